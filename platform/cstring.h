@@ -1,0 +1,98 @@
+// CString: the wide string the module's code is written against, with the operations of the
+// Windows string class that the dialogs and stores use. A plain value type: not thread-safe,
+// one object is used by one thread at a time; copies are independent.
+//
+// Format follows C printf exactly, with the Windows wide-function rule that "%s" and "%c" take
+// wide arguments ("%hs"/"%S" take narrow ones); "%I64d" is a 64-bit integer.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+#include "platform/platform_api.h"
+
+class ORV_PLATFORM_API CString {
+ public:
+  CString() = default;
+  CString(const wchar_t* text);  // NOLINT: implicit, as the code it stands in for
+  CString(const wchar_t* text, int length);
+  CString(const std::wstring& text) : s_(text) {}  // NOLINT
+  CString(std::wstring&& text) : s_(std::move(text)) {}  // NOLINT
+  CString(wchar_t ch, int repeat = 1);
+
+  int GetLength() const { return static_cast<int>(s_.size()); }
+  bool IsEmpty() const { return s_.empty(); }
+  void Empty() { s_.clear(); }
+  const wchar_t* GetString() const { return s_.c_str(); }
+  operator const wchar_t*() const { return s_.c_str(); }  // NOLINT
+  const std::wstring& str() const { return s_; }
+  std::wstring& str() { return s_; }
+
+  // Out-of-range indexes give 0 (GetAt) or do nothing (SetAt) instead of crashing.
+  wchar_t GetAt(int index) const;
+  void SetAt(int index, wchar_t ch);
+
+  CString& operator=(const wchar_t* text);
+  CString& operator+=(const CString& text) { s_ += text.s_; return *this; }
+  CString& operator+=(const wchar_t* text);
+  CString& operator+=(wchar_t ch) { s_ += ch; return *this; }
+
+  // Comparisons: plain code-unit order; the NoCase forms fold A-Z only.
+  int Compare(const wchar_t* other) const;
+  int CompareNoCase(const wchar_t* other) const;
+
+  // -1 when not found; a start beyond the end finds nothing.
+  int Find(wchar_t ch, int start = 0) const;
+  int Find(const wchar_t* sub, int start = 0) const;
+  int ReverseFind(wchar_t ch) const;
+
+  // Counts are clamped to the string, as the Windows class does.
+  CString Left(int count) const;
+  CString Right(int count) const;
+  CString Mid(int first) const;
+  CString Mid(int first, int count) const;
+
+  // White space is space, tab, CR, LF, vertical tab and form feed.
+  CString& Trim();
+  CString& TrimLeft();
+  CString& TrimRight();
+  CString& Trim(const wchar_t* chars);
+  CString& TrimLeft(const wchar_t* chars);
+  CString& TrimRight(const wchar_t* chars);
+
+  // A-Z / a-z only: other letters keep their case, as the stores' lower-casing rule says.
+  CString& MakeLower();
+  CString& MakeUpper();
+
+  int Replace(const wchar_t* old_text, const wchar_t* new_text);
+  int Replace(wchar_t old_ch, wchar_t new_ch);
+  int Insert(int index, const wchar_t* text);
+  int Delete(int index, int count = 1);
+
+  void Format(const wchar_t* format, ...);
+  void AppendFormat(const wchar_t* format, ...);
+  void FormatV(const wchar_t* format, va_list args);
+
+ private:
+  std::wstring s_;
+};
+
+ORV_PLATFORM_API CString operator+(const CString& a, const CString& b);
+ORV_PLATFORM_API CString operator+(const CString& a, const wchar_t* b);
+ORV_PLATFORM_API CString operator+(const wchar_t* a, const CString& b);
+ORV_PLATFORM_API CString operator+(const CString& a, wchar_t b);
+inline bool operator==(const CString& a, const CString& b) { return a.str() == b.str(); }
+inline bool operator==(const CString& a, const wchar_t* b) { return a.Compare(b) == 0; }
+inline bool operator!=(const CString& a, const CString& b) { return !(a == b); }
+inline bool operator!=(const CString& a, const wchar_t* b) { return !(a == b); }
+inline bool operator<(const CString& a, const CString& b) { return a.str() < b.str(); }
+
+namespace orv {
+
+// Wide printf into a std::wstring with the rules of CString::Format.
+ORV_PLATFORM_API std::wstring FormatWide(const wchar_t* format, va_list args);
+
+// Lower-cases A-Z only.
+ORV_PLATFORM_API std::wstring AsciiLower(const std::wstring& text);
+
+}  // namespace orv

@@ -1,0 +1,55 @@
+// Files and folders behind one replaceable interface, so that tests can inject failures (a write
+// that fails, a full disk). Paths are wide; '/' separates folders. The default implementation is
+// POSIX. Thread-safe: the process-wide instance may be called from any thread; replacing it is
+// for test set-up only, while no other thread uses it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform_api.h"
+
+namespace orv {
+
+inline constexpr wchar_t kPathSep = L'/';
+
+struct FileStamp {
+  bool exists = false;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+class ORV_PLATFORM_API FileSystem {
+ public:
+  virtual ~FileSystem();
+  virtual bool FileExists(const std::wstring& path);    // a regular file
+  virtual bool FolderExists(const std::wstring& path);
+  virtual FileStamp Stamp(const std::wstring& path);
+  virtual bool ReadFile(const std::wstring& path, std::string* bytes);
+  // Writes the whole file through a temporary file in the same folder that is flushed and renamed
+  // over the target; an existing target keeps its mode. On failure the target is untouched.
+  virtual bool WriteFileAtomic(const std::wstring& path, const std::string& bytes);
+  // Appends and flushes; creates the file when missing.
+  virtual bool AppendFile(const std::wstring& path, const std::string& bytes);
+  virtual bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
+  // Creates every missing folder along the path.
+  virtual bool CreateFolderPath(const std::wstring& path);
+  // Names (not paths) of the folders directly below path, sorted by name.
+  virtual std::vector<std::wstring> ListFolders(const std::wstring& path);
+  virtual std::vector<std::wstring> ListFiles(const std::wstring& path);
+  virtual bool DeleteFile(const std::wstring& path);
+  virtual bool RemoveFolder(const std::wstring& path);  // only when empty
+};
+
+ORV_PLATFORM_API FileSystem& Fs();
+// Installs a replacement (nullptr restores the default); returns the previous one.
+ORV_PLATFORM_API FileSystem* SetFileSystem(FileSystem* fs);
+
+// Path helpers.
+ORV_PLATFORM_API std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+ORV_PLATFORM_API std::wstring FolderOf(const std::wstring& path);  // without trailing separator
+
+}  // namespace orv

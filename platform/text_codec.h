@@ -1,0 +1,21 @@
+// Conversion between wide text and the bytes of text files ("ANSI" code page). The code page is
+// the setting ORVCALI_CODEPAGE (an iconv name such as GBK); unset, the locale's charset, and UTF-8
+// when the locale is plain ASCII (the C locale). Thread-safe.
+#pragma once
+
+#include <string>
+
+#include "platform/platform_api.h"
+
+namespace orv {
+
+// Bytes that do not convert become '?' (to bytes) or U+FFFD (to wide); never a failure.
+ORV_PLATFORM_API std::string ToAnsi(const std::wstring& text);
+ORV_PLATFORM_API std::wstring FromAnsi(const std::string& bytes);
+// UTF-8 conversions for paths and for the Qt front end, independent of the code page.
+ORV_PLATFORM_API std::string ToUtf8(const std::wstring& text);
+ORV_PLATFORM_API std::wstring FromUtf8(const std::string& bytes);
+// The code page in use (for messages).
+ORV_PLATFORM_API std::string AnsiCodePage();
+
+}  // namespace orv

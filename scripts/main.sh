@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The main job: set up, build, and run the calibration tool's main command.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh build
+build/bin/orvcali info samples/sample.cor
