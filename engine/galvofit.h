@@ -1,0 +1,61 @@
+// The C entries of the correction engine, libGalvoFit.so. The module loads the library at run
+// time from its own folder and looks these up by name (dlsym); nothing links it directly.
+// Every entry takes the calibration record by address and may update its engine-owned fields.
+// All entries may be called from any thread; "CalibPoint" concurrently on the same record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calibration/galvo_cal_record.h"
+
+#define GALVOFIT_API __attribute__((visibility("default")))
+
+// Per-point outcome of a fit, for showing the operator where the data disagree with the fit.
+struct GalvoFitPoint {
+  double xNominal, yNominal;    // the point as stored in the stack
+  double xMeasured, yMeasured;
+  double xExpected, yExpected;  // where the fitted field says the measured mark should lie
+  double residual;              // distance between measured and expected, mm
+  int32_t outlier;              // 1: far off its neighbours, most likely a typo
+  int32_t reserved;
+};
+
+struct GalvoFitSummary {
+  int32_t points;          // points used from the stack in use
+  int32_t outliers;
+  double rms_residual;     // mm
+  double max_residual;     // mm
+  double smoothing;        // the regularisation chosen from the data
+};
+
+extern "C" {
+
+// Fits the correction from the stack in use (record->order) and stores it in the record.
+// Returns 1 on success; 0 when the data cannot give a safe correction (too few, degenerate or
+// non-finite points), in which case the record is left as it was.
+GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record);
+
+// Prepares record (the one inside a card's parameters) for point correction from the correction
+// file at path. Returns false when the file cannot be read or holds no usable correction.
+GALVOFIT_API bool InitCalib(const std::wstring& path, GalvoCalRecord* record);
+
+// Maps the field point (x, y) in mm to galvo units (0..65535, 32768 at the centre), written to
+// out[0], out[1]. This is the one signature of the entry; CCalAlg::CalibPoint adapts its float
+// arguments to it. Returns false when the record carries no usable correction (out then holds
+// the uncorrected mapping).
+GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double* out);
+
+// Analyses the stack in use as getCalibCoefs would fit it, without changing the record: fills up
+// to capacity entries of points (row order) and the summary. Returns the number of points of the
+// stack, or -1 when the data cannot be fitted.
+GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points,
+                                int capacity, GalvoFitSummary* summary);
+
+}  // extern "C"
+
+// Pointer types for the callers that look the entries up.
+using GetCalibCoefsFn = int (*)(GalvoCalRecord*);
+using InitCalibFn = bool (*)(const std::wstring&, GalvoCalRecord*);
+using CalibPointFn = bool (*)(GalvoCalRecord*, double, double, double*);
+using GalvoFitReportFn = int (*)(const GalvoCalRecord*, GalvoFitPoint*, int, GalvoFitSummary*);
