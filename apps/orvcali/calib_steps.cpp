@@ -1,10 +1,6 @@
 #include "apps/orvcali/calib_steps.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
-#include <filesystem>
 
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/tool_mgr.h"
@@ -79,21 +75,11 @@ void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
 }
 
 bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec) {
-  std::string bytes;
-  if (!orv::Fs().FileExists(path) || !orv::Fs().ReadFile(path, &bytes)) return false;
-  // A store read from a file rewrites it in its own form when it goes; read a private copy so
-  // that the user's file stays as it is.
-  static std::atomic<int> counter{0};
-  const std::wstring copy = orv::JoinPath(
-      orv::FromUtf8(std::filesystem::temp_directory_path().string()),
-      L"orvcali-read-" + std::to_wstring(getpid()) + L"-" + std::to_wstring(counter++) + L".cor");
-  if (!orv::Fs().WriteFileAtomic(copy, bytes)) return false;
-  {
-    CIniFile store(copy.c_str(), true);
-    store.Load();
-    ReadCorFile(store, *rec);
-  }
-  orv::Fs().DeleteFile(copy);
+  if (!orv::Fs().FileExists(path)) return false;
+  CIniFile store(path.c_str(), true);
+  store.SetReadOnly(true);  // a store read from a file would otherwise rewrite it when it goes
+  if (store.Load() < 0) return false;
+  ReadCorFile(store, *rec);
   return true;
 }
 
