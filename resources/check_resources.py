@@ -391,9 +391,9 @@ def check_all(root, generator):
             faults.append("images/%d.png: %s" % (rid, e))
 
     if generator:
-        spec = importlib.util.spec_from_file_location("make_images", generator)
-        gen = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(gen)
+        found = importlib.util.spec_from_file_location("make_images", generator)
+        gen = importlib.util.module_from_spec(found)
+        found.loader.exec_module(gen)
         drawn = gen.encode_all()
         if set(drawn) != set(manifest):
             faults.append("the generator draws %s, the manifest lists %s"
