@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "calibration/test_folder.h"
+#include "calibration/testing/temp_folder.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -18,11 +20,11 @@ struct Result {
 class CliTest : public testing::Test {
  protected:
   Result Run(const std::string& args, const std::string& input = "") {
-    dir.Write("stdin.txt", input);
+    Write("stdin.txt", input);
     const std::string cmd =
         "cd " + dir.path() + " && " ORVCALI_BIN " " + args + " <stdin.txt >stdout.txt 2>stderr.txt";
     const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.Read("stdout.txt"), dir.Read("stderr.txt")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout.txt"), Read("stderr.txt")};
   }
   // The nine points of a 3 x 3 grid over 80 mm, measured 0.1 % large.
   static std::string NineLines() {
@@ -38,7 +40,7 @@ class CliTest : public testing::Test {
     }
     return text;
   }
-  orv::TestFolder dir;
+  orv_testing::TempFolder dir;
 };
 
 TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
@@ -74,12 +76,12 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
       {"missing through", NineLines(), fit + "--through none.cor -o out.cor m.txt", "none.cor"},
   };
   for (const Case& c : cases) {
-    if (!c.measured.empty()) dir.Write("m.txt", c.measured);
+    if (!c.measured.empty()) Write("m.txt", c.measured);
     const Result r = Run(c.args);
     EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
-    EXPECT_FALSE(dir.Exists("out.cor")) << c.what;
-    EXPECT_FALSE(dir.Exists("nowhere")) << c.what;
+    EXPECT_FALSE(Exists("out.cor")) << c.what;
+    EXPECT_FALSE(Exists("nowhere")) << c.what;
   }
 }
 
@@ -90,10 +92,10 @@ TEST_F(CliTest, MapRejectsBadInput) {
 }
 
 TEST_F(CliTest, FitThenMapThroughTheResult) {
-  dir.Write("m.txt", "No X Y\r\n" + NineLines());
+  Write("m.txt", "No X Y\r\n" + NineLines());
   const Result fit = Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt");
   ASSERT_EQ(fit.status, 0) << fit.err;
-  const std::string cor = dir.Read("out.cor");
+  const std::string cor = Read("out.cor");
   EXPECT_NE(cor.find("[Cal3]"), std::string::npos);
   EXPECT_NE(cor.find("PNT0=-40.000000 40.000000 -40.037000 40.038000"), std::string::npos) << cor;
 
