@@ -17,6 +17,8 @@
 
 namespace {
 
+using orv_testing::PutEngine;
+
 // A marking manager that only hands out stores.
 class StoreOnlyMgr : public CBaseMarkMgr {
  public:

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "calibration/testing/temp_folder.h"
-#include "platform/files.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ class RunLogTest : public testing::Test {
   void SetUp() override { orv::SetProcessClock(&clock); }
   void TearDown() override { orv::SetProcessClock(nullptr); }
   void Configure(int level, int keep_code) {
-    dir.Put(dir.Path(L"config/KmtCAD.cfg"), "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=" + std::to_string(level) +
-                                       "\r\nILOGLEAVEDAY=" + std::to_string(keep_code) +
-                                       "\r\n[FileEnd]\r\n");
+    dir.Put(dir.Path(L"config/KmtCAD.cfg"),
+            "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=" + std::to_string(level) +
+                "\r\nILOGLEAVEDAY=" + std::to_string(keep_code) + "\r\n[FileEnd]\r\n");
   }
   bool HasDay(const std::wstring& day) const {
     return orv::Fs().FolderExists(dir.Path(L"Log/" + day));

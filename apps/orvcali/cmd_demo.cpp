@@ -23,7 +23,7 @@ constexpr int kVerifyGrid = 41;
 
 struct Round {
   const char* name;
-  int points;          // 0: no correction
+  int points;        // 0: no correction
   const char* file;  // written by this round; each round marks through the one before
 };
 
@@ -79,10 +79,11 @@ int CmdDemo(int argc, char** argv) {
       {"9 x 9 through 3 x 3", 9, "demo_9x9.cor"},
       {"9 x 9 through 9 x 9", 9, "demo_9x9_2.cor"},
   };
-  std::printf("Simulated head, seed %llu: field %.0f mm, calibration area %.0f mm; errors of a\n"
-              "%d x %d grid of marks, in um. Correction files in %s\n\n",
-              static_cast<unsigned long long>(seed), kField, kArea, kVerifyGrid, kVerifyGrid,
-              orv::ToUtf8(folder).c_str());
+  std::printf(
+      "Simulated head, seed %llu: field %.0f mm, calibration area %.0f mm; errors of a\n"
+      "%d x %d grid of marks, in um. Correction files in %s\n\n",
+      static_cast<unsigned long long>(seed), kField, kArea, kVerifyGrid, kVerifyGrid,
+      orv::ToUtf8(folder).c_str());
   std::printf("%-22s %10s %10s %10s %10s  %s\n", "round", "area rms", "area max", "field rms",
               "field max", "correction file");
   SimLab lab(kField, seed);
@@ -92,7 +93,8 @@ int CmdDemo(int argc, char** argv) {
     std::wstring written;
     if (round.points > 0) {
       tagLmcPar card;
-      if (!CardThrough(active, kField, &card)) return Fail(1, "demo: cannot mark through the correction");
+      if (!CardThrough(active, kField, &card))
+        return Fail(1, "demo: cannot mark through the correction");
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = CalibrationRound(lab, card, round, written, active);
       if (status != 0) return status;
@@ -100,10 +102,11 @@ int CmdDemo(int argc, char** argv) {
       active = &active_path;
     }
     tagLmcPar card;
-    if (!CardThrough(active, kField, &card)) return Fail(1, "demo: cannot mark through the correction");
+    if (!CardThrough(active, kField, &card))
+      return Fail(1, "demo: cannot mark through the correction");
     const ErrorStats e = VerifyGrid(lab, card, kVerifyGrid, kArea, kField);
-    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f  %s\n", round.name, e.area_rms_um,
-                e.area_max_um, e.field_rms_um, e.field_max_um,
+    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f  %s\n", round.name, e.area_rms_um, e.area_max_um,
+                e.field_rms_um, e.field_max_um,
                 written.empty() ? "-" : orv::ToUtf8(written).c_str());
   }
   return 0;

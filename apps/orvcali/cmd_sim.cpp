@@ -85,8 +85,8 @@ int SimVerify(int argc, char** argv) {
   }
   SimLab lab(field, seed);
   const ErrorStats e = VerifyGrid(lab, card, static_cast<int>(grid), area, field);
-  std::printf("inside the area (%g mm, %d points): rms %.1f um, max %.1f um\n", area,
-              e.area_points, e.area_rms_um, e.area_max_um);
+  std::printf("inside the area (%g mm, %d points): rms %.1f um, max %.1f um\n", area, e.area_points,
+              e.area_rms_um, e.area_max_um);
   std::printf("whole field (%g mm, %d points): rms %.1f um, max %.1f um\n", field, e.field_points,
               e.field_rms_um, e.field_max_um);
   return 0;

@@ -21,10 +21,18 @@ class CliTest : public testing::Test {
  protected:
   Result Run(const std::string& args, const std::string& input = "") {
     Write("stdin.txt", input);
-    const std::string cmd =
-        "cd " + dir.path() + " && " ORVCALI_BIN " " + args + " <stdin.txt >stdout.txt 2>stderr.txt";
+    const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && " ORVCALI_BIN " " + args +
+                            " <stdin.txt >stdout.txt 2>stderr.txt";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout.txt"), Read("stderr.txt")};
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    dir.Put(dir.Path(orv::FromUtf8(name)), bytes);
+  }
+  std::string Read(const std::string& name) { return dir.Get(dir.Path(orv::FromUtf8(name))); }
+  bool Exists(const std::string& name) {
+    const std::wstring path = dir.Path(orv::FromUtf8(name));
+    return orv::Fs().FileExists(path) || orv::Fs().FolderExists(path);
   }
   // The nine points of a 3 x 3 grid over 80 mm, measured 0.1 % large.
   static std::string NineLines() {
@@ -47,7 +55,7 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
   std::string four_fields = NineLines();
   four_fields.replace(four_fields.find("5 "), 2, "5 1 ");
   std::string letters = NineLines();
-  letters.replace(letters.find("3 "), 2, "3 abc ");
+  letters.replace(letters.find("3 40.0430"), 9, "3 abc");
   std::string missing_row = NineLines();
   missing_row.replace(missing_row.find("9 "), 2, "5 ");
   struct Case {
