@@ -77,6 +77,4 @@ static_assert(sizeof(tagStack) == 480);
 static_assert(sizeof(GalvoCalRecord) == 3696);
 #endif
 
-int main() {
-  return 0;
-}
+int main() { return 0; }
