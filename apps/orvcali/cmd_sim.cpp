@@ -7,7 +7,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
-#include "platform/text_codec.h"
+#include "platform/files.h"
 
 namespace orvcali {
 
@@ -47,7 +47,12 @@ int SimMeasure(int argc, char** argv) {
   }
   tagLmcPar card;
   std::wstring through;
-  if (args.Has("--through")) through = AbsolutePath(args.Get("--through"));
+  if (args.Has("--through")) {
+    through = AbsolutePath(args.Get("--through"));
+    if (!orv::Fs().FileExists(through)) {
+      return Fail(2, args.Get("--through") + ": no such correction file");
+    }
+  }
   if (!CardThrough(args.Has("--through") ? &through : nullptr, field, &card)) {
     return Fail(1, args.Get("--through") + ": cannot mark through this correction file");
   }
@@ -79,9 +84,10 @@ int SimVerify(int argc, char** argv) {
   if (grid != static_cast<int>(grid)) return Fail(2, "sim verify: --grid: expected a whole number");
   const std::string name = args.positional[0];
   const std::wstring path = AbsolutePath(name);
+  if (!orv::Fs().FileExists(path)) return Fail(2, name + ": no such correction file");
   tagLmcPar card;
   if (!CardThrough(&path, field, &card)) {
-    return Fail(2, name + ": cannot read the correction file, or the engine refuses it");
+    return Fail(1, name + ": the correction engine cannot use this file");
   }
   SimLab lab(field, seed);
   const ErrorStats e = VerifyGrid(lab, card, static_cast<int>(grid), area, field);

@@ -1,6 +1,7 @@
 // The orvcali tool run as a user runs it: exit status, messages and the files it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -119,6 +120,49 @@ TEST_F(CliTest, FitThenMapThroughTheResult) {
   const Result bad = Run("map out.cor", "1 2 3\n");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("stdin:1:"), std::string::npos);
+}
+
+// The simulated bench: measure, fit, verify, as the README shows it.
+TEST_F(CliTest, SimulatedRoundImprovesTheField) {
+  const Result measured = Run("sim measure --points 9 --area 80 --field 100 --seed 3");
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  EXPECT_EQ(std::count(measured.out.begin(), measured.out.end(), '\n'), 81);
+  Write("m.txt", measured.out);
+  const Result fit = Run("fit --points 9 --area 80 --field 100 -o c.cor m.txt");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+
+  double rms = 0, max = 0;
+  const Result verify = Run("sim verify c.cor --area 80 --field 100 --grid 21 --seed 3");
+  ASSERT_EQ(verify.status, 0) << verify.err;
+  ASSERT_EQ(std::sscanf(verify.out.c_str(),
+                        "inside the area (%*g mm, %*d points): rms %lf um, max %lf", &rms, &max),
+            2)
+      << verify.out;
+  EXPECT_LT(rms, 40.0) << verify.out;  // about 200 um uncorrected
+
+  EXPECT_EQ(Run("sim verify none.cor --area 80 --field 100").status, 2);
+  EXPECT_EQ(Run("sim measure --points 9 --area 80 --field 100 --through none.cor").status, 2);
+  EXPECT_EQ(Run("sim measure --points 4 --area 80 --field 100").status, 2);
+  EXPECT_EQ(Run("sim frobnicate").status, 2);
+}
+
+TEST_F(CliTest, DemoWritesItsCorrectionsAndTheTable) {
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(L"out")));
+  const Result demo = Run("demo --out out");
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  for (const char* file : {"out/demo_3x3.cor", "out/demo_9x9.cor", "out/demo_9x9_2.cor"}) {
+    EXPECT_TRUE(Exists(file)) << file;
+  }
+  double before = 0, after = 0;
+  const size_t first = demo.out.find("uncorrected");
+  const size_t last = demo.out.find("9 x 9 through 9 x 9");
+  ASSERT_NE(first, std::string::npos) << demo.out;
+  ASSERT_NE(last, std::string::npos) << demo.out;
+  ASSERT_EQ(std::sscanf(demo.out.c_str() + first, "uncorrected %lf", &before), 1);
+  ASSERT_EQ(std::sscanf(demo.out.c_str() + last, "9 x 9 through 9 x 9 %lf", &after), 1);
+  EXPECT_GT(before, 100.0) << demo.out;
+  EXPECT_LT(after, 20.0) << demo.out;
+  EXPECT_EQ(Run("demo --out missing").status, 2);
 }
 
 }  // namespace
