@@ -73,6 +73,13 @@ TEST(Files, FailedAtomicWriteLeavesTheOldFile) {
   EXPECT_EQ(ReadBytes(file), "old content");
   EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});
 
+  {
+    // An append that only partly fits is cut back off.
+    FileSizeLimit full_disk(20);
+    EXPECT_FALSE(Fs().AppendFile(file, std::string(30, 'y')));
+    EXPECT_FALSE(Fs().OpenAppender(file)->Append(std::string(30, 'y'), nullptr));
+  }
+  EXPECT_EQ(ReadBytes(file), "old content");
   EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"missing/a.cor"), "x"));
   // A folder in the target's place: the rename fails and the temporary file goes.
   ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"sub/inner")));
@@ -96,11 +103,17 @@ TEST(Files, AppendsCreateAndExtend) {
   const std::wstring file = dir.File(L"run.log");
   ASSERT_TRUE(Fs().AppendFile(file, "one\r\n"));
   ASSERT_TRUE(Fs().AppendFile(file, "two\r\n"));
+  std::unique_ptr<orv::FileAppender> appender = Fs().OpenAppender(file);
+  ASSERT_NE(appender, nullptr);
   orv::FileStamp stamp;
-  ASSERT_TRUE(Fs().AppendFileUnsynced(file, "three\r\n", &stamp));
+  ASSERT_TRUE(appender->Append("three\r\n", &stamp));
   EXPECT_EQ(ReadBytes(file), "one\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(stamp, Fs().Stamp(file));
+  // Replaced under the open appender: its stamp is the old file's, no longer the path's.
+  ASSERT_TRUE(Fs().WriteFileAtomic(file, "new"));
+  EXPECT_NE(appender->Stamp().inode, Fs().Stamp(file).inode);
   EXPECT_FALSE(Fs().AppendFile(dir.File(L"no/such/folder"), "x"));
+  EXPECT_EQ(Fs().OpenAppender(dir.File(L"no/such/folder")), nullptr);
 }
 
 TEST(Files, FoldersAndListings) {
@@ -175,11 +188,19 @@ TEST(FaultyFileSystem, FailsOnRequestAndLeavesTargets) {
 
   faulty.FailWritesAfterBytes(3);
   EXPECT_TRUE(Fs().AppendFile(file, "ab"));
-  EXPECT_FALSE(Fs().AppendFile(file, "cdef"));  // one byte fits, then the disk is full
+  EXPECT_FALSE(Fs().AppendFile(file, "cdef"));  // does not fit: nothing written
   EXPECT_FALSE(Fs().WriteFileAtomic(file, "z"));
-  EXPECT_EQ(ReadBytes(file), "new+abc");
-  EXPECT_EQ(faulty.write_calls(), 7);
-  EXPECT_EQ(faulty.failed_writes(), 4);
+  EXPECT_EQ(ReadBytes(file), "new+ab");
+  faulty.Reset();
+
+  std::unique_ptr<orv::FileAppender> appender = Fs().OpenAppender(file);
+  ASSERT_NE(appender, nullptr);
+  faulty.FailNextWrites(1);
+  EXPECT_FALSE(appender->Append("x", nullptr));
+  EXPECT_TRUE(appender->Append("y", nullptr));
+  EXPECT_EQ(ReadBytes(file), "new+aby");
+  EXPECT_EQ(faulty.write_calls(), 9);
+  EXPECT_EQ(faulty.failed_writes(), 5);
 }
 
 }  // namespace

@@ -145,6 +145,20 @@ TEST_F(Profile, TextInTheCodePage) {
   EXPECT_EQ(Get(L"振镜", L"名称"), L"振镜检定");
 }
 
+TEST_F(Profile, FaultsStrikeAppendsInARow) {
+  ASSERT_TRUE(ProfileWriteString(L"S", L"a", L"1", file_));  // opens the appender
+  orv::testing::FaultyFileSystem faulty;
+  orv::testing::ScopedFileSystem installed(&faulty);
+  faulty.FailWritesAfterBytes(6);
+  EXPECT_TRUE(ProfileWriteString(L"S", L"b", L"2", file_));
+  EXPECT_FALSE(ProfileWriteString(L"S", L"c", L"3", file_));  // the disk is full
+  EXPECT_EQ(ReadBytes(file_), "[S]\r\na=1\r\nb=2\r\n");
+  EXPECT_EQ(Get(L"S", L"c"), L"<def>");
+  faulty.Reset();
+  EXPECT_TRUE(ProfileWriteString(L"S", L"c", L"3", file_));
+  EXPECT_EQ(ReadBytes(file_), "[S]\r\na=1\r\nb=2\r\nc=3\r\n");
+}
+
 TEST_F(Profile, FailedWritesLeaveTheFile) {
   const std::string old = "[S]\r\nk=1\r\n[T]\r\nt=1\r\n";
   WriteBytes(file_, old);
