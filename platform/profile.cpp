@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include <time.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -55,6 +57,9 @@ struct Section {
 struct Profile {
   FileStamp stamp;
   bool readable = true;  // false: the file exists but could not be read
+  // The file was read within a clock tick of its last change, so a same-size change made in
+  // place right after could carry the same stamp: the stamp alone does not prove the copy good.
+  bool racy = false;
   std::vector<Line> lines;
   bool ends_with_newline = true;                           // false: the last line has no LF
   std::vector<Section> sections;                           // in file order
@@ -152,11 +157,21 @@ void CloseAppender() {
   g_appender_fs = nullptr;
 }
 
-// The parsed file at path, re-read when the file changed since it was parsed.
+// A stamp this recent may not show a change made in the same clock tick of the file system.
+bool RecentlyChanged(const FileStamp& stamp) {
+  constexpr int64_t kTickNs = 20 * 1000 * 1000;
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const int64_t now_ns = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  return now_ns - stamp.mtime_ns < kTickNs;
+}
+
+// The parsed file at path, re-read when the file changed since it was parsed (or when it was
+// parsed so soon after a change that its stamp cannot tell).
 Profile& Load(const std::wstring& path) {
   FileStamp now = Fs().Stamp(path);
   auto it = g_cache.find(path);
-  if (it != g_cache.end() && it->second->stamp == now) return *it->second;
+  if (it != g_cache.end() && it->second->stamp == now && !it->second->racy) return *it->second;
   if (it == g_cache.end() && g_cache.size() >= kMaxCachedFiles) g_cache.clear();
   auto p = std::make_unique<Profile>();
   p->stamp = now;
@@ -166,6 +181,7 @@ Profile& Load(const std::wstring& path) {
       Parse(bytes, p.get());
     else
       p->readable = false;
+    p->racy = RecentlyChanged(now);
   }
   std::unique_ptr<Profile>& slot = g_cache[path];
   slot = std::move(p);
@@ -174,6 +190,7 @@ Profile& Load(const std::wstring& path) {
 
 void Forget(const std::wstring& path) {
   g_cache.erase(path);
+  if (g_appender_path == path) CloseAppender();
 }
 
 const Section* FindSection(const Profile& p, const std::wstring& section) {
@@ -221,6 +238,7 @@ bool Rewrite(const std::wstring& path, Profile* p) {
     return false;
   }
   p->stamp = Fs().Stamp(path);
+  p->racy = false;  // we wrote what the file holds
   return true;
 }
 
@@ -276,6 +294,7 @@ bool Append(const std::wstring& path, Profile* p, std::initializer_list<std::str
     IndexLine(p, p->lines.size() - 1);
   }
   p->stamp = after;
+  p->racy = false;  // we wrote what the file holds
   return true;
 }
 

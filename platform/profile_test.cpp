@@ -124,6 +124,13 @@ TEST_F(Profile, SeesChangesMadeByOthers) {
   EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=22\r\nj=3\r\n");
 }
 
+TEST_F(Profile, SeesASameSizeChangeRightAfterARead) {
+  WriteBytes(file_, "[S]\r\nk=1\r\n");
+  EXPECT_EQ(Get(L"S", L"k"), L"1");
+  WriteBytes(file_, "[S]\r\nk=2\r\n");  // in place, same size, likely the same time stamp
+  EXPECT_EQ(Get(L"S", L"k"), L"2");
+}
+
 TEST_F(Profile, DeleteSection) {
   WriteBytes(file_, "[A]\r\na=1\r\n[B]\r\nb=1\r\n; note\r\n[C]\r\nc=1\r\n");
   ASSERT_TRUE(ProfileDeleteSection(L"b", file_));
