@@ -165,6 +165,9 @@ bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
 
 bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
   std::string target = ResolvedTarget(OsPath(path));
+  // A file we may not write (read-only) is not replaced either, although the folder would allow
+  // the rename: the write fails as writing into the file itself would.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
   std::string temp;
   int fd = CreateTempBeside(target, &temp);
   if (fd < 0) return false;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
@@ -85,6 +86,16 @@ TEST(Files, FailedAtomicWriteLeavesTheOldFile) {
   ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"sub/inner")));
   EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"sub"), "x"));
   EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});
+}
+
+TEST(Files, AtomicWriteRefusesAReadOnlyFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+  TempFolder dir;
+  const std::wstring file = dir.File(L"a.cor");
+  WriteBytes(file, "old");
+  chmod(orv::ToUtf8(file).c_str(), 0444);
+  EXPECT_FALSE(Fs().WriteFileAtomic(file, "new"));
+  EXPECT_EQ(ReadBytes(file), "old");
 }
 
 TEST(Files, AtomicWriteThroughALinkKeepsTheLink) {
