@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "platform/text_codec.h"
 
@@ -206,9 +207,11 @@ namespace {
 class PosixAppender : public FileAppender {
  public:
   explicit PosixAppender(int fd) : fd_(fd) {}
-  ~PosixAppender() override { ::close(fd_); }
+  ~PosixAppender() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
   bool Append(const std::string& bytes, FileStamp* after) override {
-    if (!AppendAll(fd_, bytes)) return false;
+    if (fd_ < 0 || !AppendAll(fd_, bytes)) return false;
     if (after != nullptr) *after = Stamp();
     return true;
   }
@@ -221,11 +224,34 @@ class PosixAppender : public FileAppender {
   const int fd_;
 };
 
+// Appends through a file system's path-based calls, for file systems that have no appender of
+// their own (fakes, fault injectors).
+class PathAppender : public FileAppender {
+ public:
+  PathAppender(FileSystem* fs, std::wstring path) : fs_(fs), path_(std::move(path)) {}
+  bool Append(const std::string& bytes, FileStamp* after) override {
+    return fs_->AppendFileUnsynced(path_, bytes, after);
+  }
+  FileStamp Stamp() override { return fs_->Stamp(path_); }
+
+ private:
+  FileSystem* const fs_;
+  const std::wstring path_;
+};
+
 }  // namespace
 
 FileAppender::~FileAppender() = default;
 
+bool FileSystem::AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                                    FileStamp* after) {
+  PosixAppender appender(
+      ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  return appender.Append(bytes, after);
+}
+
 std::unique_ptr<FileAppender> FileSystem::OpenAppender(const std::wstring& path) {
+  if (typeid(*this) != typeid(FileSystem)) return std::make_unique<PathAppender>(this, path);
   int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixAppender>(fd);

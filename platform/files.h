@@ -50,8 +50,13 @@ class ORV_PLATFORM_API FileSystem {
   // Appends and flushes; creates the file when missing. All of bytes or nothing: a partial write
   // (full disk) is cut back off.
   virtual bool AppendFile(const std::wstring& path, const std::string& bytes);
-  // Opens path for many appends in a row (see FileAppender), creating it when missing; nullptr
-  // when it cannot be opened.
+  // Appends with plain write(2) and no flush to the disk (see FileAppender), all or nothing;
+  // creates the file when missing. Fills *after (when given) with the file's stamp after the write.
+  virtual bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                                  FileStamp* after = nullptr);
+  // Opens path for many appends in a row, creating it when missing; nullptr when it cannot be
+  // opened. This implementation keeps the file open; a subclass that does not override this gets
+  // an appender that goes through its own AppendFileUnsynced and Stamp.
   virtual std::unique_ptr<FileAppender> OpenAppender(const std::wstring& path);
   virtual bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
   // Creates every missing folder along the path.

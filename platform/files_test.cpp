@@ -78,6 +78,7 @@ TEST(Files, FailedAtomicWriteLeavesTheOldFile) {
     // An append that only partly fits is cut back off.
     FileSizeLimit full_disk(20);
     EXPECT_FALSE(Fs().AppendFile(file, std::string(30, 'y')));
+    EXPECT_FALSE(Fs().AppendFileUnsynced(file, std::string(30, 'y')));
     EXPECT_FALSE(Fs().OpenAppender(file)->Append(std::string(30, 'y'), nullptr));
   }
   EXPECT_EQ(ReadBytes(file), "old content");
@@ -114,17 +115,37 @@ TEST(Files, AppendsCreateAndExtend) {
   const std::wstring file = dir.File(L"run.log");
   ASSERT_TRUE(Fs().AppendFile(file, "one\r\n"));
   ASSERT_TRUE(Fs().AppendFile(file, "two\r\n"));
+  orv::FileStamp stamp;
+  ASSERT_TRUE(Fs().AppendFileUnsynced(file, "three\r\n", &stamp));
+  EXPECT_EQ(stamp, Fs().Stamp(file));
   std::unique_ptr<orv::FileAppender> appender = Fs().OpenAppender(file);
   ASSERT_NE(appender, nullptr);
-  orv::FileStamp stamp;
-  ASSERT_TRUE(appender->Append("three\r\n", &stamp));
-  EXPECT_EQ(ReadBytes(file), "one\r\ntwo\r\nthree\r\n");
+  ASSERT_TRUE(appender->Append("four\r\n", &stamp));
+  EXPECT_EQ(ReadBytes(file), "one\r\ntwo\r\nthree\r\nfour\r\n");
   EXPECT_EQ(stamp, Fs().Stamp(file));
   // Replaced under the open appender: its stamp is the old file's, no longer the path's.
   ASSERT_TRUE(Fs().WriteFileAtomic(file, "new"));
   EXPECT_NE(appender->Stamp().inode, Fs().Stamp(file).inode);
   EXPECT_FALSE(Fs().AppendFile(dir.File(L"no/such/folder"), "x"));
+  EXPECT_FALSE(Fs().AppendFileUnsynced(dir.File(L"no/such/folder"), "x"));
   EXPECT_EQ(Fs().OpenAppender(dir.File(L"no/such/folder")), nullptr);
+}
+
+TEST(Files, SubclassesWithoutAnAppenderSeeEveryAppend) {
+  struct CountingFs : orv::FileSystem {
+    int appends = 0;
+    bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                            orv::FileStamp* after) override {
+      ++appends;
+      return FileSystem::AppendFileUnsynced(path, bytes, after);
+    }
+  } fs;
+  TempFolder dir;
+  std::unique_ptr<orv::FileAppender> appender = fs.OpenAppender(dir.File(L"a"));
+  ASSERT_TRUE(appender->Append("x", nullptr));
+  ASSERT_TRUE(appender->Append("y", nullptr));
+  EXPECT_EQ(fs.appends, 2);
+  EXPECT_EQ(ReadBytes(dir.File(L"a")), "xy");
 }
 
 TEST(Files, FoldersAndListings) {

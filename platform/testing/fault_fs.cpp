@@ -76,6 +76,11 @@ bool FaultyFileSystem::AppendFile(const std::wstring& path, const std::string& b
   return Allow(bytes.size(), false) && base_->AppendFile(path, bytes);
 }
 
+bool FaultyFileSystem::AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                                          FileStamp* after) {
+  return Allow(bytes.size(), false) && base_->AppendFileUnsynced(path, bytes, after);
+}
+
 // Judges every append of the wrapped appender like a write of its own.
 class FaultyFileSystem::Appender : public FileAppender {
  public:

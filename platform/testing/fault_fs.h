@@ -35,6 +35,8 @@ class FaultyFileSystem : public FileSystem {
   bool ReadFile(const std::wstring& path, std::string* bytes) override;
   bool WriteFileAtomic(const std::wstring& path, const std::string& bytes) override;
   bool AppendFile(const std::wstring& path, const std::string& bytes) override;
+  bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                          FileStamp* after) override;
   std::unique_ptr<FileAppender> OpenAppender(const std::wstring& path) override;
   bool CopyFileReplace(const std::wstring& from, const std::wstring& to) override;
   bool CreateFolderPath(const std::wstring& path) override;
