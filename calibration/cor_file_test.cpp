@@ -312,9 +312,12 @@ TEST_F(CorFileTest, ScaleLinesOfTheFirstStack) {
   }
 }
 
-// What a record holds after a trip through a file: reals through float, points to six decimals.
+// What a record holds after a trip through a file: reals as float printed with "%e" (seven
+// significant digits) and read back through float, points to six decimals.
 double ThroughFloat(double v) {
-  return static_cast<double>(static_cast<float>(v));
+  CString text;
+  text.Format(L"%e", static_cast<double>(static_cast<float>(v)));
+  return static_cast<double>(static_cast<float>(orv::wtof(text.GetString())));
 }
 double SixDecimals(double v) {
   CString text;
