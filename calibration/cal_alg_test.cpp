@@ -7,8 +7,8 @@
 #include <string>
 
 #include "calibration/ini_registry.h"
+#include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
-#include "calibration/testing/temp_folder.h"
 #include "module/mark_mgr.h"
 #include "platform/debug_sink.h"
 #include "platform/files.h"
@@ -48,7 +48,7 @@ class CalAlgTest : public testing::Test {
       alg.m_CalPar.Stacks[0].Points.push_back({i * 1.0, -i * 1.0, i + 0.5, -i - 0.5});
     }
   }
-  orv_testing::TempFolder dir;  // the module folder
+  orv_testing::DataFolder dir;  // the module folder
 };
 
 TEST_F(CalAlgTest, WithoutEngineConstructsAndReportsTheLoadFailure) {
@@ -157,7 +157,7 @@ TEST_F(CalAlgTest, SaveWritesNothingWithoutASuccessfulFit) {
   };
   for (const Case& c :
        {Case{FAKE_ENGINE_NO_FIT, "no getCalibCoefs"}, Case{FAKE_ENGINE_FAILING_FIT, "fit fails"}}) {
-    orv_testing::TempFolder folder;
+    orv_testing::DataFolder folder;
     orv_testing::PutEngine(folder.Path(L""), c.engine);
     StoreOnlyMgr mgr;
     CCalAlg alg;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "calibration/testing/temp_folder.h"
+#include "calibration/testing/data_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -26,7 +26,7 @@ class RunLogTest : public testing::Test {
   std::string Today() const { return dir.Get(dir.Path(L"Log/20240305/run.log")); }
   void PutOld(const std::wstring& name) const { dir.Put(dir.Path(L"Log/" + name), "old\r\n"); }
 
-  orv_testing::TempFolder dir;  // the module folder
+  orv_testing::DataFolder dir;  // the module folder
   orv::VirtualClock clock{1709647629, 42};
 };
 

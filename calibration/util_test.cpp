@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "calibration/run_log.h"
+#include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
-#include "calibration/testing/temp_folder.h"
 #include "platform/clock.h"
 
 namespace {
@@ -21,7 +21,7 @@ class LogHome : public testing::Environment {
  public:
   void SetUp() override {
     orv::SetProcessClock(&clock);
-    home = std::make_unique<orv_testing::TempFolder>();
+    home = std::make_unique<orv_testing::DataFolder>();
     home->Put(home->Path(L"config/KmtCAD.cfg"),
               "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=3\r\n[FileEnd]\r\n");
     RunLog::Instance();  // reads the settings and takes its folder now
@@ -33,9 +33,9 @@ class LogHome : public testing::Environment {
   static std::string LogText() { return home->Get(home->Path(L"Log/20240305/run.log")); }
 
   orv::VirtualClock clock;
-  static std::unique_ptr<orv_testing::TempFolder> home;
+  static std::unique_ptr<orv_testing::DataFolder> home;
 };
-std::unique_ptr<orv_testing::TempFolder> LogHome::home;
+std::unique_ptr<orv_testing::DataFolder> LogHome::home;
 testing::Environment* const kLogHome = testing::AddGlobalTestEnvironment(new LogHome);
 
 // Each test starts with a fresh process-wide engine hold and its own module folder.
@@ -44,7 +44,7 @@ class UtilTest : public testing::Test {
   void SetUp() override { ResetCUtilForTesting(); }
   void TearDown() override { ResetCUtilForTesting(); }
   void PutEngine(const char* library) { orv_testing::PutEngine(dir.Path(L""), library); }
-  orv_testing::TempFolder dir;  // the module folder
+  orv_testing::DataFolder dir;  // the module folder
 };
 
 TEST_F(UtilTest, WithoutEngineMapsLinearlyAndClamps) {

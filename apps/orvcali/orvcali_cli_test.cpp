@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "calibration/testing/temp_folder.h"
+#include "calibration/testing/data_folder.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -49,7 +49,7 @@ class CliTest : public testing::Test {
     }
     return text;
   }
-  orv_testing::TempFolder dir;
+  orv_testing::DataFolder dir;
 };
 
 TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
