@@ -117,6 +117,17 @@ TEST_F(CliTest, FitThenMapThroughTheResult) {
   EXPECT_NEAR(x2, (-40 - 0.003) / 1.001, 0.01);
   EXPECT_NEAR(y2, (-40 + 0.002) / 1.001, 0.01);
 
+  // A device that reports distances without sign: the nominal quadrant gives the sign.
+  std::string unsigned_lines = NineLines();
+  unsigned_lines.erase(std::remove(unsigned_lines.begin(), unsigned_lines.end(), '-'),
+                       unsigned_lines.end());
+  Write("u.txt", unsigned_lines);
+  ASSERT_EQ(Run("fit --points 3 --area 80 --field 100 -o u.cor u.txt").status, 0);
+  const std::string unsigned_cor = Read("u.cor");
+  EXPECT_NE(unsigned_cor.find("PNT6=-40.000000 -40.000000 -40.037000 -40.042000"),
+            std::string::npos)
+      << unsigned_cor;
+
   const Result bad = Run("map out.cor", "1 2 3\n");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("stdin:1:"), std::string::npos);
