@@ -16,3 +16,5 @@ ORVCALI_API bool ReadCorFile(CIniFile& store, GalvoCalRecord& record);
 
 // Section name of stack slot i: "Cal" and the slot's points per side.
 CString CorSectionOfSlot(int slot);
+// A numbered key: prefix and index, as "%s%d" ("PNT12", "k3").
+CString CorKey(const wchar_t* prefix, int index);
