@@ -272,13 +272,27 @@ TEST_F(CorFileTest, PointListEndsAtTheFirstBadPoint) {
     ReadText("[Cal3]\r\n" + c.lines, r);
     ASSERT_EQ(r.Stacks[0].Points.size(), c.points);
   }
+  // Each piece converts like _wtof: leading sign, hex, trailing text, overflow.
   GalvoCalRecord r;
-  ReadText("[Cal3]\r\nPNT0=1  -2 3.5 4e1\r\n", r);
+  ReadText(
+      "[Cal3]\r\nPNT0=1  -2 3.5 4e1\r\nPNT1=+5 0x10 .5 7e5x\r\nPNT2=1e400 -0 1e-400 -40.0777\r\n",
+      r);
+  ASSERT_EQ(r.Stacks[0].Points.size(), 3u);
   const tagCalPoint& p = r.Stacks[0].Points[0];
   EXPECT_EQ(p.xNominal, 1.0);
   EXPECT_EQ(p.yNominal, -2.0);
   EXPECT_EQ(p.xMeasured, 3.5);
   EXPECT_EQ(p.yMeasured, 40.0);
+  const tagCalPoint& q = r.Stacks[0].Points[1];
+  EXPECT_EQ(q.xNominal, 5.0);
+  EXPECT_EQ(q.yNominal, 16.0);
+  EXPECT_EQ(q.xMeasured, 0.5);
+  EXPECT_EQ(q.yMeasured, 7e5);
+  const tagCalPoint& t = r.Stacks[0].Points[2];
+  EXPECT_TRUE(std::isinf(t.xNominal));
+  EXPECT_TRUE(std::signbit(t.yNominal));
+  EXPECT_EQ(t.xMeasured, 0.0);
+  EXPECT_EQ(t.yMeasured, orv::wtof(L"-40.0777"));
 }
 
 TEST_F(CorFileTest, ScaleLinesOfTheFirstStack) {
