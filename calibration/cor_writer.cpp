@@ -35,10 +35,12 @@ void WriteStack(CIniFile& store, int slot, const tagStack& stack) {
   for (size_t j = 0; j < count; ++j) {
     // "%03.6f %03.6f %03.6f %03.6f": nominal X, nominal Y, measured X, measured Y.
     const tagCalPoint& p = stack.Points[j];
-    std::wstring text = FixedText(p.xNominal);
+    std::wstring text;
+    text.reserve(48);
+    AppendFixedText(p.xNominal, &text);
     for (double v : {p.yNominal, p.xMeasured, p.yMeasured}) {
       text += L' ';
-      text += FixedText(v);
+      AppendFixedText(v, &text);
     }
     store.SetString(section, CorKey(L"PNT", static_cast<int>(j)), CString(std::move(text)));
   }
@@ -78,7 +80,9 @@ void WriteStack(CIniFile& store, int slot, const tagStack& stack) {
 }  // namespace
 
 CString CorKey(const wchar_t* prefix, int index) {
-  return CString(prefix + IntText(index));
+  std::wstring key(prefix);
+  AppendIntText(index, &key);
+  return CString(std::move(key));
 }
 
 CString CorSectionOfSlot(int slot) {

@@ -8,3 +8,6 @@
 std::wstring IntText(int value);       // "%d"
 std::wstring ExpText(double value);    // "%e": 1.000000e+02
 std::wstring FixedText(double value);  // "%.6f" (also "%03.6f", whose width never pads)
+// The same, appended to *text (no temporary strings in loops over thousands of values).
+void AppendIntText(int value, std::wstring* text);
+void AppendFixedText(double value, std::wstring* text);
