@@ -32,9 +32,7 @@ std::wstring_view Trimmed(std::wstring_view text) {
 }
 
 std::wstring Lower(std::wstring_view text) {
-  std::wstring out(text);
-  for (wchar_t& c : out) c = LowerAscii(c);
-  return out;
+  return orv::AsciiLower(std::wstring(text));
 }
 
 bool SameName(std::wstring_view a, std::wstring_view b) {
@@ -152,8 +150,8 @@ int CIniFile::Load() {
   std::wstring_view pending_name;
   std::map<std::wstring, IniEntry, std::less<>> pending;
   auto add_key = [&pending](std::wstring_view key, std::wstring_view value) {
-    // The first occurrence of a key wins.
-    // Saved files are sorted, so the end is usually the right place: a hint saves the search.
+    // The first occurrence of a key wins. Saved files are sorted, so the end is usually the
+    // right place: the hint saves the search.
     const size_t before = pending.size();
     auto it = pending.try_emplace(pending.end(), Lower(key));
     if (pending.size() != before) {
