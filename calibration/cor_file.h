@@ -8,7 +8,8 @@
 #include "calibration/ini_file.h"
 #include "calibration/orvcali_api.h"
 
-// Writes record into store and saves the store. Returns true whatever the store reported.
+// Writes record into store and saves the store. False when the record did not reach the file
+// (a failed save or direct-mode write); the old file is then left whole.
 ORVCALI_API bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record);
 // Fills record from store: missing or malformed values take their defaults or leave the field as
 // it was. Returns true.

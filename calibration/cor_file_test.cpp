@@ -11,6 +11,8 @@
 #include "calibration/testing/sample_record.h"
 #include "platform/cstring.h"
 #include "platform/numconv.h"
+#include "platform/profile.h"
+#include "platform/testing/fault_fs.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -152,6 +154,57 @@ TEST_F(CorFileTest, WriterBoundsAndSectionNames) {
   EXPECT_EQ(store.GetString(L"Cal3", L"PNT5", L""), CString(L"old"));
   EXPECT_EQ(store.GetString(L"Cal3", L"XT9", L""), CString(L"old"));
   EXPECT_EQ(store.GetString(L"Cal3", L"Note", L""), CString(L"kept"));
+}
+
+// The writer tells whether the record reached the file; a failure leaves the old file whole.
+TEST_F(CorFileTest, WriterReportsWhetherTheFileWasWritten) {
+  const GalvoCalRecord record = orv_testing::SampleRecord({0, 1});
+  const std::string old_text = "[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1\r\n[FileEnd]\r\n";
+  const struct {
+    const char* name;
+    bool cached;
+    int fault;  // 0 none, 1 renames fail, 2 every write fails
+    bool ok;
+  } cases[] = {
+      {"cached", true, 0, true},
+      {"cached, rename fails", true, 1, false},
+      {"cached, disk full", true, 2, false},
+      {"direct", false, 0, true},
+      {"direct, writes fail", false, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring path = folder_.Path(L"w.cor");
+    if (c.cached) {
+      DataFolder::Put(path, old_text);
+    } else {
+      orv::Fs().DeleteFile(path);
+    }
+    orv::ProfileFlushCache();
+    orv::testing::FaultyFileSystem faulty;
+    {
+      CIniFile store(path, true);
+      if (c.cached) {
+        ASSERT_EQ(store.Load(), 1);
+      }
+      orv::testing::ScopedFileSystem scoped(&faulty);
+      if (c.fault == 1) faulty.FailRenames(true);
+      if (c.fault == 2) faulty.FailWritesAfterBytes(0);
+      EXPECT_EQ(WriteCorFile(store, record), c.ok);
+      store.SetReadOnly(true);
+    }
+    if (c.cached && !c.ok) {
+      EXPECT_EQ(DataFolder::Get(path), old_text);
+    }
+    if (c.ok) {
+      CIniFile check(path, true);
+      ASSERT_GE(check.Load(), 0);
+      GalvoCalRecord read;
+      ReadCorFile(check, read);
+      EXPECT_EQ(read.Stacks[1].Points.size(), 25u);
+      check.SetReadOnly(true);
+    }
+  }
 }
 
 struct CoefsCase {

@@ -90,6 +90,7 @@ CString CorSectionOfSlot(int slot) {
 }
 
 bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record) {
+  const int failed_before = store.FailedDirectWrites();
   const CString coefs = L"CalCoefs";
   SetReal(store, coefs, L"WorkSize", record.WorkSize);
   SetReal(store, coefs, L"ValSize", record.ValSize);
@@ -104,6 +105,7 @@ bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record) {
     }
     WriteStack(store, slot, record.Stacks[slot]);
   }
-  store.Save();
-  return true;
+  // A cached store reaches the disk with its save; a direct one with each write.
+  const bool saved = store.Save();
+  return store.IsCached() ? saved : store.FailedDirectWrites() == failed_before;
 }

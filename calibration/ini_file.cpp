@@ -268,7 +268,9 @@ float CIniFile::GetFloat(const CString& section, const CString& key, float def) 
 
 void CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
   if (!m_bLoaded) {
-    orv::ProfileWriteString(section.str(), key.str(), value.str(), m_strPath.str());
+    if (!orv::ProfileWriteString(section.str(), key.str(), value.str(), m_strPath.str())) {
+      ++m_nFailedWrites;
+    }
     return;
   }
   const LowerName lower_section(section.str());
@@ -294,7 +296,11 @@ void CIniFile::SetFloat(const CString& section, const CString& key, float value)
 }
 
 int CIniFile::DeleteSection(const CString& section) {
-  if (!m_bLoaded) return orv::ProfileDeleteSection(section.str(), m_strPath.str()) ? 1 : 0;
+  if (!m_bLoaded) {
+    if (orv::ProfileDeleteSection(section.str(), m_strPath.str())) return 1;
+    ++m_nFailedWrites;
+    return 0;
+  }
   auto s = m_Sections.find(LowerName(section.str()).view());
   if (s == m_Sections.end()) return 0;
   m_Sections.erase(s);

@@ -61,6 +61,8 @@ class ORVCALI_API CIniFile {
 
   const CString& GetPath() const { return m_strPath; }
   bool IsCached() const { return m_bLoaded; }
+  // Direct-mode writes that did not reach the file so far (they return nothing themselves).
+  int FailedDirectWrites() const { return m_nFailedWrites; }
 
  private:
   void WaitLock();
@@ -76,6 +78,7 @@ class ORVCALI_API CIniFile {
   bool m_bLoaded = false;
   std::map<std::wstring, IniSection, std::less<>> m_Sections;  // by lower-cased name
   bool m_bReadOnly = false;
+  int m_nFailedWrites = 0;
 };
 
 // The store's splitting rule, also used for the points of a correction file: trim the text; empty
