@@ -1,5 +1,6 @@
 #include "engine/engine_test_util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -86,10 +87,14 @@ double WorstExcess(GalvoCalRecord* rec, const orv::sim::ScanHead& head, double f
       const double x = -W / 2 + W * c / (k - 1), y = -W / 2 + W * r / (k - 1);
       const orv::sim::Point2 cmd = Through(rec, head, x, y);
       const orv::sim::Point2 p = head.Landed(cmd.x, cmd.y);
-      const orv::sim::Point2 u = head.Landed(x, y);
+      // Uncorrected: the linear mapping, clamped to the galvo range as the card clamps it.
+      const double gx = std::clamp(x * 65535.0 / W + 32768.0, 0.0, 65535.0);
+      const double gy = std::clamp(y * 65535.0 / W + 32768.0, 0.0, 65535.0);
+      const orv::sim::Point2 lin = head.FromGalvo(gx, gy);
+      const orv::sim::Point2 u = head.Landed(lin.x, lin.y);
       const double corrected = std::hypot(p.x - x, p.y - y) * 1000.0;
       const double plain = std::hypot(u.x - x, u.y - y) * 1000.0;
-      if (corrected > floor_um) worst = std::max(worst, corrected - plain);
+      worst = std::max(worst, corrected - std::max(plain, floor_um));
     }
   return worst;
 }

@@ -149,17 +149,21 @@ bool RobustPoly(FieldModel* m, const FitData& d, const std::vector<Vec2>& value,
   return true;
 }
 
-// Smoothing of values on an n x n grid: minimises |Z - R|^2 + lambda (|D2 Z|^2 + |Z D2'|^2), D2
-// the second differences, through the eigenvectors of D2'D2, in which the problem is diagonal.
+// Differences of this order are penalised: second on coarse grids; fourth on dense ones, whose
+// sharper cut-off between the lens ripple and the measuring noise lets them average the noise
+// without flattening the ripple.
+int PenaltyOrder(int n) { return n <= 9 ? 2 : 4; }
+
+// Smoothing of values on an n x n grid: minimises |Z - R|^2 + lambda (|D Z|^2 + |Z D'|^2), D the
+// differences of PenaltyOrder(n), through the eigenvectors of D'D, in which it is diagonal.
 class GridSmoother {
  public:
   explicit GridSmoother(int n) : n_(n) {
-    Eigen::MatrixXd d = Eigen::MatrixXd::Zero(n - 2, n);
-    for (int i = 0; i < n - 2; ++i) {
-      d(i, i) = 1;
-      d(i, i + 1) = -2;
-      d(i, i + 2) = 1;
-    }
+    const int q = PenaltyOrder(n);
+    static const double binom[5][5] = {{1}, {-1, 1}, {1, -2, 1}, {-1, 3, -3, 1}, {1, -4, 6, -4, 1}};
+    Eigen::MatrixXd d = Eigen::MatrixXd::Zero(n - q, n);
+    for (int i = 0; i < n - q; ++i)
+      for (int k = 0; k <= q; ++k) d(i, i + k) = binom[q][k];
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(d.transpose() * d);
     u_ = es.eigenvectors();
     s_ = es.eigenvalues().cwiseMax(0.0);
@@ -171,26 +175,42 @@ class GridSmoother {
     ty_ = u_.transpose() * Eigen::Map<const Eigen::MatrixXd>(ry.data(), n_, n_) * u_;
   }
 
-  // GCV score for lambda; extra_dof counts the polynomial terms outside the penalty's null space.
-  double Gcv(double lambda, double extra_dof) const {
-    double rss = 0, tr = 0;
+  // The polynomial part's space on the grid (columns: basis values at the nodes, row-major), so
+  // that the degrees of freedom count the polynomial and the spline once each.
+  void SetPoly(const Eigen::MatrixXd& basis) {
+    const Eigen::MatrixXd q =
+        basis.householderQr().householderQ() * Eigen::MatrixXd::Identity(basis.rows(), basis.cols());
+    poly_terms_ = static_cast<int>(basis.cols());
+    poly_weight_ = Eigen::MatrixXd::Zero(n_, n_);
+    for (int k = 0; k < poly_terms_; ++k) {
+      const Eigen::MatrixXd t =
+          u_.transpose() * Eigen::Map<const Eigen::MatrixXd>(q.col(k).data(), n_, n_) * u_;
+      poly_weight_ += t.cwiseProduct(t);
+    }
+  }
+
+  // GCV score of the combined fit (polynomial, then spline on its residuals) for lambda: the
+  // residual degrees of freedom are n^2 - tr(S) - tr(P) + tr(SP).
+  double Gcv(double lambda) const {
+    double rss = 0, tr = 0, tr_sp = 0;
     for (int a = 0; a < n_; ++a)
       for (int b = 0; b < n_; ++b) {
         const double h = 1.0 / (1.0 + lambda * (s_[a] + s_[b]));
         const double k = 1.0 - h;
         rss += k * k * (tx_(a, b) * tx_(a, b) + ty_(a, b) * ty_(a, b));
         tr += h;
+        tr_sp += h * poly_weight_(a, b);
       }
     const double nn = static_cast<double>(n_) * n_;
-    const double denom = nn - tr - extra_dof;
+    const double denom = nn - tr - poly_terms_ + tr_sp;
     if (denom <= 0.5) return HUGE_VAL;
     return nn * rss / (denom * denom);
   }
 
-  double ChooseLambda(double extra_dof) const {
+  double ChooseLambda() const {
     double best = 1.0, best_score = HUGE_VAL;
     for (double e = -6.0; e <= 8.0; e += 0.25) {
-      const double s = Gcv(std::pow(10.0, e), extra_dof);
+      const double s = Gcv(std::pow(10.0, e));
       if (s < best_score) {
         best_score = s;
         best = e;
@@ -199,24 +219,24 @@ class GridSmoother {
     double lo = best - 0.25, hi = best + 0.25;  // golden-section refinement in log10
     const double g = 0.5 * (std::sqrt(5.0) - 1.0);
     double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-    double fa = Gcv(std::pow(10.0, a), extra_dof), fb = Gcv(std::pow(10.0, b), extra_dof);
+    double fa = Gcv(std::pow(10.0, a)), fb = Gcv(std::pow(10.0, b));
     for (int it = 0; it < 30; ++it) {
       if (fa < fb) {
         hi = b;
         b = a;
         fb = fa;
         a = hi - g * (hi - lo);
-        fa = Gcv(std::pow(10.0, a), extra_dof);
+        fa = Gcv(std::pow(10.0, a));
       } else {
         lo = a;
         a = b;
         fa = fb;
         b = lo + g * (hi - lo);
-        fb = Gcv(std::pow(10.0, b), extra_dof);
+        fb = Gcv(std::pow(10.0, b));
       }
     }
     const double e = 0.5 * (lo + hi);
-    return Gcv(std::pow(10.0, e), extra_dof) <= best_score ? std::pow(10.0, e)
+    return Gcv(std::pow(10.0, e)) <= best_score ? std::pow(10.0, e)
                                                            : std::pow(10.0, best);
   }
 
@@ -238,7 +258,14 @@ class GridSmoother {
   Eigen::MatrixXd u_;
   Eigen::VectorXd s_;
   Eigen::MatrixXd tx_, ty_;
+  Eigen::MatrixXd poly_weight_;
+  int poly_terms_ = 0;
 };
+
+// The smoothing never averages over more than about a twentieth of the measured area: on coarse
+// grids the lens ripple is barely sampled, and keeping what was measured beats flattening it.
+// The smoother's equivalent kernel is about lambda^(1 / (2 q)) nodes wide, q the penalty order.
+double MaxLambda(int n) { return std::pow(0.05 * (n - 1), 2.0 * PenaltyOrder(n)); }
 
 int DegreeForGrid(int n) {
   if (n <= 3) return 2;
@@ -315,7 +342,16 @@ FitResult FitField(const FitData& d, double lambda) {
   if (on_grid && grid.n >= 5) {
     const int n = grid.n;
     GridSmoother smoother(n);
-    const double extra_dof = std::max(0.0, static_cast<double>(m.ei.size()) - 4.0);
+    {
+      Eigen::MatrixXd basis(n * n, m.ei.size());
+      for (int k = 0; k < n * n; ++k) {
+        const Vec2 t = d.nominal[grid.index[k]];
+        const double u = (t.x - m.cx) / m.scale, v = (t.y - m.cy) / m.scale;
+        for (size_t j = 0; j < m.ei.size(); ++j)
+          basis(k, j) = std::pow(u, m.ei[j]) * std::pow(v, m.ej[j]);
+      }
+      smoother.SetPoly(basis);
+    }
     std::vector<double> rx(n * n), ry(n * n), zx(n * n, 0.0), zy(n * n, 0.0);
     std::vector<Vec2> resid(count);
     FieldModel poly = m;
@@ -331,7 +367,7 @@ FitResult FitField(const FitData& d, double lambda) {
         ry[k] = flag[i] ? zy[k] : resid[i].y;
       }
       smoother.Load(rx, ry);
-      if (lambda < 0) lam = smoother.ChooseLambda(extra_dof);
+      if (lambda < 0) lam = std::min(smoother.ChooseLambda(), MaxLambda(n));
       smoother.Smooth(lam, &zx, &zy);
       std::vector<double> len(count);
       for (int k = 0; k < n * n; ++k) {
