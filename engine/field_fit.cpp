@@ -11,6 +11,7 @@ namespace {
 
 constexpr double kOutlierFloor = 0.05;  // mm: a point is an outlier beyond max(this, 6 sigma)
 constexpr double kOutlierSigmas = 6.0;
+constexpr double kMaxTypicalResidual = 0.1;  // mm, robust sigma after the polynomial part
 
 // Robust per-axis sigma from residual lengths: the median of a 2-D normal's length is 1.1774 sigma.
 double RobustSigma(const std::vector<double>& len, const std::vector<char>* skip) {
@@ -335,6 +336,12 @@ FitResult FitField(const FitData& d, double lambda) {
   }
   {
     const std::vector<double> len = PolyResiduals(m, d, e);
+    // Lens ripple and measuring noise leave some um around a low-order field; a typical point a
+    // tenth of a millimetre off means the data are no scan field (wrong rows, mixed-up values).
+    if (RobustSigma(len, nullptr) > kMaxTypicalResidual) {
+      res.error = "the points do not describe a smooth field (typical deviation above 0.1 mm)";
+      return res;
+    }
     const double thr = std::max(4 * kOutlierFloor, kOutlierSigmas * RobustSigma(len, nullptr));
     for (size_t i = 0; i < count; ++i) flag[i] = len[i] > thr;
   }
