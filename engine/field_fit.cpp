@@ -70,82 +70,97 @@ void PolyBasis(int degree, bool tensor, std::vector<int>* ei, std::vector<int>* 
     }
 }
 
-// Weighted least squares of the polynomial part. Rows: the points (both axes) and the axis lines
-// (one axis each). Returns false when the sites do not determine the polynomial.
-bool SolvePoly(FieldModel* m, const FitData& d, const std::vector<Vec2>& value,
-               const std::vector<double>& w) {
-  const int terms = static_cast<int>(m->ei.size());
-  Eigen::MatrixXd nx = Eigen::MatrixXd::Zero(terms, terms), ny = nx;
-  Eigen::VectorXd bx = Eigen::VectorXd::Zero(terms), by = bx;
-  std::vector<double> row(terms);
-  auto fill = [&](Vec2 t) {
-    const double u = (t.x - m->cx) / m->scale, v = (t.y - m->cy) / m->scale;
+// The polynomial basis at the points (rows 0..count-1) and at the axis lines (after them).
+struct Design {
+  Eigen::MatrixXd a;       // rows: sites, columns: basis terms
+  Eigen::VectorXd vx, vy;  // values; an axis line has a value on its own axis only
+  Eigen::VectorXd hx, hy;  // 1 where the row constrains that axis
+  size_t points = 0;
+};
+
+Design MakeDesign(const FieldModel& m, const FitData& d, const std::vector<Vec2>& value) {
+  Design g;
+  const size_t rows = d.nominal.size() + d.lines.size();
+  const int terms = static_cast<int>(m.ei.size());
+  g.points = d.nominal.size();
+  g.a.resize(rows, terms);
+  g.vx = g.vy = g.hx = g.hy = Eigen::VectorXd::Zero(rows);
+  auto fill = [&](size_t r, Vec2 t) {
+    const double u = (t.x - m.cx) / m.scale, v = (t.y - m.cy) / m.scale;
     double pu[8] = {1}, pv[8] = {1};
     for (int k = 1; k < 8; ++k) {
       pu[k] = pu[k - 1] * u;
       pv[k] = pv[k - 1] * v;
     }
-    for (int k = 0; k < terms; ++k) row[k] = pu[m->ei[k]] * pv[m->ej[k]];
+    for (int k = 0; k < terms; ++k) g.a(r, k) = pu[m.ei[k]] * pv[m.ej[k]];
   };
-  auto add = [&](Eigen::MatrixXd& n, Eigen::VectorXd& b, double wt, double val) {
-    for (int a = 0; a < terms; ++a) {
-      b[a] += wt * row[a] * val;
-      for (int c = 0; c < terms; ++c) n(a, c) += wt * row[a] * row[c];
-    }
-  };
-  for (size_t i = 0; i < d.nominal.size(); ++i) {
-    if (w[i] <= 0) continue;
-    fill(d.nominal[i]);
-    add(nx, bx, w[i], value[i].x);
-    add(ny, by, w[i], value[i].y);
+  for (size_t i = 0; i < g.points; ++i) {
+    fill(i, d.nominal[i]);
+    g.vx[i] = value[i].x;
+    g.vy[i] = value[i].y;
+    g.hx[i] = g.hy[i] = 1.0;
   }
-  for (const AxisLine& l : d.lines) {
+  for (size_t j = 0; j < d.lines.size(); ++j) {
+    const AxisLine& l = d.lines[j];
+    const size_t r = g.points + j;
     if (l.axis == 0) {
-      fill({l.nominal, 0.0});
-      add(nx, bx, 1.0, l.measured - l.nominal);
+      fill(r, {l.nominal, 0.0});
+      g.vx[r] = l.measured - l.nominal;
+      g.hx[r] = 1.0;
     } else {
-      fill({0.0, l.nominal});
-      add(ny, by, 1.0, l.measured - l.nominal);
+      fill(r, {0.0, l.nominal});
+      g.vy[r] = l.measured - l.nominal;
+      g.hy[r] = 1.0;
     }
   }
-  for (Eigen::MatrixXd* n : {&nx, &ny}) {
-    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(*n, Eigen::EigenvaluesOnly);
+  return g;
+}
+
+// Weighted least squares of the polynomial part (weights of the points; axis lines weigh 1).
+// Returns false when the sites do not determine the polynomial.
+bool SolvePoly(FieldModel* m, const Design& g, const std::vector<double>& w) {
+  Eigen::VectorXd wx = g.hx, wy = g.hy;
+  for (size_t i = 0; i < g.points; ++i) {
+    wx[i] *= w[i];
+    wy[i] *= w[i];
+  }
+  Eigen::VectorXd coef[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    const Eigen::VectorXd& wt = axis == 0 ? wx : wy;
+    const Eigen::VectorXd& val = axis == 0 ? g.vx : g.vy;
+    const Eigen::MatrixXd wa = g.a.array().colwise() * wt.array();
+    const Eigen::MatrixXd n = g.a.transpose() * wa;
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(n, Eigen::EigenvaluesOnly);
     const Eigen::VectorXd ev = es.eigenvalues();
     if (!(ev.minCoeff() > 1e-10 * ev.maxCoeff())) return false;
+    coef[axis] = n.ldlt().solve(wa.transpose() * val);
+    if (!coef[axis].allFinite()) return false;
   }
-  const Eigen::VectorXd cx = nx.ldlt().solve(bx), cy = ny.ldlt().solve(by);
-  m->px.assign(cx.data(), cx.data() + terms);
-  m->py.assign(cy.data(), cy.data() + terms);
-  for (int k = 0; k < terms; ++k)
-    if (!std::isfinite(m->px[k]) || !std::isfinite(m->py[k])) return false;
+  m->px.assign(coef[0].data(), coef[0].data() + coef[0].size());
+  m->py.assign(coef[1].data(), coef[1].data() + coef[1].size());
   return true;
 }
 
-// Residual lengths of value against the polynomial at the points.
-std::vector<double> PolyResiduals(const FieldModel& m, const FitData& d,
-                                  const std::vector<Vec2>& value) {
-  FieldModel p = m;
-  p.n = 0;
-  std::vector<double> len(d.nominal.size());
-  for (size_t i = 0; i < len.size(); ++i) {
-    const Vec2 e = p.Displacement(d.nominal[i]);
-    len[i] = std::hypot(value[i].x - e.x, value[i].y - e.y);
-  }
+// Residual lengths of the values against the polynomial at the points.
+std::vector<double> PolyResiduals(const FieldModel& m, const Design& g) {
+  const Eigen::Map<const Eigen::VectorXd> cx(m.px.data(), m.px.size()), cy(m.py.data(), m.py.size());
+  const Eigen::VectorXd rx = g.vx - g.a * cx, ry = g.vy - g.a * cy;
+  std::vector<double> len(g.points);
+  for (size_t i = 0; i < g.points; ++i) len[i] = std::hypot(rx[i], ry[i]);
   return len;
 }
 
 // Huber-weighted polynomial: the influence of a point is bounded, so a typo moves it little.
-bool RobustPoly(FieldModel* m, const FitData& d, const std::vector<Vec2>& value,
-                const std::vector<char>& exclude) {
-  std::vector<double> w(d.nominal.size());
+bool RobustPoly(FieldModel* m, const Design& g, const std::vector<char>& exclude) {
+  std::vector<double> w(g.points);
   for (size_t i = 0; i < w.size(); ++i) w[i] = exclude[i] ? 0.0 : 1.0;
-  if (!SolvePoly(m, d, value, w)) return false;
+  if (!SolvePoly(m, g, w)) return false;
   for (int it = 0; it < 8; ++it) {
-    const std::vector<double> len = PolyResiduals(*m, d, value);
+    const std::vector<double> len = PolyResiduals(*m, g);
     const double c = std::max(3.0 * RobustSigma(len, &exclude), 0.02);
     for (size_t i = 0; i < w.size(); ++i)
       w[i] = exclude[i] ? 0.0 : (len[i] <= c ? 1.0 : c / len[i]);
-    if (!SolvePoly(m, d, value, w)) return false;
+    if (!SolvePoly(m, g, w)) return false;
   }
   return true;
 }
@@ -329,13 +344,14 @@ FitResult FitField(const FitData& d, double lambda) {
   for (size_t i = 0; i < count; ++i)
     e[i] = {d.measured[i].x - d.nominal[i].x, d.measured[i].y - d.nominal[i].y};
 
+  const Design design = MakeDesign(m, d, e);
   std::vector<char> flag(count, 0);
-  if (!RobustPoly(&m, d, e, flag)) {
+  if (!RobustPoly(&m, design, flag)) {
     res.error = "the points do not determine the field (collinear or repeated)";
     return res;
   }
   {
-    const std::vector<double> len = PolyResiduals(m, d, e);
+    const std::vector<double> len = PolyResiduals(m, design);
     // Lens ripple and measuring noise leave some um around a low-order field; a typical point a
     // tenth of a millimetre off means the data are no scan field (wrong rows, mixed-up values).
     if (RobustSigma(len, nullptr) > kMaxTypicalResidual) {
@@ -351,20 +367,16 @@ FitResult FitField(const FitData& d, double lambda) {
     GridSmoother smoother(n);
     {
       Eigen::MatrixXd basis(n * n, m.ei.size());
-      for (int k = 0; k < n * n; ++k) {
-        const Vec2 t = d.nominal[grid.index[k]];
-        const double u = (t.x - m.cx) / m.scale, v = (t.y - m.cy) / m.scale;
-        for (size_t j = 0; j < m.ei.size(); ++j)
-          basis(k, j) = std::pow(u, m.ei[j]) * std::pow(v, m.ej[j]);
-      }
+      for (int k = 0; k < n * n; ++k) basis.row(k) = design.a.row(grid.index[k]);
       smoother.SetPoly(basis);
     }
     std::vector<double> rx(n * n), ry(n * n), zx(n * n, 0.0), zy(n * n, 0.0);
     std::vector<Vec2> resid(count);
-    FieldModel poly = m;
-    for (size_t i = 0; i < count; ++i) {
-      const Vec2 p = poly.Displacement(d.nominal[i]);
-      resid[i] = {e[i].x - p.x, e[i].y - p.y};
+    {
+      const Eigen::Map<const Eigen::VectorXd> cx(m.px.data(), m.px.size());
+      const Eigen::Map<const Eigen::VectorXd> cy(m.py.data(), m.py.size());
+      const Eigen::VectorXd px = design.a * cx, py = design.a * cy;
+      for (size_t i = 0; i < count; ++i) resid[i] = {e[i].x - px[i], e[i].y - py[i]};
     }
     double lam = lambda;
     for (int it = 0; it < 6; ++it) {
@@ -397,13 +409,13 @@ FitResult FitField(const FitData& d, double lambda) {
     m.sy = SplineControls(zy, n);
   } else {
     // Polynomial only: drop the outliers and fit the rest plainly.
-    std::vector<double> len = PolyResiduals(m, d, e);
+    std::vector<double> len = PolyResiduals(m, design);
     const double thr = std::max(kOutlierFloor, kOutlierSigmas * RobustSigma(len, nullptr));
     for (size_t i = 0; i < count; ++i) flag[i] = len[i] > thr;
     if (count - std::count(flag.begin(), flag.end(), 1) >= m.ei.size() + 2) {
       std::vector<double> w(count);
       for (size_t i = 0; i < count; ++i) w[i] = flag[i] ? 0.0 : 1.0;
-      if (!SolvePoly(&m, d, e, w)) {
+      if (!SolvePoly(&m, design, w)) {
         res.error = "the points do not determine the field (collinear or repeated)";
         return res;
       }
