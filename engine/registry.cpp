@@ -19,6 +19,7 @@ int g_next_handle = 1;
 std::multimap<uint64_t, std::shared_ptr<const Fitted>> g_models;
 std::map<std::pair<uint64_t, double>, int> g_handles;
 std::map<uint64_t, std::wstring> g_texts;
+std::map<std::pair<uint64_t, double>, std::string> g_failed;  // (text hash, W): why not
 
 std::shared_ptr<const Fitted> FindModel(uint64_t h, const std::wstring& text) {
   auto range = g_models.equal_range(h);
@@ -102,7 +103,21 @@ int Registry::Prepare(const std::wstring& text, double W, std::string* error) {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_handles.find({h, W});
     if (it != g_handles.end() && g_texts[h] == text) return it->second;
+    auto failed = g_failed.find({h, W});
+    if (failed != g_failed.end()) {
+      *error = failed->second;
+      return 0;
+    }
   }
+  const int handle = Build(text, h, W, error);
+  if (handle == 0) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_failed[{h, W}] = *error;
+  }
+  return handle;
+}
+
+int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string* error) {
   std::shared_ptr<const Fitted> f = ModelOf(text, error);
   if (!f) return 0;
   if (f->source.linear) {

@@ -52,6 +52,7 @@ class Registry {
 
  private:
   Registry() = default;
+  int Build(const std::wstring& text, uint64_t hash, double W, std::string* error);
 };
 
 // Checks that the model is a safe correction over the field of size W: bounded, smooth and
