@@ -12,7 +12,9 @@ namespace galvofit::test {
 
 namespace {
 
-double Round4(double v) { return std::round(v * 1e4) / 1e4; }
+double Round4(double v) {
+  return std::round(v * 1e4) / 1e4;
+}
 
 orv::sim::Point2 Through(GalvoCalRecord* rec, const orv::sim::ScanHead& head, double x, double y) {
   double g[2] = {0, 0};
@@ -130,13 +132,23 @@ void WriteCorrectionFile(const GalvoCalRecord& rec, const std::wstring& path) {
     }
     orv::ProfileWriteString(sec, L"order", integer(n), path);
     orv::ProfileWriteString(sec, L"grid", integer(st.grid), path);
-    const std::pair<const wchar_t*, double> reals[] = {
-        {L"AxisXL", st.AxisXL}, {L"AxisXR", st.AxisXR}, {L"AxisYT", st.AxisYT},
-        {L"AxisYB", st.AxisYB}, {L"SXL", st.SXL},       {L"SXR", st.SXR},
-        {L"SYT", st.SYT},       {L"SYB", st.SYB},       {L"TXL", st.TXL},
-        {L"TXR", st.TXR},       {L"TYT", st.TYT},       {L"TYB", st.TYB},
-        {L"OX", st.OX},         {L"OY", st.OY},         {L"PLX", st.PLX},
-        {L"PLY", st.PLY},       {L"Y2XAngle", st.Y2XAngle}};
+    const std::pair<const wchar_t*, double> reals[] = {{L"AxisXL", st.AxisXL},
+                                                       {L"AxisXR", st.AxisXR},
+                                                       {L"AxisYT", st.AxisYT},
+                                                       {L"AxisYB", st.AxisYB},
+                                                       {L"SXL", st.SXL},
+                                                       {L"SXR", st.SXR},
+                                                       {L"SYT", st.SYT},
+                                                       {L"SYB", st.SYB},
+                                                       {L"TXL", st.TXL},
+                                                       {L"TXR", st.TXR},
+                                                       {L"TYT", st.TYT},
+                                                       {L"TYB", st.TYB},
+                                                       {L"OX", st.OX},
+                                                       {L"OY", st.OY},
+                                                       {L"PLX", st.PLX},
+                                                       {L"PLY", st.PLY},
+                                                       {L"Y2XAngle", st.Y2XAngle}};
     for (const auto& [key, v] : reals) orv::ProfileWriteString(sec, key, real(v), path);
     for (int j = 0; j < 20; ++j)
       orv::ProfileWriteString(sec, L"k" + std::to_wstring(j), real(st.k[j]), path);

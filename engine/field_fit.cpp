@@ -143,7 +143,8 @@ bool SolvePoly(FieldModel* m, const Design& g, const std::vector<double>& w) {
 
 // Residual lengths of the values against the polynomial at the points.
 std::vector<double> PolyResiduals(const FieldModel& m, const Design& g) {
-  const Eigen::Map<const Eigen::VectorXd> cx(m.px.data(), m.px.size()), cy(m.py.data(), m.py.size());
+  const Eigen::Map<const Eigen::VectorXd> cx(m.px.data(), m.px.size()),
+      cy(m.py.data(), m.py.size());
   const Eigen::VectorXd rx = g.vx - g.a * cx, ry = g.vy - g.a * cy;
   std::vector<double> len(g.points);
   for (size_t i = 0; i < g.points; ++i) len[i] = std::hypot(rx[i], ry[i]);
@@ -168,7 +169,9 @@ bool RobustPoly(FieldModel* m, const Design& g, const std::vector<char>& exclude
 // Differences of this order are penalised: second on coarse grids; fourth on dense ones, whose
 // sharper cut-off between the lens ripple and the measuring noise lets them average the noise
 // without flattening the ripple.
-int PenaltyOrder(int n) { return n <= 9 ? 2 : 4; }
+int PenaltyOrder(int n) {
+  return n <= 9 ? 2 : 4;
+}
 
 // Smoothing of values on an n x n grid: minimises |Z - R|^2 + lambda (|D Z|^2 + |Z D'|^2), D the
 // differences of PenaltyOrder(n), through the eigenvectors of D'D, in which it is diagonal.
@@ -194,8 +197,8 @@ class GridSmoother {
   // The polynomial part's space on the grid (columns: basis values at the nodes, row-major), so
   // that the degrees of freedom count the polynomial and the spline once each.
   void SetPoly(const Eigen::MatrixXd& basis) {
-    const Eigen::MatrixXd q =
-        basis.householderQr().householderQ() * Eigen::MatrixXd::Identity(basis.rows(), basis.cols());
+    const Eigen::MatrixXd q = basis.householderQr().householderQ() *
+                              Eigen::MatrixXd::Identity(basis.rows(), basis.cols());
     poly_terms_ = static_cast<int>(basis.cols());
     poly_weight_ = Eigen::MatrixXd::Zero(n_, n_);
     for (int k = 0; k < poly_terms_; ++k) {
@@ -252,8 +255,7 @@ class GridSmoother {
       }
     }
     const double e = 0.5 * (lo + hi);
-    return Gcv(std::pow(10.0, e)) <= best_score ? std::pow(10.0, e)
-                                                           : std::pow(10.0, best);
+    return Gcv(std::pow(10.0, e)) <= best_score ? std::pow(10.0, e) : std::pow(10.0, best);
   }
 
   void Smooth(double lambda, std::vector<double>* zx, std::vector<double>* zy) const {
@@ -281,7 +283,9 @@ class GridSmoother {
 // The smoothing never averages over more than about a twentieth of the measured area: on coarse
 // grids the lens ripple is barely sampled, and keeping what was measured beats flattening it.
 // The smoother's equivalent kernel is about lambda^(1 / (2 q)) nodes wide, q the penalty order.
-double MaxLambda(int n) { return std::pow(0.05 * (n - 1), 2.0 * PenaltyOrder(n)); }
+double MaxLambda(int n) {
+  return std::pow(0.05 * (n - 1), 2.0 * PenaltyOrder(n));
+}
 
 int DegreeForGrid(int n) {
   if (n <= 3) return 2;
@@ -440,8 +444,8 @@ FitResult FitField(const FitData& d, double lambda) {
   }
   res.rms = used ? std::sqrt(sum2 / used) : 0.0;
   if (res.outliers * 4 > static_cast<int>(count)) {
-    res.error = "too many points disagree with their neighbours (" +
-                std::to_string(res.outliers) + " of " + std::to_string(count) + ")";
+    res.error = "too many points disagree with their neighbours (" + std::to_string(res.outliers) +
+                " of " + std::to_string(count) + ")";
     return res;
   }
   res.ok = true;

@@ -98,8 +98,8 @@ bool SlowPoint(GalvoCalRecord* r, double x, double y, double* out) {
       return true;
     }
     StoreHandle(r, kFailedHandle, 0, 0);
-    std::atomic_ref<int32_t>(r->EngineInts[2]).store(FieldBits(r->WorkSize),
-                                                     std::memory_order_release);
+    std::atomic_ref<int32_t>(r->EngineInts[2])
+        .store(FieldBits(r->WorkSize), std::memory_order_release);
     Linear(r, x, y, out);
     return false;
   }
@@ -261,10 +261,10 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
   if (h > 0) {
     const galvofit::Table* t = Registry::Instance().Get(h);
     if (t &&
-        t->key_lo == std::atomic_ref<int32_t>(record->EngineInts[0]).load(
-                         std::memory_order_relaxed) &&
-        t->key_hi == std::atomic_ref<int32_t>(record->EngineInts[1]).load(
-                         std::memory_order_relaxed) &&
+        t->key_lo ==
+            std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) &&
+        t->key_hi ==
+            std::atomic_ref<int32_t>(record->EngineInts[1]).load(std::memory_order_relaxed) &&
         t->field == record->WorkSize) {
       t->Map(x, y, out);
       return true;

@@ -22,9 +22,9 @@ namespace galvofit {
 struct Table {
   static constexpr int kSize = 257;
   int32_t key_lo = 0, key_hi = 0;
-  double field = 0.0;       // W
-  double to_index = 0.0;    // (kSize - 1) / W
-  double to_galvo = 0.0;    // 65535 / W
+  double field = 0.0;         // W
+  double to_index = 0.0;      // (kSize - 1) / W
+  double to_galvo = 0.0;      // 65535 / W
   std::vector<float> offset;  // interleaved x, y, row-major by y
 
   void Map(double x, double y, double* out) const;
