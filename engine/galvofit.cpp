@@ -259,7 +259,7 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
   }
   const int32_t h = LoadHandle(record);
   if (h > 0) {
-    const galvofit::Table* t = Registry::Instance().Get(h);
+    const galvofit::Table* t = galvofit::TableOf(h);
     if (t &&
         t->key_lo ==
             std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) &&
