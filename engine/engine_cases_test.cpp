@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "calibration/cor_file.h"
 #include "engine/engine_test_util.h"
 #include "engine/galvofit.h"
 #include "platform/dynlib.h"
@@ -96,6 +97,40 @@ TEST(EngineFileTest, AFileGivesTheSameCorrectionAsTheFitAndRoundsConverge) {
   GalvoCalRecord host;
   host.Stacks[2] = dialog.Stacks[2];
   host.order = 9;
+  EXPECT_LE(MaxMappingDifference(&host, &card), 1e-4);
+}
+
+// The module's own writer and reader carry the correction: a 9 x 9 round through a 3 x 3 one.
+TEST(EngineFileTest, TheModulesWriterAndReaderCarryTheCorrection) {
+  orv::testing::TempFolder dir;
+  const std::wstring path = dir.File(L"module.cor");
+  Bench bench;
+  GalvoCalRecord rec;
+  MeasureStack(&rec, &bench, 3, 80.0);
+  ASSERT_EQ(getCalibCoefs(&rec), 1);
+  {
+    CIniFile store(CString(path), true);
+    ASSERT_TRUE(WriteCorFile(store, rec));
+  }
+  GalvoCalRecord card;
+  ASSERT_TRUE(InitCalib(path, &card));
+  MeasureStack(&card, &bench, 9, 80.0);  // through the 3 x 3 correction from the file
+  ASSERT_EQ(getCalibCoefs(&card), 1);
+  {
+    CIniFile store(CString(path), true);
+    ASSERT_TRUE(WriteCorFile(store, card));
+  }
+  GalvoCalRecord again;
+  ASSERT_TRUE(InitCalib(path, &again));
+  EXPECT_EQ(again.EngineText, card.EngineText);
+  EXPECT_LE(MaxMappingDifference(&again, &card), 1e-4);
+  EXPECT_LE(Evaluate(&again, bench.head, 80.0).rms, 8.0);
+  GalvoCalRecord host;  // read by the module's reader, never through InitCalib
+  {
+    CIniFile store(CString(path), true);
+    store.Load();
+    ASSERT_TRUE(ReadCorFile(store, host));
+  }
   EXPECT_LE(MaxMappingDifference(&host, &card), 1e-4);
 }
 
