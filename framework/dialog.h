@@ -5,6 +5,7 @@
 // (those of CWnd) may be called from any thread.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "framework/controls.h"
@@ -62,8 +63,8 @@ class CDialog : public CWnd {
   std::unique_ptr<orv::ui::DialogTemplate> template_;
   std::vector<std::unique_ptr<CWnd>> control_facades_;
   bool modal_ = false;
-  bool ended_ = false;
-  int result_ = 0;
+  std::atomic<bool> ended_{false};
+  std::atomic<int> result_{0};
   UINT def_id_ = IDOK;
 };
 

@@ -32,6 +32,7 @@ struct MessageBoxRecord {
 struct FileDialogRecord {
   FileDialogRequest request;
   bool chosen = false;
+  bool overwrite_asked = false;  // a save over an existing file, confirmed by the operator
   std::wstring path;
 };
 

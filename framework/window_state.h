@@ -113,6 +113,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   int cur_sel = -1;
   int image = 0;  // bitmap or icon resource id shown
   FontSpec font;
+  int unit_x = 6, unit_y = 13;  // base units of the window's dialog font (pixels)
   std::unique_ptr<GridData> grid;
   std::unique_ptr<ListData> list;
   Image surface;  // drawing surface of pictures and frames
@@ -120,7 +121,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   bool destroyed = false;
 
   // Not guarded by mu: set by the owning thread at creation and destruction.
-  CWnd* wnd = nullptr;  // the facade that receives the window's messages
+  CWnd* wnd = nullptr;          // the facade that receives the window's messages
+  CWnd* default_wnd = nullptr;  // the dialog's own facade, which takes over when a bound one goes
   std::vector<std::shared_ptr<WindowState>> children;  // controls and child forms, tab order
   std::atomic<int> paint_pending{0};
   std::atomic<uint64_t> version{0};  // bumped by every change; front ends compare it

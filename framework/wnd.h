@@ -53,7 +53,7 @@ struct MessageMap {
     return GetThisMessageMap();                                                    \
   }                                                                                \
   const ::orv::ui::MessageMap* theClass::GetThisMessageMap() {                     \
-    typedef theClass ThisClass;                                                    \
+    [[maybe_unused]] typedef theClass ThisClass;                                   \
     typedef baseClass TheBaseClass;                                                \
     static const ::orv::ui::MessageMapEntry entries[] = {
 #define END_MESSAGE_MAP()                                                  \
