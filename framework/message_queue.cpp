@@ -271,14 +271,19 @@ void ThreadQueue::WaitForWork(int64_t deadline_ms) {
 }
 
 void ThreadQueue::Run(const std::function<bool()>& done) {
-  // Idle polls are short so that scripted waits and the stall guard see their conditions.
+  // Without a timer due soon the thread wakes every kIdlePollMs, so that scripted waits and
+  // the stall guard see their conditions; with one, it sleeps until the timer (on a virtual
+  // clock that costs one short real grace instead of many polls).
   constexpr int64_t kIdlePollMs = 25;
+  constexpr int64_t kSoonMs = 1000;
   while (!done()) {
     if (PumpOne()) continue;
     if (done()) break;
     if (CurrentFrontEnd().IdleStep(*this)) continue;
     if (done()) break;
-    int64_t deadline = std::min(NextTimerDueMs(), Now() + kIdlePollMs);
+    int64_t now = Now();
+    int64_t next = NextTimerDueMs();
+    int64_t deadline = next - now <= kSoonMs ? next : now + kIdlePollMs;
     CurrentFrontEnd().WaitForWork(*this, deadline);
   }
 }
