@@ -126,7 +126,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   std::vector<std::shared_ptr<WindowState>> children;  // controls and child forms, tab order
   std::atomic<int> paint_pending{0};
   std::atomic<uint64_t> version{0};  // bumped by every change; front ends compare it
-  void* front_end_data = nullptr;     // the front end's own record of the window
+  std::atomic<bool> front_end_dirty{false};  // the front end has queued this window for redrawing
 
   // The top-level window that holds this one (itself for a top-level dialog).
   WindowState* TopLevel();

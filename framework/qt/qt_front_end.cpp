@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -473,6 +474,7 @@ class QtFrontEnd::Impl : public QObject {
   }
 
   void MarkDirty(WindowState* s) {
+    if (s->front_end_dirty.exchange(true)) return;  // already queued: one redraw covers both
     bool queue_flush = false;
     {
       std::lock_guard<std::mutex> lock(dirty_mu_);
@@ -483,19 +485,21 @@ class QtFrontEnd::Impl : public QObject {
   }
 
   void AddBuild(WindowState* s) {
-    {
-      std::lock_guard<std::mutex> lock(dirty_mu_);
-      builds_.push_back(s->shared_from_this());
-    }
-    MarkDirty(s);
+    QueueWork([&] { builds_.push_back(s->shared_from_this()); });
   }
 
   void AddDestroy(WindowState* s) {
+    QueueWork([&] { destroys_.push_back(s->shared_from_this()); });
+  }
+
+  void QueueWork(const std::function<void()>& add) {
+    bool queue_flush = false;
     {
       std::lock_guard<std::mutex> lock(dirty_mu_);
-      destroys_.push_back(s->shared_from_this());
+      add();
+      if (!flush_queued_) flush_queued_ = queue_flush = true;
     }
-    MarkDirty(s);
+    if (queue_flush) QMetaObject::invokeMethod(this, [this] { FlushNow(); }, Qt::QueuedConnection);
   }
 
   void Destroy(WindowState* s) {
@@ -525,6 +529,7 @@ class QtFrontEnd::Impl : public QObject {
     for (auto& [raw, weak] : dirty) {
       std::shared_ptr<WindowState> s = weak.lock();
       if (!s) continue;
+      s->front_end_dirty.store(false);
       auto it = records_.find(raw);
       if (it != records_.end()) Sync(it->second);
     }
@@ -591,6 +596,7 @@ class QtFrontEnd::Impl : public QObject {
   std::mutex units_mu_;
   std::map<int, BaseUnits> units_;                     // by points
   std::map<int, std::unique_ptr<QFontMetrics>> metrics_;  // by base height
+  std::map<int, std::vector<int16_t>> advances_;          // by base height, per character
 };
 
 QtFrontEnd::QtFrontEnd(HeadlessOperator* script) : impl_(std::make_unique<Impl>(script)) {}
@@ -650,11 +656,22 @@ BaseUnits QtFrontEnd::UnitsForFont(int points, const std::wstring& face) {
   return u;
 }
 
+// Sums cached advances of the characters below U+3000 (numbers and Latin texts, what the grids
+// hold by the thousand) instead of shaping every text; other texts are measured whole.
 int QtFrontEnd::TextWidth(const std::wstring& text, const BaseUnits& units) {
   std::lock_guard<std::mutex> lock(impl_->units_mu_);
   auto it = impl_->metrics_.find(units.y);
   if (it == impl_->metrics_.end()) return FrontEnd::TextWidth(text, units);
-  return it->second->horizontalAdvance(Q(text));
+  std::vector<int16_t>& advances = impl_->advances_[units.y];
+  if (advances.empty()) advances.assign(0x3000, -1);
+  int width = 0;
+  for (wchar_t c : text) {
+    if (c < 0 || c >= 0x3000) return it->second->horizontalAdvance(Q(text));
+    int16_t& a = advances[static_cast<size_t>(c)];
+    if (a < 0) a = static_cast<int16_t>(it->second->horizontalAdvance(QChar(static_cast<char16_t>(c))));
+    width += a;
+  }
+  return width;
 }
 
 void QtFrontEnd::WindowCreated(WindowState* w) { (void)w; }
