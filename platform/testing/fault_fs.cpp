@@ -1,0 +1,126 @@
+#include "platform/testing/fault_fs.h"
+
+namespace orv::testing {
+
+FaultyFileSystem::FaultyFileSystem(FileSystem* base) : base_(base != nullptr ? base : &Fs()) {}
+
+void FaultyFileSystem::FailNextWrites(int n) {
+  std::lock_guard<std::mutex> lock(mu_);
+  fail_next_ = n;
+}
+
+void FaultyFileSystem::FailWritesAfterBytes(int64_t bytes) {
+  std::lock_guard<std::mutex> lock(mu_);
+  bytes_left_ = bytes;
+}
+
+void FaultyFileSystem::FailRenames(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  fail_renames_ = on;
+}
+
+void FaultyFileSystem::Reset() {
+  std::lock_guard<std::mutex> lock(mu_);
+  fail_next_ = 0;
+  bytes_left_ = -1;
+  fail_renames_ = false;
+}
+
+int FaultyFileSystem::write_calls() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return write_calls_;
+}
+
+int FaultyFileSystem::failed_writes() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return failed_writes_;
+}
+
+bool FaultyFileSystem::Allow(size_t size, bool renames) {
+  std::lock_guard<std::mutex> lock(mu_);
+  ++write_calls_;
+  bool ok = true;
+  if (fail_next_ > 0) {
+    --fail_next_;
+    ok = false;
+  } else if (renames && fail_renames_) {
+    ok = false;
+  } else if (bytes_left_ >= 0 && static_cast<uint64_t>(bytes_left_) < size) {
+    bytes_left_ = 0;
+    ok = false;
+  } else if (bytes_left_ >= 0) {
+    bytes_left_ -= static_cast<int64_t>(size);
+  }
+  if (!ok) ++failed_writes_;
+  return ok;
+}
+
+bool FaultyFileSystem::FileExists(const std::wstring& path) {
+  return base_->FileExists(path);
+}
+bool FaultyFileSystem::FolderExists(const std::wstring& path) {
+  return base_->FolderExists(path);
+}
+FileStamp FaultyFileSystem::Stamp(const std::wstring& path) {
+  return base_->Stamp(path);
+}
+bool FaultyFileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
+  return base_->ReadFile(path, bytes);
+}
+
+bool FaultyFileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
+  return Allow(bytes.size(), true) && base_->WriteFileAtomic(path, bytes);
+}
+
+bool FaultyFileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
+  return Allow(bytes.size(), false) && base_->AppendFile(path, bytes);
+}
+
+bool FaultyFileSystem::AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                                          FileStamp* after) {
+  return Allow(bytes.size(), false) && base_->AppendFileUnsynced(path, bytes, after);
+}
+
+// Judges every append of the wrapped appender like a write of its own.
+class FaultyFileSystem::Appender : public FileAppender {
+ public:
+  Appender(FaultyFileSystem* owner, std::unique_ptr<FileAppender> base)
+      : owner_(owner), base_(std::move(base)) {}
+  bool Append(const std::string& bytes, FileStamp* after) override {
+    return owner_->Allow(bytes.size(), false) && base_->Append(bytes, after);
+  }
+  FileStamp Stamp() override { return base_->Stamp(); }
+
+ private:
+  FaultyFileSystem* const owner_;
+  std::unique_ptr<FileAppender> base_;
+};
+
+std::unique_ptr<FileAppender> FaultyFileSystem::OpenAppender(const std::wstring& path) {
+  std::unique_ptr<FileAppender> base = base_->OpenAppender(path);
+  if (!base) return nullptr;
+  return std::make_unique<Appender>(this, std::move(base));
+}
+
+bool FaultyFileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {
+  std::string bytes;
+  return ReadFile(from, &bytes) && WriteFileAtomic(to, bytes);
+}
+
+bool FaultyFileSystem::CreateFolderPath(const std::wstring& path) {
+  return base_->CreateFolderPath(path);
+}
+std::vector<std::wstring> FaultyFileSystem::ListFolders(const std::wstring& path) {
+  return base_->ListFolders(path);
+}
+std::vector<std::wstring> FaultyFileSystem::ListFiles(const std::wstring& path) {
+  return base_->ListFiles(path);
+}
+bool FaultyFileSystem::DeleteFile(const std::wstring& path) {
+  return base_->DeleteFile(path);
+}
+bool FaultyFileSystem::RemoveFolder(const std::wstring& path) {
+  return base_->RemoveFolder(path);
+}
+
+}  // namespace orv::testing
