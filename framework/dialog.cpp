@@ -152,7 +152,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
     if (cs->kind == WindowKind::kGrid) cs->grid = std::make_unique<orv::ui::GridData>();
     if (cs->kind == WindowKind::kListView) {
       cs->list = std::make_unique<orv::ui::ListData>();
-      cs->list->style = LVS_REPORT;
+      cs->list->style = LVS_REPORT | (c.singlesel ? LVS_SINGLESEL : 0);
     }
     state->children.push_back(cs);
     MakeControlFacade(cs);

@@ -123,6 +123,7 @@ bool ApplyFlag(const std::string& flag, ControlTemplate* c, std::string* error) 
       {"sunken", &ControlTemplate::sunken},       {"notify", &ControlTemplate::notify},
       {"multiline", &ControlTemplate::multiline}, {"number", &ControlTemplate::number},
       {"auto", &ControlTemplate::automatic},      {"tabstop", &ControlTemplate::tabstop},
+      {"singlesel", &ControlTemplate::singlesel}, {"overhang", &ControlTemplate::overhang},
   };
   for (const Named& n : kFlags) {
     if (flag == n.name) {
@@ -177,6 +178,7 @@ bool ParseLine(const std::vector<Token>& t, DialogTemplate* d, bool* have_dialog
       else if (s == "child") d->child = true;
       else if (s == "border") d->border = true;
       else if (s == "resizable") d->resizable = true;
+      else if (s == "sysmodal") d->sysmodal = true;
       else {
         *error = "unknown style " + s;
         return false;

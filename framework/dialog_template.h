@@ -4,12 +4,13 @@
 //   # comment lines and blank lines are ignored
 //   DIALOG <id> "<caption>" <width> <height>            (dialog units)
 //   FONT <points> "<face>"
-//   STYLE <words...>          any of: modal caption sysmenu child border resizable
+//   STYLE <words...>          any of: modal caption sysmenu child border resizable sysmodal
 //   CONTROL <kind> <id> "<text>" <x> <y> <w> <h> [flags...]
 //
 // Kinds: static edit button defbutton checkbox radio groupbox combo listview grid picture icon
 // bitmap. Flags: hidden disabled readonly right center blackframe sunken notify multiline number
-// auto tabstop items="a|b|c" class="MFCGridCtrl" image=<resource id>. Strings take \" and \\.
+// auto tabstop singlesel overhang items="a|b|c" class="MFCGridCtrl" image=<resource id>. Strings
+// take \" and \\. "overhang" marks a control that reaches past the dialog's edge on purpose.
 // The order of the CONTROL lines is the tab order. Plain values; parsing is thread-safe.
 #pragma once
 
@@ -55,6 +56,8 @@ struct ControlTemplate {
   bool number = false;
   bool automatic = false;  // "auto"
   bool tabstop = false;    // as written; see TakesTabStop()
+  bool singlesel = false;  // list view with at most one selected row
+  bool overhang = false;   // reaches past the dialog's edge on purpose (clipped)
   std::vector<std::wstring> items;  // combo items in order
   std::wstring class_name;          // "MFCGridCtrl" for the grid
   int image = 0;                    // bitmap or icon resource id, 0 for none
@@ -77,6 +80,7 @@ struct DialogTemplate {
   bool child = false;
   bool border = false;
   bool resizable = false;
+  bool sysmodal = false;  // kept above every other window while shown
   std::vector<ControlTemplate> controls;
 
   // First control with this id, or nullptr.

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/dialog.h"
 #include "framework/resources.h"
+#include "platform/text_codec.h"
 
 namespace orv::ui {
 namespace {
@@ -116,6 +118,41 @@ TEST(ResourceChainTest, DirectoryResourcesFindTemplatesAndImagesById) {
   EXPECT_EQ(set.ImagePath(103), (root / "images" / "103.png").wstring());
   EXPECT_EQ(set.ImagePath(104), L"");
   fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace orv::ui
+
+namespace orv::ui {
+namespace {
+
+// The module's own templates: each parses, and a dialog made from it has every control of the
+// template, inside its client area unless marked as reaching past the edge.
+TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
+  auto set = std::make_shared<DirectoryResources>("module", FromUtf8(ORV_RESOURCE_DIR));
+  ResourceChain::Instance().Register(set);
+  std::vector<int> ids = set->DialogIds();
+  EXPECT_EQ(ids, (std::vector<int>{102, 108, 18004, 18006, 18008, 18033}));
+  for (int id : ids) {
+    CDialogEx dlg(static_cast<UINT>(id));
+    ASSERT_TRUE(dlg.Create(static_cast<UINT>(id))) << id;
+    const DialogTemplate* t = dlg.Template();
+    CRect client;
+    dlg.GetClientRect(&client);
+    for (const ControlTemplate& c : t->controls) {
+      if (c.id == -1) continue;
+      CWnd* w = dlg.GetDlgItem(c.id);
+      ASSERT_TRUE(w) << id << " control " << c.id;
+      CRect r;
+      w->GetWindowRect(&r);
+      dlg.ScreenToClient(&r);
+      bool inside = r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom;
+      EXPECT_TRUE(inside || c.overhang) << id << " control " << c.id;
+      EXPECT_EQ(w->IsWindowVisible() != FALSE, !c.hidden) << id << " control " << c.id;
+    }
+    dlg.DestroyWindow();
+  }
+  ResourceChain::Instance().Unregister(set.get());
 }
 
 }  // namespace
