@@ -107,7 +107,7 @@ class ControlLabel : public QWidget {
     if (!text_.isEmpty()) {
       int align = style_.right ? Qt::AlignRight : style_.center ? Qt::AlignHCenter : Qt::AlignLeft;
       p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Mid));
-      p.drawText(r.adjusted(2, 0, -2, 0), align | Qt::AlignTop | Qt::TextWordWrap, text_);
+      p.drawText(r, align | Qt::AlignTop | Qt::TextWordWrap, text_);
     }
     if (style_.blackframe) {
       p.setPen(Qt::black);
