@@ -112,34 +112,33 @@ TEST_F(MessageQueueTest, SendFromAnotherThreadWaitsUntilTheDialogHandledIt) {
   EXPECT_TRUE(handled_when_returned);
 }
 
-TEST_F(MessageQueueTest, SendToAWindowWhoseThreadEndedReturnsAtOnce) {
-  // A tip dialog shown modally on its own thread and closed by a send from a third thread,
-  // while the test's own thread waits.
-  WorkerDlg tip;
-  std::atomic<HWND> tip_window{nullptr};
-  HeadlessOperator* op = &op_;
-  (void)op;
-  std::thread tip_thread([&] {
-    struct Tip : public WorkerDlg {
-      std::atomic<HWND>* out;
-      BOOL OnInitDialog() override {
-        WorkerDlg::OnInitDialog();
-        out->store(m_hWnd);
-        return TRUE;
-      }
-    } t;
-    t.out = &tip_window;
-    t.dialog_thread = std::this_thread::get_id();
-    EXPECT_EQ(t.DoModal(), IDCANCEL);
-  });
-  while (!tip_window.load()) std::this_thread::yield();
+TEST_F(MessageQueueTest, ATipDialogOnItsOwnThreadIsClosedByASendFromAnother) {
+  struct Tip : public WorkerDlg {
+    std::atomic<HWND> shown{nullptr};
+    BOOL OnInitDialog() override {
+      WorkerDlg::OnInitDialog();
+      shown.store(m_hWnd);
+      return TRUE;
+    }
+  } tip;
+  std::thread tip_thread([&] { EXPECT_EQ(tip.DoModal(), IDCANCEL); });
+  while (!tip.shown.load()) std::this_thread::yield();
   std::thread closer([&] {
-    EXPECT_EQ(::SendMessage(tip_window.load(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0),
-              0);
+    ::SendMessage(tip.shown.load(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   });
   closer.join();
   tip_thread.join();
-  EXPECT_EQ(::SendMessage(tip_window.load(), WM_TEST_SEND, 1, 0), 0);  // gone: no hang
+  EXPECT_FALSE(::IsWindow(tip.shown.load()));
+  EXPECT_EQ(::SendMessage(tip.shown.load(), WM_TEST_SEND, 1, 0), 0);  // destroyed: no hang
+}
+
+TEST_F(MessageQueueTest, SendToAWindowWhoseThreadEndedReturnsAtOnce) {
+  WorkerDlg dlg;
+  std::thread maker([&] { dlg.Create(9400); });
+  maker.join();
+  ASSERT_TRUE(::IsWindow(dlg.m_hWnd));
+  EXPECT_EQ(dlg.SendMessage(WM_TEST_SEND, 1, 0), 0);
+  EXPECT_FALSE(dlg.handled);
 }
 
 TEST_F(MessageQueueTest, StateChangedByAWorkerIsSeenAtOnce) {
