@@ -37,9 +37,13 @@ HBITMAP CStatic::GetBitmap() const {
   return id ? ImageHandle(static_cast<UINT>(id)) : nullptr;
 }
 
-HICON CStatic::SetIcon(HICON icon) { return SetBitmap(icon); }
+HICON CStatic::SetIcon(HICON icon) {
+  return SetBitmap(icon);
+}
 
-HICON CStatic::GetIcon() const { return GetBitmap(); }
+HICON CStatic::GetIcon() const {
+  return GetBitmap();
+}
 
 LRESULT CStatic::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == STM_SETIMAGE) {
@@ -64,7 +68,9 @@ BOOL CEdit::IsReadOnly() const {
   return Read(state_, FALSE, [](WindowState& s) { return s.style.readonly ? TRUE : FALSE; });
 }
 
-void CEdit::SetSel(int start, int end, BOOL no_scroll) { (void)start, (void)end, (void)no_scroll; }
+void CEdit::SetSel(int start, int end, BOOL no_scroll) {
+  (void)start, (void)end, (void)no_scroll;
+}
 
 void CEdit::ReplaceSel(LPCTSTR text, BOOL can_undo) {
   (void)can_undo;
@@ -130,8 +136,10 @@ int CComboBox::DeleteString(int index) {
   ChangeState(Live(), [&](WindowState& s) {
     if (index < 0 || index >= static_cast<int>(s.items.size())) return false;
     s.items.erase(s.items.begin() + index);
-    if (s.cur_sel == index) s.cur_sel = -1;
-    else if (s.cur_sel > index) --s.cur_sel;
+    if (s.cur_sel == index)
+      s.cur_sel = -1;
+    else if (s.cur_sel > index)
+      --s.cur_sel;
     result = static_cast<int>(s.items.size());
     return true;
   });
@@ -239,9 +247,8 @@ BOOL CListCtrl::DeleteColumn(int column) {
 }
 
 int CListCtrl::GetColumnCount() const {
-  return Read(state_, 0, [](WindowState& s) {
-    return s.list ? static_cast<int>(s.list->columns.size()) : 0;
-  });
+  return Read(state_, 0,
+              [](WindowState& s) { return s.list ? static_cast<int>(s.list->columns.size()) : 0; });
 }
 
 BOOL CListCtrl::SetColumnWidth(int column, int width) {
@@ -311,8 +318,10 @@ BOOL CListCtrl::DeleteItem(int item) {
     orv::ui::ListData& l = List(s);
     if (item < 0 || item >= static_cast<int>(l.rows.size())) return false;
     l.rows.erase(l.rows.begin() + item);
-    if (l.selected == item) l.selected = -1;
-    else if (l.selected > item) --l.selected;
+    if (l.selected == item)
+      l.selected = -1;
+    else if (l.selected > item)
+      --l.selected;
     ok = TRUE;
     return true;
   });
@@ -332,9 +341,8 @@ BOOL CListCtrl::DeleteAllItems() {
 }
 
 int CListCtrl::GetItemCount() const {
-  return Read(state_, 0, [](WindowState& s) {
-    return s.list ? static_cast<int>(s.list->rows.size()) : 0;
-  });
+  return Read(state_, 0,
+              [](WindowState& s) { return s.list ? static_cast<int>(s.list->rows.size()) : 0; });
 }
 
 DWORD CListCtrl::SetExtendedStyle(DWORD ex_style) {

@@ -17,7 +17,9 @@ using orv::ui::WindowState;
 
 namespace {
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsSpace(wchar_t c) {
+  return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
 
 // A whole number with optional sign and surrounding spaces, nothing else.
 bool ParseInteger(const std::wstring& text, long long* value) {
@@ -265,8 +267,7 @@ void DDV_MinMaxFloat(CDataExchange* dx, float const& value, float min_value, flo
   }
 }
 
-void DDV_MinMaxDouble(CDataExchange* dx, double const& value, double min_value,
-                      double max_value) {
+void DDV_MinMaxDouble(CDataExchange* dx, double const& value, double min_value, double max_value) {
   if (dx->m_bSaveAndValidate && (value < min_value || value > max_value)) {
     FailWith(dx, orv::ui::TextRangeReal(min_value, max_value, DBL_DIG));
   }

@@ -40,6 +40,5 @@ void DDV_MinMaxInt(CDataExchange* dx, int value, int min_value, int max_value);
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT min_value, UINT max_value);
 void DDV_MinMaxLong(CDataExchange* dx, long value, long min_value, long max_value);
 void DDV_MinMaxFloat(CDataExchange* dx, float const& value, float min_value, float max_value);
-void DDV_MinMaxDouble(CDataExchange* dx, double const& value, double min_value,
-                      double max_value);
+void DDV_MinMaxDouble(CDataExchange* dx, double const& value, double min_value, double max_value);
 void DDV_MaxChars(CDataExchange* dx, CString const& value, int max_chars);

@@ -176,7 +176,11 @@ TEST_F(DataExchangeTest, MessagesFollowTheLanguageSetting) {
 }
 
 TEST_F(DataExchangeTest, OkStaysOpenWhileTheExchangeFails) {
-  op_.Type(18021, L"9").Click(IDOK).Do([&] { EXPECT_FALSE(dlg_.IsEnded()); }).Type(18021, L"2").Click(IDOK);
+  op_.Type(18021, L"9")
+      .Click(IDOK)
+      .Do([&] { EXPECT_FALSE(dlg_.IsEnded()); })
+      .Type(18021, L"2")
+      .Click(IDOK);
   op_.AnswerMessageBox(IDOK);
   EXPECT_EQ(dlg_.DoModal(), IDOK);
   EXPECT_EQ(dlg_.m_dMarkSize, 2.0);

@@ -17,19 +17,31 @@ namespace {
 
 WindowKind KindOf(ControlKind k) {
   switch (k) {
-    case ControlKind::kStatic: return WindowKind::kStatic;
-    case ControlKind::kEdit: return WindowKind::kEdit;
+    case ControlKind::kStatic:
+      return WindowKind::kStatic;
+    case ControlKind::kEdit:
+      return WindowKind::kEdit;
     case ControlKind::kButton:
-    case ControlKind::kDefButton: return WindowKind::kButton;
-    case ControlKind::kCheckBox: return WindowKind::kCheckBox;
-    case ControlKind::kRadio: return WindowKind::kRadio;
-    case ControlKind::kGroupBox: return WindowKind::kGroupBox;
-    case ControlKind::kCombo: return WindowKind::kCombo;
-    case ControlKind::kListView: return WindowKind::kListView;
-    case ControlKind::kGrid: return WindowKind::kGrid;
-    case ControlKind::kPicture: return WindowKind::kPicture;
-    case ControlKind::kIcon: return WindowKind::kIcon;
-    case ControlKind::kBitmap: return WindowKind::kBitmap;
+    case ControlKind::kDefButton:
+      return WindowKind::kButton;
+    case ControlKind::kCheckBox:
+      return WindowKind::kCheckBox;
+    case ControlKind::kRadio:
+      return WindowKind::kRadio;
+    case ControlKind::kGroupBox:
+      return WindowKind::kGroupBox;
+    case ControlKind::kCombo:
+      return WindowKind::kCombo;
+    case ControlKind::kListView:
+      return WindowKind::kListView;
+    case ControlKind::kGrid:
+      return WindowKind::kGrid;
+    case ControlKind::kPicture:
+      return WindowKind::kPicture;
+    case ControlKind::kIcon:
+      return WindowKind::kIcon;
+    case ControlKind::kBitmap:
+      return WindowKind::kBitmap;
   }
   return WindowKind::kStatic;
 }
@@ -79,15 +91,27 @@ CDialog::~CDialog() {
 CWnd* CDialog::MakeControlFacade(const std::shared_ptr<WindowState>& state) {
   std::unique_ptr<CWnd> facade;
   switch (state->kind) {
-    case WindowKind::kEdit: facade = std::make_unique<CEdit>(); break;
+    case WindowKind::kEdit:
+      facade = std::make_unique<CEdit>();
+      break;
     case WindowKind::kButton:
     case WindowKind::kCheckBox:
     case WindowKind::kRadio:
-    case WindowKind::kGroupBox: facade = std::make_unique<CButton>(); break;
-    case WindowKind::kCombo: facade = std::make_unique<CComboBox>(); break;
-    case WindowKind::kListView: facade = std::make_unique<CListCtrl>(); break;
-    case WindowKind::kGrid: facade = std::make_unique<CGridCtrl>(); break;
-    default: facade = std::make_unique<CStatic>(); break;
+    case WindowKind::kGroupBox:
+      facade = std::make_unique<CButton>();
+      break;
+    case WindowKind::kCombo:
+      facade = std::make_unique<CComboBox>();
+      break;
+    case WindowKind::kListView:
+      facade = std::make_unique<CListCtrl>();
+      break;
+    case WindowKind::kGrid:
+      facade = std::make_unique<CGridCtrl>();
+      break;
+    default:
+      facade = std::make_unique<CStatic>();
+      break;
   }
   facade->Attach(state, true);
   state->default_wnd = facade.get();
@@ -206,7 +230,9 @@ void CDialog::OnOK() {
   EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+  EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int result) {
   result_ = result;
@@ -238,7 +264,9 @@ BOOL CDialog::UpdateData(BOOL save_and_validate) {
   return TRUE;
 }
 
-void CDialog::DoDataExchange(CDataExchange* dx) { (void)dx; }
+void CDialog::DoDataExchange(CDataExchange* dx) {
+  (void)dx;
+}
 
 void CDialog::SetDefID(UINT id) {
   WindowState* s = Live();
@@ -255,7 +283,9 @@ void CDialog::SetDefID(UINT id) {
   }
 }
 
-DWORD CDialog::GetDefID() const { return def_id_; }
+DWORD CDialog::GetDefID() const {
+  return def_id_;
+}
 
 void CDialog::GotoDlgCtrl(CWnd* control) {
   if (control) control->SetFocus();

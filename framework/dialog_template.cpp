@@ -135,8 +135,8 @@ bool ApplyFlag(const std::string& flag, ControlTemplate* c, std::string* error) 
   return false;
 }
 
-bool ParseLine(const std::vector<Token>& t, DialogTemplate* d, bool* have_dialog,
-               int line_no, std::string* error) {
+bool ParseLine(const std::vector<Token>& t, DialogTemplate* d, bool* have_dialog, int line_no,
+               std::string* error) {
   const std::string& word = t[0].text;
   if (word == "DIALOG") {
     if (*have_dialog) {
@@ -172,13 +172,20 @@ bool ParseLine(const std::vector<Token>& t, DialogTemplate* d, bool* have_dialog
   if (word == "STYLE") {
     for (size_t i = 1; i < t.size(); ++i) {
       const std::string& s = t[i].text;
-      if (s == "modal") d->modal = true;
-      else if (s == "caption") d->caption_bar = true;
-      else if (s == "sysmenu") d->sysmenu = true;
-      else if (s == "child") d->child = true;
-      else if (s == "border") d->border = true;
-      else if (s == "resizable") d->resizable = true;
-      else if (s == "sysmodal") d->sysmodal = true;
+      if (s == "modal")
+        d->modal = true;
+      else if (s == "caption")
+        d->caption_bar = true;
+      else if (s == "sysmenu")
+        d->sysmenu = true;
+      else if (s == "child")
+        d->child = true;
+      else if (s == "border")
+        d->border = true;
+      else if (s == "resizable")
+        d->resizable = true;
+      else if (s == "sysmodal")
+        d->sysmodal = true;
       else {
         *error = "unknown style " + s;
         return false;
@@ -256,8 +263,7 @@ const ControlTemplate* DialogTemplate::Find(int control_id) const {
   return nullptr;
 }
 
-std::optional<DialogTemplate> LoadDialogTemplate(const std::string& utf8_text,
-                                                 std::string* error) {
+std::optional<DialogTemplate> LoadDialogTemplate(const std::string& utf8_text, std::string* error) {
   DialogTemplate d;
   bool have_dialog = false;
   size_t pos = 0;

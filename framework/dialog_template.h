@@ -54,10 +54,10 @@ struct ControlTemplate {
   bool notify = false;
   bool multiline = false;
   bool number = false;
-  bool automatic = false;  // "auto"
-  bool tabstop = false;    // as written; see TakesTabStop()
-  bool singlesel = false;  // list view with at most one selected row
-  bool overhang = false;   // reaches past the dialog's edge on purpose (clipped)
+  bool automatic = false;           // "auto"
+  bool tabstop = false;             // as written; see TakesTabStop()
+  bool singlesel = false;           // list view with at most one selected row
+  bool overhang = false;            // reaches past the dialog's edge on purpose (clipped)
   std::vector<std::wstring> items;  // combo items in order
   std::wstring class_name;          // "MFCGridCtrl" for the grid
   int image = 0;                    // bitmap or icon resource id, 0 for none

@@ -146,7 +146,8 @@ TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
       CRect r;
       w->GetWindowRect(&r);
       dlg.ScreenToClient(&r);
-      bool inside = r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom;
+      bool inside =
+          r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom;
       EXPECT_TRUE(inside || c.overhang) << id << " control " << c.id;
       EXPECT_EQ(w->IsWindowVisible() != FALSE, !c.hidden) << id << " control " << c.id;
     }

@@ -12,7 +12,9 @@ namespace {
 
 std::atomic<int> g_override{-1};
 
-bool English() { return FrameworkLanguage() == TextLanguage::kEnglish; }
+bool English() {
+  return FrameworkLanguage() == TextLanguage::kEnglish;
+}
 
 std::wstring Real(double v, int digits) {
   wchar_t buf[64];
@@ -43,7 +45,9 @@ std::wstring TextParseUInt() {
                    : L"请输入一个不小于零的整数。";
 }
 
-std::wstring TextParseReal() { return English() ? L"Please enter a number." : L"请输入一个数值。"; }
+std::wstring TextParseReal() {
+  return English() ? L"Please enter a number." : L"请输入一个数值。";
+}
 
 std::wstring TextRangeInt(long long min_value, long long max_value) {
   std::wstring lo = std::to_wstring(min_value), hi = std::to_wstring(max_value);

@@ -44,7 +44,9 @@ FrontEnd& CurrentFrontEnd() {
   return f ? *f : *DefaultFrontEnd();
 }
 
-FrontEnd* SetFrontEnd(FrontEnd* front_end) { return g_front_end.exchange(front_end); }
+FrontEnd* SetFrontEnd(FrontEnd* front_end) {
+  return g_front_end.exchange(front_end);
+}
 
 std::vector<FileFilter> ParseFileFilter(const std::wstring& filter) {
   std::vector<FileFilter> out;

@@ -19,9 +19,9 @@ struct WindowState;
 struct MessageBoxRequest {
   std::wstring text;
   std::wstring caption;
-  UINT type = 0;          // MB_ buttons | MB_ICON...
-  HWND owner = nullptr;   // nullptr: no owner
-  int owner_dialog = 0;   // template id of the owner's dialog, 0 for none
+  UINT type = 0;         // MB_ buttons | MB_ICON...
+  HWND owner = nullptr;  // nullptr: no owner
+  int owner_dialog = 0;  // template id of the owner's dialog, 0 for none
 };
 
 struct FileFilter {
@@ -31,12 +31,12 @@ struct FileFilter {
 
 struct FileDialogRequest {
   bool open = true;
-  std::wstring title;           // empty: the system's
+  std::wstring title;  // empty: the system's
   std::wstring initial_name;
   std::wstring initial_folder;
-  std::wstring default_ext;     // without the dot
+  std::wstring default_ext;  // without the dot
   std::vector<FileFilter> filters;
-  DWORD flags = 0;              // OFN_...
+  DWORD flags = 0;  // OFN_...
   HWND owner = nullptr;
 };
 
@@ -54,7 +54,10 @@ class FrontEnd {
   // (process clock) passes. The default waits on the queue's condition.
   virtual void WaitForWork(ThreadQueue& queue, int64_t deadline_ms);
   // The queue's thread, before it waits: one step of scripted input; true when it did something.
-  virtual bool IdleStep(ThreadQueue& queue) { (void)queue; return false; }
+  virtual bool IdleStep(ThreadQueue& queue) {
+    (void)queue;
+    return false;
+  }
   // Another thread posted to the queue (the Qt front end wakes its event loop).
   virtual void Woken(ThreadQueue& queue) { (void)queue; }
 

@@ -318,7 +318,9 @@ void CGridCtrl::EnsureVisible(int row, int column) {
   });
 }
 
-void CGridCtrl::Refresh() { Invalidate(TRUE); }
+void CGridCtrl::Refresh() {
+  Invalidate(TRUE);
+}
 
 BOOL CGridCtrl::BeginEdit(int row, int column) {
   BOOL ok = FALSE;
@@ -355,7 +357,8 @@ void CGridCtrl::EndEdit(BOOL commit) {
   ChangeState(Live(), [&](WindowState& s) {
     GridData& g = Grid(s);
     if (!g.editing) return false;
-    if (commit && InGrid(g, g.edit_row, g.edit_col)) g.rows[g.edit_row][g.edit_col].text = g.edit_text;
+    if (commit && InGrid(g, g.edit_row, g.edit_col))
+      g.rows[g.edit_row][g.edit_col].text = g.edit_text;
     g.editing = false;
     return true;
   });

@@ -27,7 +27,7 @@ class CGridCtrl : public CWnd {
   void SetEditable(BOOL editable = TRUE);
   BOOL IsEditable() const;
 
-  BOOL SetRowCount(int rows);        // keeps existing rows' texts; new rows are empty
+  BOOL SetRowCount(int rows);  // keeps existing rows' texts; new rows are empty
   BOOL SetColumnCount(int columns);
   int GetRowCount() const;
   int GetColumnCount() const;

@@ -27,7 +27,9 @@ int64_t RealNowMs() {
       .count();
 }
 
-std::string Narrow(const std::wstring& s) { return ToUtf8(s); }
+std::string Narrow(const std::wstring& s) {
+  return ToUtf8(s);
+}
 
 bool Usable(WindowState* w) {
   for (WindowState* s = w; s; s = s->parent) {
@@ -59,10 +61,13 @@ void PostCommand(WindowState* control, UINT code) {
 
 int DefaultAnswer(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_YESNO: return IDNO;
+    case MB_YESNO:
+      return IDNO;
     case MB_OKCANCEL:
-    case MB_YESNOCANCEL: return IDCANCEL;
-    default: return IDOK;
+    case MB_YESNOCANCEL:
+      return IDCANCEL;
+    default:
+      return IDOK;
   }
 }
 
@@ -130,8 +135,10 @@ void HeadlessOperator::Fail(const std::string& text) {
     failures_.push_back(text);
     handler = on_failure_;
   }
-  if (handler) handler(text);
-  else std::fprintf(stderr, "headless operator: %s\n", text.c_str());
+  if (handler)
+    handler(text);
+  else
+    std::fprintf(stderr, "headless operator: %s\n", text.c_str());
 }
 
 WindowState* HeadlessOperator::FindControl(int control_id, int scope) const {
@@ -147,8 +154,10 @@ WindowState* HeadlessOperator::FindControl(int control_id, int scope) const {
     std::vector<WindowState*> next;
     for (WindowState* d : level) {
       for (auto& c : d->children) {
-        if (c->kind == WindowKind::kDialog) next.push_back(c.get());
-        else if (c->id == control_id && IsLiveWindow(c.get())) return c.get();
+        if (c->kind == WindowKind::kDialog)
+          next.push_back(c.get());
+        else if (c->id == control_id && IsLiveWindow(c.get()))
+          return c.get();
       }
     }
     level = std::move(next);
@@ -252,8 +261,8 @@ HeadlessOperator& HeadlessOperator::PressKey(UINT virtual_key) {
 
 HeadlessOperator& HeadlessOperator::EditCell(int grid_id, int row, int column,
                                              const std::wstring& text, bool press_enter) {
-  std::string what = "edit cell (" + std::to_string(row) + ", " + std::to_string(column) +
-                     ") of " + std::to_string(grid_id);
+  std::string what = "edit cell (" + std::to_string(row) + ", " + std::to_string(column) + ") of " +
+                     std::to_string(grid_id);
   return Add(what, [this, grid_id, row, column, text, press_enter, what] {
     WindowState* c = UsableControl(grid_id, scope_, what);
     if (!c) return true;
@@ -277,8 +286,10 @@ HeadlessOperator& HeadlessOperator::CloseBox() {
   return Add("close box", [this] {
     WindowState* d = ThreadQueue::Current()->ActiveModal();
     if (scope_ && d) d = FindDialog(d, scope_);
-    if (!d) Fail("close box: no open dialog");
-    else OperatorClose(d->TopLevel());
+    if (!d)
+      Fail("close box: no open dialog");
+    else
+      OperatorClose(d->TopLevel());
     return true;
   });
 }

@@ -16,8 +16,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/front_end.h"
@@ -44,14 +44,14 @@ class HeadlessOperator : public FrontEnd {
   // Steps, performed in order when the loop is idle.
   HeadlessOperator& Within(int dialog_template_id);  // 0: back to the innermost modal dialog
   HeadlessOperator& Type(int control_id, const std::wstring& text);  // focus, then the text
-  HeadlessOperator& Click(int control_id);   // focus, then a click (check boxes toggle)
+  HeadlessOperator& Click(int control_id);              // focus, then a click (check boxes toggle)
   HeadlessOperator& Select(int control_id, int index);  // drop-down list selection
   HeadlessOperator& Focus(int control_id);
-  HeadlessOperator& MoveFocusAway();         // to the next control of the tab order
+  HeadlessOperator& MoveFocusAway();             // to the next control of the tab order
   HeadlessOperator& PressKey(UINT virtual_key);  // to the window with the focus
   HeadlessOperator& EditCell(int grid_id, int row, int column, const std::wstring& text,
                              bool press_enter = true);
-  HeadlessOperator& CloseBox();              // the title bar's close button
+  HeadlessOperator& CloseBox();                        // the title bar's close button
   HeadlessOperator& Do(std::function<void()> action);  // runs on the dialog's thread
   // Waits (the loop keeps running messages and timers) until ready() is true; a failure after
   // real_timeout_ms of real time.

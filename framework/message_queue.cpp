@@ -27,7 +27,9 @@ struct QueueHolder {
 };
 thread_local QueueHolder t_holder;
 
-int64_t Now() { return ProcessClock().NowMs(); }
+int64_t Now() {
+  return ProcessClock().NowMs();
+}
 
 }  // namespace
 
@@ -45,9 +47,7 @@ QueueHolder::~QueueHolder() {
 }
 
 void ThreadQueue::Wake() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-  }
+  { std::lock_guard<std::mutex> lock(mu_); }
   cv_.notify_all();
   CurrentFrontEnd().Woken(*this);
 }
@@ -98,8 +98,7 @@ LRESULT ThreadQueue::Send(WindowState* target, UINT message, WPARAM wparam, LPAR
     Item incoming;
     {
       std::unique_lock<std::mutex> lock(me->mu_);
-      ProcessClock().WaitFor(me->cv_, lock, -1,
-                             [&] { return sent->done || !me->sent_.empty(); });
+      ProcessClock().WaitFor(me->cv_, lock, -1, [&] { return sent->done || !me->sent_.empty(); });
       if (sent->done) return sent->result;
       incoming = std::move(me->sent_.front());
       me->sent_.pop_front();
@@ -131,9 +130,8 @@ void ThreadQueue::SetTimer(WindowState* target, UINT_PTR id, int64_t period_ms) 
 
 bool ThreadQueue::KillTimer(WindowState* target, UINT_PTR id) {
   std::lock_guard<std::mutex> lock(mu_);
-  auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) {
-    return t.target.get() == target && t.id == id;
-  });
+  auto it = std::find_if(timers_.begin(), timers_.end(),
+                         [&](const Timer& t) { return t.target.get() == target && t.id == id; });
   if (it == timers_.end()) return false;
   timers_.erase(it);
   return true;
@@ -334,9 +332,10 @@ void ThreadQueue::ForgetWindow(WindowState* target) {
     };
     drop(sent_);
     drop(posted_);
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [&](const Timer& t) { return !target || t.target.get() == target; }),
-                  timers_.end());
+    timers_.erase(
+        std::remove_if(timers_.begin(), timers_.end(),
+                       [&](const Timer& t) { return !target || t.target.get() == target; }),
+        timers_.end());
     paints_.erase(std::remove_if(paints_.begin(), paints_.end(),
                                  [&](const std::shared_ptr<WindowState>& p) {
                                    return !target || p.get() == target;

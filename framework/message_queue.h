@@ -63,8 +63,8 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   // For front ends: wakes the queue's thread from its wait; the front end's wait functions use
   // these to sleep until something arrives or the next timer is due.
   void Wake();
-  bool HasWork();                   // any message or due timer or pending paint
-  int64_t NextTimerDueMs();         // INT64_MAX for none
+  bool HasWork();            // any message or due timer or pending paint
+  int64_t NextTimerDueMs();  // INT64_MAX for none
   // Waits on the process clock until HasWork() or deadline_ms (process clock) passes.
   void WaitForWork(int64_t deadline_ms);
 
@@ -98,7 +98,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   const std::thread::id owner_;
   mutable std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<Item> sent_;    // from other threads, handled first
+  std::deque<Item> sent_;  // from other threads, handled first
   std::deque<Item> posted_;
   std::vector<Timer> timers_;
   std::vector<std::shared_ptr<WindowState>> paints_;

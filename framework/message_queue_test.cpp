@@ -99,13 +99,13 @@ TEST_F(MessageQueueTest, SendFromAnotherThreadWaitsUntilTheDialogHandledIt) {
   LRESULT result = 0;
   bool handled_when_returned = false;
   op_.Do([&] {
-       dlg.dialog_thread = std::this_thread::get_id();
-       worker = std::thread([&] {
-         result = ::SendMessage(dlg.m_hWnd, WM_TEST_SEND, 21, 0);
-         handled_when_returned = dlg.handled;
-         dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-       });
-     });
+    dlg.dialog_thread = std::this_thread::get_id();
+    worker = std::thread([&] {
+      result = ::SendMessage(dlg.m_hWnd, WM_TEST_SEND, 21, 0);
+      handled_when_returned = dlg.handled;
+      dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+  });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   worker.join();
   EXPECT_EQ(result, 42);
@@ -123,9 +123,8 @@ TEST_F(MessageQueueTest, ATipDialogOnItsOwnThreadIsClosedByASendFromAnother) {
   } tip;
   std::thread tip_thread([&] { EXPECT_EQ(tip.DoModal(), IDCANCEL); });
   while (!tip.shown.load()) std::this_thread::yield();
-  std::thread closer([&] {
-    ::SendMessage(tip.shown.load(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  });
+  std::thread closer(
+      [&] { ::SendMessage(tip.shown.load(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
   closer.join();
   tip_thread.join();
   EXPECT_FALSE(::IsWindow(tip.shown.load()));

@@ -29,9 +29,9 @@ class CFileDialog {
   // IDOK with a path, IDCANCEL.
   virtual INT_PTR DoModal();
   CString GetPathName() const { return path_; }
-  CString GetFileName() const;  // name with extension
-  CString GetFileExt() const;   // extension without the dot
-  CString GetFileTitle() const; // name without extension
+  CString GetFileName() const;   // name with extension
+  CString GetFileExt() const;    // extension without the dot
+  CString GetFileTitle() const;  // name without extension
   CString GetFolderPath() const;
 
   OPENFILENAME m_ofn;

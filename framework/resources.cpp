@@ -83,9 +83,10 @@ void ResourceChain::Register(std::shared_ptr<ResourceSet> set) {
 
 void ResourceChain::Unregister(const ResourceSet* set) {
   std::lock_guard<std::mutex> lock(mu_);
-  sets_.erase(std::remove_if(sets_.begin(), sets_.end(),
-                             [set](const std::shared_ptr<ResourceSet>& s) { return s.get() == set; }),
-              sets_.end());
+  sets_.erase(
+      std::remove_if(sets_.begin(), sets_.end(),
+                     [set](const std::shared_ptr<ResourceSet>& s) { return s.get() == set; }),
+      sets_.end());
   if (preferred_ == set) preferred_ = nullptr;
 }
 
@@ -151,6 +152,10 @@ std::wstring ResourceChain::FindImage(int id) const {
 
 }  // namespace orv::ui
 
-HINSTANCE AfxGetResourceHandle() { return orv::ui::ResourceChain::Instance().Preferred(); }
+HINSTANCE AfxGetResourceHandle() {
+  return orv::ui::ResourceChain::Instance().Preferred();
+}
 
-void AfxSetResourceHandle(HINSTANCE set) { orv::ui::ResourceChain::Instance().SetPreferred(set); }
+void AfxSetResourceHandle(HINSTANCE set) {
+  orv::ui::ResourceChain::Instance().SetPreferred(set);
+}

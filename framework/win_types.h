@@ -44,14 +44,24 @@ typedef void* HICON;
 constexpr COLORREF RGB(int r, int g, int b) {
   return static_cast<COLORREF>((r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return c & 0xff; }
-constexpr int GetGValue(COLORREF c) { return (c >> 8) & 0xff; }
-constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xff; }
+constexpr int GetRValue(COLORREF c) {
+  return c & 0xff;
+}
+constexpr int GetGValue(COLORREF c) {
+  return (c >> 8) & 0xff;
+}
+constexpr int GetBValue(COLORREF c) {
+  return (c >> 16) & 0xff;
+}
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 
-constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xffff); }
-constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xffff); }
+constexpr WORD LOWORD(uintptr_t v) {
+  return static_cast<WORD>(v & 0xffff);
+}
+constexpr WORD HIWORD(uintptr_t v) {
+  return static_cast<WORD>((v >> 16) & 0xffff);
+}
 constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) {
   return static_cast<WPARAM>((lo & 0xffff) | ((hi & 0xffff) << 16));
 }
@@ -196,8 +206,18 @@ struct CRect {
   LONG Height() const { return bottom - top; }
   CPoint TopLeft() const { return CPoint(left, top); }
   BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
-  void OffsetRect(LONG dx, LONG dy) { left += dx; right += dx; top += dy; bottom += dy; }
-  void DeflateRect(LONG dx, LONG dy) { left += dx; right -= dx; top += dy; bottom -= dy; }
+  void OffsetRect(LONG dx, LONG dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
+  void DeflateRect(LONG dx, LONG dy) {
+    left += dx;
+    right -= dx;
+    top += dy;
+    bottom -= dy;
+  }
   BOOL PtInRect(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   bool operator==(const CRect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

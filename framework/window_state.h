@@ -97,7 +97,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   // Fixed at creation.
   WindowKind kind = WindowKind::kStatic;
   int id = 0;
-  ControlTemplate style;  // the template line of a control (flags, items)
+  ControlTemplate style;                            // the template line of a control (flags, items)
   const DialogTemplate* dialog_template = nullptr;  // for dialogs; owned by the dialog object
   WindowState* parent = nullptr;
   std::shared_ptr<ThreadQueue> queue;  // the queue of the thread that created the window
@@ -125,7 +125,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   CWnd* default_wnd = nullptr;  // the dialog's own facade, which takes over when a bound one goes
   std::vector<std::shared_ptr<WindowState>> children;  // controls and child forms, tab order
   std::atomic<int> paint_pending{0};
-  std::atomic<uint64_t> version{0};  // bumped by every change; front ends compare it
+  std::atomic<uint64_t> version{0};          // bumped by every change; front ends compare it
   std::atomic<bool> front_end_dirty{false};  // the front end has queued this window for redrawing
 
   // The top-level window that holds this one (itself for a top-level dialog).

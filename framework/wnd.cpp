@@ -82,8 +82,8 @@ void NotifyParent(WindowState* control, UINT code) {
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight,
                        BYTE italic, BYTE underline, BYTE strike_out, BYTE char_set,
-                       BYTE out_precision, BYTE clip_precision, BYTE quality,
-                       BYTE pitch_and_family, LPCTSTR face) {
+                       BYTE out_precision, BYTE clip_precision, BYTE quality, BYTE pitch_and_family,
+                       LPCTSTR face) {
   (void)width, (void)escapement, (void)orientation, (void)italic, (void)underline;
   (void)strike_out, (void)char_set, (void)out_precision, (void)clip_precision, (void)quality;
   (void)pitch_and_family;
@@ -124,7 +124,9 @@ BOOL CBitmap::LoadBitmap(UINT resource_id) {
   return TRUE;
 }
 
-HBITMAP CBitmap::GetSafeHandle() const { return id_ ? ImageHandle(id_) : nullptr; }
+HBITMAP CBitmap::GetSafeHandle() const {
+  return id_ ? ImageHandle(id_) : nullptr;
+}
 
 BOOL CBitmap::DeleteObject() {
   BOOL was = id_ != 0;
@@ -136,7 +138,9 @@ BOOL CBitmap::DeleteObject() {
 
 CWnd::CWnd() = default;
 
-CWnd::~CWnd() { Detach(); }
+CWnd::~CWnd() {
+  Detach();
+}
 
 void CWnd::Attach(std::shared_ptr<WindowState> state, bool receiver) {
   Detach();
@@ -147,7 +151,8 @@ void CWnd::Attach(std::shared_ptr<WindowState> state, bool receiver) {
 
 void CWnd::Detach() {
   if (state_) {
-    if (state_->wnd == this) state_->wnd = state_->default_wnd == this ? nullptr : state_->default_wnd;
+    if (state_->wnd == this)
+      state_->wnd = state_->default_wnd == this ? nullptr : state_->default_wnd;
     if (state_->default_wnd == this) state_->default_wnd = nullptr;
   }
   state_.reset();
@@ -160,7 +165,9 @@ WindowState* CWnd::Live() const {
   return state_->destroyed ? nullptr : state_.get();
 }
 
-CWnd* CWnd::FromHandle(HWND hwnd) { return hwnd ? hwnd->wnd : nullptr; }
+CWnd* CWnd::FromHandle(HWND hwnd) {
+  return hwnd ? hwnd->wnd : nullptr;
+}
 
 CWnd* CWnd::GetDlgItem(int id) const {
   WindowState* s = Live();
@@ -169,7 +176,9 @@ CWnd* CWnd::GetDlgItem(int id) const {
   return c ? c->wnd : nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return state_ ? state_->id : 0; }
+int CWnd::GetDlgCtrlID() const {
+  return state_ ? state_->id : 0;
+}
 
 CWnd* CWnd::GetParent() const {
   return state_ && state_->parent ? state_->parent->wnd : nullptr;
@@ -187,8 +196,10 @@ int CWnd::GetDlgItemText(int id, CString& text) const {
 
 void CWnd::SetDlgItemInt(int id, UINT value, BOOL is_signed) {
   CString s;
-  if (is_signed) s.Format(L"%d", static_cast<int>(value));
-  else s.Format(L"%u", value);
+  if (is_signed)
+    s.Format(L"%d", static_cast<int>(value));
+  else
+    s.Format(L"%u", value);
   SetDlgItemText(id, s);
 }
 
@@ -490,14 +501,17 @@ const orv::ui::MessageMap* CWnd::GetThisMessageMap() {
   return &map;
 }
 
-const orv::ui::MessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+const orv::ui::MessageMap* CWnd::GetMessageMap() const {
+  return GetThisMessageMap();
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   for (const orv::ui::MessageMap* map = GetMessageMap(); map;
        map = map->base ? map->base() : nullptr) {
     for (const orv::ui::MessageMapEntry* e = map->entries; e->handler; ++e) {
       if (e->message != message) continue;
-      if (message == WM_COMMAND && (e->code != HIWORD(wparam) || (e->id & 0xffff) != LOWORD(wparam))) {
+      if (message == WM_COMMAND &&
+          (e->code != HIWORD(wparam) || (e->id & 0xffff) != LOWORD(wparam))) {
         continue;
       }
       return e->handler(this, wparam, lparam);
@@ -527,16 +541,22 @@ BOOL CWnd::PreTranslateMessage(MSG* msg) {
 }
 
 void CWnd::OnPaint() {}
-void CWnd::OnTimer(UINT_PTR id) { (void)id; }
-void CWnd::OnClose() { DefWindowProc(WM_CLOSE, 0, 0); }
+void CWnd::OnTimer(UINT_PTR id) {
+  (void)id;
+}
+void CWnd::OnClose() {
+  DefWindowProc(WM_CLOSE, 0, 0);
+}
 void CWnd::OnDestroy() {}
-void CWnd::OnSize(UINT type, int cx, int cy) { (void)type, (void)cx, (void)cy; }
+void CWnd::OnSize(UINT type, int cx, int cy) {
+  (void)type, (void)cx, (void)cy;
+}
 
 // ---- CDC ----
 
 void CDC::FillSolidRect(const CRect& rect, COLORREF color) {
-  uint32_t argb = 0xff000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) |
-                  GetBValue(color);
+  uint32_t argb =
+      0xff000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
   ChangeState(state_.get(), [&](WindowState& s) {
     orv::ui::Image& img = s.surface;
     int x0 = std::max<int>(0, rect.left), y0 = std::max<int>(0, rect.top);
@@ -556,9 +576,11 @@ void CDC::DrawImage(const orv::ui::Image& image, const CRect& dst) {
     int x0 = std::max<int>(0, dst.left), y0 = std::max<int>(0, dst.top);
     int x1 = std::min<int>(img.width, dst.right), y1 = std::min<int>(img.height, dst.bottom);
     for (int y = y0; y < y1; ++y) {
-      int sy = static_cast<int>((static_cast<long long>(y - dst.top) * image.height) / dst.Height());
+      int sy =
+          static_cast<int>((static_cast<long long>(y - dst.top) * image.height) / dst.Height());
       for (int x = x0; x < x1; ++x) {
-        int sx = static_cast<int>((static_cast<long long>(x - dst.left) * image.width) / dst.Width());
+        int sx =
+            static_cast<int>((static_cast<long long>(x - dst.left) * image.width) / dst.Width());
         img.pixels[static_cast<size_t>(y) * img.width + x] =
             image.pixels[static_cast<size_t>(sy) * image.width + sx];
       }
@@ -581,7 +603,9 @@ CSize CDC::GetSurfaceSize() const {
 
 // ---- free functions ----
 
-BOOL IsWindow(HWND hwnd) { return orv::ui::IsLiveWindow(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+  return orv::ui::IsLiveWindow(hwnd) ? TRUE : FALSE;
+}
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!IsWindow(hwnd) || !hwnd->queue) return 0;
@@ -594,7 +618,9 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return TRUE;
 }
 
-BOOL TranslateMessage(const MSG* msg) { return msg ? TRUE : FALSE; }
+BOOL TranslateMessage(const MSG* msg) {
+  return msg ? TRUE : FALSE;
+}
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg || !IsWindow(msg->hwnd) || !msg->hwnd->wnd) return 0;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/window_state.h"
 #include "framework/win_types.h"
+#include "framework/window_state.h"
 
 class CWnd;
 class CDC;
@@ -48,27 +48,27 @@ struct MessageMap {
                                                                \
  public:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                     \
-  const ::orv::ui::MessageMap* theClass::GetMessageMap() const {                   \
-    return GetThisMessageMap();                                                    \
-  }                                                                                \
-  const ::orv::ui::MessageMap* theClass::GetThisMessageMap() {                     \
-    [[maybe_unused]] typedef theClass ThisClass;                                   \
-    typedef baseClass TheBaseClass;                                                \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                   \
+  const ::orv::ui::MessageMap* theClass::GetMessageMap() const { \
+    return GetThisMessageMap();                                  \
+  }                                                              \
+  const ::orv::ui::MessageMap* theClass::GetThisMessageMap() {   \
+    [[maybe_unused]] typedef theClass ThisClass;                 \
+    typedef baseClass TheBaseClass;                              \
     static const ::orv::ui::MessageMapEntry entries[] = {
-#define END_MESSAGE_MAP()                                                  \
-  {0, 0, 0, nullptr}                                                       \
-  }                                                                        \
-  ;                                                                        \
+#define END_MESSAGE_MAP()                                                               \
+  { 0, 0, 0, nullptr }                                                                  \
+  }                                                                                     \
+  ;                                                                                     \
   static const ::orv::ui::MessageMap map = {&TheBaseClass::GetThisMessageMap, entries}; \
-  return &map;                                                             \
+  return &map;                                                                          \
   }
 
-#define ORV_COMMAND_ENTRY(code, id, memberFxn)                                       \
-  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id),                       \
-   [](CWnd* w, WPARAM, LPARAM) -> LRESULT {                                          \
-     (static_cast<ThisClass*>(w)->*(memberFxn))();                                   \
-     return 0;                                                                       \
+#define ORV_COMMAND_ENTRY(code, id, memberFxn)                 \
+  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), \
+   [](CWnd* w, WPARAM, LPARAM) -> LRESULT {                    \
+     (static_cast<ThisClass*>(w)->*(memberFxn))();             \
+     return 0;                                                 \
    }},
 #define ON_COMMAND(id, memberFxn) ORV_COMMAND_ENTRY(BN_CLICKED, id, memberFxn)
 #define ON_BN_CLICKED(id, memberFxn) ORV_COMMAND_ENTRY(BN_CLICKED, id, memberFxn)
@@ -78,44 +78,43 @@ struct MessageMap {
 #define ON_EN_SETFOCUS(id, memberFxn) ORV_COMMAND_ENTRY(EN_SETFOCUS, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ORV_COMMAND_ENTRY(EN_CHANGE, id, memberFxn)
 
-#define ON_WM_TIMER()                                                         \
-  {WM_TIMER, 0, 0, [](CWnd* w, WPARAM wp, LPARAM) -> LRESULT {                \
-     static_cast<ThisClass*>(w)->OnTimer(static_cast<UINT_PTR>(wp));          \
-     return 0;                                                                \
+#define ON_WM_TIMER()                                                \
+  {WM_TIMER, 0, 0, [](CWnd* w, WPARAM wp, LPARAM) -> LRESULT {       \
+     static_cast<ThisClass*>(w)->OnTimer(static_cast<UINT_PTR>(wp)); \
+     return 0;                                                       \
    }},
-#define ON_WM_CLOSE()                                         \
-  {WM_CLOSE, 0, 0, [](CWnd* w, WPARAM, LPARAM) -> LRESULT {   \
-     static_cast<ThisClass*>(w)->OnClose();                   \
-     return 0;                                                \
+#define ON_WM_CLOSE()                                       \
+  {WM_CLOSE, 0, 0, [](CWnd* w, WPARAM, LPARAM) -> LRESULT { \
+     static_cast<ThisClass*>(w)->OnClose();                 \
+     return 0;                                              \
    }},
-#define ON_WM_PAINT()                                         \
-  {WM_PAINT, 0, 0, [](CWnd* w, WPARAM, LPARAM) -> LRESULT {   \
-     static_cast<ThisClass*>(w)->OnPaint();                   \
-     return 0;                                                \
+#define ON_WM_PAINT()                                       \
+  {WM_PAINT, 0, 0, [](CWnd* w, WPARAM, LPARAM) -> LRESULT { \
+     static_cast<ThisClass*>(w)->OnPaint();                 \
+     return 0;                                              \
    }},
 #define ON_WM_DESTROY()                                       \
   {WM_DESTROY, 0, 0, [](CWnd* w, WPARAM, LPARAM) -> LRESULT { \
      static_cast<ThisClass*>(w)->OnDestroy();                 \
      return 0;                                                \
    }},
-#define ON_WM_SIZE()                                                                  \
-  {WM_SIZE, 0, 0, [](CWnd* w, WPARAM wp, LPARAM lp) -> LRESULT {                      \
+#define ON_WM_SIZE()                                                                    \
+  {WM_SIZE, 0, 0, [](CWnd* w, WPARAM wp, LPARAM lp) -> LRESULT {                        \
      static_cast<ThisClass*>(w)->OnSize(static_cast<UINT>(wp), LOWORD(lp), HIWORD(lp)); \
-     return 0;                                                                        \
+     return 0;                                                                          \
    }},
 // A user message: LRESULT Handler(WPARAM, LPARAM).
-#define ON_MESSAGE(message, memberFxn)                                 \
+#define ON_MESSAGE(message, memberFxn)                                              \
   {static_cast<UINT>(message), 0, 0, [](CWnd* w, WPARAM wp, LPARAM lp) -> LRESULT { \
-     return (static_cast<ThisClass*>(w)->*(memberFxn))(wp, lp);        \
+     return (static_cast<ThisClass*>(w)->*(memberFxn))(wp, lp);                     \
    }},
 
 // A font as CreateFont describes it; windows keep the description, front ends draw with it.
 class CFont {
  public:
-  BOOL CreateFont(int height, int width, int escapement, int orientation, int weight,
-                  BYTE italic, BYTE underline, BYTE strike_out, BYTE char_set,
-                  BYTE out_precision, BYTE clip_precision, BYTE quality, BYTE pitch_and_family,
-                  LPCTSTR face);
+  BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                  BYTE underline, BYTE strike_out, BYTE char_set, BYTE out_precision,
+                  BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCTSTR face);
   BOOL CreatePointFont(int point_size_tenths, LPCTSTR face);
   BOOL DeleteObject();
   const orv::ui::FontSpec& Spec() const { return spec_; }
@@ -169,8 +168,8 @@ class CWnd {
   // State; any thread.
   BOOL EnableWindow(BOOL enable = TRUE);  // returns TRUE when it was disabled before
   BOOL IsWindowEnabled() const;
-  BOOL ShowWindow(int show);              // returns TRUE when it was visible before
-  BOOL IsWindowVisible() const;           // this and every parent visible
+  BOOL ShowWindow(int show);     // returns TRUE when it was visible before
+  BOOL IsWindowVisible() const;  // this and every parent visible
   void SetWindowText(LPCTSTR text);
   void GetWindowText(CString& text) const;
   int GetWindowTextLength() const;

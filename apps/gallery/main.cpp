@@ -27,9 +27,12 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string shots, folder = ORV_RESOURCE_DIR;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) shots = argv[++i];
-    else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) folder = argv[++i];
-    else return Usage();
+    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
+      shots = argv[++i];
+    else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc)
+      folder = argv[++i];
+    else
+      return Usage();
   }
   if (shots.empty()) return Usage();
   QApplication app(argc, argv);

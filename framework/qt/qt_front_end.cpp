@@ -40,9 +40,13 @@ namespace {
 
 const char* kFace = "WenQuanYi Micro Hei";
 
-QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
+QString Q(const std::wstring& s) {
+  return QString::fromStdWString(s);
+}
 
-QColor Color(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor Color(COLORREF c) {
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 int PixelSizeForPoints(int points) {
   return static_cast<int>(std::lround(points * 96.0 / 72.0));
@@ -54,7 +58,9 @@ QFont DialogFont(int points) {
   return f;
 }
 
-bool OnGuiThread() { return QThread::currentThread() == qApp->thread(); }
+bool OnGuiThread() {
+  return QThread::currentThread() == qApp->thread();
+}
 
 // Runs f on the GUI thread and waits for it.
 template <typename F>
@@ -106,7 +112,8 @@ class ControlLabel : public QWidget {
     }
     if (!text_.isEmpty()) {
       int align = style_.right ? Qt::AlignRight : style_.center ? Qt::AlignHCenter : Qt::AlignLeft;
-      p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Mid));
+      p.setPen(isEnabled() ? palette().color(QPalette::WindowText)
+                           : palette().color(QPalette::Mid));
       p.drawText(r, align | Qt::AlignTop | Qt::TextWordWrap, text_);
     }
     if (style_.blackframe) {
@@ -369,8 +376,10 @@ class QtFrontEnd::Impl : public QObject {
     std::vector<int> widths;
     int row_height = 0;
     bool is_default;
+    FontSpec font;
     {
       std::lock_guard<std::mutex> lock(s->mu);
+      font = s->font;
       destroyed = s->destroyed;
       text = s->text;
       enabled = s->enabled;
@@ -403,6 +412,14 @@ class QtFrontEnd::Impl : public QObject {
       w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     }
     w->setEnabled(enabled);
+    if (font.height > 0 && s->kind != WindowKind::kDialog) {
+      // A font the dialog code set (CWnd::SetFont); the CJK font stands in for missing glyphs.
+      QFont f;
+      f.setFamilies({Q(font.face), kFace});
+      f.setPixelSize(font.height);
+      f.setWeight(font.weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+      if (w->font() != f) w->setFont(f);
+    }
     switch (s->kind) {
       case WindowKind::kDialog:
         w->setWindowTitle(Q(text));
@@ -411,7 +428,9 @@ class QtFrontEnd::Impl : public QObject {
         auto* e = static_cast<QLineEdit*>(w);
         if (e->text() != Q(text)) e->setText(Q(text));
         e->setReadOnly(style.readonly);
-        e->setAlignment(style.right ? Qt::AlignRight : style.center ? Qt::AlignHCenter : Qt::AlignLeft);
+        e->setAlignment(style.right    ? Qt::AlignRight
+                        : style.center ? Qt::AlignHCenter
+                                       : Qt::AlignLeft);
         break;
       }
       case WindowKind::kButton: {
@@ -481,7 +500,9 @@ class QtFrontEnd::Impl : public QObject {
       dirty_.emplace(s, s->weak_from_this());
       if (!flush_queued_) flush_queued_ = queue_flush = true;
     }
-    if (queue_flush) QMetaObject::invokeMethod(this, [this] { FlushNow(); }, Qt::QueuedConnection);
+    if (queue_flush)
+      QMetaObject::invokeMethod(
+          this, [this] { FlushNow(); }, Qt::QueuedConnection);
   }
 
   void AddBuild(WindowState* s) {
@@ -499,7 +520,9 @@ class QtFrontEnd::Impl : public QObject {
       add();
       if (!flush_queued_) flush_queued_ = queue_flush = true;
     }
-    if (queue_flush) QMetaObject::invokeMethod(this, [this] { FlushNow(); }, Qt::QueuedConnection);
+    if (queue_flush)
+      QMetaObject::invokeMethod(
+          this, [this] { FlushNow(); }, Qt::QueuedConnection);
   }
 
   void Destroy(WindowState* s) {
@@ -569,10 +592,17 @@ class QtFrontEnd::Impl : public QObject {
     UINT vk = 0;
     switch (key->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter: vk = VK_RETURN; break;
-      case Qt::Key_Escape: vk = VK_ESCAPE; break;
-      case Qt::Key_Tab: vk = VK_TAB; break;
-      default: return false;
+      case Qt::Key_Enter:
+        vk = VK_RETURN;
+        break;
+      case Qt::Key_Escape:
+        vk = VK_ESCAPE;
+        break;
+      case Qt::Key_Tab:
+        vk = VK_TAB;
+        break;
+      default:
+        return false;
     }
     QWidget* w = static_cast<QWidget*>(obj);
     if (w != QApplication::focusWidget() && QApplication::focusWidget()) return false;
@@ -580,7 +610,8 @@ class QtFrontEnd::Impl : public QObject {
     if (!s) return false;
     // The grid's own cell editor takes Enter and Escape, as the grid's editor does.
     auto it = records_.find(s);
-    if (it != records_.end() && it->second.widget != w && s->kind == WindowKind::kGrid) return false;
+    if (it != records_.end() && it->second.widget != w && s->kind == WindowKind::kGrid)
+      return false;
     OperatorKey(s, vk);
     return true;
   }
@@ -594,7 +625,7 @@ class QtFrontEnd::Impl : public QObject {
   bool flush_queued_ = false;
 
   std::mutex units_mu_;
-  std::map<int, BaseUnits> units_;                     // by points
+  std::map<int, BaseUnits> units_;                        // by points
   std::map<int, std::unique_ptr<QFontMetrics>> metrics_;  // by base height
   std::map<int, std::vector<int16_t>> advances_;          // by base height, per character
 };
@@ -647,7 +678,8 @@ BaseUnits QtFrontEnd::UnitsForFont(int points, const std::wstring& face) {
   if (it != impl_->units_.end()) return it->second;
   QFont f = DialogFont(points);
   auto fm = std::make_unique<QFontMetrics>(f);
-  int avg = fm->horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  int avg =
+      fm->horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   BaseUnits u;
   u.x = (avg / 26 + 1) / 2;
   u.y = fm->height();
@@ -668,13 +700,16 @@ int QtFrontEnd::TextWidth(const std::wstring& text, const BaseUnits& units) {
   for (wchar_t c : text) {
     if (c < 0 || c >= 0x3000) return it->second->horizontalAdvance(Q(text));
     int16_t& a = advances[static_cast<size_t>(c)];
-    if (a < 0) a = static_cast<int16_t>(it->second->horizontalAdvance(QChar(static_cast<char16_t>(c))));
+    if (a < 0)
+      a = static_cast<int16_t>(it->second->horizontalAdvance(QChar(static_cast<char16_t>(c))));
     width += a;
   }
   return width;
 }
 
-void QtFrontEnd::WindowCreated(WindowState* w) { (void)w; }
+void QtFrontEnd::WindowCreated(WindowState* w) {
+  (void)w;
+}
 
 void QtFrontEnd::WindowShown(WindowState* dialog) {
   if (OnGuiThread()) {
@@ -686,11 +721,15 @@ void QtFrontEnd::WindowShown(WindowState* dialog) {
 }
 
 void QtFrontEnd::WindowDestroyed(WindowState* w) {
-  if (OnGuiThread()) impl_->Destroy(w);
-  else impl_->AddDestroy(w);
+  if (OnGuiThread())
+    impl_->Destroy(w);
+  else
+    impl_->AddDestroy(w);
 }
 
-void QtFrontEnd::WindowChanged(WindowState* w) { impl_->MarkDirty(w); }
+void QtFrontEnd::WindowChanged(WindowState* w) {
+  impl_->MarkDirty(w);
+}
 
 int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
   if (impl_->script_) return impl_->script_->ShowMessageBox(request);
@@ -698,26 +737,50 @@ int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
   OnGui(impl_.get(), [&] {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (request.type & MB_ICONMASK) {
-      case MB_ICONSTOP: icon = QMessageBox::Critical; break;
-      case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-      case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
-      case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
-      default: break;
+      case MB_ICONSTOP:
+        icon = QMessageBox::Critical;
+        break;
+      case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+      case MB_ICONEXCLAMATION:
+        icon = QMessageBox::Warning;
+        break;
+      case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+      default:
+        break;
     }
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (request.type & MB_TYPEMASK) {
-      case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; break;
-      case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-      case MB_YESNOCANCEL: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-      default: break;
+      case MB_YESNO:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+      case MB_OKCANCEL:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+      case MB_YESNOCANCEL:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+      default:
+        break;
     }
     QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
     QMessageBox box(icon, Q(request.caption), Q(request.text), buttons, owner);
     switch (box.exec()) {
-      case QMessageBox::Yes: answer = IDYES; break;
-      case QMessageBox::No: answer = IDNO; break;
-      case QMessageBox::Cancel: answer = IDCANCEL; break;
-      default: answer = IDOK; break;
+      case QMessageBox::Yes:
+        answer = IDYES;
+        break;
+      case QMessageBox::No:
+        answer = IDNO;
+        break;
+      case QMessageBox::Cancel:
+        answer = IDCANCEL;
+        break;
+      default:
+        answer = IDOK;
+        break;
     }
   });
   return answer;
@@ -734,8 +797,8 @@ bool QtFrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstring* 
     }
     QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
     QString start = Q(request.initial_folder);
-    if (!request.initial_name.empty()) start = start.isEmpty() ? Q(request.initial_name)
-                                                               : start + "/" + Q(request.initial_name);
+    if (!request.initial_name.empty())
+      start = start.isEmpty() ? Q(request.initial_name) : start + "/" + Q(request.initial_name);
     if (request.open) {
       chosen = QFileDialog::getOpenFileName(owner, Q(request.title), start, filters.join(";;"));
     } else {
