@@ -5,12 +5,13 @@
 // the same id by DDX_Control.
 #pragma once
 
+#include "framework/framework_api.h"
 #include "framework/wnd.h"
 
 constexpr int CB_ERR = -1;
 constexpr int LB_ERR = -1;
 
-class CStatic : public CWnd {
+class ORV_FRAMEWORK_API CStatic : public CWnd {
  public:
   HBITMAP SetBitmap(HBITMAP bitmap);  // returns the previous one
   HBITMAP GetBitmap() const;
@@ -19,7 +20,7 @@ class CStatic : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
 
-class CEdit : public CWnd {
+class ORV_FRAMEWORK_API CEdit : public CWnd {
  public:
   void SetReadOnly(BOOL read_only = TRUE);
   BOOL IsReadOnly() const;
@@ -27,7 +28,7 @@ class CEdit : public CWnd {
   void ReplaceSel(LPCTSTR text, BOOL can_undo = FALSE);
 };
 
-class CButton : public CWnd {
+class ORV_FRAMEWORK_API CButton : public CWnd {
  public:
   int GetCheck() const;
   void SetCheck(int check);
@@ -35,7 +36,7 @@ class CButton : public CWnd {
 };
 
 // A drop-down list: items, a current selection (-1 for none) and the selected item as its text.
-class CComboBox : public CWnd {
+class ORV_FRAMEWORK_API CComboBox : public CWnd {
  public:
   int AddString(LPCTSTR text);
   int InsertString(int index, LPCTSTR text);
@@ -52,7 +53,7 @@ class CComboBox : public CWnd {
 
 // A list view in report style: columns with headings, rows of texts, colours and styles kept
 // for drawing.
-class CListCtrl : public CWnd {
+class ORV_FRAMEWORK_API CListCtrl : public CWnd {
  public:
   int InsertColumn(int column, LPCTSTR heading, int format = LVCFMT_LEFT, int width = -1,
                    int sub_item = -1);

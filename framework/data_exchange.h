@@ -5,9 +5,10 @@
 // Runs on the dialog's thread inside UpdateData.
 #pragma once
 
+#include "framework/framework_api.h"
 #include "framework/wnd.h"
 
-class CDataExchange {
+class ORV_FRAMEWORK_API CDataExchange {
  public:
   CDataExchange(CWnd* dialog, BOOL save_and_validate)
       : m_bSaveAndValidate(save_and_validate), m_pDlgWnd(dialog) {}
@@ -24,21 +25,25 @@ class CDataExchange {
   [[noreturn]] void Fail();
 };
 
-void DDX_Text(CDataExchange* dx, int id, int& value);
-void DDX_Text(CDataExchange* dx, int id, UINT& value);
-void DDX_Text(CDataExchange* dx, int id, long& value);
-void DDX_Text(CDataExchange* dx, int id, float& value);
-void DDX_Text(CDataExchange* dx, int id, double& value);
-void DDX_Text(CDataExchange* dx, int id, CString& value);
-void DDX_Check(CDataExchange* dx, int id, int& value);
-void DDX_Radio(CDataExchange* dx, int id, int& value);
-void DDX_CBIndex(CDataExchange* dx, int id, int& index);
-void DDX_CBString(CDataExchange* dx, int id, CString& value);
-void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+ORV_FRAMEWORK_API void DDX_Text(CDataExchange* dx, int id, int& value);
+ORV_FRAMEWORK_API void DDX_Text(CDataExchange* dx, int id, UINT& value);
+ORV_FRAMEWORK_API void DDX_Text(CDataExchange* dx, int id, long& value);
+ORV_FRAMEWORK_API void DDX_Text(CDataExchange* dx, int id, float& value);
+ORV_FRAMEWORK_API void DDX_Text(CDataExchange* dx, int id, double& value);
+ORV_FRAMEWORK_API void DDX_Text(CDataExchange* dx, int id, CString& value);
+ORV_FRAMEWORK_API void DDX_Check(CDataExchange* dx, int id, int& value);
+ORV_FRAMEWORK_API void DDX_Radio(CDataExchange* dx, int id, int& value);
+ORV_FRAMEWORK_API void DDX_CBIndex(CDataExchange* dx, int id, int& index);
+ORV_FRAMEWORK_API void DDX_CBString(CDataExchange* dx, int id, CString& value);
+ORV_FRAMEWORK_API void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 
-void DDV_MinMaxInt(CDataExchange* dx, int value, int min_value, int max_value);
-void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT min_value, UINT max_value);
-void DDV_MinMaxLong(CDataExchange* dx, long value, long min_value, long max_value);
-void DDV_MinMaxFloat(CDataExchange* dx, float const& value, float min_value, float max_value);
-void DDV_MinMaxDouble(CDataExchange* dx, double const& value, double min_value, double max_value);
-void DDV_MaxChars(CDataExchange* dx, CString const& value, int max_chars);
+ORV_FRAMEWORK_API void DDV_MinMaxInt(CDataExchange* dx, int value, int min_value, int max_value);
+ORV_FRAMEWORK_API void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT min_value,
+                                      UINT max_value);
+ORV_FRAMEWORK_API void DDV_MinMaxLong(CDataExchange* dx, long value, long min_value,
+                                      long max_value);
+ORV_FRAMEWORK_API void DDV_MinMaxFloat(CDataExchange* dx, float const& value, float min_value,
+                                       float max_value);
+ORV_FRAMEWORK_API void DDV_MinMaxDouble(CDataExchange* dx, double const& value, double min_value,
+                                        double max_value);
+ORV_FRAMEWORK_API void DDV_MaxChars(CDataExchange* dx, CString const& value, int max_chars);

@@ -10,12 +10,13 @@
 
 #include "framework/controls.h"
 #include "framework/dialog_template.h"
+#include "framework/framework_api.h"
 #include "framework/grid_ctrl.h"
 #include "framework/wnd.h"
 
 class CDataExchange;
 
-class CDialog : public CWnd {
+class ORV_FRAMEWORK_API CDialog : public CWnd {
  public:
   explicit CDialog(UINT template_id, CWnd* parent = nullptr);
   ~CDialog() override;
@@ -68,7 +69,7 @@ class CDialog : public CWnd {
   UINT def_id_ = IDOK;
 };
 
-class CDialogEx : public CDialog {
+class ORV_FRAMEWORK_API CDialogEx : public CDialog {
  public:
   using CDialog::CDialog;
   void SetBackgroundColor(COLORREF color, BOOL repaint = TRUE);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/framework_api.h"
+
 namespace orv::ui {
 
 enum class ControlKind {
@@ -37,9 +39,9 @@ enum class ControlKind {
 };
 
 // The template keyword of a kind ("static", "defbutton", ...).
-const char* ControlKindName(ControlKind kind);
+ORV_FRAMEWORK_API const char* ControlKindName(ControlKind kind);
 
-struct ControlTemplate {
+struct ORV_FRAMEWORK_API ControlTemplate {
   ControlKind kind = ControlKind::kStatic;
   int id = -1;
   std::wstring text;
@@ -68,7 +70,7 @@ struct ControlTemplate {
   bool TakesTabStop() const;
 };
 
-struct DialogTemplate {
+struct ORV_FRAMEWORK_API DialogTemplate {
   int id = 0;
   std::wstring caption;
   int width = 0, height = 0;  // dialog units
@@ -89,7 +91,7 @@ struct DialogTemplate {
 
 // Parses a template. On a malformed line returns nothing and, when error is given, sets it to
 // "line N: what is wrong". A template without a DIALOG line is malformed.
-std::optional<DialogTemplate> LoadDialogTemplate(const std::string& utf8_text,
-                                                 std::string* error = nullptr);
+ORV_FRAMEWORK_API std::optional<DialogTemplate> LoadDialogTemplate(const std::string& utf8_text,
+                                                                   std::string* error = nullptr);
 
 }  // namespace orv::ui

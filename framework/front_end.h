@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/framework_api.h"
 #include "framework/win_types.h"
 
 namespace orv::ui {
@@ -46,7 +47,7 @@ struct BaseUnits {
   int y = 13;
 };
 
-class FrontEnd {
+class ORV_FRAMEWORK_API FrontEnd {
  public:
   virtual ~FrontEnd();
 
@@ -79,12 +80,12 @@ class FrontEnd {
 };
 
 // The process's front end; a headless operator without a script until one is installed.
-FrontEnd& CurrentFrontEnd();
+ORV_FRAMEWORK_API FrontEnd& CurrentFrontEnd();
 // Installs a front end (nullptr: the default headless one); returns the previous one.
-FrontEnd* SetFrontEnd(FrontEnd* front_end);
+ORV_FRAMEWORK_API FrontEnd* SetFrontEnd(FrontEnd* front_end);
 
 // Installs a front end for a scope (tests).
-class ScopedFrontEnd {
+class ORV_FRAMEWORK_API ScopedFrontEnd {
  public:
   explicit ScopedFrontEnd(FrontEnd* front_end) : previous_(SetFrontEnd(front_end)) {}
   ~ScopedFrontEnd() { SetFrontEnd(previous_); }
@@ -96,6 +97,6 @@ class ScopedFrontEnd {
 };
 
 // Parses "Name(*.a)|*.a|Other|*.b;*.c||" into filters.
-std::vector<FileFilter> ParseFileFilter(const std::wstring& filter);
+ORV_FRAMEWORK_API std::vector<FileFilter> ParseFileFilter(const std::wstring& filter);
 
 }  // namespace orv::ui

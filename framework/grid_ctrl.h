@@ -4,10 +4,11 @@
 // the in-place editor is driven by the operator on the window's thread.
 #pragma once
 
+#include "framework/framework_api.h"
 #include "framework/wnd.h"
 
 // The default look of one kind of cell (fixed or not), as GetDefaultCell gives it.
-class CGridDefaultCell {
+class ORV_FRAMEWORK_API CGridDefaultCell {
  public:
   CGridDefaultCell(std::shared_ptr<orv::ui::WindowState> state, bool fixed)
       : state_(std::move(state)), fixed_(fixed) {}
@@ -19,7 +20,7 @@ class CGridDefaultCell {
   bool fixed_;
 };
 
-class CGridCtrl : public CWnd {
+class ORV_FRAMEWORK_API CGridCtrl : public CWnd {
  public:
   CGridCtrl();
   ~CGridCtrl() override;

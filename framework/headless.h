@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/framework_api.h"
 #include "framework/front_end.h"
 
 namespace orv::ui {
@@ -36,7 +37,7 @@ struct FileDialogRecord {
   std::wstring path;
 };
 
-class HeadlessOperator : public FrontEnd {
+class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
  public:
   HeadlessOperator();
   ~HeadlessOperator() override;
@@ -115,11 +116,11 @@ class HeadlessOperator : public FrontEnd {
 // Input as an operator makes it, on the window's thread: focus moves (the edit that had it
 // reports losing it), then the control acts and notifies its dialog. Used by the headless
 // operator and by the Qt front end.
-void OperatorSetFocus(WindowState* control);
-void OperatorClick(WindowState* control);
-void OperatorType(WindowState* control, const std::wstring& text);
-void OperatorSelect(WindowState* control, int index);
-void OperatorKey(WindowState* target, UINT virtual_key);
-void OperatorClose(WindowState* dialog);
+ORV_FRAMEWORK_API void OperatorSetFocus(WindowState* control);
+ORV_FRAMEWORK_API void OperatorClick(WindowState* control);
+ORV_FRAMEWORK_API void OperatorType(WindowState* control, const std::wstring& text);
+ORV_FRAMEWORK_API void OperatorSelect(WindowState* control, int index);
+ORV_FRAMEWORK_API void OperatorKey(WindowState* target, UINT virtual_key);
+ORV_FRAMEWORK_API void OperatorClose(WindowState* dialog);
 
 }  // namespace orv::ui

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "framework/framework_api.h"
 #include "framework/window_state.h"
 
 namespace orv::ui {
@@ -15,16 +16,16 @@ struct DataExchangeFailed {};
 constexpr UINT kMsgSetFocus = 0x03F0;  // focus into the window, on its own thread
 
 // Changes a window's state under its lock; notifies the front end when change() returned true.
-void ChangeState(WindowState* w, const std::function<bool(WindowState&)>& change);
+ORV_FRAMEWORK_API void ChangeState(WindowState* w, const std::function<bool(WindowState&)>& change);
 
 // Marks a window and everything inside it destroyed: WM_DESTROY to each (window's thread), its
 // timers and messages dropped, the front end told.
-void DestroyWindowTree(WindowState* w);
+ORV_FRAMEWORK_API void DestroyWindowTree(WindowState* w);
 
 // Dialog base units of the window's dialog (for pixel geometry).
 struct BaseUnits;
 
 // The pixel rectangle of a control rectangle in dialog units.
-CRect DialogUnitsToPixels(int x, int y, int w, int h, int base_x, int base_y);
+ORV_FRAMEWORK_API CRect DialogUnitsToPixels(int x, int y, int w, int h, int base_x, int base_y);
 
 }  // namespace orv::ui

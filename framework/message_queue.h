@@ -14,13 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "framework/framework_api.h"
 #include "framework/win_types.h"
 
 namespace orv::ui {
 
 struct WindowState;
 
-class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
+class ORV_FRAMEWORK_API ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
  public:
   ThreadQueue();
   ~ThreadQueue();
@@ -110,6 +111,6 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
 
 // Runs one message through the window's facade: PreTranslateMessage along the parent chain for
 // key messages, then the window procedure. Queue's thread only.
-void DispatchToWindow(const MSG& msg);
+ORV_FRAMEWORK_API void DispatchToWindow(const MSG& msg);
 
 }  // namespace orv::ui

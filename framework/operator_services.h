@@ -3,14 +3,15 @@
 // blocks until the operator answers.
 #pragma once
 
+#include "framework/framework_api.h"
 #include "framework/front_end.h"
 #include "framework/wnd.h"
 
 // Owner: the innermost modal dialog of the calling thread (or none); caption: the application's
 // name.
-int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT help_id = 0);
+ORV_FRAMEWORK_API int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT help_id = 0);
 // caption nullptr: the application's name.
-int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
+ORV_FRAMEWORK_API int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
 
 struct OPENFILENAME {
   DWORD Flags = 0;
@@ -18,7 +19,7 @@ struct OPENFILENAME {
   LPCTSTR lpstrInitialDir = nullptr;
 };
 
-class CFileDialog {
+class ORV_FRAMEWORK_API CFileDialog {
  public:
   // filter: "Cal FILE(*.cor)|*.cor||"; flags: OFN_...
   CFileDialog(BOOL open, LPCTSTR default_ext = nullptr, LPCTSTR file_name = nullptr,

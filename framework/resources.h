@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "framework/dialog_template.h"
+#include "framework/framework_api.h"
 #include "framework/win_types.h"
 
 namespace orv::ui {
 
 // One library's resources.
-class ResourceSet {
+class ORV_FRAMEWORK_API ResourceSet {
  public:
   virtual ~ResourceSet();
   virtual std::string Name() const = 0;
@@ -31,7 +32,7 @@ class ResourceSet {
 
 // Resources in a folder: <root>/dialogs/<id>.dlg and <root>/images/<id>.png, read through the
 // platform file system.
-class DirectoryResources : public ResourceSet {
+class ORV_FRAMEWORK_API DirectoryResources : public ResourceSet {
  public:
   DirectoryResources(std::string name, std::wstring root);
   std::string Name() const override { return name_; }
@@ -45,7 +46,7 @@ class DirectoryResources : public ResourceSet {
 };
 
 // Resources held in memory, for tests and generated dialogs.
-class MemoryResources : public ResourceSet {
+class ORV_FRAMEWORK_API MemoryResources : public ResourceSet {
  public:
   explicit MemoryResources(std::string name) : name_(std::move(name)) {}
   void AddDialog(int id, std::string text);
@@ -62,7 +63,7 @@ class MemoryResources : public ResourceSet {
   std::vector<std::pair<int, std::wstring>> images_;
 };
 
-class ResourceChain {
+class ORV_FRAMEWORK_API ResourceChain {
  public:
   static ResourceChain& Instance();
 
@@ -88,5 +89,5 @@ class ResourceChain {
 
 }  // namespace orv::ui
 
-HINSTANCE AfxGetResourceHandle();
-void AfxSetResourceHandle(HINSTANCE set);
+ORV_FRAMEWORK_API HINSTANCE AfxGetResourceHandle();
+ORV_FRAMEWORK_API void AfxSetResourceHandle(HINSTANCE set);

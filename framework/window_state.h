@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/dialog_template.h"
+#include "framework/framework_api.h"
 #include "framework/win_types.h"
 
 class CWnd;
@@ -38,7 +39,7 @@ enum class WindowKind {
 };
 
 // Pixels, 0xAARRGGBB, rows from the top.
-struct Image {
+struct ORV_FRAMEWORK_API Image {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;
@@ -91,7 +92,7 @@ struct FontSpec {
   int weight = 400;
 };
 
-struct WindowState : std::enable_shared_from_this<WindowState> {
+struct ORV_FRAMEWORK_API WindowState : std::enable_shared_from_this<WindowState> {
   mutable std::mutex mu;
 
   // Fixed at creation.
@@ -137,9 +138,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
 };
 
 // Tells the front end that a window changed; call without holding the window's lock.
-void NotifyChanged(WindowState* state);
+ORV_FRAMEWORK_API void NotifyChanged(WindowState* state);
 
 // True when the window exists and has not been destroyed.
-bool IsLiveWindow(HWND hwnd);
+ORV_FRAMEWORK_API bool IsLiveWindow(HWND hwnd);
 
 }  // namespace orv::ui

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/framework_api.h"
 #include "framework/win_types.h"
 #include "framework/window_state.h"
 
@@ -110,7 +111,7 @@ struct MessageMap {
    }},
 
 // A font as CreateFont describes it; windows keep the description, front ends draw with it.
-class CFont {
+class ORV_FRAMEWORK_API CFont {
  public:
   BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                   BYTE underline, BYTE strike_out, BYTE char_set, BYTE out_precision,
@@ -127,7 +128,7 @@ class CFont {
 
 // A bitmap or icon resource, known by its id. Its handle is what STM_SETIMAGE and
 // CStatic::SetBitmap take.
-class CBitmap {
+class ORV_FRAMEWORK_API CBitmap {
  public:
   // True when the resource chain has an image with this id.
   BOOL LoadBitmap(UINT resource_id);
@@ -140,10 +141,10 @@ class CBitmap {
   UINT id_ = 0;
 };
 
-HBITMAP ImageHandle(UINT resource_id);
-UINT ImageResourceId(const void* handle);
+ORV_FRAMEWORK_API HBITMAP ImageHandle(UINT resource_id);
+ORV_FRAMEWORK_API UINT ImageResourceId(const void* handle);
 
-class CWnd {
+class ORV_FRAMEWORK_API CWnd {
  public:
   CWnd();
   virtual ~CWnd();
@@ -243,7 +244,7 @@ class CWnd {
 
 // A device-context stand-in: draws into a window's drawing surface (picture frames and black
 // frames), in client pixels. Obtained from CWnd::GetDC; any thread, one user at a time.
-class CDC {
+class ORV_FRAMEWORK_API CDC {
  public:
   explicit CDC(std::shared_ptr<orv::ui::WindowState> state) : state_(std::move(state)) {}
   void FillSolidRect(const CRect& rect, COLORREF color);
@@ -259,15 +260,15 @@ class CDC {
 };
 
 // Windows-style free functions.
-BOOL IsWindow(HWND hwnd);
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-BOOL TranslateMessage(const MSG* msg);
-LRESULT DispatchMessage(const MSG* msg);
-BOOL EnableWindow(HWND hwnd, BOOL enable);
+ORV_FRAMEWORK_API BOOL IsWindow(HWND hwnd);
+ORV_FRAMEWORK_API LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+ORV_FRAMEWORK_API BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+ORV_FRAMEWORK_API BOOL TranslateMessage(const MSG* msg);
+ORV_FRAMEWORK_API LRESULT DispatchMessage(const MSG* msg);
+ORV_FRAMEWORK_API BOOL EnableWindow(HWND hwnd, BOOL enable);
 
 // The application: its main window and its name (the default caption of message boxes).
-CWnd* AfxGetMainWnd();
-void AfxSetMainWnd(CWnd* wnd);
-const wchar_t* AfxGetAppName();
-void AfxSetAppName(const wchar_t* name);
+ORV_FRAMEWORK_API CWnd* AfxGetMainWnd();
+ORV_FRAMEWORK_API void AfxSetMainWnd(CWnd* wnd);
+ORV_FRAMEWORK_API const wchar_t* AfxGetAppName();
+ORV_FRAMEWORK_API void AfxSetAppName(const wchar_t* name);
