@@ -352,6 +352,13 @@ class QtFrontEnd::Impl : public QObject {
     rec.widget = w;
     widgets_[w] = s;
     records_[s] = rec;
+    if (s->kind == WindowKind::kDialog && !parent) {
+      // A modal dialog keeps the operator out of the windows below it, as the system does.
+      if (s->queue && s->queue->ActiveModal() == s) w->setWindowModality(Qt::ApplicationModal);
+      if (s->dialog_template && s->dialog_template->sysmodal) {
+        w->setWindowFlag(Qt::WindowStaysOnTopHint);
+      }
+    }
     if (s->kind == WindowKind::kDialog) {
       for (auto& c : s->children) Build(c.get(), w);
       for (auto& c : s->children) {
@@ -768,7 +775,17 @@ int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
     }
     QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
     QMessageBox box(icon, Q(request.caption), Q(request.text), buttons, owner);
-    switch (box.exec()) {
+    box.setWindowModality(Qt::ApplicationModal);
+    box.open();
+    // While the box is up the thread's own messages and timers keep running, as in the
+    // system's message box loop.
+    std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
+    while (box.isVisible()) {
+      if (queue->PumpOne()) continue;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (box.isVisible() && !queue->HasWork()) queue->WaitForWork(ProcessClock().NowMs() + 10);
+    }
+    switch (box.standardButton(box.clickedButton())) {
       case QMessageBox::Yes:
         answer = IDYES;
         break;

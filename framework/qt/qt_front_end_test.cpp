@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <filesystem>
 #include <thread>
 
@@ -116,6 +118,8 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
   op_.Do([&] {
        qt_->Flush();
        label_before = Grab(dlg, 11);
+       QImage icon = Grab(dlg, 20);
+       EXPECT_EQ(QColor(icon.pixel(2, 2)), QColor(0, 0, 255));  // the icon's own image
        dlg.SetDlgItemText(11, L"新的标签文字");
        dlg.SetDlgItemText(12, L"3.1416");
        dlg.SetDlgItemText(13, L"标刻");
@@ -165,6 +169,9 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
        EXPECT_EQ(gv->model()->index(1, 1).data().toString(), "-40.0000");
        EXPECT_EQ(gv->model()->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
                  QColor(255, 255, 224));
+       QImage cells = gv->viewport()->grab().toImage();
+       QRect cell = gv->visualRect(gv->model()->index(1, 2));
+       EXPECT_EQ(QColor(cells.pixel(cell.center())), QColor(255, 255, 224));
        QImage frame = Grab(dlg, 18);
        EXPECT_EQ(QColor(frame.pixel(frame.width() / 2, frame.height() / 2)), QColor(0, 128, 0));
        QImage bitmap = Grab(dlg, 19);
@@ -234,6 +241,20 @@ TEST_F(QtTest, ScreenshotIsWrittenAsPng) {
   ASSERT_FALSE(shot.isNull());
   BaseUnits u = qt_->UnitsForFont(9, L"");
   EXPECT_EQ(shot.width(), DialogUnitsToPixels(0, 0, 300, 200, u.x, u.y).Width());
+}
+
+TEST(QtBoxesTest, RealMessageBoxTakesTheOperatorsAnswer) {
+  App();
+  QtFrontEnd qt;
+  ScopedFrontEnd use(&qt);
+  QTimer::singleShot(30, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QString::fromStdWString(L"覆盖原有5x5数据?"));
+    EXPECT_EQ(box->windowTitle(), QString::fromStdWString(L"警告"));
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(MessageBox(nullptr, L"覆盖原有5x5数据?", L"警告", MB_YESNO | MB_ICONQUESTION), IDYES);
 }
 
 }  // namespace
