@@ -613,6 +613,8 @@ class QtFrontEnd::Impl : public QObject {
     }
     QWidget* w = static_cast<QWidget*>(obj);
     if (w != QApplication::focusWidget() && QApplication::focusWidget()) return false;
+    // Only keys typed in one of the dialogs' windows; a combo box's open list keeps its own.
+    if (!widgets_.count(w->window())) return false;
     WindowState* s = StateOf(w);
     if (!s) return false;
     // The grid's own cell editor takes Enter and Escape, as the grid's editor does.
