@@ -25,7 +25,7 @@ struct FileStamp {
 class ORV_PLATFORM_API FileSystem {
  public:
   virtual ~FileSystem();
-  virtual bool FileExists(const std::wstring& path);    // a regular file
+  virtual bool FileExists(const std::wstring& path);  // a regular file
   virtual bool FolderExists(const std::wstring& path);
   virtual FileStamp Stamp(const std::wstring& path);
   virtual bool ReadFile(const std::wstring& path, std::string* bytes);
@@ -34,6 +34,11 @@ class ORV_PLATFORM_API FileSystem {
   virtual bool WriteFileAtomic(const std::wstring& path, const std::string& bytes);
   // Appends and flushes; creates the file when missing.
   virtual bool AppendFile(const std::wstring& path, const std::string& bytes);
+  // Appends with plain write(2) and no flush to the disk: every reader of the file sees the bytes
+  // when the call returns, a power cut may lose them. For many small appends in a row (the
+  // direct-mode profile writes). Fills *after (when given) with the file's stamp after the write.
+  virtual bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                                  FileStamp* after = nullptr);
   virtual bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
   // Creates every missing folder along the path.
   virtual bool CreateFolderPath(const std::wstring& path);

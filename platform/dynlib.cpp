@@ -1,0 +1,68 @@
+#include "platform/dynlib.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/text_codec.h"
+
+namespace orv {
+namespace {
+
+thread_local int t_error = kDynLibOk;
+thread_local std::string t_error_text;
+
+void Fail(int error, std::string text) {
+  t_error = error;
+  t_error_text = std::move(text);
+}
+
+std::string DlErrorText() {
+  const char* text = ::dlerror();
+  return text != nullptr ? text : "unknown error";
+}
+
+}  // namespace
+
+LibHandle LoadLibrary(const std::wstring& path) {
+  std::string file = ToUtf8(path);
+  if (file.empty()) {
+    Fail(kDynLibNotFound, "empty library path");
+    return nullptr;
+  }
+  ::dlerror();
+  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle != nullptr) return handle;
+  std::string text = DlErrorText();
+  struct stat st;
+  bool missing = file.find('/') != std::string::npos
+                     ? ::stat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)
+                     : text.find("No such file") != std::string::npos;
+  Fail(missing ? kDynLibNotFound : kDynLibLoadFailed, text);
+  return nullptr;
+}
+
+void* GetProcAddress(LibHandle lib, const char* name) {
+  if (lib == nullptr || name == nullptr) {
+    Fail(kDynLibNoEntry, lib == nullptr ? "no library" : "no entry name");
+    return nullptr;
+  }
+  ::dlerror();
+  void* entry = ::dlsym(lib, name);
+  if (entry == nullptr) Fail(kDynLibNoEntry, DlErrorText());
+  return entry;
+}
+
+void FreeLibrary(LibHandle lib) {
+  if (lib != nullptr) ::dlclose(lib);
+}
+
+int LastDynLibError() {
+  return t_error;
+}
+std::string LastDynLibErrorText() {
+  return t_error_text;
+}
+
+}  // namespace orv

@@ -1,0 +1,269 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/text_codec.h"
+
+namespace orv {
+namespace {
+
+// File names go to the system as UTF-8, whatever the code page of the files' content.
+std::string OsPath(const std::wstring& path) {
+  return ToUtf8(path);
+}
+
+bool StatOf(const std::wstring& path, struct stat* st) {
+  return ::stat(OsPath(path).c_str(), st) == 0;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+FileStamp StampOf(const struct stat& st) {
+  FileStamp s;
+  s.exists = true;
+  s.size = static_cast<uint64_t>(st.st_size);
+  s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.inode = static_cast<uint64_t>(st.st_ino);
+  return s;
+}
+
+// The file a write replaces: the target of a symbolic link, so that the link stays a link.
+std::string ResolvedTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    if (::realpath(path.c_str(), buf) != nullptr) return buf;
+  }
+  return path;
+}
+
+std::string FolderOfBytes(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Opens a new, unique file beside target (O_EXCL, so an existing file is never reused).
+int CreateTempBeside(const std::string& target, std::string* temp_path) {
+  static std::atomic<unsigned> counter{0};
+  std::string folder = FolderOfBytes(target);
+  size_t slash = target.rfind('/');
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp_path = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "_" +
+                 std::to_string(counter.fetch_add(1));
+    int fd = ::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+std::vector<std::wstring> ListEntries(const std::wstring& path, bool folders) {
+  std::vector<std::wstring> names;
+  std::string os_path = OsPath(path);
+  DIR* dir = ::opendir(os_path.c_str());
+  if (dir == nullptr) return names;
+  while (struct dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool is_folder = e->d_type == DT_DIR, is_file = e->d_type == DT_REG;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st;
+      if (::stat((os_path + "/" + name).c_str(), &st) != 0) continue;
+      is_folder = S_ISDIR(st.st_mode);
+      is_file = S_ISREG(st.st_mode);
+    }
+    if (folders ? is_folder : is_file) names.push_back(FromUtf8(name));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::atomic<FileSystem*> g_file_system{nullptr};
+
+}  // namespace
+
+FileSystem::~FileSystem() = default;
+
+bool FileSystem::FileExists(const std::wstring& path) {
+  struct stat st;
+  return StatOf(path, &st) && S_ISREG(st.st_mode);
+}
+
+bool FileSystem::FolderExists(const std::wstring& path) {
+  struct stat st;
+  return StatOf(path, &st) && S_ISDIR(st.st_mode);
+}
+
+FileStamp FileSystem::Stamp(const std::wstring& path) {
+  struct stat st;
+  if (!StatOf(path, &st)) return FileStamp{};
+  return StampOf(st);
+}
+
+bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
+  int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string data;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  *bytes = std::move(data);
+  return true;
+}
+
+bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
+  std::string target = ResolvedTarget(OsPath(path));
+  std::string temp;
+  int fd = CreateTempBeside(target, &temp);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  // An existing target keeps its permission bits; a new file has 0666 less the umask, which
+  // open() applied already.
+  struct stat old;
+  if (ok && ::stat(target.c_str(), &old) == 0) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable. The new content is in place already, so a folder that
+  // cannot be flushed (some file systems refuse) does not make the write a failure.
+  int dir = ::open(FolderOfBytes(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool FileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
+  int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool FileSystem::AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                                    FileStamp* after) {
+  int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  if (ok && after != nullptr) {
+    struct stat st;
+    ok = ::fstat(fd, &st) == 0;
+    if (ok) *after = StampOf(st);
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool FileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {
+  std::string bytes;
+  return ReadFile(from, &bytes) && WriteFileAtomic(to, bytes);
+}
+
+bool FileSystem::CreateFolderPath(const std::wstring& path) {
+  std::string p = OsPath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p.empty()) return false;
+  for (size_t pos = 1;; ++pos) {
+    pos = p.find('/', pos);
+    std::string part = p.substr(0, pos);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (pos == std::string::npos) break;
+  }
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::wstring> FileSystem::ListFolders(const std::wstring& path) {
+  return ListEntries(path, true);
+}
+
+std::vector<std::wstring> FileSystem::ListFiles(const std::wstring& path) {
+  return ListEntries(path, false);
+}
+
+bool FileSystem::DeleteFile(const std::wstring& path) {
+  return ::unlink(OsPath(path).c_str()) == 0;
+}
+
+bool FileSystem::RemoveFolder(const std::wstring& path) {
+  return ::rmdir(OsPath(path).c_str()) == 0;
+}
+
+namespace {
+
+FileSystem& DefaultFileSystem() {
+  // Never destroyed: code running from static destructors may still write files.
+  static FileSystem* const posix = new FileSystem;
+  return *posix;
+}
+
+}  // namespace
+
+FileSystem& Fs() {
+  FileSystem* fs = g_file_system.load(std::memory_order_acquire);
+  return fs != nullptr ? *fs : DefaultFileSystem();
+}
+
+FileSystem* SetFileSystem(FileSystem* fs) {
+  FileSystem* previous = g_file_system.exchange(fs, std::memory_order_acq_rel);
+  return previous != nullptr ? previous : &DefaultFileSystem();
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == kPathSep) return folder + name;
+  return folder + kPathSep + name;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  size_t sep = path.rfind(kPathSep);
+  if (sep == std::wstring::npos) return std::wstring();
+  if (sep == 0) return std::wstring(1, kPathSep);
+  return path.substr(0, sep);
+}
+
+}  // namespace orv

@@ -1,0 +1,185 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+using orv::Fs;
+using orv::testing::ReadBytes;
+using orv::testing::TempFolder;
+using orv::testing::WriteBytes;
+
+mode_t ModeOf(const std::wstring& path) {
+  struct stat st;
+  EXPECT_EQ(stat(orv::ToUtf8(path).c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+// Lowers the process's file size limit for one scope: writes beyond it fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_;
+  sighandler_t old_handler_;
+};
+
+TEST(Files, AtomicWriteReplacesContentAndKeepsMode) {
+  TempFolder dir;
+  const std::wstring file = dir.File(L"a.cor");
+  ASSERT_TRUE(Fs().WriteFileAtomic(file, "first"));
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(ModeOf(file), 0666 & ~mask);
+
+  chmod(orv::ToUtf8(file).c_str(), 0640);
+  const orv::FileStamp before = Fs().Stamp(file);
+  ASSERT_TRUE(Fs().WriteFileAtomic(file, std::string("second\0x", 8)));
+  EXPECT_EQ(ReadBytes(file), std::string("second\0x", 8));
+  EXPECT_EQ(ModeOf(file), 0640u);
+  const orv::FileStamp after = Fs().Stamp(file);
+  EXPECT_TRUE(after.exists);
+  EXPECT_EQ(after.size, 8u);
+  EXPECT_NE(after.inode, before.inode);  // a new file took the old one's place
+  EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});  // no temp left
+}
+
+TEST(Files, FailedAtomicWriteLeavesTheOldFile) {
+  TempFolder dir;
+  const std::wstring file = dir.File(L"a.cor");
+  WriteBytes(file, "old content");
+  {
+    FileSizeLimit full_disk(64);
+    EXPECT_FALSE(Fs().WriteFileAtomic(file, std::string(4096, 'x')));
+  }
+  EXPECT_EQ(ReadBytes(file), "old content");
+  EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});
+
+  EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"missing/a.cor"), "x"));
+  // A folder in the target's place: the rename fails and the temporary file goes.
+  ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"sub/inner")));
+  EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"sub"), "x"));
+  EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});
+}
+
+TEST(Files, AtomicWriteThroughALinkKeepsTheLink) {
+  TempFolder dir;
+  WriteBytes(dir.File(L"real"), "old");
+  ASSERT_EQ(symlink("real", orv::ToUtf8(dir.File(L"link")).c_str()), 0);
+  ASSERT_TRUE(Fs().WriteFileAtomic(dir.File(L"link"), "new"));
+  EXPECT_EQ(ReadBytes(dir.File(L"real")), "new");
+  struct stat st;
+  ASSERT_EQ(lstat(orv::ToUtf8(dir.File(L"link")).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(Files, AppendsCreateAndExtend) {
+  TempFolder dir;
+  const std::wstring file = dir.File(L"run.log");
+  ASSERT_TRUE(Fs().AppendFile(file, "one\r\n"));
+  ASSERT_TRUE(Fs().AppendFile(file, "two\r\n"));
+  orv::FileStamp stamp;
+  ASSERT_TRUE(Fs().AppendFileUnsynced(file, "three\r\n", &stamp));
+  EXPECT_EQ(ReadBytes(file), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(stamp, Fs().Stamp(file));
+  EXPECT_FALSE(Fs().AppendFile(dir.File(L"no/such/folder"), "x"));
+}
+
+TEST(Files, FoldersAndListings) {
+  TempFolder dir;
+  ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"Log/20240305/")));
+  EXPECT_TRUE(Fs().CreateFolderPath(dir.File(L"Log/20240305")));  // already there
+  ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"Log/20240301")));
+  ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"Log/20231231")));
+  WriteBytes(dir.File(L"Log/b.txt"), "");
+  WriteBytes(dir.File(L"Log/a.txt"), "");
+  EXPECT_TRUE(Fs().FolderExists(dir.File(L"Log/20240305")));
+  EXPECT_FALSE(Fs().FileExists(dir.File(L"Log/20240305")));
+  EXPECT_TRUE(Fs().FileExists(dir.File(L"Log/a.txt")));
+  EXPECT_EQ(Fs().ListFolders(dir.File(L"Log")),
+            (std::vector<std::wstring>{L"20231231", L"20240301", L"20240305"}));
+  EXPECT_EQ(Fs().ListFiles(dir.File(L"Log")), (std::vector<std::wstring>{L"a.txt", L"b.txt"}));
+  EXPECT_TRUE(Fs().ListFiles(dir.File(L"none")).empty());
+
+  EXPECT_FALSE(Fs().CreateFolderPath(dir.File(L"Log/a.txt/x")));  // a file in the way
+  WriteBytes(dir.File(L"Log/20240301/run.log"), "x");
+  EXPECT_FALSE(Fs().RemoveFolder(dir.File(L"Log/20240301")));  // not empty
+  EXPECT_TRUE(Fs().DeleteFile(dir.File(L"Log/20240301/run.log")));
+  EXPECT_TRUE(Fs().RemoveFolder(dir.File(L"Log/20240301")));
+  EXPECT_FALSE(Fs().DeleteFile(dir.File(L"Log/20240301/run.log")));
+}
+
+TEST(Files, CopyReplacesTarget) {
+  TempFolder dir;
+  WriteBytes(dir.File(L"from"), "backup");
+  WriteBytes(dir.File(L"to"), "main");
+  ASSERT_TRUE(Fs().CopyFileReplace(dir.File(L"from"), dir.File(L"to")));
+  EXPECT_EQ(ReadBytes(dir.File(L"to")), "backup");
+  EXPECT_FALSE(Fs().CopyFileReplace(dir.File(L"missing"), dir.File(L"to")));
+  EXPECT_EQ(ReadBytes(dir.File(L"to")), "backup");
+}
+
+TEST(Files, NamesGoToTheSystemAsUtf8) {
+  setenv("ORVCALI_CODEPAGE", "GBK", 1);
+  TempFolder dir;
+  ASSERT_TRUE(Fs().WriteFileAtomic(dir.File(L"振镜.cor"), "x"));
+  EXPECT_EQ(ReadBytes(dir.File(L"振镜.cor")), "x");  // the helper opens the UTF-8 name
+  EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"振镜.cor"});
+  unsetenv("ORVCALI_CODEPAGE");
+}
+
+TEST(Files, PathHelpers) {
+  EXPECT_EQ(orv::JoinPath(L"/a/b", L"c"), L"/a/b/c");
+  EXPECT_EQ(orv::JoinPath(L"/a/b/", L"c"), L"/a/b/c");
+  EXPECT_EQ(orv::JoinPath(L"", L"c"), L"c");
+  EXPECT_EQ(orv::FolderOf(L"/a/b/c.cor"), L"/a/b");
+  EXPECT_EQ(orv::FolderOf(L"/c.cor"), L"/");
+  EXPECT_EQ(orv::FolderOf(L"c.cor"), L"");
+}
+
+TEST(FaultyFileSystem, FailsOnRequestAndLeavesTargets) {
+  TempFolder dir;
+  const std::wstring file = dir.File(L"a.cor");
+  WriteBytes(file, "old");
+  orv::testing::FaultyFileSystem faulty;
+  orv::testing::ScopedFileSystem installed(&faulty);
+
+  faulty.FailNextWrites(1);
+  EXPECT_FALSE(Fs().WriteFileAtomic(file, "new"));
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_TRUE(Fs().WriteFileAtomic(file, "new"));
+  EXPECT_EQ(ReadBytes(file), "new");
+
+  faulty.FailRenames(true);
+  EXPECT_FALSE(Fs().WriteFileAtomic(file, "newer"));
+  EXPECT_TRUE(Fs().AppendFile(file, "+"));  // appends do not rename
+  faulty.Reset();
+
+  faulty.FailWritesAfterBytes(3);
+  EXPECT_TRUE(Fs().AppendFile(file, "ab"));
+  EXPECT_FALSE(Fs().AppendFile(file, "cdef"));  // one byte fits, then the disk is full
+  EXPECT_FALSE(Fs().WriteFileAtomic(file, "z"));
+  EXPECT_EQ(ReadBytes(file), "new+abc");
+  EXPECT_EQ(faulty.write_calls(), 7);
+  EXPECT_EQ(faulty.failed_writes(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using orv::ProfileDeleteSection;
+using orv::ProfileGetInt;
+using orv::ProfileGetString;
+using orv::ProfileWriteString;
+using orv::testing::ReadBytes;
+using orv::testing::WriteBytes;
+
+class Profile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("ORVCALI_CODEPAGE");
+    orv::ProfileFlushCache();
+    file_ = dir_.File(L"KmtCAD.cfg");
+  }
+  void TearDown() override {
+    unsetenv("ORVCALI_CODEPAGE");
+    orv::ProfileFlushCache();
+  }
+  std::wstring Get(const wchar_t* section, const wchar_t* key) {
+    return ProfileGetString(section, key, L"<def>", file_);
+  }
+  orv::testing::TempFolder dir_;
+  std::wstring file_;
+};
+
+TEST_F(Profile, ReadRules) {
+  WriteBytes(file_,
+             "k0=before any section\r\n"
+             "  [ SysPar ]  trailing\r\n"
+             "ILOGLEVEL = 3 \r\n"
+             "Name=\"  quoted  \"\n"
+             "Single='x'\r\n"
+             "Odd=\"x'\r\n"
+             "just a line\r\n"
+             "iloglevel=9\r\n"
+             "Empty=\r\n"
+             "a=b=c\r\n"
+             "[default]\r\n"
+             "COR_FILENAME=/cal/a.cor\r\n"
+             "[SYSPAR]\r\n"
+             "Later=lost\r\n");
+  EXPECT_EQ(Get(L"syspar", L"iloglevel"), L"3");  // case ignored, first occurrence wins
+  EXPECT_EQ(Get(L"SysPar", L"Name"), L"  quoted  ");
+  EXPECT_EQ(Get(L"SysPar", L"Single"), L"x");
+  EXPECT_EQ(Get(L"SysPar", L"Odd"), L"\"x'");
+  EXPECT_EQ(Get(L"SysPar", L"Empty"), L"");
+  EXPECT_EQ(Get(L"SysPar", L"a"), L"b=c");
+  EXPECT_EQ(Get(L"SysPar", L"just a line"), L"<def>");
+  EXPECT_EQ(Get(L"SysPar", L"Later"), L"<def>");  // in a repeated section
+  EXPECT_EQ(Get(L"SysPar", L"k0"), L"<def>");
+  EXPECT_EQ(Get(L"DEFAULT", L"cor_filename"), L"/cal/a.cor");
+  EXPECT_EQ(Get(L"none", L"x"), L"<def>");
+  EXPECT_EQ(ProfileGetString(L"a", L"b", L"d", dir_.File(L"missing.cfg")), L"d");
+}
+
+TEST_F(Profile, ReadsAreCutTo255Characters) {
+  WriteBytes(file_, "[S]\r\nlong=" + std::string(300, 'v') + "\r\n");
+  EXPECT_EQ(Get(L"S", L"long"), std::wstring(255, L'v'));
+  EXPECT_EQ(ProfileGetString(L"S", L"none", std::wstring(300, L'd'), file_),
+            std::wstring(255, L'd'));
+}
+
+TEST_F(Profile, GetIntParsing) {
+  WriteBytes(file_,
+             "[S]\r\nhex=0x1F\r\nHEX=0XfF\r\nneg= -12abc\r\nword=abc\r\nempty=\r\n"
+             "quoted=\"7\"\r\nwrap=4294967297\r\nnegHex=-0x10\r\nplus=+5\r\n");
+  struct Case {
+    const wchar_t* key;
+    int value;
+  };
+  const Case cases[] = {{L"hex", 31},     {L"neg", -12},  {L"word", 0},
+                        {L"empty", -1},   {L"quoted", 7}, {L"wrap", 1},
+                        {L"negHex", -16}, {L"plus", 5},   {L"missing", -1}};
+  for (const auto& c : cases) EXPECT_EQ(ProfileGetInt(L"S", c.key, -1, file_), c.value) << c.key;
+}
+
+TEST_F(Profile, WritesIntoANewFile) {
+  ASSERT_TRUE(ProfileWriteString(L"CalCoefs", L"ValSize", L"80", file_));
+  ASSERT_TRUE(ProfileWriteString(L"CalCoefs", L"Order", L"3", file_));
+  ASSERT_TRUE(ProfileWriteString(L"Cal3", L"PNT1", L"1.0 2.0", file_));
+  EXPECT_EQ(ReadBytes(file_), "[CalCoefs]\r\nValSize=80\r\nOrder=3\r\n[Cal3]\r\nPNT1=1.0 2.0\r\n");
+  EXPECT_EQ(Get(L"calcoefs", L"ORDER"), L"3");
+  orv::ProfileFlushCache();
+  EXPECT_EQ(Get(L"cal3", L"pnt1"), L"1.0 2.0");
+}
+
+TEST_F(Profile, WritesKeepEveryOtherByte) {
+  const std::string head = "; comment\n[A]\r\nKey = old\r\n\xFF odd bytes\r\n";
+  WriteBytes(file_, head + "[B]\nx=1\n\n; tail\n[C]\r\nc=1");
+  // An existing key: replaced in place, its spelling kept.
+  ASSERT_TRUE(ProfileWriteString(L"a", L"KEY", L"new", file_));
+  EXPECT_EQ(ReadBytes(file_),
+            "; comment\n[A]\r\nKey=new\r\n\xFF odd bytes\r\n[B]\nx=1\n\n; tail\n[C]\r\nc=1");
+  // A new key: after the section's last key line, not after its trailing lines.
+  ASSERT_TRUE(ProfileWriteString(L"B", L"y", L"2", file_));
+  EXPECT_EQ(ReadBytes(file_),
+            "; comment\n[A]\r\nKey=new\r\n\xFF odd bytes\r\n[B]\nx=1\ny=2\r\n\n; tail\n[C]\r\nc=1");
+  // The last section, whose last line has no line end: the line is ended first.
+  ASSERT_TRUE(ProfileWriteString(L"C", L"d", L"2", file_));
+  ASSERT_TRUE(ProfileWriteString(L"D", L"e", L"3", file_));
+  EXPECT_EQ(ReadBytes(file_),
+            "; comment\n[A]\r\nKey=new\r\n\xFF odd bytes\r\n[B]\nx=1\ny=2\r\n\n; tail\n"
+            "[C]\r\nc=1\r\nd=2\r\n[D]\r\ne=3\r\n");
+  EXPECT_EQ(Get(L"B", L"y"), L"2");
+  EXPECT_EQ(Get(L"A", L"Key"), L"new");
+}
+
+TEST_F(Profile, SeesChangesMadeByOthers) {
+  ASSERT_TRUE(ProfileWriteString(L"S", L"k", L"1", file_));
+  EXPECT_EQ(Get(L"S", L"k"), L"1");
+  WriteBytes(file_, "[S]\r\nk=22\r\n");
+  EXPECT_EQ(Get(L"S", L"k"), L"22");
+  ASSERT_TRUE(ProfileWriteString(L"S", L"j", L"3", file_));
+  EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=22\r\nj=3\r\n");
+}
+
+TEST_F(Profile, DeleteSection) {
+  WriteBytes(file_, "[A]\r\na=1\r\n[B]\r\nb=1\r\n; note\r\n[C]\r\nc=1\r\n");
+  ASSERT_TRUE(ProfileDeleteSection(L"b", file_));
+  EXPECT_EQ(ReadBytes(file_), "[A]\r\na=1\r\n[C]\r\nc=1\r\n");
+  EXPECT_EQ(Get(L"C", L"c"), L"1");
+  EXPECT_TRUE(ProfileDeleteSection(L"none", file_));
+  ASSERT_TRUE(ProfileDeleteSection(L"C", file_));
+  EXPECT_EQ(ReadBytes(file_), "[A]\r\na=1\r\n");
+  EXPECT_TRUE(ProfileDeleteSection(L"A", dir_.File(L"missing.cfg")));
+  EXPECT_FALSE(orv::Fs().FileExists(dir_.File(L"missing.cfg")));
+}
+
+TEST_F(Profile, TextInTheCodePage) {
+  setenv("ORVCALI_CODEPAGE", "GBK", 1);
+  ASSERT_TRUE(ProfileWriteString(L"振镜", L"名称", L"振镜检定", file_));
+  EXPECT_EQ(ReadBytes(file_),
+            "[\xD5\xF1\xBE\xB5]\r\n\xC3\xFB\xB3\xC6=\xD5\xF1\xBE\xB5\xBC\xEC\xB6\xA8\r\n");
+  orv::ProfileFlushCache();
+  EXPECT_EQ(Get(L"振镜", L"名称"), L"振镜检定");
+}
+
+TEST_F(Profile, FailedWritesLeaveTheFile) {
+  const std::string old = "[S]\r\nk=1\r\n[T]\r\nt=1\r\n";
+  WriteBytes(file_, old);
+  orv::testing::FaultyFileSystem faulty;
+  orv::testing::ScopedFileSystem installed(&faulty);
+  faulty.FailNextWrites(1);
+  EXPECT_FALSE(ProfileWriteString(L"S", L"k", L"2", file_));
+  EXPECT_EQ(ReadBytes(file_), old);
+  EXPECT_EQ(Get(L"S", L"k"), L"1");
+  faulty.FailNextWrites(1);
+  EXPECT_FALSE(ProfileWriteString(L"T", L"u", L"2", file_));  // an append
+  EXPECT_EQ(ReadBytes(file_), old);
+  EXPECT_EQ(Get(L"T", L"u"), L"<def>");
+  // Text that would change the file's structure is refused.
+  EXPECT_FALSE(ProfileWriteString(L"S", L"k", L"2\r\n[Injected]", file_));
+  EXPECT_FALSE(ProfileWriteString(L"S", L"a=b", L"2", file_));
+  EXPECT_FALSE(ProfileWriteString(L"S]x", L"a", L"2", file_));
+  EXPECT_FALSE(ProfileWriteString(L"", L"a", L"2", file_));
+  EXPECT_EQ(ReadBytes(file_), old);
+  // A folder where the file should be cannot be read, so it is not written either.
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(dir_.File(L"dir.cfg")));
+  EXPECT_FALSE(ProfileWriteString(L"S", L"k", L"2", dir_.File(L"dir.cfg")));
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Test support: a file system that wraps the real one and fails on request, to check that a
+// failed save leaves the old file as it was. Install it with ScopedFileSystem for one test.
+// Thread-safe; the settings are meant to be made before the code under test runs.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace orv::testing {
+
+class FaultyFileSystem : public FileSystem {
+ public:
+  // Wraps base, or the file system installed when this one is made.
+  explicit FaultyFileSystem(FileSystem* base = nullptr);
+
+  // The next n writing calls (whole-file writes, appends, copies) fail without touching any file.
+  void FailNextWrites(int n);
+  // A full disk: after `bytes` more bytes have been written, writes fail. A whole-file write that
+  // does not fit fails and leaves its target alone; an append writes what fits, then fails.
+  // A negative value lifts the limit.
+  void FailWritesAfterBytes(int64_t bytes);
+  // Renames fail: whole-file writes and copies fail, their targets untouched.
+  void FailRenames(bool on);
+  void Reset();  // no more faults
+
+  int write_calls() const;    // writing calls seen
+  int failed_writes() const;  // of those, failed
+
+  bool FileExists(const std::wstring& path) override;
+  bool FolderExists(const std::wstring& path) override;
+  FileStamp Stamp(const std::wstring& path) override;
+  bool ReadFile(const std::wstring& path, std::string* bytes) override;
+  bool WriteFileAtomic(const std::wstring& path, const std::string& bytes) override;
+  bool AppendFile(const std::wstring& path, const std::string& bytes) override;
+  bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                          FileStamp* after) override;
+  bool CopyFileReplace(const std::wstring& from, const std::wstring& to) override;
+  bool CreateFolderPath(const std::wstring& path) override;
+  std::vector<std::wstring> ListFolders(const std::wstring& path) override;
+  std::vector<std::wstring> ListFiles(const std::wstring& path) override;
+  bool DeleteFile(const std::wstring& path) override;
+  bool RemoveFolder(const std::wstring& path) override;
+
+ private:
+  enum class Verdict { kPass, kFail, kPartial };
+  // Decides the fate of a write of size bytes; *fits is how many may still be written.
+  Verdict Judge(size_t size, bool renames, size_t* fits);
+
+  FileSystem* const base_;
+  mutable std::mutex mu_;
+  int fail_next_ = 0;
+  int64_t bytes_left_ = -1;
+  bool fail_renames_ = false;
+  int write_calls_ = 0;
+  int failed_writes_ = 0;
+};
+
+// Installs a file system for the scope's lifetime and restores the previous one after.
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem* fs) : previous_(SetFileSystem(fs)) {}
+  ~ScopedFileSystem() { SetFileSystem(previous_); }
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+}  // namespace orv::testing

@@ -1,0 +1,120 @@
+#include "platform/text_codec.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Sets ORVCALI_CODEPAGE for one test and restores it after.
+class CodePage {
+ public:
+  explicit CodePage(const char* name) {
+    const char* old = getenv("ORVCALI_CODEPAGE");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (name)
+      setenv("ORVCALI_CODEPAGE", name, 1);
+    else
+      unsetenv("ORVCALI_CODEPAGE");
+  }
+  ~CodePage() {
+    if (had_)
+      setenv("ORVCALI_CODEPAGE", old_.c_str(), 1);
+    else
+      unsetenv("ORVCALI_CODEPAGE");
+  }
+
+ private:
+  bool had_;
+  std::string old_;
+};
+
+TEST(TextCodec, GbkRoundTrip) {
+  CodePage cp("GBK");
+  EXPECT_EQ(orv::AnsiCodePage(), "GBK");
+  const std::string gbk = "\xD5\xF1\xBE\xB5\xBC\xEC\xB6\xA8";
+  EXPECT_EQ(orv::ToAnsi(L"振镜检定"), gbk);
+  EXPECT_EQ(orv::FromAnsi(gbk), L"振镜检定");
+  EXPECT_EQ(orv::FromAnsi("Cal3=" + gbk + "\r\n"), L"Cal3=振镜检定\r\n");
+}
+
+TEST(TextCodec, GbkReplacesWhatDoesNotConvert) {
+  CodePage cp("GBK");
+  // Not in GBK: the emoji becomes '?'; NUL passes through.
+  EXPECT_EQ(orv::ToAnsi(std::wstring(L"a\U0001F600b\0c", 5)), std::string("a?b\0c", 5));
+  struct Case {
+    std::string bytes;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"\x81", L"\xFFFD"},                // lead byte cut off at the end
+      {"x\xFF\xFFy", L"x\xFFFD\xFFFDy"},  // bytes that are never valid
+      {"\xD5\xF1\x81", L"振\xFFFD"},      // good text, then a truncated sequence
+      {std::string("\0\xD5\xF1", 3), std::wstring(L"\0振", 2)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orv::FromAnsi(c.bytes), c.wide) << c.bytes.size();
+}
+
+TEST(TextCodec, Utf8DecodingReplacesEachBadByte) {
+  struct Case {
+    std::string bytes;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"\xE6\x8C\xAF", L"振"},
+      {"\xF0\x9F\x98\x80", L"\U0001F600"},
+      {"\xC3", L"\xFFFD"},                      // truncated
+      {"\xE2\x82z", L"\xFFFD\xFFFDz"},          // truncated, then more text
+      {"\xC0\xAF", L"\xFFFD\xFFFD"},            // overlong
+      {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},  // surrogate
+      {"\x80", L"\xFFFD"},                      // lone continuation byte
+      {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orv::FromUtf8(c.bytes), c.wide) << c.bytes.size();
+  EXPECT_EQ(orv::ToUtf8(L"振镜\U0001F600"), "\xE6\x8C\xAF\xE9\x95\x9C\xF0\x9F\x98\x80");
+  EXPECT_EQ(orv::ToUtf8(std::wstring(1, wchar_t(0xD800))), "?");
+  EXPECT_EQ(orv::ToUtf8(std::wstring(1, wchar_t(0x110000))), "?");
+}
+
+TEST(TextCodec, CodePageFallsBackToUtf8) {
+  {
+    CodePage cp("NO-SUCH-CODE-PAGE");
+    EXPECT_EQ(orv::AnsiCodePage(), "UTF-8");
+    EXPECT_EQ(orv::ToAnsi(L"振"), "\xE6\x8C\xAF");
+  }
+  {
+    // Unset in the C locale (ASCII): UTF-8.
+    CodePage cp(nullptr);
+    const char* lc_all = getenv("LC_ALL");
+    std::string saved = lc_all ? lc_all : "";
+    setenv("LC_ALL", "C", 1);
+    setenv("ORVCALI_CODEPAGE", "GBK", 1);  // force a fresh resolution below
+    orv::AnsiCodePage();
+    unsetenv("ORVCALI_CODEPAGE");
+    EXPECT_EQ(orv::AnsiCodePage(), "UTF-8");
+    if (lc_all)
+      setenv("LC_ALL", saved.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
+}
+
+TEST(TextCodec, ConvertsOnManyThreadsAtOnce) {
+  CodePage cp("GBK");
+  std::vector<std::thread> threads;
+  std::vector<int> good(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&good, t] {
+      for (int i = 0; i < 200; ++i)
+        good[t] += orv::FromAnsi(orv::ToAnsi(L"振镜检定 " + std::to_wstring(i))) ==
+                   L"振镜检定 " + std::to_wstring(i);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int g : good) EXPECT_EQ(g, 200);
+}
+
+}  // namespace
