@@ -1,0 +1,18 @@
+// The correction file (*.cor): one calibration record as keyed text, section "CalCoefs" for the
+// record's own values and "Cal<n>" for each stack with points. The writer puts a record into a
+// store and saves it; the reader fills a record from a store and never fails. The caller owns
+// both store and record; one thread at a time.
+#pragma once
+
+#include "calibration/galvo_cal_record.h"
+#include "calibration/ini_file.h"
+#include "calibration/orvcali_api.h"
+
+// Writes record into store and saves the store. Returns true whatever the store reported.
+ORVCALI_API bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record);
+// Fills record from store: missing or malformed values take their defaults or leave the field as
+// it was. Returns true.
+ORVCALI_API bool ReadCorFile(CIniFile& store, GalvoCalRecord& record);
+
+// Section name of stack slot i: "Cal" and the slot's points per side.
+CString CorSectionOfSlot(int slot);

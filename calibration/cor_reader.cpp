@@ -1,0 +1,120 @@
+// ReadCorFile: a record from a keyed text store. Every value has a default, so the reader never
+// fails; counts from the file are bounded so that bad input cannot exhaust memory.
+#include <cmath>
+#include <string>
+
+#include "calibration/cor_file.h"
+#include "platform/numconv.h"
+
+namespace {
+
+// More scale lines than any scan head is measured with; a larger "LineCount" is clamped.
+constexpr int kMaxLineCount = 10000;
+constexpr float kHalfPiFloat = static_cast<float>(kHalfPi);
+
+CString Key(const wchar_t* prefix, int index) {
+  return CString(prefix + std::to_wstring(index));
+}
+
+// A real through single precision, as every stored real is.
+double Real(CIniFile& store, const CString& section, const CString& key, float def) {
+  return static_cast<double>(store.GetFloat(section, key, def));
+}
+
+// WorkSize x 0.84 / 10 cut to a whole number, times 10; computed in double so that a size out of
+// the int range (or not a number) cannot make the conversion undefined.
+double DerivedValSize(double work_size) {
+  return std::trunc(work_size * 0.84 / 10.0) * 10.0;
+}
+
+// Reads "PNT0", "PNT1", ... up to n^2 points; stops at the first missing or malformed one.
+void ReadPoints(CIniFile& store, const CString& section, int order, tagStack& stack) {
+  stack.Points.clear();
+  const int count = order * order;
+  for (int j = 0; j < count; ++j) {
+    const CString text = store.GetString(section, Key(L"PNT", j), L"");
+    if (text.IsEmpty()) return;
+    const std::vector<std::wstring> parts = SplitIniText(text.str(), L" ");
+    if (parts.size() != 4) return;
+    tagCalPoint p;
+    p.xNominal = orv::wtof(parts[0].c_str());
+    p.yNominal = orv::wtof(parts[1].c_str());
+    p.xMeasured = orv::wtof(parts[2].c_str());
+    p.yMeasured = orv::wtof(parts[3].c_str());
+    stack.Points.push_back(p);
+  }
+}
+
+void ReadScaleLines(CIniFile& store, const CString& section, double work_size, tagStack& stack) {
+  if (!stack.XT.empty()) {
+    stack.XT.clear();
+    stack.YT.clear();
+    stack.XA.clear();
+    stack.YA.clear();
+    stack.XR.clear();
+    stack.YR.clear();
+  }
+  int count = store.GetInt(section, L"LineCount", 21);
+  if (count > kMaxLineCount) count = kMaxLineCount;
+  stack.LineCount = count;
+  if (count <= 1) return;
+  const double step = work_size / (count - 1);
+  for (int j = 0; j < count; ++j) {
+    const float nominal = static_cast<float>(j * step - work_size * 0.5);
+    stack.XT.push_back(Real(store, section, Key(L"XT", j), nominal));
+    stack.YT.push_back(Real(store, section, Key(L"YT", j), nominal));
+    stack.XA.push_back(Real(store, section, Key(L"XA", j), -100000.0f));
+    stack.YA.push_back(Real(store, section, Key(L"YA", j), -100000.0f));
+    stack.XR.push_back(Real(store, section, Key(L"XR", j), 1.0f));
+    stack.YR.push_back(Real(store, section, Key(L"YR", j), 1.0f));
+  }
+}
+
+void ReadStack(CIniFile& store, int slot, double val_size, double work_size, tagStack& stack) {
+  const CString section = CorSectionOfSlot(slot);
+  const int order = OrderOfSlot(slot);
+  stack.order = order;
+  ReadPoints(store, section, order, stack);
+  // An incomplete stack keeps its parameters: they belong to the points it had.
+  if (stack.Points.size() != static_cast<size_t>(order) * order) return;
+
+  stack.grid = store.GetInt(section, L"grid", 0);
+  const float half = static_cast<float>(val_size * 0.5);
+  stack.AxisXL = Real(store, section, L"AxisXL", half);
+  stack.AxisXR = Real(store, section, L"AxisXR", half);
+  stack.AxisYT = Real(store, section, L"AxisYT", half);
+  stack.AxisYB = Real(store, section, L"AxisYB", half);
+  stack.TXL = Real(store, section, L"TXL", 0.0f);
+  stack.TXR = Real(store, section, L"TXR", 0.0f);
+  stack.TYT = Real(store, section, L"TYT", 0.0f);
+  stack.TYB = Real(store, section, L"TYB", 0.0f);
+  stack.SXL = Real(store, section, L"SXL", 1.0f);
+  stack.SXR = Real(store, section, L"SXR", 1.0f);
+  stack.SYT = Real(store, section, L"SYT", 1.0f);
+  stack.SYB = Real(store, section, L"SYB", 1.0f);
+  stack.OX = Real(store, section, L"OX", 0.0f);
+  stack.OY = Real(store, section, L"OY", 0.0f);
+  stack.PLX = Real(store, section, L"PLX", 0.0f);
+  stack.PLY = Real(store, section, L"PLY", 0.0f);
+  stack.Y2XAngle = Real(store, section, L"Y2XAngle", kHalfPiFloat);
+  for (int j = 0; j < 20; ++j) stack.k[j] = Real(store, section, Key(L"k", j), 1.0f);
+  if (slot == 0) ReadScaleLines(store, section, work_size, stack);
+}
+
+}  // namespace
+
+bool ReadCorFile(CIniFile& store, GalvoCalRecord& record) {
+  const CString coefs = L"CalCoefs";
+  record.ValSize = Real(store, coefs, L"ValSize", -1.0f);
+  if (record.ValSize < 0) {
+    record.ValSize = record.WorkSize == 205.0 ? 165.0 : DerivedValSize(record.WorkSize);
+  }
+  record.TagSize = Real(store, coefs, L"TagSize", 4.0f);
+  record.caltype = store.GetInt(coefs, L"caltype", 1);
+  record.order = store.GetInt(coefs, L"order", 3);
+  record.nStack = store.GetInt(coefs, L"nStack", 0);
+  for (int slot = 0; slot < kStackCount; ++slot) {
+    ReadStack(store, slot, record.ValSize, record.WorkSize, record.Stacks[slot]);
+  }
+  return true;
+}

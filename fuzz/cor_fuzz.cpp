@@ -1,0 +1,86 @@
+// Fuzz target: any bytes as a correction file, loaded into a store, read into a record, written
+// back and read again. Files live in memory so that a run touches no disk and stays fast.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "calibration/cor_file.h"
+#include "calibration/galvo_cal_record.h"
+#include "calibration/ini_file.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace {
+
+// Whole files in a map; everything else goes to the real file system.
+class MemoryFs : public orv::FileSystem {
+ public:
+  bool FileExists(const std::wstring& path) override { return files_.count(path) > 0; }
+  orv::FileStamp Stamp(const std::wstring& path) override {
+    orv::FileStamp stamp;
+    auto it = files_.find(path);
+    if (it == files_.end()) return stamp;
+    stamp.exists = true;
+    stamp.size = it->second.size();
+    stamp.mtime_ns = ++clock_;
+    stamp.inode = 1;
+    return stamp;
+  }
+  bool ReadFile(const std::wstring& path, std::string* bytes) override {
+    auto it = files_.find(path);
+    if (it == files_.end()) return false;
+    *bytes = it->second;
+    return true;
+  }
+  bool WriteFileAtomic(const std::wstring& path, const std::string& bytes) override {
+    files_[path] = bytes;
+    return true;
+  }
+  bool AppendFile(const std::wstring& path, const std::string& bytes) override {
+    files_[path] += bytes;
+    return true;
+  }
+  bool CopyFileReplace(const std::wstring& from, const std::wstring& to) override {
+    auto it = files_.find(from);
+    if (it == files_.end()) return false;
+    files_[to] = it->second;
+    return true;
+  }
+  bool DeleteFile(const std::wstring& path) override { return files_.erase(path) > 0; }
+  void Reset(const std::wstring& path, std::string bytes) {
+    files_.clear();
+    files_[path] = std::move(bytes);
+  }
+
+ private:
+  std::map<std::wstring, std::string> files_;
+  int64_t clock_ = 0;
+};
+
+const wchar_t kPath[] = L"/nonexistent-orv-fuzz/input.cor";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static MemoryFs* fs = [] {
+    auto* memory = new MemoryFs;
+    orv::SetFileSystem(memory);
+    return memory;
+  }();
+  fs->Reset(kPath, std::string(reinterpret_cast<const char*>(data), size));
+  orv::ProfileFlushCache();
+
+  GalvoCalRecord record;
+  {
+    CIniFile store(kPath, true);
+    store.Load();
+    ReadCorFile(store, record);
+    WriteCorFile(store, record);
+  }
+  CIniFile again(kPath, true);
+  again.Load();
+  GalvoCalRecord second(record);
+  ReadCorFile(again, second);
+  return 0;
+}
