@@ -26,7 +26,7 @@ struct BurntLine {
 };
 
 // An RGBA image, 4 bytes a pixel, rows from the top.
-struct RgbaImage {
+struct ORVBASE_API RgbaImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
