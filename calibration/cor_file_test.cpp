@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "calibration/testing/data_folder.h"
 #include "calibration/testing/sample_record.h"
-#include "calibration/testing/temp_folder.h"
 #include "platform/cstring.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-using orv_testing::TempFolder;
+using orv_testing::DataFolder;
 using Lines = std::vector<std::string>;
 
 class CorFileTest : public ::testing::Test {
@@ -23,14 +23,14 @@ class CorFileTest : public ::testing::Test {
   // A cached store on a file with the given body between the markers, read into record.
   void ReadText(const std::string& body, GalvoCalRecord& record) {
     const std::wstring path = folder_.Path(L"read.cor");
-    TempFolder::Put(path, "[FileBegin]\r\n" + body + "[FileEnd]\r\n");
+    DataFolder::Put(path, "[FileBegin]\r\n" + body + "[FileEnd]\r\n");
     CIniFile store(path, true);
     ASSERT_EQ(store.Load(), 1);
     EXPECT_TRUE(ReadCorFile(store, record));
     store.SetReadOnly(true);
   }
 
-  TempFolder folder_;
+  DataFolder folder_;
 };
 
 // "PNT0" to "PNT<count-1>", all at the origin.
@@ -43,7 +43,7 @@ std::string PointLines(int count) {
 // The keys of a file's lines, values dropped; section headers kept.
 Lines KeysOf(const std::string& file) {
   Lines keys;
-  for (std::string line : TempFolder::Lines(file)) {
+  for (std::string line : DataFolder::Lines(file)) {
     const size_t eq = line.find('=');
     keys.push_back(eq == std::string::npos ? line : line.substr(0, eq));
   }
@@ -51,7 +51,7 @@ Lines KeysOf(const std::string& file) {
 }
 
 bool HasLine(const std::string& file, const std::string& line) {
-  for (const std::string& l : TempFolder::Lines(file)) {
+  for (const std::string& l : DataFolder::Lines(file)) {
     if (l == line) return true;
   }
   return false;
@@ -77,11 +77,11 @@ TEST_F(CorFileTest, DefaultRecordWritesCoefsAndRemovesEveryStack) {
   for (const char* s : {"Cal3", "Cal5", "Cal9", "Cal17", "Cal33", "Cal65", "Cal25"}) {
     old += std::string("[") + s + "]\r\nPNT0=1 2 3 4\r\n";
   }
-  TempFolder::Put(path, old);
+  DataFolder::Put(path, old);
   CIniFile store(path, true);
   ASSERT_EQ(store.Load(), 0);
   EXPECT_TRUE(WriteCorFile(store, GalvoCalRecord()));
-  EXPECT_EQ(TempFolder::Lines(TempFolder::Get(path)),
+  EXPECT_EQ(DataFolder::Lines(DataFolder::Get(path)),
             (Lines{"[FileBegin]", "[CalCoefs]", "caltype=2", "Foreign=1", "nStack=0", "order=3",
                    "TagSize=4.000000e+00", "ValSize=8.000000e+01", "WorkSize=1.000000e+02",
                    "[FileEnd]"}));
@@ -111,7 +111,7 @@ TEST_F(CorFileTest, DirectModeKeepsTheWritersKeyOrder) {
   for (const std::string& k : StackKeys(9)) expected.push_back(k);
   for (const char* k : {"LineCount", "XT0", "XA0", "XR0", "XT1", "XA1", "XR1", "YT0", "YA0", "YR0"})
     expected.push_back(k);
-  const std::string file = TempFolder::Get(path);
+  const std::string file = DataFolder::Get(path);
   EXPECT_EQ(KeysOf(file), expected);
   EXPECT_TRUE(HasLine(file, "PNT0=-40.000000 40.000000 -40.312500 40.125000")) << file;
   EXPECT_TRUE(HasLine(file, "AxisXL=1.000000e-01"));
@@ -134,7 +134,7 @@ TEST_F(CorFileTest, WriterBoundsAndSectionNames) {
   s0.YA.assign(2, 0.0);
   s0.YR.assign(2, 0.0);
   const std::wstring path = folder_.Path(L"bounds.cor");
-  TempFolder::Put(path, "[Cal3]\r\nPNT5=old\r\nXT9=old\r\nNote=kept\r\n");
+  DataFolder::Put(path, "[Cal3]\r\nPNT5=old\r\nXT9=old\r\nNote=kept\r\n");
   CIniFile store(path, true);
   ASSERT_EQ(store.Load(), 0);
   WriteCorFile(store, r);
@@ -312,9 +312,12 @@ TEST_F(CorFileTest, ScaleLinesOfTheFirstStack) {
   }
 }
 
-// What a record holds after a trip through a file: reals through float, points to six decimals.
+// What a record holds after a trip through a file: reals as float printed with "%e" (seven
+// significant digits) and read back through float, points to six decimals.
 double ThroughFloat(double v) {
-  return static_cast<double>(static_cast<float>(v));
+  CString text;
+  text.Format(L"%e", static_cast<double>(static_cast<float>(v)));
+  return static_cast<double>(static_cast<float>(orv::wtof(text.GetString())));
 }
 double SixDecimals(double v) {
   CString text;
@@ -362,7 +365,7 @@ TEST_F(CorFileTest, FullRecordRoundTripsThroughBothModes) {
   const GalvoCalRecord full = orv_testing::FullRecord();
   const std::wstring cached = folder_.Path(L"cached.cor");
   const std::wstring direct = folder_.Path(L"direct.cor");
-  TempFolder::Put(cached, "[FileBegin]\r\n[FileEnd]\r\n");
+  DataFolder::Put(cached, "[FileBegin]\r\n[FileEnd]\r\n");
   {
     CIniFile store(cached, true);
     ASSERT_EQ(store.Load(), 1);
@@ -372,7 +375,7 @@ TEST_F(CorFileTest, FullRecordRoundTripsThroughBothModes) {
     CIniFile store(direct, true);
     WriteCorFile(store, full);
   }
-  EXPECT_NE(TempFolder::Get(cached), TempFolder::Get(direct));
+  EXPECT_NE(DataFolder::Get(cached), DataFolder::Get(direct));
   for (const std::wstring& path : {cached, direct}) {
     SCOPED_TRACE(orv::ToUtf8(path));
     GalvoCalRecord read;
@@ -415,15 +418,15 @@ TEST_F(CorFileTest, CommittedSamplesMatchTheWriter) {
     {
       CIniFile store(made, true);
       if (!s.direct) {
-        TempFolder::Put(made, "[FileBegin]\r\n[FileEnd]\r\n");
+        DataFolder::Put(made, "[FileBegin]\r\n[FileEnd]\r\n");
         ASSERT_EQ(store.Load(), 1);
       }
       WriteCorFile(store, s.record);
     }
     const std::wstring committed = orv::FromUtf8(std::string(ORV_SOURCE_DIR "/") + s.file);
-    if (update) TempFolder::Put(committed, TempFolder::Get(made));
-    EXPECT_EQ(TempFolder::Get(committed), TempFolder::Get(made))
-        << "regenerate with ORV_UPDATE_SAMPLES=1";
+    if (update) DataFolder::Put(committed, DataFolder::Get(made));
+    EXPECT_TRUE(DataFolder::Get(committed) == DataFolder::Get(made))
+        << s.file << " differs from what the writer makes; regenerate with ORV_UPDATE_SAMPLES=1";
   }
 }
 

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "calibration/testing/temp_folder.h"
+#include "calibration/testing/data_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/testing/fault_fs.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -22,14 +23,14 @@ class IniFileTest : public ::testing::Test {
  protected:
   std::wstring Path(const std::wstring& name) const { return folder_.Path(name); }
   static void Put(const std::wstring& path, const std::string& bytes) {
-    orv_testing::TempFolder::Put(path, bytes);
+    orv_testing::DataFolder::Put(path, bytes);
   }
-  static std::string Get(const std::wstring& path) { return orv_testing::TempFolder::Get(path); }
+  static std::string Get(const std::wstring& path) { return orv_testing::DataFolder::Get(path); }
   static std::vector<std::string> Lines(const std::string& t) {
-    return orv_testing::TempFolder::Lines(t);
+    return orv_testing::DataFolder::Lines(t);
   }
 
-  orv_testing::TempFolder folder_;
+  orv_testing::DataFolder folder_;
 };
 
 // Loads text into a cached store, checks the result code and the saved form.
@@ -245,28 +246,43 @@ TEST_F(IniFileTest, DestructorSavesExceptTheHostsParameterFiles) {
   EXPECT_FALSE(orv::Fs().FileExists(Path(L"never.ini")));
 }
 
-// Replaces the file system's whole-file writes with failures, as a full disk would.
-class FailingWrites : public orv::FileSystem {
- public:
-  bool WriteFileAtomic(const std::wstring&, const std::string&) override { return false; }
-};
-
+// A full disk or a failing rename while saving: the old file stays whole and Save says false.
 TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndReportsFalse) {
   const std::wstring path = Path(L"keep.cor");
   const std::string old_text = "[FileBegin]\r\n[S]\r\nk=old\r\n[FileEnd]\r\n";
-  Put(path, old_text);
-  FailingWrites failing;
-  {
-    CIniFile store(path, true);
-    ASSERT_EQ(store.Load(), 1);
-    store.SetString(L"S", L"k", L"new");
-    orv::FileSystem* previous = orv::SetFileSystem(&failing);
-    EXPECT_FALSE(store.Save());
-    orv::SetFileSystem(previous);
+  for (int fault = 0; fault < 3; ++fault) {
+    SCOPED_TRACE(fault);
+    Put(path, old_text);
+    orv::testing::FaultyFileSystem faulty;
+    {
+      CIniFile store(path, true);
+      ASSERT_EQ(store.Load(), 1);
+      store.SetString(L"S", L"k", L"new");
+      orv::testing::ScopedFileSystem scoped(&faulty);
+      if (fault == 0) faulty.FailWritesAfterBytes(10);
+      if (fault == 1) faulty.FailRenames(true);
+      if (fault == 2) faulty.FailNextWrites(1);
+      EXPECT_FALSE(store.Save());
+      EXPECT_EQ(Get(path), old_text);
+      store.SetReadOnly(true);
+    }
     EXPECT_EQ(Get(path), old_text);
-    store.SetReadOnly(true);
   }
+}
+
+// Direct-mode writes that must rewrite the file do it atomically too.
+TEST_F(IniFileTest, FailedDirectWriteKeepsTheOldFile) {
+  const std::wstring path = Path(L"direct_keep.ini");
+  const std::string old_text = "[A]\r\nk=1\r\n[B]\r\nk=2\r\n";
+  Put(path, old_text);
+  orv::testing::FaultyFileSystem faulty;
+  orv::testing::ScopedFileSystem scoped(&faulty);
+  faulty.FailRenames(true);
+  CIniFile store(path, true);
+  store.SetString(L"A", L"k", L"changed");
+  EXPECT_EQ(store.DeleteSection(L"A"), 0);
   EXPECT_EQ(Get(path), old_text);
+  EXPECT_EQ(store.GetInt(L"A", L"k", 0), 1);
 }
 
 TEST_F(IniFileTest, SaveKeepsTheFileMode) {

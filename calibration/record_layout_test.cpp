@@ -77,4 +77,6 @@ static_assert(sizeof(tagStack) == 480);
 static_assert(sizeof(GalvoCalRecord) == 3696);
 #endif
 
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -1,6 +1,6 @@
-#include "calibration/galvo_cal_record.h"
-
 #include <gtest/gtest.h>
+
+#include "calibration/galvo_cal_record.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(CalRecord, AssignmentKeepsScaleLinesWhenSourceHasNone) {
 }
 
 TEST(CalRecord, OrderOfSlot) {
-  const int expected[][2] = {{0, 3}, {1, 5}, {2, 9}, {3, 17}, {4, 33},
+  const int expected[][2] = {{0, 3},  {1, 5},  {2, 9}, {3, 17}, {4, 33},
                              {5, 65}, {6, 25}, {7, 3}, {-1, 3}};
   for (const auto& e : expected) EXPECT_EQ(OrderOfSlot(e[0]), e[1]) << "slot " << e[0];
 }

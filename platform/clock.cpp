@@ -20,6 +20,10 @@ LocalTime FromTm(const struct tm& tm, int millisecond) {
                    tm.tm_min,         tm.tm_sec,     millisecond};
 }
 
+// Time-outs this long (over 30,000 years) are waits without limit; they would overflow the
+// standard library's deadline arithmetic.
+constexpr int64_t kForeverMs = int64_t(1) << 50;
+
 // Real time a virtual timed wait gives the condition before the clock jumps to its deadline.
 constexpr milliseconds kVirtualGrace{20};
 
@@ -81,7 +85,7 @@ void RealClock::SleepMs(int64_t ms) {
 
 bool RealClock::WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                         int64_t timeout_ms, const std::function<bool()>& ready) {
-  if (timeout_ms < 0) {
+  if (timeout_ms < 0 || timeout_ms >= kForeverMs) {
     cv.wait(lock, ready);
     return true;
   }
@@ -136,7 +140,7 @@ void VirtualClock::SleepMs(int64_t ms) {
 
 bool VirtualClock::WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                            int64_t timeout_ms, const std::function<bool()>& ready) {
-  if (timeout_ms < 0) {
+  if (timeout_ms < 0 || timeout_ms >= kForeverMs) {
     cv.wait(lock, ready);
     return true;
   }

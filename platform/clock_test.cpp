@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "platform/event.h"
@@ -72,7 +73,7 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet) {
 TEST(Event, ManualResetStaysSetUntilReset) {
   orv::Event event(true, false);
   std::thread setter([&] { event.Set(); });
-  EXPECT_TRUE(event.Wait(-1));
+  EXPECT_TRUE(event.Wait(INT64_MAX));  // no overflow in the deadline
   setter.join();
   EXPECT_TRUE(event.Wait(0));
   EXPECT_TRUE(event.Wait(0));

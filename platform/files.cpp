@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "platform/text_codec.h"
 
@@ -25,17 +26,31 @@ bool StatOf(const std::wstring& path, struct stat* st) {
   return ::stat(OsPath(path).c_str(), st) == 0;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+bool WriteAll(int fd, const char* data, size_t size, size_t* written = nullptr) {
+  size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      ok = false;
+      break;
     }
-    data += n;
-    size -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
-  return true;
+  if (written != nullptr) *written = done;
+  return ok;
+}
+
+// Appends all of bytes to the O_APPEND file fd, or cuts a partial append back off, so that a
+// full disk never leaves half a line at the end of the file.
+bool AppendAll(int fd, const std::string& bytes) {
+  size_t written = 0;
+  if (WriteAll(fd, bytes.data(), bytes.size(), &written)) return true;
+  struct stat st;
+  if (written > 0 && ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= written)
+    (void)::ftruncate(fd, st.st_size - static_cast<off_t>(written));
+  return false;
 }
 
 FileStamp StampOf(const struct stat& st) {
@@ -151,6 +166,9 @@ bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
 
 bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
   std::string target = ResolvedTarget(OsPath(path));
+  // A file we may not write (read-only) is not replaced either, although the folder would allow
+  // the rename: the write fails as writing into the file itself would.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
   std::string temp;
   int fd = CreateTempBeside(target, &temp);
   if (fd < 0) return false;
@@ -179,23 +197,64 @@ bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& by
 bool FileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
   int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0;
+  bool ok = AppendAll(fd, bytes) && ::fdatasync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   return ok;
 }
 
+namespace {
+
+class PosixAppender : public FileAppender {
+ public:
+  explicit PosixAppender(int fd) : fd_(fd) {}
+  ~PosixAppender() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Append(const std::string& bytes, FileStamp* after) override {
+    if (fd_ < 0 || !AppendAll(fd_, bytes)) return false;
+    if (after != nullptr) *after = Stamp();
+    return true;
+  }
+  FileStamp Stamp() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? StampOf(st) : FileStamp{};
+  }
+
+ private:
+  const int fd_;
+};
+
+// Appends through a file system's path-based calls, for file systems that have no appender of
+// their own (fakes, fault injectors).
+class PathAppender : public FileAppender {
+ public:
+  PathAppender(FileSystem* fs, std::wstring path) : fs_(fs), path_(std::move(path)) {}
+  bool Append(const std::string& bytes, FileStamp* after) override {
+    return fs_->AppendFileUnsynced(path_, bytes, after);
+  }
+  FileStamp Stamp() override { return fs_->Stamp(path_); }
+
+ private:
+  FileSystem* const fs_;
+  const std::wstring path_;
+};
+
+}  // namespace
+
+FileAppender::~FileAppender() = default;
+
 bool FileSystem::AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
                                     FileStamp* after) {
+  PosixAppender appender(
+      ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  return appender.Append(bytes, after);
+}
+
+std::unique_ptr<FileAppender> FileSystem::OpenAppender(const std::wstring& path) {
+  if (typeid(*this) != typeid(FileSystem)) return std::make_unique<PathAppender>(this, path);
   int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  if (ok && after != nullptr) {
-    struct stat st;
-    ok = ::fstat(fd, &st) == 0;
-    if (ok) *after = StampOf(st);
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixAppender>(fd);
 }
 
 bool FileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {

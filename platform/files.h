@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,19 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// An open file that takes appends with plain write(2) and no flush to the disk: every reader of
+// the file sees the bytes when Append returns, a power cut may lose them. For many small appends
+// in a row (the direct-mode profile writes), where a flush per append would cost milliseconds.
+// Used by one thread at a time.
+class ORV_PLATFORM_API FileAppender {
+ public:
+  virtual ~FileAppender();
+  // Appends all of bytes, or nothing (a partial write is cut back off); fills *after (when given)
+  // with the file's stamp after the write.
+  virtual bool Append(const std::string& bytes, FileStamp* after) = 0;
+  virtual FileStamp Stamp() = 0;  // of the open file, whatever its path names now
+};
+
 class ORV_PLATFORM_API FileSystem {
  public:
   virtual ~FileSystem();
@@ -30,15 +44,20 @@ class ORV_PLATFORM_API FileSystem {
   virtual FileStamp Stamp(const std::wstring& path);
   virtual bool ReadFile(const std::wstring& path, std::string* bytes);
   // Writes the whole file through a temporary file in the same folder that is flushed and renamed
-  // over the target; an existing target keeps its mode. On failure the target is untouched.
+  // over the target; an existing target keeps its mode, a symbolic link stays one (its target is
+  // replaced), a read-only target is refused. On failure the target is untouched.
   virtual bool WriteFileAtomic(const std::wstring& path, const std::string& bytes);
-  // Appends and flushes; creates the file when missing.
+  // Appends and flushes; creates the file when missing. All of bytes or nothing: a partial write
+  // (full disk) is cut back off.
   virtual bool AppendFile(const std::wstring& path, const std::string& bytes);
-  // Appends with plain write(2) and no flush to the disk: every reader of the file sees the bytes
-  // when the call returns, a power cut may lose them. For many small appends in a row (the
-  // direct-mode profile writes). Fills *after (when given) with the file's stamp after the write.
+  // Appends with plain write(2) and no flush to the disk (see FileAppender), all or nothing;
+  // creates the file when missing. Fills *after (when given) with the file's stamp after the write.
   virtual bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
                                   FileStamp* after = nullptr);
+  // Opens path for many appends in a row, creating it when missing; nullptr when it cannot be
+  // opened. This implementation keeps the file open; a subclass that does not override this gets
+  // an appender that goes through its own AppendFileUnsynced and Stamp.
+  virtual std::unique_ptr<FileAppender> OpenAppender(const std::wstring& path);
   virtual bool CopyFileReplace(const std::wstring& from, const std::wstring& to);
   // Creates every missing folder along the path.
   virtual bool CreateFolderPath(const std::wstring& path);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
@@ -73,11 +74,29 @@ TEST(Files, FailedAtomicWriteLeavesTheOldFile) {
   EXPECT_EQ(ReadBytes(file), "old content");
   EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});
 
+  {
+    // An append that only partly fits is cut back off.
+    FileSizeLimit full_disk(20);
+    EXPECT_FALSE(Fs().AppendFile(file, std::string(30, 'y')));
+    EXPECT_FALSE(Fs().AppendFileUnsynced(file, std::string(30, 'y')));
+    EXPECT_FALSE(Fs().OpenAppender(file)->Append(std::string(30, 'y'), nullptr));
+  }
+  EXPECT_EQ(ReadBytes(file), "old content");
   EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"missing/a.cor"), "x"));
   // A folder in the target's place: the rename fails and the temporary file goes.
   ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"sub/inner")));
   EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"sub"), "x"));
   EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});
+}
+
+TEST(Files, AtomicWriteRefusesAReadOnlyFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+  TempFolder dir;
+  const std::wstring file = dir.File(L"a.cor");
+  WriteBytes(file, "old");
+  chmod(orv::ToUtf8(file).c_str(), 0444);
+  EXPECT_FALSE(Fs().WriteFileAtomic(file, "new"));
+  EXPECT_EQ(ReadBytes(file), "old");
 }
 
 TEST(Files, AtomicWriteThroughALinkKeepsTheLink) {
@@ -98,9 +117,35 @@ TEST(Files, AppendsCreateAndExtend) {
   ASSERT_TRUE(Fs().AppendFile(file, "two\r\n"));
   orv::FileStamp stamp;
   ASSERT_TRUE(Fs().AppendFileUnsynced(file, "three\r\n", &stamp));
-  EXPECT_EQ(ReadBytes(file), "one\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(stamp, Fs().Stamp(file));
+  std::unique_ptr<orv::FileAppender> appender = Fs().OpenAppender(file);
+  ASSERT_NE(appender, nullptr);
+  ASSERT_TRUE(appender->Append("four\r\n", &stamp));
+  EXPECT_EQ(ReadBytes(file), "one\r\ntwo\r\nthree\r\nfour\r\n");
+  EXPECT_EQ(stamp, Fs().Stamp(file));
+  // Replaced under the open appender: its stamp is the old file's, no longer the path's.
+  ASSERT_TRUE(Fs().WriteFileAtomic(file, "new"));
+  EXPECT_NE(appender->Stamp().inode, Fs().Stamp(file).inode);
   EXPECT_FALSE(Fs().AppendFile(dir.File(L"no/such/folder"), "x"));
+  EXPECT_FALSE(Fs().AppendFileUnsynced(dir.File(L"no/such/folder"), "x"));
+  EXPECT_EQ(Fs().OpenAppender(dir.File(L"no/such/folder")), nullptr);
+}
+
+TEST(Files, SubclassesWithoutAnAppenderSeeEveryAppend) {
+  struct CountingFs : orv::FileSystem {
+    int appends = 0;
+    bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
+                            orv::FileStamp* after) override {
+      ++appends;
+      return FileSystem::AppendFileUnsynced(path, bytes, after);
+    }
+  } fs;
+  TempFolder dir;
+  std::unique_ptr<orv::FileAppender> appender = fs.OpenAppender(dir.File(L"a"));
+  ASSERT_TRUE(appender->Append("x", nullptr));
+  ASSERT_TRUE(appender->Append("y", nullptr));
+  EXPECT_EQ(fs.appends, 2);
+  EXPECT_EQ(ReadBytes(dir.File(L"a")), "xy");
 }
 
 TEST(Files, FoldersAndListings) {
@@ -175,11 +220,19 @@ TEST(FaultyFileSystem, FailsOnRequestAndLeavesTargets) {
 
   faulty.FailWritesAfterBytes(3);
   EXPECT_TRUE(Fs().AppendFile(file, "ab"));
-  EXPECT_FALSE(Fs().AppendFile(file, "cdef"));  // one byte fits, then the disk is full
+  EXPECT_FALSE(Fs().AppendFile(file, "cdef"));  // does not fit: nothing written
   EXPECT_FALSE(Fs().WriteFileAtomic(file, "z"));
-  EXPECT_EQ(ReadBytes(file), "new+abc");
-  EXPECT_EQ(faulty.write_calls(), 7);
-  EXPECT_EQ(faulty.failed_writes(), 4);
+  EXPECT_EQ(ReadBytes(file), "new+ab");
+  faulty.Reset();
+
+  std::unique_ptr<orv::FileAppender> appender = Fs().OpenAppender(file);
+  ASSERT_NE(appender, nullptr);
+  faulty.FailNextWrites(1);
+  EXPECT_FALSE(appender->Append("x", nullptr));
+  EXPECT_TRUE(appender->Append("y", nullptr));
+  EXPECT_EQ(ReadBytes(file), "new+aby");
+  EXPECT_EQ(faulty.write_calls(), 9);
+  EXPECT_EQ(faulty.failed_writes(), 5);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/profile.h"
 
+#include <time.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -54,6 +57,9 @@ struct Section {
 struct Profile {
   FileStamp stamp;
   bool readable = true;  // false: the file exists but could not be read
+  // The file was read within a clock tick of its last change, so a same-size change made in
+  // place right after could carry the same stamp: the stamp alone does not prove the copy good.
+  bool racy = false;
   std::vector<Line> lines;
   bool ends_with_newline = true;                           // false: the last line has no LF
   std::vector<Section> sections;                           // in file order
@@ -137,12 +143,35 @@ std::string Serialize(const Profile& p) {
 // of one call must not interleave with another's.
 std::mutex g_mu;
 std::unordered_map<std::wstring, std::unique_ptr<Profile>> g_cache;
+// The file last appended to stays open, since a writer fills one file key after key. It serves
+// only while the path still names the file it has open.
+std::unique_ptr<FileAppender> g_appender;
+std::wstring g_appender_path;
+FileStamp g_appender_stamp;
+FileSystem* g_appender_fs = nullptr;  // the file system that opened it (tests swap them)
 
-// The parsed file at path, re-read when the file changed since it was parsed.
+void CloseAppender() {
+  g_appender.reset();
+  g_appender_path.clear();
+  g_appender_stamp = FileStamp{};
+  g_appender_fs = nullptr;
+}
+
+// A stamp this recent may not show a change made in the same clock tick of the file system.
+bool RecentlyChanged(const FileStamp& stamp) {
+  constexpr int64_t kTickNs = 20 * 1000 * 1000;
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const int64_t now_ns = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  return now_ns - stamp.mtime_ns < kTickNs;
+}
+
+// The parsed file at path, re-read when the file changed since it was parsed (or when it was
+// parsed so soon after a change that its stamp cannot tell).
 Profile& Load(const std::wstring& path) {
   FileStamp now = Fs().Stamp(path);
   auto it = g_cache.find(path);
-  if (it != g_cache.end() && it->second->stamp == now) return *it->second;
+  if (it != g_cache.end() && it->second->stamp == now && !it->second->racy) return *it->second;
   if (it == g_cache.end() && g_cache.size() >= kMaxCachedFiles) g_cache.clear();
   auto p = std::make_unique<Profile>();
   p->stamp = now;
@@ -152,6 +181,7 @@ Profile& Load(const std::wstring& path) {
       Parse(bytes, p.get());
     else
       p->readable = false;
+    p->racy = RecentlyChanged(now);
   }
   std::unique_ptr<Profile>& slot = g_cache[path];
   slot = std::move(p);
@@ -160,6 +190,7 @@ Profile& Load(const std::wstring& path) {
 
 void Forget(const std::wstring& path) {
   g_cache.erase(path);
+  if (g_appender_path == path) CloseAppender();
 }
 
 const Section* FindSection(const Profile& p, const std::wstring& section) {
@@ -201,16 +232,33 @@ bool WritableNames(const std::wstring& section, const std::wstring& key) {
 // Replaces the whole file with the cached lines; on failure the cached copy is dropped, so the
 // next call reads the file as it is.
 bool Rewrite(const std::wstring& path, Profile* p) {
+  if (g_appender_path == path) CloseAppender();  // the file it has open is about to go
   if (!Fs().WriteFileAtomic(path, Serialize(*p))) {
     Forget(path);
     return false;
   }
   p->stamp = Fs().Stamp(path);
+  p->racy = false;  // we wrote what the file holds
   return true;
 }
 
+// Opens the appender for path unless it is open on the file the path names now: the file whose
+// stamp it left after its last append.
+FileAppender* AppenderFor(const std::wstring& path, const Profile& p) {
+  if (g_appender && g_appender_path == path && g_appender_stamp == p.stamp &&
+      g_appender_fs == &Fs())
+    return g_appender.get();
+  CloseAppender();
+  g_appender = Fs().OpenAppender(path);
+  if (g_appender) {
+    g_appender_path = path;
+    g_appender_fs = &Fs();
+  }
+  return g_appender.get();
+}
+
 // Appends new lines at the end of the file, ending an unterminated last line first.
-bool Append(const std::wstring& path, Profile* p, std::vector<std::string> raws) {
+bool Append(const std::wstring& path, Profile* p, std::initializer_list<std::string*> raws) {
   std::string bytes;
   if (!p->lines.empty() && !p->ends_with_newline) {
     Line& last = p->lines.back();
@@ -220,26 +268,33 @@ bool Append(const std::wstring& path, Profile* p, std::vector<std::string> raws)
     }
     bytes += '\n';
   }
-  for (const std::string& raw : raws) bytes += raw + '\n';
+  for (const std::string* raw : raws) {
+    bytes += *raw;
+    bytes += '\n';
+  }
   const uint64_t expected_size = p->stamp.size + bytes.size();
+  // Plain write(2), no flush to the disk: the bytes are in the file for every reader when the
+  // call returns. A flush per key would cost milliseconds each, far too much for a record of
+  // thousands of keys.
+  FileAppender* appender = AppenderFor(path, *p);
   FileStamp after;
-  // Plain write(2): the bytes are in the file for every reader when the call returns. A flush to
-  // the disk per key would cost milliseconds each, far too much for a record of thousands of keys.
-  if (!Fs().AppendFileUnsynced(path, bytes, &after)) {
+  if (appender == nullptr || !appender->Append(bytes, &after)) {
     Forget(path);
     return false;
   }
-  if (after.size != expected_size) {
+  g_appender_stamp = after;
+  if (after.size != expected_size || (p->stamp.exists && after.inode != p->stamp.inode)) {
     // Someone else changed the file meanwhile: our copy is stale.
     Forget(path);
     return true;
   }
   p->ends_with_newline = true;
-  for (std::string& raw : raws) {
-    p->lines.push_back(ParseLine(std::move(raw)));
+  for (std::string* raw : raws) {
+    p->lines.push_back(ParseLine(std::move(*raw)));
     IndexLine(p, p->lines.size() - 1);
   }
   p->stamp = after;
+  p->racy = false;  // we wrote what the file holds
   return true;
 }
 
@@ -298,28 +353,35 @@ bool ProfileWriteString(const std::wstring& section_name, const std::wstring& ke
                         const std::wstring& value, const std::wstring& path) {
   const std::wstring section = Trim(section_name), key = Trim(key_name);
   if (!WritableNames(section, key) || HasLineBreak(value)) return false;
+  std::string raw = ToAnsi(key + L"=" + value);
+  raw += '\r';
   std::lock_guard<std::mutex> lock(g_mu);
   Profile& p = Load(path);
   if (!p.readable) return false;
 
   auto sit = p.section_index.find(LowerAscii(section));
-  if (sit == p.section_index.end())
-    return Append(path, &p,
-                  {ToAnsi(L"[" + section + L"]") + "\r", ToAnsi(key + L"=" + value) + "\r"});
+  if (sit == p.section_index.end()) {
+    std::string header = ToAnsi(L"[" + section + L"]");
+    header += '\r';
+    return Append(path, &p, {&header, &raw});
+  }
 
   Section& s = p.sections[sit->second];
   auto kit = s.keys.find(LowerAscii(key));
   if (kit != s.keys.end()) {
     Line& line = p.lines[kit->second];
-    std::string raw = ToAnsi(line.name + L"=" + value) + "\r";
+    // The key keeps the spelling it has in the file.
+    if (line.name != key) {
+      raw = ToAnsi(line.name + L"=" + value);
+      raw += '\r';
+    }
     if (raw == line.raw) return true;  // already so in the file
     line = ParseLine(std::move(raw));
     return Rewrite(path, &p);
   }
 
-  std::string raw = ToAnsi(key + L"=" + value) + "\r";
   const size_t at = s.last_key + 1;
-  if (at == p.lines.size()) return Append(path, &p, {std::move(raw)});
+  if (at == p.lines.size()) return Append(path, &p, {&raw});
   p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(at), ParseLine(std::move(raw)));
   Reindex(&p);
   return Rewrite(path, &p);
@@ -345,6 +407,7 @@ bool ProfileDeleteSection(const std::wstring& section, const std::wstring& path)
 void ProfileFlushCache() {
   std::lock_guard<std::mutex> lock(g_mu);
   g_cache.clear();
+  CloseAppender();
 }
 
 }  // namespace orv

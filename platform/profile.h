@@ -6,7 +6,10 @@
 //
 // The parsed file is kept in memory and checked against the file's size, time and inode at every
 // call, so a series of calls does not re-read the file; writes that only add at the end of the file
-// append, any other change replaces the file atomically. Thread-safe.
+// append (plain write(2): in the file for every reader, not flushed to the disk), any other change
+// replaces the file atomically (flushed). A write whose section, key or value would change the
+// file's structure (a line break, '=' in the key, ']' in the section name) or whose section or key
+// is empty is refused with false. Thread-safe.
 #pragma once
 
 #include <string>

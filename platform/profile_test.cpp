@@ -124,6 +124,13 @@ TEST_F(Profile, SeesChangesMadeByOthers) {
   EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=22\r\nj=3\r\n");
 }
 
+TEST_F(Profile, SeesASameSizeChangeRightAfterARead) {
+  WriteBytes(file_, "[S]\r\nk=1\r\n");
+  EXPECT_EQ(Get(L"S", L"k"), L"1");
+  WriteBytes(file_, "[S]\r\nk=2\r\n");  // in place, same size, likely the same time stamp
+  EXPECT_EQ(Get(L"S", L"k"), L"2");
+}
+
 TEST_F(Profile, DeleteSection) {
   WriteBytes(file_, "[A]\r\na=1\r\n[B]\r\nb=1\r\n; note\r\n[C]\r\nc=1\r\n");
   ASSERT_TRUE(ProfileDeleteSection(L"b", file_));
@@ -143,6 +150,20 @@ TEST_F(Profile, TextInTheCodePage) {
             "[\xD5\xF1\xBE\xB5]\r\n\xC3\xFB\xB3\xC6=\xD5\xF1\xBE\xB5\xBC\xEC\xB6\xA8\r\n");
   orv::ProfileFlushCache();
   EXPECT_EQ(Get(L"振镜", L"名称"), L"振镜检定");
+}
+
+TEST_F(Profile, FaultsStrikeAppendsInARow) {
+  ASSERT_TRUE(ProfileWriteString(L"S", L"a", L"1", file_));  // opens the appender
+  orv::testing::FaultyFileSystem faulty;
+  orv::testing::ScopedFileSystem installed(&faulty);
+  faulty.FailWritesAfterBytes(6);
+  EXPECT_TRUE(ProfileWriteString(L"S", L"b", L"2", file_));
+  EXPECT_FALSE(ProfileWriteString(L"S", L"c", L"3", file_));  // the disk is full
+  EXPECT_EQ(ReadBytes(file_), "[S]\r\na=1\r\nb=2\r\n");
+  EXPECT_EQ(Get(L"S", L"c"), L"<def>");
+  faulty.Reset();
+  EXPECT_TRUE(ProfileWriteString(L"S", L"c", L"3", file_));
+  EXPECT_EQ(ReadBytes(file_), "[S]\r\na=1\r\nb=2\r\nc=3\r\n");
 }
 
 TEST_F(Profile, FailedWritesLeaveTheFile) {

@@ -29,9 +29,12 @@ bool ValidCodePoint(uint32_t c) {
 
 std::string EncodeUtf8(const std::wstring& text) {
   std::string out;
-  out.reserve(text.size());
-  for (wchar_t wc : text) {
-    uint32_t c = static_cast<uint32_t>(wc);
+  size_t i = 0;
+  // Plain ASCII, the usual content of our files, is copied in one go.
+  while (i < text.size() && static_cast<uint32_t>(text[i]) < 0x80) ++i;
+  out.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i));
+  for (; i < text.size(); ++i) {
+    uint32_t c = static_cast<uint32_t>(text[i]);
     if (c < 0x80) {
       out += char(c);
     } else if (!ValidCodePoint(c)) {
@@ -133,10 +136,9 @@ struct ThreadCodec {
   }
   void Refresh() {
     const char* env = std::getenv("ORVCALI_CODEPAGE");
-    std::string now = env ? env : "";
-    if (resolved && now == setting) return;
+    if (resolved && setting == (env ? env : "")) return;
     Close();
-    setting = now;
+    setting = env ? env : "";
     resolved = true;
     code_page = ResolveCodePage(env);
     utf8 = IsUtf8Name(code_page);

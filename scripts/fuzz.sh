@@ -6,10 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 dir=build-fuzz
+mkdir -p "$dir"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORV_FUZZ=ON -DORV_BENCH=OFF -DORV_QT=OFF -DORV_SANITIZE=ON -DORV_WERROR=ON \
-  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >"$dir.configure.log" 2>&1 ||
-  { cat "$dir.configure.log"; exit 1; }
+  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >"$dir/configure.log" 2>&1 ||
+  { cat "$dir/configure.log"; exit 1; }
 cmake --build "$dir" --target cor_fuzz -j "$(nproc)"
 
 corpus=$(mktemp -d)

@@ -36,25 +36,23 @@ int FaultyFileSystem::failed_writes() const {
   return failed_writes_;
 }
 
-FaultyFileSystem::Verdict FaultyFileSystem::Judge(size_t size, bool renames, size_t* fits) {
+bool FaultyFileSystem::Allow(size_t size, bool renames) {
   std::lock_guard<std::mutex> lock(mu_);
   ++write_calls_;
-  *fits = 0;
-  Verdict v = Verdict::kPass;
+  bool ok = true;
   if (fail_next_ > 0) {
     --fail_next_;
-    v = Verdict::kFail;
+    ok = false;
   } else if (renames && fail_renames_) {
-    v = Verdict::kFail;
+    ok = false;
   } else if (bytes_left_ >= 0 && static_cast<uint64_t>(bytes_left_) < size) {
-    *fits = static_cast<size_t>(bytes_left_);
     bytes_left_ = 0;
-    v = Verdict::kPartial;
+    ok = false;
   } else if (bytes_left_ >= 0) {
     bytes_left_ -= static_cast<int64_t>(size);
   }
-  if (v != Verdict::kPass) ++failed_writes_;
-  return v;
+  if (!ok) ++failed_writes_;
+  return ok;
 }
 
 bool FaultyFileSystem::FileExists(const std::wstring& path) {
@@ -71,39 +69,37 @@ bool FaultyFileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
 }
 
 bool FaultyFileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
-  size_t fits;
-  // A whole-file write that fails, however far it got, leaves the target as it was.
-  if (Judge(bytes.size(), true, &fits) != Verdict::kPass) return false;
-  return base_->WriteFileAtomic(path, bytes);
+  return Allow(bytes.size(), true) && base_->WriteFileAtomic(path, bytes);
 }
 
 bool FaultyFileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
-  size_t fits;
-  switch (Judge(bytes.size(), false, &fits)) {
-    case Verdict::kPass:
-      return base_->AppendFile(path, bytes);
-    case Verdict::kPartial:
-      if (fits > 0) base_->AppendFile(path, bytes.substr(0, fits));
-      return false;
-    case Verdict::kFail:
-      return false;
-  }
-  return false;
+  return Allow(bytes.size(), false) && base_->AppendFile(path, bytes);
 }
 
 bool FaultyFileSystem::AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
                                           FileStamp* after) {
-  size_t fits;
-  switch (Judge(bytes.size(), false, &fits)) {
-    case Verdict::kPass:
-      return base_->AppendFileUnsynced(path, bytes, after);
-    case Verdict::kPartial:
-      if (fits > 0) base_->AppendFileUnsynced(path, bytes.substr(0, fits), nullptr);
-      return false;
-    case Verdict::kFail:
-      return false;
+  return Allow(bytes.size(), false) && base_->AppendFileUnsynced(path, bytes, after);
+}
+
+// Judges every append of the wrapped appender like a write of its own.
+class FaultyFileSystem::Appender : public FileAppender {
+ public:
+  Appender(FaultyFileSystem* owner, std::unique_ptr<FileAppender> base)
+      : owner_(owner), base_(std::move(base)) {}
+  bool Append(const std::string& bytes, FileStamp* after) override {
+    return owner_->Allow(bytes.size(), false) && base_->Append(bytes, after);
   }
-  return false;
+  FileStamp Stamp() override { return base_->Stamp(); }
+
+ private:
+  FaultyFileSystem* const owner_;
+  std::unique_ptr<FileAppender> base_;
+};
+
+std::unique_ptr<FileAppender> FaultyFileSystem::OpenAppender(const std::wstring& path) {
+  std::unique_ptr<FileAppender> base = base_->OpenAppender(path);
+  if (!base) return nullptr;
+  return std::make_unique<Appender>(this, std::move(base));
 }
 
 bool FaultyFileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {

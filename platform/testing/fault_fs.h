@@ -19,9 +19,8 @@ class FaultyFileSystem : public FileSystem {
 
   // The next n writing calls (whole-file writes, appends, copies) fail without touching any file.
   void FailNextWrites(int n);
-  // A full disk: after `bytes` more bytes have been written, writes fail. A whole-file write that
-  // does not fit fails and leaves its target alone; an append writes what fits, then fails.
-  // A negative value lifts the limit.
+  // A full disk: after `bytes` more bytes have been written, writes fail. A write that does not
+  // fit fails and leaves its file alone, as the real ones do. A negative value lifts the limit.
   void FailWritesAfterBytes(int64_t bytes);
   // Renames fail: whole-file writes and copies fail, their targets untouched.
   void FailRenames(bool on);
@@ -38,6 +37,7 @@ class FaultyFileSystem : public FileSystem {
   bool AppendFile(const std::wstring& path, const std::string& bytes) override;
   bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
                           FileStamp* after) override;
+  std::unique_ptr<FileAppender> OpenAppender(const std::wstring& path) override;
   bool CopyFileReplace(const std::wstring& from, const std::wstring& to) override;
   bool CreateFolderPath(const std::wstring& path) override;
   std::vector<std::wstring> ListFolders(const std::wstring& path) override;
@@ -46,9 +46,9 @@ class FaultyFileSystem : public FileSystem {
   bool RemoveFolder(const std::wstring& path) override;
 
  private:
-  enum class Verdict { kPass, kFail, kPartial };
-  // Decides the fate of a write of size bytes; *fits is how many may still be written.
-  Verdict Judge(size_t size, bool renames, size_t* fits);
+  class Appender;
+  // Whether a write of size bytes may go ahead (renames: it renames a file into place).
+  bool Allow(size_t size, bool renames);
 
   FileSystem* const base_;
   mutable std::mutex mu_;

@@ -1,8 +1,8 @@
-// A fresh folder for one test, made the module's (and so the data) folder, with helpers to put
-// and get whole files through the file system interface. Test-only; one thread.
+// Test support: a fresh folder (removed afterwards) made the module's and so the data folder of
+// relative-path stores, with helpers to put and get whole files and to list a file's lines.
+// Test-only; one per test, one thread.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
@@ -11,32 +11,31 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "platform/text_codec.h"
+#include "platform/testing/temp_folder.h"
 
 namespace orv_testing {
 
-class TempFolder {
+class DataFolder {
  public:
-  TempFolder() {
+  DataFolder() {
     unsetenv("ORVCALI_HOME");
-    std::string tmpl = ::testing::TempDir() + "orv_cal_XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "cannot create a folder at " << tmpl;
-    dir_ = orv::FromUtf8(tmpl) + L"/";
-    orv::SetModuleFolderForTesting(dir_);
+    orv::SetModuleFolderForTesting(folder_.path() + L"/");
     orv::ProfileFlushCache();
   }
-  ~TempFolder() { orv::SetModuleFolderForTesting(L""); }
+  ~DataFolder() {
+    orv::SetModuleFolderForTesting(L"");
+    orv::ProfileFlushCache();
+  }
 
-  std::wstring Path(const std::wstring& name) const { return dir_ + name; }
+  std::wstring Path(const std::wstring& name) const { return folder_.File(name); }
 
   static void Put(const std::wstring& path, const std::string& bytes) {
     orv::Fs().CreateFolderPath(orv::FolderOf(path));
-    if (!orv::Fs().WriteFileAtomic(path, bytes)) ADD_FAILURE() << "cannot write the test file";
+    orv::testing::WriteBytes(path, bytes);
   }
   static std::string Get(const std::wstring& path) {
-    std::string bytes;
-    if (!orv::Fs().ReadFile(path, &bytes)) return "<missing>";
-    return bytes;
+    if (!orv::Fs().FileExists(path)) return "<missing>";
+    return orv::testing::ReadBytes(path);
   }
   // The non-empty lines of a text, line ends dropped.
   static std::vector<std::string> Lines(const std::string& text) {
@@ -54,7 +53,7 @@ class TempFolder {
   }
 
  private:
-  std::wstring dir_;
+  orv::testing::TempFolder folder_;
 };
 
 }  // namespace orv_testing
