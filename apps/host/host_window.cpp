@@ -115,12 +115,12 @@ void HostWindow::BuildCards() {
 
 void HostWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件 (File)"));
-  file->addAction(QStringLiteral("新纸 (New sheet)"), this, [this] { mgr_.Surface().Clear(); },
-                  QKeySequence::New);
+  file->addAction(QStringLiteral("新纸 (New sheet)"), QKeySequence::New, this,
+                  [this] { mgr_.Surface().Clear(); });
   file->addAction(QStringLiteral("标记存为 SVG... (Save marks as SVG)"), this,
                   [this] { SaveSurfaceSvg(); });
   file->addSeparator();
-  file->addAction(QStringLiteral("退出 (Quit)"), this, [this] { close(); }, QKeySequence::Quit);
+  file->addAction(QStringLiteral("退出 (Quit)"), QKeySequence::Quit, this, [this] { close(); });
 
   calibration_ = menuBar()->addMenu(QStringLiteral("校正 (Calibration)"));
   // The module's dialogs, opened as the host opens them. Those not built yet stay disabled.
@@ -173,7 +173,7 @@ void HostWindow::ShowFrameState() {
 
 void HostWindow::MarkFieldSquare(std::function<void(bool)> done) {
   const MarkInterlock lock = frame_.GetMarkInterlock();
-  if (!lock.bDoorClosed || !lock.bReady || mark_thread_.joinable() && mgr_.IsMarking()) {
+  if (!lock.bDoorClosed || !lock.bReady || mgr_.IsMarking()) {
     statusBar()->showMessage(!lock.bDoorClosed ? QStringLiteral("安全门未关闭 (door open)")
                              : !lock.bReady    ? QString::fromWCharArray(lock.pszReason)
                                                : QStringLiteral("标刻中 (marking)"),
@@ -182,7 +182,7 @@ void HostWindow::MarkFieldSquare(std::function<void(bool)> done) {
     return;
   }
   if (mark_thread_.joinable()) mark_thread_.join();
-  const tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
+  tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
   const float h = static_cast<float>(card.dFieldSize * 0.45), c = 4.0f;
   std::vector<tagPathData> paths = {Polyline({{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}}),
                                     Polyline({{-c, 0.0f}, {c, 0.0f}}),
