@@ -1,9 +1,39 @@
 #include "module/base_frame.h"
 
 #include <cwchar>
+#include <map>
+
+namespace {
+
+// Which window is which frame; guarded by g_mu.
+std::mutex g_mu;
+std::map<const void*, CBaseFrame*>& Frames() {
+  static std::map<const void*, CBaseFrame*> frames;
+  return frames;
+}
+
+}  // namespace
 
 CBaseFrame::CBaseFrame() = default;
-CBaseFrame::~CBaseFrame() = default;
+
+CBaseFrame::~CBaseFrame() {
+  SetFrameWindow(nullptr);
+}
+
+CBaseFrame* CBaseFrame::OfWindow(const void* wnd) {
+  if (wnd == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = Frames().find(wnd);
+  return it == Frames().end() ? nullptr : it->second;
+}
+
+void CBaseFrame::SetFrameWindow(const void* wnd) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  for (auto it = Frames().begin(); it != Frames().end();) {
+    it = it->second == this ? Frames().erase(it) : std::next(it);
+  }
+  if (wnd != nullptr) Frames()[wnd] = this;
+}
 
 MarkInterlock CBaseFrame::GetMarkInterlock() const {
   std::lock_guard<std::mutex> lock(mu_);

@@ -52,4 +52,16 @@ TEST(BaseFrameTest, RunCallsAndHostStateNotifyFromAnyThread) {
   EXPECT_EQ(frame.changes, 5);
 }
 
+TEST(BaseFrameTest, FoundFromItsWindow) {
+  int window = 0, other = 0;
+  {
+    CountingFrame frame;
+    frame.SetFrameWindow(&window);
+    EXPECT_EQ(CBaseFrame::OfWindow(&window), &frame);
+    EXPECT_EQ(CBaseFrame::OfWindow(&other), nullptr);
+    EXPECT_EQ(CBaseFrame::OfWindow(nullptr), nullptr);
+  }
+  EXPECT_EQ(CBaseFrame::OfWindow(&window), nullptr);  // a frame that has gone is not found
+}
+
 }  // namespace

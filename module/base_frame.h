@@ -1,8 +1,10 @@
 // CBaseFrame: the host's main frame as the module sees it: the marking interlock, the idle and
 // prepare calls around a run, the active document's name and the marking manager. The host's main
-// window derives from it (beside its window class), so the module finds it with a dynamic_cast of
-// the application's main window. Every operation may be called from any thread: the module calls
-// SetMarkIdle from its marking worker while the dialog thread may be waiting for that worker.
+// window is one (beside its window class) and says which window it is with SetFrameWindow, so the
+// module finds it from the application's main window with OfWindow(AfxGetMainWnd()), without
+// relying on run-time type information across libraries. Every operation may be called from any
+// thread: the module calls SetMarkIdle from its marking worker while the dialog thread may be
+// waiting for that worker.
 #pragma once
 
 #include <mutex>
@@ -23,7 +25,12 @@ struct MarkInterlock {
 class ORVBASE_API CBaseFrame {
  public:
   CBaseFrame();
-  virtual ~CBaseFrame();
+  virtual ~CBaseFrame();  // forgets its window
+
+  // The frame whose window is wnd (the application's main window), or null when wnd is none.
+  static CBaseFrame* OfWindow(const void* wnd);
+  // The window this frame is (null: none); the host's main window calls it with itself.
+  void SetFrameWindow(const void* wnd);
   CBaseFrame(const CBaseFrame&) = delete;
   CBaseFrame& operator=(const CBaseFrame&) = delete;
 

@@ -1,6 +1,7 @@
 #include "apps/host/host_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -204,8 +205,10 @@ void HostWindow::MarkFieldSquare(std::function<void(bool)> done) {
 void HostWindow::RunDialog(std::function<void()> run, std::function<void()> after) {
   JoinDialogThread();
   calibration_->setEnabled(false);
+  dialog_open_ = true;
   dialog_thread_ = std::thread([this, run = std::move(run), after = std::move(after)] {
     run();
+    dialog_open_ = false;
     QMetaObject::invokeMethod(
         this,
         [this, after] {
@@ -214,6 +217,15 @@ void HostWindow::RunDialog(std::function<void()> run, std::function<void()> afte
         },
         Qt::QueuedConnection);
   });
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  if (dialog_open_) {
+    statusBar()->showMessage(QStringLiteral("请先关闭对话框 (close the dialog first)"), 5000);
+    event->ignore();
+    return;
+  }
+  event->accept();
 }
 
 void HostWindow::JoinDialogThread() {

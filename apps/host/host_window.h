@@ -1,5 +1,6 @@
 // HostWindow: the desktop host's main window, which is also the host frame the module's dialogs
-// look for (HostFrame: a CWnd registered as the application's main window, and a CBaseFrame).
+// look for (HostFrame: a CWnd registered as the application's main window, and a CBaseFrame that
+// names that CWnd as its window).
 // It owns the simulated laser's marking manager and shows its cards, a live view of the work
 // surface, the interlock switches, the frame's idle/prepare state, and menu entries that open the
 // module's dialogs as the host would. GUI thread, except HostFrame's calls (any thread).
@@ -27,7 +28,9 @@ class HostWindow;
 // handed to the window on the GUI thread.
 class HostFrame : public CWnd, public CBaseFrame {
  public:
-  explicit HostFrame(HostWindow* window) : window_(window) {}
+  explicit HostFrame(HostWindow* window) : window_(window) {
+    SetFrameWindow(static_cast<CWnd*>(this));
+  }
 
  protected:
   void OnFrameStateChanged() override;
@@ -55,6 +58,10 @@ class HostWindow : public QMainWindow {
   // Shows the frame's state (GUI thread).
   void ShowFrameState();
 
+ protected:
+  // A dialog still open keeps the window open: its thread must end before the window goes.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildMenus();
   void BuildCards();
@@ -76,5 +83,6 @@ class HostWindow : public QMainWindow {
   QLabel* state_ = nullptr;
   QMenu* calibration_ = nullptr;
   std::thread dialog_thread_;
+  std::atomic<bool> dialog_open_{false};
   std::thread mark_thread_;
 };
