@@ -69,8 +69,7 @@ CString CLang::GetString(const CString& key) {
   if (!text.IsEmpty()) return text;
   std::lock_guard<std::mutex> lock(mu_);
   if (reported_.insert(key.str()).second) {
-    RunLog::Instance().Write(2, L"CLang: no text for key %s in %s", key.GetString(),
-                             file_.c_str());
+    RunLog::Instance().Write(2, L"CLang: no text for key %s in %s", key.GetString(), file_.c_str());
   }
   return key;
 }

@@ -79,8 +79,8 @@ TEST(LangTest, LanguageSettingIsAPlainName) {
   struct Case {
     const char* setting;
     const wchar_t* language;
-  } cases[] = {{nullptr, L"zh_CN"}, {"", L"zh_CN"},         {"en", L"en"},
-               {"zh_CN", L"zh_CN"}, {"../../etc/x", L"zh_CN"}, {"en/..", L"zh_CN"}};
+  } cases[] = {{nullptr, L"zh_CN"},       {"", L"zh_CN"},     {"en", L"en"}, {"zh_CN", L"zh_CN"},
+               {"../../etc/x", L"zh_CN"}, {"en/..", L"zh_CN"}};
   for (const Case& c : cases) {
     if (c.setting == nullptr) {
       unsetenv("ORVCALI_LANG");

@@ -20,8 +20,8 @@ void PutChunk(std::string& out, const char type[4], const std::string& data) {
   std::string body(type, 4);
   body += data;
   out += body;
-  PutU32(out, static_cast<uint32_t>(
-                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  PutU32(out,
+         static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
 }
 
 }  // namespace
@@ -43,8 +43,11 @@ std::string EncodePng(const RgbaImage& image) {
   }
   uLongf size = compressBound(raw.size());
   std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-            reinterpret_cast<const Bytef*>(raw.data()), raw.size(), Z_DEFAULT_COMPRESSION);
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                reinterpret_cast<const Bytef*>(raw.data()), raw.size(),
+                Z_DEFAULT_COMPRESSION) != Z_OK) {
+    return std::string();  // out of memory: no image rather than a broken one
+  }
   packed.resize(size);
   PutChunk(png, "IDAT", packed);
   PutChunk(png, "IEND", std::string());
@@ -53,7 +56,8 @@ std::string EncodePng(const RgbaImage& image) {
 
 bool WritePng(const RgbaImage& image, const std::wstring& path) {
   if (image.width <= 0 || image.height <= 0) return false;
-  return Fs().WriteFileAtomic(path, EncodePng(image));
+  const std::string png = EncodePng(image);
+  return !png.empty() && Fs().WriteFileAtomic(path, png);
 }
 
 }  // namespace orv::host

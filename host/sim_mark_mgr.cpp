@@ -150,8 +150,8 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
 
   orv::Clock& clock = orv::ProcessClock();
   const int64_t start_ms = clock.NowMs();
-  double sim_ms = 0.0;        // simulated time of the run so far
-  Point2 beam{0.0, 0.0};      // commanded position of the beam, mm; a run starts at the centre
+  double sim_ms = 0.0;    // simulated time of the run so far
+  Point2 beam{0.0, 0.0};  // commanded position of the beam, mm; a run starts at the centre
   bool completed = true;
 
   for (const tagPathData& path : paths) {

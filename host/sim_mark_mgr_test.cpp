@@ -142,9 +142,8 @@ TEST_F(SimMarkMgrTest, StopMarkFromAnotherThreadEndsALongRunEarly) {
 TEST_F(SimMarkMgrTest, StopOnAnotherDeviceLeavesTheRun) {
   std::atomic<bool> result{false};
   wchar_t first[] = L"0", second[] = L"1";
-  std::thread worker([&] {
-    result = mgr.MarkPathsSDK(first, Square(10.0f), &ctl, Card(0), nullptr);
-  });
+  std::thread worker(
+      [&] { result = mgr.MarkPathsSDK(first, Square(10.0f), &ctl, Card(0), nullptr); });
   while (!mgr.IsMarking() && mgr.LastRun() == 0) std::this_thread::yield();
   mgr.StopMark(second, 1);
   worker.join();

@@ -6,7 +6,7 @@
 namespace orv::host {
 namespace {
 
-constexpr int kMaxSide = 16384;                   // pixels: larger views are refused
+constexpr int kMaxSide = 16384;                        // pixels: larger views are refused
 constexpr uint8_t kInk[4] = {0x1a, 0x1a, 0x2e, 0xff};  // burnt mark on the white sheet
 
 void Plot(RgbaImage& image, int x, int y) {
@@ -109,8 +109,10 @@ std::string WorkSurface::ToSvg(const SurfaceView& view) const {
                 "viewBox=\"%.4f %.4f %.4f %.4f\">\n",
                 w, h, view.x0, -view.y1, w, h);
   svg += buf;
-  std::snprintf(buf, sizeof buf, "<rect x=\"%.4f\" y=\"%.4f\" width=\"%.4f\" height=\"%.4f\" "
-                "fill=\"white\"/>\n", view.x0, -view.y1, w, h);
+  std::snprintf(buf, sizeof buf,
+                "<rect x=\"%.4f\" y=\"%.4f\" width=\"%.4f\" height=\"%.4f\" "
+                "fill=\"white\"/>\n",
+                view.x0, -view.y1, w, h);
   svg += buf;
   svg += "<g fill=\"none\" stroke=\"#1a1a2e\" stroke-width=\"0.05\" stroke-linecap=\"round\">\n";
   for (const BurntLine& line : Lines()) {

@@ -69,7 +69,7 @@ class ORVBASE_API WorkSurface {
 
 // Writes image as a PNG file (8-bit RGBA); false when the file cannot be written.
 ORVBASE_API bool WritePng(const RgbaImage& image, const std::wstring& path);
-// The PNG bytes of image.
+// The PNG bytes of image; empty when it cannot be encoded.
 ORVBASE_API std::string EncodePng(const RgbaImage& image);
 
 }  // namespace orv::host

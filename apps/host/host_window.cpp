@@ -39,7 +39,8 @@ tagPathData Polyline(std::vector<tagPOINTF> points) {
 }  // namespace
 
 void HostFrame::OnFrameStateChanged() {
-  QMetaObject::invokeMethod(window_, [w = window_] { w->ShowFrameState(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      window_, [w = window_] { w->ShowFrameState(); }, Qt::QueuedConnection);
 }
 
 HostWindow::HostWindow() {
@@ -85,9 +86,8 @@ HostWindow::HostWindow() {
 
   BuildCards();
   BuildMenus();
-  connect(cards_, &QListWidget::currentRowChanged, this, [this](int) {
-    view_->SetField((*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize);
-  });
+  connect(cards_, &QListWidget::currentRowChanged, this,
+          [this](int) { view_->SetField((*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize); });
   connect(door_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
   connect(ready_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
   connect(reason_, &QLineEdit::textChanged, this, [this] { ApplyInterlock(); });
@@ -198,7 +198,12 @@ void HostWindow::MarkFieldSquare(std::function<void(bool)> done) {
     const bool ok = mgr_.MarkPathsSDK(device.str().data(), paths, &ctl, card, nullptr);
     frame_.SetMarkIdle(true);
     QMetaObject::invokeMethod(
-        this, [this, ok, done] { view_->Refresh(); done(ok); }, Qt::QueuedConnection);
+        this,
+        [this, ok, done] {
+          view_->Refresh();
+          done(ok);
+        },
+        Qt::QueuedConnection);
   });
 }
 

@@ -76,7 +76,7 @@ void InitialScaleLines(const tagLmcPar& card, int axis, int mode, std::vector<do
 }
 
 BEGIN_MESSAGE_MAP(CDlgSetRV, CDialogEx)
-  ON_BN_CLICKED(CDlgSetRV::kMarkId, &CDlgSetRV::OnBnClickedMark)
+ON_BN_CLICKED(CDlgSetRV::kMarkId, &CDlgSetRV::OnBnClickedMark)
 END_MESSAGE_MAP()
 
 CDlgSetRV::CDlgSetRV(tagLmcPar* pLmcPar, int nAxis, int nMode, CWnd* pParent)
