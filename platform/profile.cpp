@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/cstring.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -29,12 +30,6 @@ std::wstring Trim(const std::wstring& s) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
-}
-
-std::wstring LowerAscii(std::wstring s) {
-  for (wchar_t& c : s)
-    if (c >= L'A' && c <= L'Z') c = c - L'A' + L'a';
-  return s;
 }
 
 // One line of the file. raw holds its bytes as stored, without the LF (a CR before the LF stays
@@ -97,11 +92,11 @@ void IndexLine(Profile* p, size_t i) {
     Section s;
     s.header = s.last_key = i;
     p->sections.push_back(std::move(s));
-    p->section_index.emplace(LowerAscii(line.name), p->sections.size() - 1);
+    p->section_index.emplace(AsciiLower(line.name), p->sections.size() - 1);
   } else if (line.kind == Line::kKey && !p->sections.empty()) {
     // Key lines before the first header belong to no section.
     Section& s = p->sections.back();
-    s.keys.emplace(LowerAscii(line.name), i);
+    s.keys.emplace(AsciiLower(line.name), i);
     s.last_key = i;
   }
 }
@@ -163,7 +158,10 @@ bool RecentlyChanged(const FileStamp& stamp) {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   const int64_t now_ns = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-  return now_ns - stamp.mtime_ns < kTickNs;
+  // A time stamp in the future (another machine's clock) is not taken for a recent one: that
+  // would re-read the file at every call.
+  const int64_t age = now_ns - stamp.mtime_ns;
+  return age > -kTickNs && age < kTickNs;
 }
 
 // The parsed file at path, re-read when the file changed since it was parsed (or when it was
@@ -194,14 +192,14 @@ void Forget(const std::wstring& path) {
 }
 
 const Section* FindSection(const Profile& p, const std::wstring& section) {
-  auto it = p.section_index.find(LowerAscii(Trim(section)));
+  auto it = p.section_index.find(AsciiLower(Trim(section)));
   return it == p.section_index.end() ? nullptr : &p.sections[it->second];
 }
 
 const Line* FindKey(const Profile& p, const std::wstring& section, const std::wstring& key) {
   const Section* s = FindSection(p, section);
   if (s == nullptr) return nullptr;
-  auto it = s->keys.find(LowerAscii(Trim(key)));
+  auto it = s->keys.find(AsciiLower(Trim(key)));
   return it == s->keys.end() ? nullptr : &p.lines[it->second];
 }
 
@@ -359,7 +357,7 @@ bool ProfileWriteString(const std::wstring& section_name, const std::wstring& ke
   Profile& p = Load(path);
   if (!p.readable) return false;
 
-  auto sit = p.section_index.find(LowerAscii(section));
+  auto sit = p.section_index.find(AsciiLower(section));
   if (sit == p.section_index.end()) {
     std::string header = ToAnsi(L"[" + section + L"]");
     header += '\r';
@@ -367,7 +365,7 @@ bool ProfileWriteString(const std::wstring& section_name, const std::wstring& ke
   }
 
   Section& s = p.sections[sit->second];
-  auto kit = s.keys.find(LowerAscii(key));
+  auto kit = s.keys.find(AsciiLower(key));
   if (kit != s.keys.end()) {
     Line& line = p.lines[kit->second];
     // The key keeps the spelling it has in the file.
@@ -392,7 +390,7 @@ bool ProfileDeleteSection(const std::wstring& section, const std::wstring& path)
   Profile& p = Load(path);
   if (!p.stamp.exists) return true;
   if (!p.readable) return false;
-  auto sit = p.section_index.find(LowerAscii(Trim(section)));
+  auto sit = p.section_index.find(AsciiLower(Trim(section)));
   if (sit == p.section_index.end()) return true;
   const size_t begin = p.sections[sit->second].header;
   size_t end = begin + 1;

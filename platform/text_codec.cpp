@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/debug_sink.h"
+
 namespace orv {
 namespace {
 
@@ -113,7 +115,10 @@ std::string ResolveCodePage(const char* setting) {
   if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || IsUtf8Name(name))
     return "UTF-8";
   iconv_t cd = iconv_open("WCHAR_T", name.c_str());
-  if (cd == iconv_t(-1)) return "UTF-8";
+  if (cd == iconv_t(-1)) {
+    OutputDebugStringA(("text codec: unknown code page \"" + name + "\", using UTF-8\n").c_str());
+    return "UTF-8";
+  }
   iconv_close(cd);
   return name;
 }

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/debug_sink.h"
+
 namespace {
 
 // Sets ORVCALI_CODEPAGE for one test and restores it after.
@@ -82,19 +84,22 @@ TEST(TextCodec, Utf8DecodingReplacesEachBadByte) {
 TEST(TextCodec, CodePageFallsBackToUtf8) {
   {
     CodePage cp("NO-SUCH-CODE-PAGE");
+    std::string said;
+    orv::DebugSink previous = orv::SetDebugSink([&](const std::string& text) { said += text; });
     EXPECT_EQ(orv::AnsiCodePage(), "UTF-8");
+    orv::SetDebugSink(previous);
+    EXPECT_NE(said.find("NO-SUCH-CODE-PAGE"), std::string::npos);
     EXPECT_EQ(orv::ToAnsi(L"振"), "\xE6\x8C\xAF");
   }
   {
-    // Unset in the C locale (ASCII): UTF-8.
+    // Unset in the C locale (ASCII): UTF-8. A new thread resolves the code page afresh.
     CodePage cp(nullptr);
     const char* lc_all = getenv("LC_ALL");
     std::string saved = lc_all ? lc_all : "";
     setenv("LC_ALL", "C", 1);
-    setenv("ORVCALI_CODEPAGE", "GBK", 1);  // force a fresh resolution below
-    orv::AnsiCodePage();
-    unsetenv("ORVCALI_CODEPAGE");
-    EXPECT_EQ(orv::AnsiCodePage(), "UTF-8");
+    std::string code_page;
+    std::thread([&] { code_page = orv::AnsiCodePage(); }).join();
+    EXPECT_EQ(code_page, "UTF-8");
     if (lc_all)
       setenv("LC_ALL", saved.c_str(), 1);
     else
