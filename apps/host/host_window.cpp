@@ -17,9 +17,11 @@
 #include <QVBoxLayout>
 
 #include "apps/host/surface_view.h"
+#include "calibration/util.h"
 #include "framework/resources.h"
 #include "module/set_rv_dialog.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -46,6 +48,7 @@ void HostFrame::OnFrameStateChanged() {
 HostWindow::HostWindow() {
   setWindowTitle(QStringLiteral("orvcali-host — 模拟激光主机 (simulated laser host)"));
   mgr_.AddDefaultCards();
+  UseConfiguredCorrection();
   frame_.SetMarkMgr(&mgr_);
   frame_.SetActiveDocName(L"Untitled-1");
 
@@ -101,6 +104,18 @@ HostWindow::~HostWindow() {
   mgr_.StopMark(every_device, 1);
   if (mark_thread_.joinable()) mark_thread_.join();
   JoinDialogThread();
+}
+
+void HostWindow::UseConfiguredCorrection() {
+  // The correction file last saved by the calibration dialogs, when it is still there, is the
+  // one the first card marks through.
+  orv::Fs().CreateFolderPath(orv::DataFolder() + L"config");
+  const CString path =
+      mgr_.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0).GetString(L"default", L"COR_FILENAME", L"");
+  if (path.IsEmpty() || !orv::Fs().FileExists(path.str())) return;
+  tagLmcPar& card = (*mgr_.m_pLmcPars)[0];
+  card.nUseCorFile = 1;
+  card.strCorFile = path;
 }
 
 void HostWindow::BuildCards() {
@@ -184,6 +199,7 @@ void HostWindow::MarkFieldSquare(std::function<void(bool)> done) {
   }
   if (mark_thread_.joinable()) mark_thread_.join();
   tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
+  CUtil::InitCalPara(card);  // the card's correction file, loaded for the run as a dialog does
   const float h = static_cast<float>(card.dFieldSize * 0.45), c = 4.0f;
   std::vector<tagPathData> paths = {Polyline({{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}}),
                                     Polyline({{-c, 0.0f}, {c, 0.0f}}),

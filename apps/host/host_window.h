@@ -63,6 +63,7 @@ class HostWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void UseConfiguredCorrection();
   void BuildMenus();
   void BuildCards();
   void ApplyInterlock();
