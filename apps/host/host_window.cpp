@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "apps/host/surface_view.h"
+#include "calibration/ini_file.h"
 #include "calibration/util.h"
 #include "framework/resources.h"
 #include "module/set_rv_dialog.h"
