@@ -123,7 +123,7 @@ bool CSimMarkMgr::WaitUntil(int64_t deadline_ms, ActiveRun& run) {
   while (!run.stop) {
     const int64_t left = deadline_ms - clock.NowMs();
     if (left <= 0) break;
-    clock.WaitFor(cv_, lock, left, [&run] { return run.stop; });
+    clock.WaitFor(cv_, lock, left, [&run] { return run.stop.load(); });
   }
   return !run.stop;
 }
@@ -142,7 +142,7 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
   std::mt19937_64 rng;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    run = active_.insert(active_.end(), ActiveRun{index});
+    run = active_.emplace(active_.end(), index);
     run_no = ++last_run_;
     factor = time_factor_;
     rng.seed(rng_());
@@ -171,7 +171,7 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
       std::vector<PointMm> burnt;
       Point2 landed = head.Mark(commanded[0], rng);
       burnt.push_back(PointMm{landed.x, landed.y});
-      for (size_t i = 1; i < galvo.size(); ++i) {
+      for (size_t i = 1; i < galvo.size() && !run->stop; ++i) {
         const double length = Distance(commanded[i - 1], commanded[i]);
         const int steps = std::max(1, static_cast<int>(std::ceil(length / kSampleStepMm)));
         for (int k = 1; k <= steps; ++k) {
@@ -191,12 +191,9 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
         completed = false;
         break;
       }
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (run->stop) {
-          completed = false;
-          break;
-        }
+      if (run->stop) {
+        completed = false;
+        break;
       }
       surface_.Burn(run_no, std::move(burnt));
     }

@@ -10,6 +10,7 @@
 // call StopMark, which ends a pending run within a few milliseconds.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -62,8 +63,10 @@ class ORVBASE_API CSimMarkMgr : public CBaseMarkMgr {
 
  private:
   struct ActiveRun {
+    explicit ActiveRun(int d) : device(d) {}
     int device;
-    bool stop = false;  // guarded by mu_
+    // Set under mu_ (so that a waiting run cannot miss it); read without it between waits.
+    std::atomic<bool> stop{false};
   };
   int DeviceIndex(const wchar_t* device) const;
   // Waits until the clock reaches deadline_ms or run is stopped; false when stopped.
