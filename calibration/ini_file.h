@@ -59,6 +59,13 @@ class ORVCALI_API CIniFile {
   // A read-only store never writes its file: Save fails and destruction leaves the file alone.
   void SetReadOnly(bool read_only) { m_bReadOnly = read_only; }
 
+  // Drops the cached content: the store is back in the direct mode, as if nothing was loaded.
+  // For the owner of a store whose file has gone.
+  void Unload() {
+    m_Sections.clear();
+    m_bLoaded = false;
+  }
+
   const CString& GetPath() const { return m_strPath; }
   bool IsCached() const { return m_bLoaded; }
   // Direct-mode writes that did not reach the file so far (they return nothing themselves).

@@ -1,5 +1,15 @@
 // IniRegistry: one keyed text store per file, kept alive for the registry's lifetime. It is what
 // a marking manager's InstanceOfIni hands out (the command-line tool's manager, the host's).
+//
+// Rules, so that no store shows or writes content older than its file:
+// - a name is resolved to one full path (relative names against the data folder, "." and ".."
+//   folded), and each full path has one store;
+// - with reload the store re-reads its file before it is returned (a file that is gone or empty
+//   leaves it empty, in the direct mode);
+// - without reload it is re-read only when the file changed since the store last read it;
+// - at destruction a store saves (as every cached store does) only when its file still holds
+//   what the store last read; a file changed by someone else is left alone, and the store's
+//   unsaved changes are dropped with a run-log line.
 // Thread-safe; each store it returns is used by one thread at a time.
 #pragma once
 
@@ -10,22 +20,32 @@
 
 #include "calibration/orvcali_api.h"
 #include "platform/cstring.h"
+#include "platform/files.h"
 
 class CIniFile;
 
 class ORVCALI_API IniRegistry {
  public:
   IniRegistry();
-  ~IniRegistry();  // destroys the stores, which save their files when they were read
+  ~IniRegistry();
   IniRegistry(const IniRegistry&) = delete;
   IniRegistry& operator=(const IniRegistry&) = delete;
 
-  // The store of path: a full path (starting with '/') is bound as it is and read, any other
-  // name is taken relative to the module's folder. An existing store is returned as it is, or,
-  // with reload, after reading its file again (a missing file leaves it unchanged).
+  // The store of path: a full path (starting with '/') or a name relative to the data folder.
   CIniFile& Instance(const CString& path, bool reload);
 
+  // The full path a name stands for.
+  static std::wstring Resolve(const CString& path);
+
  private:
+  struct Slot {
+    std::unique_ptr<CIniFile> store;
+    orv::FileStamp stamp;  // the file when the store last read it
+    std::string bytes;     // and its content then, to tell a rewrite with the same text
+  };
+  static void Remember(Slot& slot, const std::wstring& file);
+  static bool Unchanged(const Slot& slot, const std::wstring& file);
+
   std::mutex mu_;
-  std::map<std::wstring, std::unique_ptr<CIniFile>> stores_;
+  std::map<std::wstring, Slot> stores_;
 };

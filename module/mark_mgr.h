@@ -23,6 +23,8 @@ struct tagLmcPar {
   CString strCorFile;         // full path of the correction file
   GalvoCalRecord CalPar;      // the card's calibration record
   double dFieldSize = 100.0;  // the card's field size in mm
+  double dMarkSpeed = 2000.0;  // mm/s along a marked line
+  double dJumpSpeed = 5000.0;  // mm/s between lines, laser off
 };
 
 // A run's polyline record: the module sets the two integers to 0 and 1 and puts one polyline in

@@ -1,0 +1,293 @@
+#include "apps/host/host_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "apps/host/surface_view.h"
+#include "calibration/ini_file.h"
+#include "calibration/util.h"
+#include "framework/resources.h"
+#include "module/set_rv_dialog.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+QString Q(const CString& text) {
+  return QString::fromStdWString(text.str());
+}
+
+tagPathData Polyline(std::vector<tagPOINTF> points) {
+  tagPathData path;
+  path.nType = 0;
+  path.nCount = 1;
+  path.vLines.push_back(std::move(points));
+  return path;
+}
+
+}  // namespace
+
+void HostFrame::OnFrameStateChanged() {
+  QMetaObject::invokeMethod(
+      window_, [w = window_] { w->ShowFrameState(); }, Qt::QueuedConnection);
+}
+
+HostWindow::HostWindow() {
+  setWindowTitle(QStringLiteral("orvcali-host — 模拟激光主机 (simulated laser host)"));
+  mgr_.AddDefaultCards();
+  UseConfiguredCorrection();
+  frame_.SetMarkMgr(&mgr_);
+  frame_.SetActiveDocName(L"Untitled-1");
+
+  auto* splitter = new QSplitter(this);
+  auto* side = new QWidget(splitter);
+  auto* column = new QVBoxLayout(side);
+
+  auto* cards_box = new QGroupBox(QStringLiteral("标刻卡 (cards)"), side);
+  auto* cards_layout = new QVBoxLayout(cards_box);
+  cards_ = new QListWidget(cards_box);
+  cards_layout->addWidget(cards_);
+  column->addWidget(cards_box);
+
+  auto* lock_box = new QGroupBox(QStringLiteral("联锁 (interlock)"), side);
+  auto* lock_layout = new QFormLayout(lock_box);
+  door_ = new QCheckBox(QStringLiteral("安全门已关闭 (door closed)"), lock_box);
+  ready_ = new QCheckBox(QStringLiteral("激光器就绪 (ready)"), lock_box);
+  reason_ = new QLineEdit(QStringLiteral("激光器预热中 (laser warming up)"), lock_box);
+  door_->setChecked(true);
+  ready_->setChecked(true);
+  lock_layout->addRow(door_);
+  lock_layout->addRow(ready_);
+  lock_layout->addRow(QStringLiteral("原因 (reason):"), reason_);
+  column->addWidget(lock_box);
+
+  state_ = new QLabel(side);
+  state_->setWordWrap(true);
+  column->addWidget(state_);
+  auto* new_sheet = new QPushButton(QStringLiteral("新纸 (new sheet)"), side);
+  column->addWidget(new_sheet);
+  column->addStretch(1);
+
+  view_ = new SurfaceView(&mgr_.Surface(), splitter);
+  splitter->addWidget(side);
+  splitter->addWidget(view_);
+  splitter->setStretchFactor(1, 1);
+  setCentralWidget(splitter);
+
+  BuildCards();
+  BuildMenus();
+  connect(cards_, &QListWidget::currentRowChanged, this,
+          [this](int) { view_->SetField((*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize); });
+  connect(door_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
+  connect(ready_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
+  connect(reason_, &QLineEdit::textChanged, this, [this] { ApplyInterlock(); });
+  connect(new_sheet, &QPushButton::clicked, this, [this] { mgr_.Surface().Clear(); });
+  ApplyInterlock();
+  ShowFrameState();
+}
+
+HostWindow::~HostWindow() {
+  wchar_t every_device[] = L"";
+  mgr_.StopMark(every_device, 1);
+  if (mark_thread_.joinable()) mark_thread_.join();
+  JoinDialogThread();
+}
+
+void HostWindow::UseConfiguredCorrection() {
+  // The correction file last saved by the calibration dialogs, when it is still there, is the
+  // one the first card marks through.
+  orv::Fs().CreateFolderPath(orv::DataFolder() + L"config");
+  const CString path =
+      mgr_.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0).GetString(L"default", L"COR_FILENAME", L"");
+  if (path.IsEmpty() || !orv::Fs().FileExists(path.str())) return;
+  tagLmcPar& card = (*mgr_.m_pLmcPars)[0];
+  card.nUseCorFile = 1;
+  card.strCorFile = path;
+}
+
+void HostWindow::BuildCards() {
+  cards_->clear();
+  for (const tagLmcPar& card : *mgr_.m_pLmcPars) {
+    QString text = QStringLiteral("%1 — %2 mm").arg(Q(card.strName)).arg(card.dFieldSize);
+    if (card.nUseCorFile != 0) text += QStringLiteral("\n  ") + Q(card.strCorFile);
+    cards_->addItem(text);
+  }
+  cards_->setCurrentRow(0);
+  view_->SetField((*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize);
+}
+
+void HostWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("文件 (File)"));
+  file->addAction(QStringLiteral("新纸 (New sheet)"), QKeySequence::New, this,
+                  [this] { mgr_.Surface().Clear(); });
+  file->addAction(QStringLiteral("标记存为 SVG... (Save marks as SVG)"), this,
+                  [this] { SaveSurfaceSvg(); });
+  file->addSeparator();
+  file->addAction(QStringLiteral("退出 (Quit)"), QKeySequence::Quit, this, [this] { close(); });
+
+  calibration_ = menuBar()->addMenu(QStringLiteral("校正 (Calibration)"));
+  // The module's dialogs, opened as the host opens them. Those not built yet stay disabled.
+  struct ModuleDialog {
+    const char* text;
+    const char* what;
+  } const dialogs[] = {
+      {"振镜检定... (CDlgCalLsm)", "the galvo verification dialog"},
+      {"CCD 校准... (CDlgCCDCal)", "the CCD calibration wizard"},
+      {"手工校正... (CDlgCalMan)", "the manual correction dialog"},
+  };
+  for (const ModuleDialog& d : dialogs) {
+    QAction* action = calibration_->addAction(QString::fromUtf8(d.text));
+    action->setEnabled(false);
+    action->setToolTip(QStringLiteral("%1 is not built yet").arg(d.what));
+  }
+  calibration_->addSeparator();
+  calibration_->addAction(QStringLiteral("X 比例线参数... (CDlgSetRV)"), this,
+                          [this] { OpenScaleLines(0); });
+  calibration_->addAction(QStringLiteral("Y 比例线参数... (CDlgSetRV)"), this,
+                          [this] { OpenScaleLines(1); });
+  calibration_->addSeparator();
+  calibration_->addAction(QStringLiteral("标刻视场方框 (Mark a square of the field)"), this,
+                          [this] { MarkFieldSquare([](bool) {}); });
+  calibration_->addAction(QStringLiteral("停止标刻 (Stop marking)"), this, [this] {
+    wchar_t every_device[] = L"";
+    mgr_.StopMark(every_device, 1);
+  });
+}
+
+int HostWindow::ChosenCard() const {
+  const int row = cards_->currentRow();
+  const int count = static_cast<int>(mgr_.m_pLmcPars->size());
+  return row >= 0 && row < count ? row : 0;
+}
+
+void HostWindow::ApplyInterlock() {
+  frame_.SetInterlock(door_->isChecked(), ready_->isChecked(), reason_->text().toStdWString());
+}
+
+void HostWindow::ShowFrameState() {
+  const MarkInterlock lock = frame_.GetMarkInterlock();
+  QString text = QStringLiteral("文档 (document): %1\n").arg(Q(frame_.GetActiveDocName()));
+  text += frame_.IsMarkIdle() ? QStringLiteral("空闲 (idle)") : QStringLiteral("标刻中 (marking)");
+  text += QStringLiteral("\n准备次数 (runs prepared): %1").arg(frame_.PreparedRuns());
+  text += QStringLiteral("\n运行 (last run): %1").arg(mgr_.LastRun());
+  if (!lock.bDoorClosed) text += QStringLiteral("\n安全门打开 (door open)");
+  state_->setText(text);
+}
+
+void HostWindow::MarkFieldSquare(std::function<void(bool)> done) {
+  const MarkInterlock lock = frame_.GetMarkInterlock();
+  if (!lock.bDoorClosed || !lock.bReady || mgr_.IsMarking()) {
+    statusBar()->showMessage(!lock.bDoorClosed ? QStringLiteral("安全门未关闭 (door open)")
+                             : !lock.bReady    ? QString::fromWCharArray(lock.pszReason)
+                                               : QStringLiteral("标刻中 (marking)"),
+                             5000);
+    done(false);
+    return;
+  }
+  if (mark_thread_.joinable()) mark_thread_.join();
+  tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
+  CUtil::InitCalPara(card);  // the card's correction file, loaded for the run as a dialog does
+  const float h = static_cast<float>(card.dFieldSize * 0.45), c = 4.0f;
+  std::vector<tagPathData> paths = {Polyline({{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}}),
+                                    Polyline({{-c, 0.0f}, {c, 0.0f}}),
+                                    Polyline({{0.0f, -c}, {0.0f, c}})};
+  frame_.SetMarkIdle(false);
+  frame_.PrepareMarkRun();
+  CString device;
+  device.Format(L"%d", ChosenCard());
+  mark_thread_ = std::thread([this, paths = std::move(paths), card, device, done]() mutable {
+    tagMarkCtlData ctl;
+    ctl.nMarkMode = 16;
+    const bool ok = mgr_.MarkPathsSDK(device.str().data(), paths, &ctl, card, nullptr);
+    frame_.SetMarkIdle(true);
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok, done] {
+          view_->Refresh();
+          done(ok);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void HostWindow::RunDialog(std::function<void()> run, std::function<void()> after) {
+  JoinDialogThread();
+  calibration_->setEnabled(false);
+  dialog_open_ = true;
+  dialog_thread_ = std::thread([this, run = std::move(run), after = std::move(after)] {
+    run();
+    dialog_open_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this, after] {
+          calibration_->setEnabled(true);
+          after();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  if (dialog_open_) {
+    statusBar()->showMessage(QStringLiteral("请先关闭对话框 (close the dialog first)"), 5000);
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void HostWindow::JoinDialogThread() {
+  if (dialog_thread_.joinable()) dialog_thread_.join();
+}
+
+void HostWindow::OpenScaleLines(int axis) {
+  const int index = ChosenCard();
+  auto card = std::make_shared<tagLmcPar>((*mgr_.m_pLmcPars)[index]);
+  auto result = std::make_shared<INT_PTR>(0);
+  auto lists = std::make_shared<std::vector<std::vector<double>>>();
+  RunDialog(
+      [this, card, axis, result, lists] {
+        // The parameter dialog's template comes from its own library while it runs.
+        HINSTANCE previous = AfxGetResourceHandle();
+        AfxSetResourceHandle(OptPanelResourceHandle());
+        CDlgSetRV dialog(card.get(), axis, 2, nullptr);
+        dialog.SetMarkMgr(&mgr_);
+        *result = dialog.DoModal();
+        AfxSetResourceHandle(previous);
+        if (*result == IDOK) *lists = {dialog.m_vTheory, dialog.m_vMeasured, dialog.m_vRatio};
+      },
+      [this, index, axis, result, lists] {
+        if (*result != IDOK || lists->size() != 3) return;
+        // As the module does with the dialog's lists: they become stack 0's lines of the axis.
+        tagStack& stack = (*mgr_.m_pLmcPars)[index].CalPar.Stacks[0];
+        (axis == 0 ? stack.XT : stack.YT) = (*lists)[0];
+        (axis == 0 ? stack.XA : stack.YA) = (*lists)[1];
+        (axis == 0 ? stack.XR : stack.YR) = (*lists)[2];
+        statusBar()->showMessage(QStringLiteral("比例线已更新 (scale lines updated)"), 5000);
+      });
+}
+
+void HostWindow::SaveSurfaceSvg() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("标记存为 SVG"), QString(),
+                                                    QStringLiteral("SVG (*.svg)"));
+  if (path.isEmpty()) return;
+  const double half = (*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize / 2;
+  const std::string svg = mgr_.Surface().ToSvg({-half, -half, half, half, 1.0});
+  if (!orv::Fs().WriteFileAtomic(path.toStdWString(), svg)) {
+    statusBar()->showMessage(QStringLiteral("cannot write %1").arg(path), 5000);
+  }
+}

@@ -1,0 +1,89 @@
+// HostWindow: the desktop host's main window, which is also the host frame the module's dialogs
+// look for (HostFrame: a CWnd registered as the application's main window, and a CBaseFrame that
+// names that CWnd as its window).
+// It owns the simulated laser's marking manager and shows its cards, a live view of the work
+// surface, the interlock switches, the frame's idle/prepare state, and menu entries that open the
+// module's dialogs as the host would. GUI thread, except HostFrame's calls (any thread).
+#pragma once
+
+#include <QMainWindow>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "framework/wnd.h"
+#include "host/sim_mark_mgr.h"
+#include "module/base_frame.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class SurfaceView;
+class HostWindow;
+
+// The frame object the module finds through AfxGetMainWnd: state changes from any thread are
+// handed to the window on the GUI thread.
+class HostFrame : public CWnd, public CBaseFrame {
+ public:
+  explicit HostFrame(HostWindow* window) : window_(window) {
+    SetFrameWindow(static_cast<CWnd*>(this));
+  }
+
+ protected:
+  void OnFrameStateChanged() override;
+
+ private:
+  HostWindow* window_;
+};
+
+class HostWindow : public QMainWindow {
+ public:
+  HostWindow();
+  ~HostWindow() override;
+
+  CSimMarkMgr& Mgr() { return mgr_; }
+  HostFrame& Frame() { return frame_; }
+  SurfaceView* View() { return view_; }
+  // The card chosen in the list (the first when none is chosen).
+  int ChosenCard() const;
+
+  // Marks a square of the chosen card's field with its centre cross, as a module dialog would:
+  // interlock, PrepareMarkRun, SetMarkIdle(false), the run on a worker, SetMarkIdle(true).
+  // Returns at once; done() runs on the GUI thread when the run has ended (false: refused).
+  void MarkFieldSquare(std::function<void(bool)> done);
+
+  // Shows the frame's state (GUI thread).
+  void ShowFrameState();
+
+ protected:
+  // A dialog still open keeps the window open: its thread must end before the window goes.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void UseConfiguredCorrection();
+  void BuildMenus();
+  void BuildCards();
+  void ApplyInterlock();
+  // Runs a modal dialog of the module or the host on a thread of its own, with the calibration
+  // menu disabled meanwhile; after() runs on the GUI thread when it has closed.
+  void RunDialog(std::function<void()> run, std::function<void()> after);
+  void OpenScaleLines(int axis);
+  void SaveSurfaceSvg();
+  void JoinDialogThread();
+
+  CSimMarkMgr mgr_;
+  HostFrame frame_{this};
+  SurfaceView* view_ = nullptr;
+  QListWidget* cards_ = nullptr;
+  QCheckBox* door_ = nullptr;
+  QCheckBox* ready_ = nullptr;
+  QLineEdit* reason_ = nullptr;
+  QLabel* state_ = nullptr;
+  QMenu* calibration_ = nullptr;
+  std::thread dialog_thread_;
+  std::atomic<bool> dialog_open_{false};
+  std::thread mark_thread_;
+};

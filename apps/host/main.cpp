@@ -1,0 +1,71 @@
+// orvcali-host: the desktop host of the calibration module on the simulated laser.
+//   orvcali-host [--time-factor F] [--shot OUT.png]
+// --shot marks a figure on the default card, writes a screenshot of the window with the marks
+// and exits (0 on success, 1 when marking or writing failed); bad usage exits with 2.
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "apps/host/host_window.h"
+#include "apps/host/surface_view.h"
+#include "framework/qt/qt_front_end.h"
+#include "framework/wnd.h"
+
+namespace {
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "orvcali-host: %s\nusage: orvcali-host [--time-factor F] [--shot OUT.png]\n",
+               problem);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QString shot;
+  double time_factor = 1.0;
+  const QStringList args = app.arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == "--shot" && i + 1 < args.size()) {
+      shot = args[++i];
+    } else if (args[i] == "--time-factor" && i + 1 < args.size()) {
+      bool ok = false;
+      time_factor = args[++i].toDouble(&ok);
+      if (!ok || !(time_factor > 0.0)) return Usage("--time-factor needs a number above 0");
+    } else {
+      return Usage(("unknown argument " + args[i].toStdString()).c_str());
+    }
+  }
+
+  orv::ui::QtFrontEnd front_end;
+  orv::ui::SetFrontEnd(&front_end);
+  AfxSetAppName(L"orvcali-host");
+  int status = 0;
+  {
+    HostWindow window;
+    window.Mgr().SetTimeFactor(time_factor);
+    AfxSetMainWnd(&window.Frame());
+    window.resize(1100, 720);
+    window.show();
+    if (!shot.isEmpty()) {
+      QTimer::singleShot(0, &window, [&] {
+        window.MarkFieldSquare([&](bool marked) {
+          window.View()->repaint();
+          const bool saved = window.grab().save(shot, "PNG");
+          if (!marked) std::fprintf(stderr, "orvcali-host: the figure was not marked\n");
+          if (!saved) std::fprintf(stderr, "orvcali-host: cannot write %s\n", qPrintable(shot));
+          app.exit(marked && saved ? 0 : 1);
+        });
+      });
+    }
+    status = app.exec();
+    AfxSetMainWnd(nullptr);
+  }
+  orv::ui::SetFrontEnd(nullptr);
+  return status;
+}

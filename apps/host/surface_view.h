@@ -1,0 +1,29 @@
+// SurfaceView: a live view of the simulated laser's work surface. Shows the whole field of the
+// chosen card with its outline and centre cross, redrawn whenever the surface changes (polled by
+// a timer on the GUI thread, so the marking thread never waits for the view). GUI thread only.
+#pragma once
+
+#include <QWidget>
+
+#include "host/work_surface.h"
+
+class QTimer;
+
+class SurfaceView : public QWidget {
+ public:
+  SurfaceView(orv::host::WorkSurface* surface, QWidget* parent = nullptr);
+
+  // The field shown: a square of field_mm centred on (0, 0).
+  void SetField(double field_mm);
+  // Redraws now when the surface changed since the last drawing.
+  void Refresh();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  orv::host::WorkSurface* surface_;
+  double field_mm_ = 100.0;
+  uint64_t drawn_version_ = ~uint64_t{0};
+  QTimer* timer_;
+};

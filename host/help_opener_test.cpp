@@ -1,0 +1,62 @@
+#include "module/help_opener.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "calibration/test_folder.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+// A stand-in viewer that writes how many arguments it got and each of them on its own line.
+class HelpOpenerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("viewer.sh",
+              "#!/bin/sh\n"
+              "out=\"$(dirname \"$0\")/args.txt\"\n"
+              "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$out.tmp\"\n"
+              "mv \"$out.tmp\" \"$out\"\n");
+    chmod((dir.path() + "viewer.sh").c_str(), 0755);
+    orv::SetHelpViewerForTesting(dir.path() + "viewer.sh");
+  }
+  void TearDown() override { orv::SetHelpViewerForTesting(""); }
+
+  // The viewer's record of its arguments; waits briefly for the viewer to have run.
+  std::string Args() {
+    for (int i = 0; i < 500 && !dir.Exists("args.txt"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return dir.Read("args.txt");
+  }
+
+  orv::TestFolder dir;
+};
+
+TEST_F(HelpOpenerTest, PathReachesTheViewerAsOneArgument) {
+  const std::string name = "help dir/it's \"the\" manual; touch pwned $(touch pwned2).chm";
+  dir.Write(name, "help");
+  CString path(orv::FromUtf8(dir.path() + name));
+  ASSERT_TRUE(ExeAttachPrag(path));
+  EXPECT_EQ(Args(), "1\n" + dir.path() + name + "\n");
+  EXPECT_FALSE(dir.Exists("pwned"));
+  EXPECT_FALSE(dir.Exists("pwned2"));
+}
+
+TEST_F(HelpOpenerTest, MissingFileOrViewerFails) {
+  CString missing(orv::FromUtf8(dir.path() + "none.chm"));
+  EXPECT_FALSE(ExeAttachPrag(missing));
+  CString empty;
+  EXPECT_FALSE(ExeAttachPrag(empty));
+  EXPECT_FALSE(dir.Exists("args.txt"));
+
+  dir.Write("manual.chm", "help");
+  CString path(orv::FromUtf8(dir.path() + "manual.chm"));
+  orv::SetHelpViewerForTesting(dir.path() + "no-such-viewer");
+  EXPECT_FALSE(ExeAttachPrag(path));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "module/lang.h"
+
+#include <cstdlib>
+
+#include "calibration/ini_file.h"
+#include "calibration/run_log.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+const wchar_t kSection[] = L"lang";
+const wchar_t kDefaultLanguage[] = L"zh_CN";
+
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name.size() > 32) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Language name of a file path: its name without folder and extension.
+std::wstring LanguageOfFile(const std::wstring& file) {
+  const size_t slash = file.rfind(orv::kPathSep);
+  std::wstring name = slash == std::wstring::npos ? file : file.substr(slash + 1);
+  const size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos) name.resize(dot);
+  return name;
+}
+
+}  // namespace
+
+CLang* CLang::Instance() {
+  static CLang* const table = [] {
+    std::wstring file = LanguageFolder() + ChosenLanguage() + L".lng";
+    if (!orv::Fs().FileExists(file)) {
+      RunLog::Instance().Write(2, L"CLang: no language file %s, using %s", file.c_str(),
+                               kDefaultLanguage);
+      file = LanguageFolder() + kDefaultLanguage + L".lng";
+    }
+    return new CLang(file);  // lives until the process ends, as callers keep its pointer
+  }();
+  return table;
+}
+
+CLang::CLang(const std::wstring& file)
+    : file_(file), language_(LanguageOfFile(file)), table_(new CIniFile(CString(file), true)) {
+  // The table is only read: it never rewrites the language file.
+  table_->SetReadOnly(true);
+  if (table_->Load() < 0) {
+    RunLog::Instance().Write(2, L"CLang: cannot read the language file %s", file.c_str());
+  }
+}
+
+CLang::~CLang() = default;
+
+bool CLang::HasString(const CString& key) const {
+  if (!table_->IsCached()) return false;
+  return !table_->GetString(kSection, key, L"").IsEmpty();
+}
+
+CString CLang::GetString(const CString& key) {
+  CString text;
+  if (table_->IsCached()) text = table_->GetString(kSection, key, L"");
+  if (!text.IsEmpty()) return text;
+  std::lock_guard<std::mutex> lock(mu_);
+  if (reported_.insert(key.str()).second) {
+    RunLog::Instance().Write(2, L"CLang: no text for key %s in %s", key.GetString(), file_.c_str());
+  }
+  return key;
+}
+
+std::wstring CLang::ChosenLanguage() {
+  const char* setting = std::getenv("ORVCALI_LANG");
+  if (setting == nullptr || !IsPlainName(setting)) return kDefaultLanguage;
+  return orv::FromUtf8(setting);
+}
+
+std::wstring CLang::LanguageFolder() {
+  // Our libraries share one folder (see orv::ModuleFolder); the tables sit in lang/ below it.
+  return orv::FolderOfAddress(reinterpret_cast<const void*>(&CLang::Instance)) + L"lang/";
+}

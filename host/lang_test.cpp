@@ -1,0 +1,95 @@
+#include "module/lang.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calibration/test_folder.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+const std::string kLangDir = ORV_LANG_SOURCE_DIR;
+
+// The project's key list: every key the module looks up, one a line, '#' starts a comment.
+std::vector<std::wstring> ProjectKeys() {
+  std::ifstream in(kLangDir + "/keys.txt");
+  std::vector<std::wstring> keys;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    keys.push_back(orv::FromUtf8(line));
+  }
+  return keys;
+}
+
+TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
+  const std::vector<std::wstring> keys = ProjectKeys();
+  ASSERT_GE(keys.size(), 30u) << "lang/keys.txt is missing or short";
+  for (const char* language : {"zh_CN", "en"}) {
+    CLang table(orv::FromUtf8(kLangDir + "/" + language + ".lng"));
+    EXPECT_EQ(table.Language(), orv::FromUtf8(language));
+    for (const std::wstring& key : keys) {
+      EXPECT_TRUE(table.HasString(CString(key))) << language << " lacks " << orv::ToUtf8(key);
+    }
+  }
+  CLang zh(orv::FromUtf8(kLangDir + "/zh_CN.lng"));
+  EXPECT_EQ(zh.GetString(L"IDC_MARK_MAX"), L"标刻最大图形");
+  EXPECT_EQ(zh.GetString(L"idc_mark_max"), L"标刻最大图形");  // keys ignore case
+  CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
+  EXPECT_EQ(en.GetString(L"IDS_CALIB_XV-REAL"), L"X measured");
+}
+
+TEST(LangTest, MissingKeyGivesTheKeyAndOneLogLine) {
+  orv::VirtualClock clock;  // 2024-03-05, the run log's day folder
+  orv::SetProcessClock(&clock);
+  unsetenv("ORVCALI_HOME");
+  orv::TestFolder home;
+  home.Write("lang/xx.lng", "[FileBegin]\r\n[lang]\r\nIDC_OK=Fine\r\n[FileEnd]\r\n");
+  orv::SetModuleFolderForTesting(home.wpath());
+  {
+    CLang table(home.wpath() + L"lang/xx.lng");
+    EXPECT_EQ(table.GetString(L"IDC_OK"), L"Fine");
+    EXPECT_EQ(table.GetString(L"IDS_NOT_THERE"), L"IDS_NOT_THERE");
+    EXPECT_EQ(table.GetString(L"IDS_NOT_THERE"), L"IDS_NOT_THERE");
+    CLang missing(home.wpath() + L"lang/none.lng");
+    EXPECT_EQ(missing.GetString(L"IDC_OK"), L"IDC_OK");
+  }
+  const std::string log = home.Read("Log/20240305/run.log");
+  size_t lines = 0;
+  for (size_t at = log.find("IDS_NOT_THERE"); at != std::string::npos;
+       at = log.find("IDS_NOT_THERE", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << log;
+  // The table is never written back.
+  EXPECT_EQ(home.Read("lang/xx.lng"), "[FileBegin]\r\n[lang]\r\nIDC_OK=Fine\r\n[FileEnd]\r\n");
+  orv::SetModuleFolderForTesting(L"");
+  orv::SetProcessClock(nullptr);
+}
+
+TEST(LangTest, LanguageSettingIsAPlainName) {
+  struct Case {
+    const char* setting;
+    const wchar_t* language;
+  } cases[] = {{nullptr, L"zh_CN"},       {"", L"zh_CN"},     {"en", L"en"}, {"zh_CN", L"zh_CN"},
+               {"../../etc/x", L"zh_CN"}, {"en/..", L"zh_CN"}};
+  for (const Case& c : cases) {
+    if (c.setting == nullptr) {
+      unsetenv("ORVCALI_LANG");
+    } else {
+      setenv("ORVCALI_LANG", c.setting, 1);
+    }
+    EXPECT_EQ(CLang::ChosenLanguage(), c.language) << (c.setting ? c.setting : "(unset)");
+  }
+  unsetenv("ORVCALI_LANG");
+}
+
+}  // namespace

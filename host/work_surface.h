@@ -1,0 +1,75 @@
+// WorkSurface: the sheet in the simulated laser's field. It keeps every burnt line (in landed
+// field mm, Y upwards) with the number of the run that made it, until "new sheet" clears it, and
+// draws it as an RGBA image of any window and scale or as SVG text.
+// Thread-safe: the marking thread adds lines while a view renders; Version() tells a view that
+// something changed.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "module/orvbase_api.h"
+
+namespace orv::host {
+
+struct PointMm {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// One burnt line: the landed points of one polyline in the order the beam passed them.
+struct BurntLine {
+  int run = 0;
+  std::vector<PointMm> points;
+};
+
+// An RGBA image, 4 bytes a pixel, rows from the top.
+struct ORVBASE_API RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  uint32_t Pixel(int x, int y) const;  // 0xRRGGBBAA; 0 outside
+};
+
+// What part of the field an image shows: the window [x0, x1] x [y0, y1] in mm at px_per_mm.
+struct SurfaceView {
+  double x0 = -50.0, y0 = -50.0, x1 = 50.0, y1 = 50.0;
+  double px_per_mm = 4.0;
+};
+
+class ORVBASE_API WorkSurface {
+ public:
+  WorkSurface() = default;
+  WorkSurface(const WorkSurface&) = delete;
+  WorkSurface& operator=(const WorkSurface&) = delete;
+
+  // Adds a burnt line of run; lines of fewer than two points are kept as dots.
+  void Burn(int run, std::vector<PointMm> points);
+  // Removes every mark ("new sheet").
+  void Clear();
+
+  std::vector<BurntLine> Lines() const;
+  std::vector<BurntLine> LinesOfRun(int run) const;
+  size_t LineCount() const;
+  // Grows by one at every change.
+  uint64_t Version() const;
+
+  // The window drawn on a white sheet, marks dark; the field centre cross-hair is not drawn.
+  RgbaImage Render(const SurfaceView& view) const;
+  // The whole sheet as SVG, in mm, Y upwards as in the field; window as given.
+  std::string ToSvg(const SurfaceView& view) const;
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<BurntLine> lines_;
+  uint64_t version_ = 0;
+};
+
+// Writes image as a PNG file (8-bit RGBA); false when the file cannot be written.
+ORVBASE_API bool WritePng(const RgbaImage& image, const std::wstring& path);
+// The PNG bytes of image; empty when it cannot be encoded.
+ORVBASE_API std::string EncodePng(const RgbaImage& image);
+
+}  // namespace orv::host
