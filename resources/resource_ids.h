@@ -57,6 +57,7 @@ inline constexpr int IDC_STA_TAGSIZE = 18033;       // label of the correction m
 inline constexpr int IDC_BUTTON_LOAD_DATA = 18037;  // import measured values
 inline constexpr int IDC_BUTTON2 = 18038;           // unused, hidden and disabled
 inline constexpr int IDC_CALLSM_HELP = 18040;       // help
+inline constexpr int IDC_FIT_RESULT = 18039;        // one line on what the last fit found
 inline constexpr int IDC_STATIC_CAL_PN = 65201;     // label of the point count
 
 // ---- CCD calibration wizard (18004) ----

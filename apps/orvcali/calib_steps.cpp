@@ -23,29 +23,6 @@ int SlotOfOrder(int n) {
   return -1;
 }
 
-std::vector<tagCalPoint> ResetGrid(int n, double val_size) {
-  const double step = val_size / (n - 1);
-  const double half = (n / 2) * step;
-  // The dialog keeps the edges in single precision and its table four decimals.
-  const double x0 = static_cast<float>(-half);
-  const double y0 = static_cast<float>(half);
-  auto as_shown = [](double v) {
-    CString text;
-    text.Format(L"%3.04f", v);
-    return orv::wtof(text);
-  };
-  std::vector<tagCalPoint> points;
-  points.reserve(static_cast<size_t>(n) * n);
-  for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c) {
-      const double x = as_shown(c * step + x0);
-      const double y = as_shown(y0 - r * step);
-      points.push_back({x, y, x, y});
-    }
-  }
-  return points;
-}
-
 void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
                 std::vector<tagCalPoint> points) {
   const int slot = SlotOfOrder(n);

@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "calibration/galvo_cal_record.h"
+#include "calibration/measured_text.h"  // ResetGrid, shared with the dialog
 
 namespace orvcali {
 
 // The stack slot whose points per side are n (3 -> 0, 5 -> 1, ..., 25 -> 6); -1 for any other n.
 int SlotOfOrder(int n);
 
-// The n x n nominal points over the area val_size, first row at the top, each row from left to
-// right; each value as the point table shows it (four decimals). Measured = nominal.
-std::vector<tagCalPoint> ResetGrid(int n, double val_size);
 
 // Puts points into the stack of n as the dialog's save does: caltype 2, order n, the sizes, and
 // for slot 0 its scale-line arrays completed to its line count.

@@ -3,51 +3,13 @@
 #include <cstdio>
 
 #include "apps/orvcali/cli_args.h"
+#include "calibration/measured_text.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
 
 namespace {
-
-struct Line {
-  int number;  // 1-based line of the file
-  std::wstring text;
-};
-
-// Lines between runs of CR and LF; empty lines do not count.
-std::vector<Line> SplitLines(const std::wstring& text) {
-  std::vector<Line> lines;
-  int number = 1;
-  std::wstring current;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const wchar_t c = text[i];
-    if (c == L'\r' || c == L'\n') {
-      if (!current.empty()) lines.push_back({number, current});
-      current.clear();
-      if (c == L'\n' || i + 1 >= text.size() || text[i + 1] != L'\n') ++number;
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) lines.push_back({number, current});
-  return lines;
-}
-
-std::vector<std::wstring> SplitFields(const std::wstring& line) {
-  std::vector<std::wstring> fields;
-  std::wstring current;
-  for (wchar_t c : line) {
-    if (c == L' ') {
-      if (!current.empty()) fields.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) fields.push_back(current);
-  return fields;
-}
 
 std::string Where(const std::string& label, int line) {
   return label + ":" + std::to_string(line) + ": ";
@@ -58,7 +20,7 @@ std::string Where(const std::string& label, int line) {
 bool ImportMeasured(const std::string& label, const std::string& bytes, int n,
                     std::vector<tagCalPoint>* points, std::vector<std::string>* warnings,
                     std::string* error) {
-  const std::vector<Line> lines = SplitLines(orv::FromAnsi(bytes));
+  const std::vector<MeasuredLine> lines = SplitMeasuredLines(bytes);
   const int rows = n * n;
   if (static_cast<int>(lines.size()) < rows || static_cast<int>(lines.size()) > rows + 2) {
     char text[160];
@@ -69,8 +31,8 @@ bool ImportMeasured(const std::string& label, const std::string& bytes, int n,
   }
   std::vector<bool> filled(rows, false);
   int k = 0;
-  for (const Line& line : lines) {
-    const std::vector<std::wstring> fields = SplitFields(line.text);
+  for (const MeasuredLine& line : lines) {
+    const std::vector<std::wstring>& fields = line.fields;
     std::wstring x_text, y_text;
     if (fields.size() == 2) {
       ++k;
@@ -104,8 +66,8 @@ bool ImportMeasured(const std::string& label, const std::string& bytes, int n,
     }
     tagCalPoint& p = (*points)[k - 1];
     // A device that reports distances without sign: the nominal quadrant gives it.
-    const bool x_flip = static_cast<float>(p.xNominal) < 0.0f && static_cast<float>(*x) > 0.0f;
-    const bool y_flip = static_cast<float>(p.yNominal) < 0.0f && static_cast<float>(*y) > 0.0f;
+    const bool x_flip = TakesNominalSign(p.xNominal, *x);
+    const bool y_flip = TakesNominalSign(p.yNominal, *y);
     p.xMeasured = x_flip ? -*x : *x;
     p.yMeasured = y_flip ? -*y : *y;
     filled[k - 1] = true;

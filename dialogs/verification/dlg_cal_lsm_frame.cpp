@@ -1,0 +1,186 @@
+// CDlgCalLsm: construction, data exchange, initialisation, texts, control states and keys.
+#include "dialogs/verification/dlg_cal_lsm.h"
+
+#include "module/base_frame.h"
+#include "module/lang.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+// Background of the table's ordinary cells.
+constexpr COLORREF kCellColour = RGB(255, 255, 224);
+
+CString Text(const wchar_t* key) {
+  return CLang::Instance()->GetString(key);
+}
+
+}  // namespace
+
+int PointsOfIndex(int index) {
+  return OrderOfSlot(index);
+}
+
+int IndexOfPoints(int n) {
+  switch (n) {
+    case 5: return 1;
+    case 9: return 2;
+    case 17: return 3;
+    case 33: return 4;
+    case 65: return 5;
+    case 25: return 6;
+    default: return 0;
+  }
+}
+
+BEGIN_MESSAGE_MAP(CDlgCalLsm, CDialogEx)
+  ON_BN_CLICKED(IDC_RESET, &CDlgCalLsm::OnBnClickedReset)
+  ON_BN_CLICKED(IDC_SAVE, &CDlgCalLsm::OnBnClickedSave)
+  ON_BN_CLICKED(IDC_SAVE_AS, &CDlgCalLsm::OnBnClickedSaveAs)
+  ON_BN_CLICKED(IDC_LOAD_CAL_FILE, &CDlgCalLsm::OnBnClickedLoadCalFile)
+  ON_BN_CLICKED(IDC_LOAD_NEWFILE, &CDlgCalLsm::OnBnClickedLoadNewfile)
+  ON_BN_CLICKED(IDC_SET_SCALEX, &CDlgCalLsm::OnBnClickedSetScalex)
+  ON_BN_CLICKED(IDC_SET_SCALEY, &CDlgCalLsm::OnBnClickedSetScaley)
+  ON_BN_CLICKED(IDC_GRID_METHOD, &CDlgCalLsm::OnBnClickedGridMethod)
+  ON_BN_CLICKED(IDC_MARK_MAX, &CDlgCalLsm::OnBnClickedMarkMax)
+  ON_BN_CLICKED(IDC_MARK_CAL, &CDlgCalLsm::OnBnClickedMarkCal)
+  ON_BN_CLICKED(IDC_MARK_REGRESS, &CDlgCalLsm::OnBnClickedMarkRegress)
+  ON_BN_CLICKED(IDC_MARK_MCAL, &CDlgCalLsm::OnBnClickedMarkMcal)
+  ON_BN_CLICKED(IDC_BUTTON_STOPMARK, &CDlgCalLsm::OnBnClickedButtonStopmark)
+  ON_BN_CLICKED(IDCANCEL, &CDlgCalLsm::OnBnClickedCancel)
+  ON_BN_CLICKED(IDC_CALLSM_HELP, &CDlgCalLsm::OnBnClickedHelp)
+  ON_BN_CLICKED(IDC_BUTTON_LOAD_DATA, &CDlgCalLsm::OnBnClickedButtonLoadData)
+  ON_CBN_SELCHANGE(IDC_CMB_PNTCOUNT, &CDlgCalLsm::OnCbnSelchangeCmbPntcount)
+  ON_EN_KILLFOCUS(IDC_CALIB_SIZE, &CDlgCalLsm::OnEnKillfocusCalibSize)
+END_MESSAGE_MAP()
+
+CDlgCalLsm::CDlgCalLsm(CWnd* pParent) : CDialogEx(IDD, pParent) {
+  m_MarkCtl.nMarkMode = 10;
+}
+
+// A worker still running here would read a dialog that is gone: end it first (the close button
+// does; this covers a dialog destroyed some other way).
+CDlgCalLsm::~CDlgCalLsm() {
+  if (m_hMarkThread.joinable()) {
+    m_bUpdateCtl = false;
+    if (m_pMarkMgr != nullptr) {
+      wchar_t every_device[] = L"";
+      m_pMarkMgr->StopMark(every_device, 1);
+    }
+    m_hMarkThread.join();
+  }
+}
+
+void CDlgCalLsm::DoDataExchange(CDataExchange* pDX) {
+  CDialogEx::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_GRID, m_Grid);
+  DDX_Text(pDX, IDC_FIELD_SIZE, m_dFieldSize);
+  DDV_MinMaxFloat(pDX, static_cast<float>(m_dFieldSize), 20.0f, 1000.0f);
+  DDX_Text(pDX, IDC_CALIB_SIZE, Rec().ValSize);
+  DDV_MinMaxFloat(pDX, static_cast<float>(Rec().ValSize), 20.0f, static_cast<float>(m_dFieldSize));
+  DDX_Text(pDX, IDC_CAL_FILE, m_strCalFile);
+  DDX_Text(pDX, IDC_SQUARE_STEP, m_fSquareStep);
+  DDV_MinMaxFloat(pDX, m_fSquareStep, 1.0f, 100.0f);
+  DDX_Control(pDX, IDC_CMB_PNTCOUNT, m_cmbPointCount);
+  DDX_Text(pDX, IDC_SCALE_LINES, m_nScaleLines);
+  DDX_Check(pDX, IDC_GRID_METHOD, m_bGridMethod);
+  DDX_Text(pDX, IDC_MARK_SIZE, m_dMarkSize);
+  DDV_MinMaxDouble(pDX, m_dMarkSize, 1.0, 5.0);
+}
+
+BOOL CDlgCalLsm::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  m_pFrame = CBaseFrame::OfWindow(AfxGetMainWnd());
+  CString doc;
+  if (m_pFrame != nullptr) {
+    m_pMarkMgr = m_pFrame->GetMarkMgr();
+    doc = m_pFrame->GetActiveDocName();
+  }
+  if (m_pMarkMgr != nullptr) {
+    std::wstring doc_id = doc.str();
+    m_strDevNo = m_pMarkMgr->GetFirstValidDevNoByDocId(doc_id.data());
+  }
+  m_strCalFile = m_LmcPar.strCorFile;
+  InitUI();
+  m_Grid.GetDefaultCell(FALSE, FALSE)->SetBackClr(kCellColour);
+  SetGridHeader();
+  m_Grid.AutoSize();
+  m_dFieldSize = Rec().WorkSize;
+  CString text;
+  text.Format(L"%3.0f", m_dFieldSize);
+  SetDlgItemText(IDC_FIELD_SIZE, text);
+  m_cmbPointCount.SetCurSel(IndexOfPoints(Rec().order));
+  if (!m_strCalFile.IsEmpty()) SetData(m_strCalFile);
+  SetGridCtlState(Rec().Stacks[0].grid != 0);
+  return TRUE;
+}
+
+void CDlgCalLsm::InitUI() {
+  static const struct {
+    int id;
+    const wchar_t* key;
+  } kTexts[] = {
+      {IDC_RESET, L"IDC_RESET"},
+      {IDC_SAVE, L"IDC_SAVECOEF"},
+      {IDC_LOAD_CAL_FILE, L"IDC_LOAD_CAL_FILE"},
+      {IDC_SAVE_AS, L"IDC_BTN_SAVEAS_RULER"},
+      {IDC_STATIC_ARE, L"IDC_STATIC_ARE"},
+      {IDC_CAL_CAL_AREA, L"IDC_CAL_CAL_AREA"},
+      {IDC_STATIC_CAL_PN, L"IDC_STATIC_CAL_PN"},
+      {IDC_GRID_METHOD, L"IDC_GRID_METHOD"},
+      {IDC_MARK_MAX, L"IDC_MARK_MAX"},
+      {IDC_MARK_CAL, L"IDC_MARK_CAL"},
+      {IDC_MARK_REGRESS, L"IDC_MARK_REGRESS"},
+      {IDC_STC_SLINE, L"IDC_STC_SLINE"},
+      {IDC_SET_SCALEX, L"IDC_SET_SCALEX"},
+      {IDC_SET_SCALEY, L"IDC_SET_SCALEY"},
+      {IDCANCEL, L"IDC_OK"},
+      {IDC_BUTTON_STOPMARK, L"IDS_STOP_MARK"},
+      {IDC_STA_MCAL, L"IDC_STA_MCAL"},
+      {IDC_STA_TAGSIZE, L"IDC_STA_TAGSIZE"},
+      {IDC_MARK_MCAL, L"IDC_MARK_MCAL"},
+      {IDC_BUTTON_LOAD_DATA, L"IDC_BUTTON_LOAD_DATA"},
+      {IDC_LOAD_NEWFILE, L"IDC_BTN_NEW_RULER"},
+      {IDC_CALLSM_HELP, L"IDS_MENU_HELP_DOC"},
+  };
+  SetWindowText(Text(L"IDD_DLG_CAL_LSM"));
+  for (const auto& t : kTexts) SetDlgItemText(t.id, Text(t.key));
+}
+
+int CDlgCalLsm::CurrentIndex() const {
+  return const_cast<CComboBox&>(m_cmbPointCount).GetCurSel();
+}
+
+void CDlgCalLsm::SetCtlStatus(BOOL bEnable) {
+  if (!m_bUpdateCtl) return;
+  const int index = CurrentIndex();
+  GetDlgItem(IDC_MARK_MAX)->EnableWindow(bEnable);
+  GetDlgItem(IDC_MARK_CAL)->EnableWindow(bEnable && index == 0);
+  GetDlgItem(IDC_MARK_MCAL)->EnableWindow(bEnable && index > 0);
+  GetDlgItem(IDC_MARK_REGRESS)->EnableWindow(bEnable);
+}
+
+void CDlgCalLsm::SetGridCtlState(BOOL bShow) {
+  const int show = bShow ? SW_SHOW : SW_HIDE;
+  for (int id : {IDC_STC_SLINE, IDC_SCALE_LINES, IDC_SET_SCALEX, IDC_SET_SCALEY}) {
+    GetDlgItem(id)->ShowWindow(show);
+  }
+}
+
+void CDlgCalLsm::OnEditSelectall() {
+  m_Grid.SelectAllCells();
+}
+
+// Enter and Escape go straight to the focused control (the cell editor takes them), so that
+// neither reaches the dialog's default button or its cancel handling.
+BOOL CDlgCalLsm::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+    TranslateMessage(pMsg);
+    DispatchMessage(pMsg);
+    return TRUE;
+  }
+  return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+void CDlgCalLsm::OnPaint() {
+  CDialogEx::OnPaint();
+}

@@ -1,0 +1,146 @@
+// CDlgCalLsm: the point table and the record's stacks: showing a stack, loading a correction
+// file, the point-count selection, the nominal grid of "reset" and the area's clamp.
+#include "calibration/cor_file.h"
+#include "calibration/measured_text.h"
+#include "dialogs/verification/dlg_cal_lsm.h"
+#include "module/lang.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+CString Format4(const wchar_t* format, double value) {
+  CString text;
+  text.Format(format, value);
+  return text;
+}
+
+}  // namespace
+
+void CDlgCalLsm::SetGridHeader() {
+  CLang* lang = CLang::Instance();
+  m_Grid.SetEditable(TRUE);
+  m_Grid.SetRowCount(1);
+  m_Grid.SetFixedRowCount(1);
+  m_Grid.SetColumnCount(5);
+  m_Grid.SetFixedColumnCount(1);
+  m_Grid.SetItemText(0, 0, lang->GetString(L"IDS_CALIB_NO"));
+  m_Grid.SetItemText(0, 1, lang->GetString(L"IDS_CALIB_XV-CALI"));
+  m_Grid.SetItemText(0, 2, lang->GetString(L"IDS_CALIB_YV-CALI"));
+  m_Grid.SetItemText(0, 3, lang->GetString(L"IDS_CALIB_XV-REAL"));
+  m_Grid.SetItemText(0, 4, lang->GetString(L"IDS_CALIB_YV-REAL"));
+}
+
+void CDlgCalLsm::SetGridData(const tagStack& stk) {
+  ClearFit();
+  const int n = stk.order;
+  const int count = n * n;
+  m_Grid.SetEditable(TRUE);
+  m_Grid.SetRowCount(count + 1);
+  m_Grid.DeleteNonFixedRows();
+  for (int k = 1; k <= count; ++k) {
+    CString number;
+    number.Format(L"%d", k);
+    const int row = m_Grid.InsertRow(number);
+    if (static_cast<int>(stk.Points.size()) < k) continue;
+    const tagCalPoint& p = stk.Points[k - 1];
+    m_Grid.SetItemText(row, 1, Format4(L"%3.05f", p.xNominal));
+    m_Grid.SetItemText(row, 2, Format4(L"%3.05f", p.yNominal));
+    m_Grid.SetItemText(row, 3, Format4(L"%3.05f", p.xMeasured));
+    m_Grid.SetItemText(row, 4, Format4(L"%3.05f", p.yMeasured));
+  }
+  m_Grid.AutoSize();
+  Invalidate();
+}
+
+void CDlgCalLsm::SetData(CString path) {
+  // Without a manager there is no store to read from; the record stays as it is.
+  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
+  SetDlgItemText(IDC_CAL_FILE, path);
+  m_LmcPar.strCorFile = path;
+  int i = CurrentIndex();
+  if (i < 1 || i > 6) i = 0;
+  Rec().Stacks[i].order = PointsOfIndex(i);
+  m_cmbPointCount.SetCurSel(i);
+  CheckDlgButton(IDC_GRID_METHOD, Rec().Stacks[0].grid != 0 ? 1 : 0);
+  SetDlgItemText(IDC_CALIB_SIZE, Format4(L"%3.0f", Rec().ValSize));
+  m_nScaleLines = Rec().Stacks[0].LineCount;
+  CString lines;
+  lines.Format(L"%d", m_nScaleLines);
+  SetDlgItemText(IDC_SCALE_LINES, lines);
+  GetDlgItem(IDC_MARK_MCAL)->EnableWindow(i > 0);
+  GetDlgItem(IDC_MARK_CAL)->EnableWindow(i == 0);
+  SetGridData(Rec().Stacks[i]);
+}
+
+void CDlgCalLsm::SetCalOrder(int n) {
+  m_cmbPointCount.SetCurSel(IndexOfPoints(n));
+}
+
+void CDlgCalLsm::setCurrentStackData(tagStack stk) {
+  Rec().Stacks[IndexOfPoints(Rec().order)] = stk;
+}
+
+void CDlgCalLsm::OnCbnSelchangeCmbPntcount() {
+  UpdateData(TRUE);
+  const int i = CurrentIndex();
+  GetDlgItem(IDC_MARK_MCAL)->EnableWindow(i > 0);
+  GetDlgItem(IDC_MARK_CAL)->EnableWindow(i == 0);
+  if (i < 0) return;
+  ClearFit();
+  const tagStack stack = Rec().Stacks[i];
+  const int count = static_cast<int>(stack.Points.size());
+  m_Grid.SetEditable(TRUE);
+  m_Grid.SetRowCount(count + 1);
+  m_Grid.DeleteNonFixedRows();
+  for (int k = 1; k <= count; ++k) {
+    CString number;
+    number.Format(L"%d", k);
+    const int row = m_Grid.InsertRow(number);
+    const tagCalPoint& p = stack.Points[k - 1];
+    m_Grid.SetItemText(row, 1, Format4(L"%3.04f", p.xNominal));
+    m_Grid.SetItemText(row, 2, Format4(L"%3.04f", p.yNominal));
+    m_Grid.SetItemText(row, 3, Format4(L"%3.04f", p.xMeasured));
+    m_Grid.SetItemText(row, 4, Format4(L"%3.04f", p.yMeasured));
+  }
+  m_Grid.Refresh();
+}
+
+void CDlgCalLsm::OnBnClickedReset() {
+  if (!UpdateData(TRUE)) return;
+  CLang* lang = CLang::Instance();
+  if (MessageBox(lang->GetString(L"IDC_CHECKRESET_CONTENT"), lang->GetString(L"IDC_RESET_PROMPT"),
+                 MB_YESNO | MB_ICONSTOP) != IDYES) {
+    return;
+  }
+  int i = CurrentIndex();
+  if (i < 0) i = 0;
+  const int n = PointsOfIndex(i);
+  Rec().Stacks[i].Points.clear();
+  ClearFit();
+  const std::vector<tagCalPoint> grid = orvcali::ResetGrid(n, Rec().ValSize);
+  m_Grid.SetEditable(TRUE);
+  m_Grid.SetRowCount(n * n + 1);
+  m_Grid.DeleteNonFixedRows();
+  for (int k = 1; k <= n * n; ++k) {
+    CString number;
+    number.Format(L"%d", k);
+    const int row = m_Grid.InsertRow(number);
+    const tagCalPoint& p = grid[k - 1];
+    m_Grid.SetItemText(row, 1, Format4(L"%3.04f", p.xNominal));
+    m_Grid.SetItemText(row, 2, Format4(L"%3.04f", p.yNominal));
+    m_Grid.SetItemText(row, 3, Format4(L"%3.04f", p.xMeasured));
+    m_Grid.SetItemText(row, 4, Format4(L"%3.04f", p.yMeasured));
+  }
+  m_Grid.AutoSize();
+  Invalidate();
+}
+
+void CDlgCalLsm::OnEnKillfocusCalibSize() {
+  if (UpdateData(TRUE)) return;
+  if (Rec().ValSize < 20.0) {
+    Rec().ValSize = 20.0;
+  } else if (Rec().ValSize > m_dFieldSize) {
+    Rec().ValSize = m_dFieldSize;
+  }
+  SetDlgItemText(IDC_CALIB_SIZE, Format4(L"%0.1f", Rec().ValSize));
+}

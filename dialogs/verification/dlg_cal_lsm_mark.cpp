@@ -1,0 +1,175 @@
+// CDlgCalLsm: the marking buttons, the hand-off of a figure to the marking manager, the marking
+// worker, stop, close and help.
+//
+// The worker marks a snapshot of the run (device, paths, control record, card record) taken on
+// the dialog's thread before it starts, so that the save, import and table handlers, which stay
+// usable during a run, never touch what the worker reads. m_bUpdateCtl and the running flag are
+// atomics: the worker reads them while the dialog's thread writes them.
+#include <system_error>
+
+#include "calibration/util.h"
+#include "dialogs/verification/dlg_cal_lsm.h"
+#include "dialogs/verification/figures.h"
+#include "module/base_frame.h"
+#include "module/help_opener.h"
+#include "module/lang.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+void StopEveryDevice(CBaseMarkMgr* mgr) {
+  if (mgr == nullptr) return;
+  wchar_t every_device[] = L"";
+  mgr->StopMark(every_device, 1);
+}
+
+}  // namespace
+
+bool CDlgCalLsm::PassInterlock() {
+  if (m_pFrame == nullptr) return true;
+  const MarkInterlock lock = m_pFrame->GetMarkInterlock();
+  if (!lock.bDoorClosed) {
+    AfxMessageBox(CLang::Instance()->GetString(L"IDS_ERR_DOOROPEN"));
+    return false;
+  }
+  if (!lock.bReady) {
+    AfxMessageBox(lock.pszReason);
+    return false;
+  }
+  m_pFrame->SetMarkIdle(false);
+  return true;
+}
+
+void CDlgCalLsm::HandOffRun() {
+  if (m_bUpdateCtl) {
+    for (int id : {IDC_MARK_MAX, IDC_MARK_CAL, IDC_MARK_MCAL, IDC_MARK_REGRESS}) {
+      GetDlgItem(id)->EnableWindow(FALSE);
+    }
+  }
+  StartMarkPaths();
+}
+
+void CDlgCalLsm::OnBnClickedMarkMax() {
+  if (!PassInterlock()) return;
+  m_vPaths = orvcali::MaxFigure(Rec().WorkSize);
+  tagMarkCtlData ctl;
+  ctl.nMarkMode = 10;
+  m_MarkCtl = ctl;
+  m_LmcPar.strCorFile = m_strCalFile;
+  HandOffRun();
+}
+
+void CDlgCalLsm::OnBnClickedMarkCal() {
+  if (!PassInterlock()) return;
+  UpdateData(TRUE);
+  Rec().WorkSize = m_dFieldSize;
+  m_vPaths = orvcali::NinePointRect(m_dFieldSize, Rec().ValSize, m_dMarkSize);
+  tagMarkCtlData ctl;
+  ctl.nMarkMode = 10;
+  m_MarkCtl = ctl;
+  Rec().WorkSize = m_dFieldSize;
+  m_LmcPar.strCorFile = m_strCalFile;
+  HandOffRun();
+}
+
+void CDlgCalLsm::OnBnClickedMarkRegress() {
+  if (!PassInterlock()) return;
+  UpdateData(TRUE);
+  Rec().order = PointsOfIndex(CurrentIndex());
+  m_vPaths = orvcali::VerificationFigure(m_dFieldSize, m_fSquareStep);
+  tagMarkCtlData ctl;
+  ctl.nMarkMode = 16;
+  m_MarkCtl = ctl;
+  Rec().WorkSize = m_dFieldSize;
+  m_LmcPar.strCorFile = m_strCalFile;
+  HandOffRun();
+}
+
+void CDlgCalLsm::OnBnClickedMarkMcal() {
+  if (!PassInterlock()) return;
+  UpdateData(TRUE);
+  const int index = CurrentIndex();
+  if (index <= 0) {
+    MessageBox(L"检定点数不正确，必须超过3x3点", L"", MB_OK);
+    // The interlock told the frame a run was coming; nothing is marked, so it is idle again.
+    if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
+    return;
+  }
+  const int n = PointsOfIndex(index);
+  Rec().WorkSize = m_dFieldSize;
+  m_vPaths = orvcali::CorrectionPoints(n, Rec().ValSize, m_dMarkSize);
+  m_MarkCtl.nMarkMode = 16;
+  m_LmcPar.strCorFile = m_strCalFile;
+  Rec().WorkSize = m_dFieldSize;
+  HandOffRun();
+}
+
+void CDlgCalLsm::StartMarkPaths() {
+  if (m_hMarkThread.joinable()) {
+    if (m_bWorkerRunning) StopEveryDevice(m_pMarkMgr);
+    m_hMarkThread.join();
+  }
+  if (m_pFrame != nullptr) m_pFrame->PrepareMarkRun();
+  m_LmcPar.strCorFile = m_strCalFile;
+  // Load the current correction file into the card record for the run.
+  const int32_t use_file = m_LmcPar.nUseCorFile;
+  m_LmcPar.nUseCorFile = 1;
+  Rec().caltype = 2;
+  CUtil::InitCalPara(m_LmcPar);
+  m_LmcPar.nUseCorFile = use_file;
+
+  m_Run.device = m_strDevNo.str();
+  m_Run.paths = m_vPaths;
+  m_Run.ctl = m_MarkCtl;
+  m_Run.card = m_LmcPar;
+  m_bWorkerRunning = true;
+  try {
+    m_hMarkThread = std::thread(ThreadMarkPaths, this);
+  } catch (const std::system_error&) {
+    // No worker: nothing is marked and the marking buttons stay disabled.
+    m_bWorkerRunning = false;
+  }
+}
+
+unsigned CDlgCalLsm::ThreadMarkPaths(void* pDialog) {
+  CDlgCalLsm* dlg = static_cast<CDlgCalLsm*>(pDialog);
+  MarkRun& run = dlg->m_Run;
+  if (dlg->m_pMarkMgr != nullptr) {
+    dlg->m_pMarkMgr->StopMark(run.device.data(), 1);
+    dlg->m_pMarkMgr->MarkPathsSDK(run.device.data(), run.paths, &run.ctl, run.card, nullptr);
+  }
+  dlg->SetCtlStatus(TRUE);
+  if (dlg->m_pFrame != nullptr) dlg->m_pFrame->SetMarkIdle(true);
+  dlg->m_bWorkerRunning = false;
+  return 1;
+}
+
+void CDlgCalLsm::OnBnClickedButtonStopmark() {
+  if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
+  StopEveryDevice(m_pMarkMgr);
+  orv::ProcessClock().SleepMs(100);
+}
+
+void CDlgCalLsm::OnBnClickedCancel() {
+  if (m_hMarkThread.joinable()) {
+    // Cleared before the wait, so that the ending worker changes no control meanwhile.
+    m_bUpdateCtl = false;
+    if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
+    StopEveryDevice(m_pMarkMgr);
+    m_hMarkThread.join();
+  }
+  EndDialog(IDCANCEL);
+}
+
+void CDlgCalLsm::OnBnClickedHelp() {
+  CString path = orv::ExeFolder();
+  path += L"help/OrvCAD振镜校正使用说明书5.2.chm";
+  if (orv::Fs().FileExists(path.str())) {
+    ExeAttachPrag(path);
+  } else {
+    AfxMessageBox(CLang::Instance()->GetString(L"IDS_NO_HELPDOC"));
+  }
+}

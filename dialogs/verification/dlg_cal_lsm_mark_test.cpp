@@ -1,0 +1,2 @@
+#include "dialogs/verification/test_support.h"
+TEST(Placeholder, X) {}

@@ -1,0 +1,314 @@
+// CDlgCalLsm: the table into the record, the fit and the correction file: GetData, SaveCOEF,
+// the file buttons, the scale-line settings and the display of what the fit found.
+#include <cmath>
+
+#include "calibration/cal_alg.h"
+#include "calibration/cor_file.h"
+#include "calibration/ini_file.h"
+#include "dialogs/verification/dlg_cal_lsm.h"
+#include "engine/galvofit.h"
+#include "module/lang.h"
+#include "module/set_rv_dialog.h"
+#include "platform/dynlib.h"
+#include "platform/files.h"
+#include "platform/numconv.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+constexpr wchar_t kCorFilter[] = L"Cal FILE(*.cor)|*.cor||";
+// The table's extra column, shown after a save: each point's residual in um.
+constexpr int kResidualColumn = 5;
+constexpr COLORREF kGoodColour = RGB(214, 245, 214);     // within 10 um
+constexpr COLORREF kFairColour = RGB(255, 236, 179);     // within 25 um
+constexpr COLORREF kOutlierColour = RGB(255, 170, 170);  // flagged: a typing error?
+
+CString Text(const wchar_t* key) {
+  return CLang::Instance()->GetString(key);
+}
+
+// Entries h - k = -k s and h + k = k s, entry h = 0: count symmetric positions.
+std::vector<double> SymmetricLines(int count, double step) {
+  std::vector<double> lines(count, 0.0);
+  const int h = count / 2;
+  for (int k = 1; k <= h; ++k) {
+    lines[h - k] = -k * step;
+    lines[h + k] = k * step;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void CDlgCalLsm::GetData() {
+  UpdateData(TRUE);
+  int i = CurrentIndex();
+  if (i < 0) i = 0;
+  tagStack& stack = Rec().Stacks[i];
+  stack.order = PointsOfIndex(i);
+  stack.grid = m_bGridMethod;
+  Rec().LineCount = m_nScaleLines;
+  if (stack.grid != 1) return;
+  const int lines = m_nScaleLines;
+  if (lines < 3 || lines % 2 == 0) {
+    AfxMessageBox(Text(L"IDC_RATIO_NUM_REQUIREMENT"));
+    return;
+  }
+  const double step = Rec().ValSize / (lines - 1);
+  if (Rec().XT.empty()) {
+    Rec().XT = SymmetricLines(lines, step);
+    // The stack's own lines, extended with 0 where it has fewer than the count.
+    Rec().XA.assign(lines, 0.0);
+    for (int j = 0; j < lines && j < static_cast<int>(stack.XT.size()); ++j) Rec().XA[j] = stack.XT[j];
+  }
+  if (Rec().YT.empty()) {
+    Rec().YT = SymmetricLines(lines, step);
+    Rec().YA = Rec().YT;
+  }
+}
+
+bool CDlgCalLsm::SaveCOEF(CString path) {
+  GetData();
+  int i = CurrentIndex();
+  if (i < 0) i = 0;
+  const int n = PointsOfIndex(i);
+  Rec().caltype = 2;
+  CString item;
+  if (CurrentIndex() >= 0) m_cmbPointCount.GetLBText(CurrentIndex(), item);
+  Rec().order = n;
+  tagStack& stack = Rec().Stacks[i];
+  if (!stack.Points.empty()) {
+    if (MessageBox(CString(L"覆盖原有") + item + L"数据?", L"警告", MB_YESNO) != IDYES) return false;
+    stack.Points.clear();
+  }
+  stack.order = n;
+  for (int row = 1; row < m_Grid.GetRowCount(); ++row) {
+    tagCalPoint p;
+    p.xNominal = orv::wtof(m_Grid.GetItemText(row, 1));
+    p.yNominal = orv::wtof(m_Grid.GetItemText(row, 2));
+    p.xMeasured = orv::wtof(m_Grid.GetItemText(row, 3));
+    p.yMeasured = orv::wtof(m_Grid.GetItemText(row, 4));
+    stack.Points.push_back(p);
+  }
+  if (stack.Points.size() < 9 || std::fabs(stack.Points[0].xMeasured) < 0.000001) {
+    AfxMessageBox(L"数据无效，请检查并更正!");
+    return false;
+  }
+  Rec().WorkSize = m_dFieldSize;
+  if (i == 0) {
+    stack.grid = m_bGridMethod;
+    stack.LineCount = m_nScaleLines;
+    const size_t count = m_nScaleLines > 0 ? static_cast<size_t>(m_nScaleLines) : 0;
+    auto extend = [count](std::vector<double>& v, auto fill) {
+      while (v.size() < count) v.push_back(fill(v.size()));
+    };
+    extend(stack.XT, [](size_t) { return 0.0; });
+    extend(stack.XA, [&](size_t j) { return j < stack.XT.size() ? stack.XT[j] : 0.0; });
+    extend(stack.XR, [](size_t) { return 1.0; });
+    extend(stack.YT, [](size_t) { return 0.0; });
+    extend(stack.YA, [&](size_t j) { return j < stack.YT.size() ? stack.YT[j] : 0.0; });
+    extend(stack.YR, [](size_t) { return 1.0; });
+  }
+
+  CCalAlg alg;
+  alg.m_CalPar = Rec();
+  bool result = false;
+  auto fit = reinterpret_cast<GetCalibCoefsFn>(
+      alg.m_hEngine != nullptr ? orv::GetProcAddress(alg.m_hEngine, "getCalibCoefs") : nullptr);
+  if (fit != nullptr) {
+    // What the fit will make of each point, for the operator; before the fit, which replaces
+    // the stack's values by their uncorrected equivalents.
+    auto report = reinterpret_cast<GalvoFitReportFn>(
+        orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
+    ClearFit();
+    if (report != nullptr) {
+      std::vector<GalvoFitPoint> points(stack.Points.size());
+      GalvoFitSummary summary{};
+      const int count =
+          report(&alg.m_CalPar, points.data(), static_cast<int>(points.size()), &summary);
+      for (int k = 0; k < count && k < static_cast<int>(points.size()); ++k) {
+        m_vFit.push_back({points[k].residual, points[k].outlier != 0});
+      }
+      if (count >= 0) {
+        m_strFitLine.Format(L"残差 RMS %.1f µm, 最大 %.1f µm, 可疑点 %d", summary.rms_residual * 1000.0,
+                            summary.max_residual * 1000.0, summary.outliers);
+      } else {
+        m_strFitLine = L"这些测量值无法拟合";
+      }
+    }
+    // A fit that refuses the data leaves the record as it was: nothing is written then.
+    if (fit(&alg.m_CalPar) != 0 && m_pMarkMgr != nullptr) {
+      result = WriteCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), alg.m_CalPar);
+    }
+    ShowFit();
+  }
+  if (result) {
+    Rec() = alg.m_CalPar;
+    tagLmcPar* live = FindCardByName(m_pMarkMgr, m_LmcPar.strName);
+    if (live != nullptr && live->nUseCorFile != 0) {
+      ReadCorFile(m_pMarkMgr->InstanceOfIni(live->strCorFile, 1, 0), live->CalPar);
+    }
+    AfxMessageBox(L"保存成功");
+  }
+  return result;
+}
+
+bool CDlgCalLsm::GetFilePathDialog(CString& path) {
+  CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kCorFilter,
+                  nullptr, 0, TRUE);
+  dlg.m_ofn.lpstrTitle = L"设置要保存的文件名";
+  if (dlg.DoModal() != IDOK) return false;
+  CString chosen = dlg.GetPathName();
+  if (chosen.IsEmpty()) return false;
+  if (dlg.GetFileExt().IsEmpty()) chosen += L".cor";
+  path = chosen;
+  return true;
+}
+
+void CDlgCalLsm::OnBnClickedSave() {
+  if (!UpdateData(TRUE)) return;
+  CString path = m_strCalFile;
+  if (path.IsEmpty()) GetFilePathDialog(path);
+  if (path.IsEmpty()) return;
+  const int slash = path.ReverseFind(L'/');
+  if (slash > 0) {
+    const CString folder = path.Left(slash);
+    if (!orv::Fs().FolderExists(folder.str())) {
+      AfxMessageBox(CString(L"校正文件文件路径:") + folder + L"不存在!");
+      return;
+    }
+  }
+  if (SaveCOEF(path)) {
+    m_pMarkMgr->InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
+        .SetString(L"default", L"COR_FILENAME", path);
+    SetDlgItemText(IDC_CAL_FILE, path);
+  } else {
+    AfxMessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"));
+  }
+}
+
+void CDlgCalLsm::OnBnClickedSaveAs() {
+  CString path;
+  if (!GetFilePathDialog(path)) return;
+  if (SaveCOEF(path)) {
+    SetDlgItemText(IDC_CAL_FILE, path);
+    m_strCalFile = path;
+  } else {
+    AfxMessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"));
+  }
+}
+
+void CDlgCalLsm::OnBnClickedLoadCalFile() {
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_READONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                  kCorFilter, nullptr, 0, TRUE);
+  if (dlg.DoModal() != IDOK) return;
+  m_strCalFile = dlg.GetPathName();
+  SetDlgItemText(IDC_CAL_FILE, m_strCalFile);
+  SetData(m_strCalFile);
+}
+
+void CDlgCalLsm::OnBnClickedLoadNewfile() {
+  CString path;
+  if (!GetFilePathDialog(path)) return;
+  std::string bytes;
+  const bool exists = orv::Fs().FileExists(path.str()) && orv::Fs().ReadFile(path.str(), &bytes);
+  if (exists && !bytes.empty() &&
+      MessageBox(L"文件已存在，是否使用现有文件?", L"提示", MB_YESNO | MB_ICONEXCLAMATION) !=
+          IDYES) {
+    return;
+  }
+  m_strCalFile = path;
+  SetDlgItemText(IDC_CAL_FILE, path);
+  SetData(path);
+}
+
+void CDlgCalLsm::SetScaleLines(int axis) {
+  UpdateData(TRUE);
+  const int lines = m_nScaleLines;
+  if (lines < 5 || lines % 2 == 0) {
+    MessageBox(L"等分线数必须为大于等于5 的奇数", nullptr, MB_OK);
+    return;
+  }
+  tagStack& stack0 = Rec().Stacks[0];
+  if (lines != stack0.LineCount) {
+    CString question;
+    question.Format(L"新的等分线数量[%d]与上一次设定的数量[%d]不一致,确定修改吗?", lines,
+                    stack0.LineCount);
+    if (MessageBox(question, nullptr, MB_YESNO) != IDYES) return;
+  }
+  stack0.grid = m_bGridMethod;
+  stack0.LineCount = lines;
+  const HINSTANCE previous = AfxGetResourceHandle();
+  AfxSetResourceHandle(OptPanelResourceHandle());
+  CDlgSetRV dlg(&m_LmcPar, axis, 2, nullptr);
+  dlg.SetMarkMgr(m_pMarkMgr);
+  const INT_PTR answer = dlg.DoModal();
+  AfxSetResourceHandle(previous);
+  if (answer != IDOK) return;
+  if (axis == 0) {
+    stack0.XT = dlg.m_vTheory;
+    stack0.XA = dlg.m_vMeasured;
+    stack0.XR = dlg.m_vRatio;
+  } else {
+    stack0.YT = dlg.m_vTheory;
+    stack0.YA = dlg.m_vMeasured;
+    stack0.YR = dlg.m_vRatio;
+  }
+}
+
+void CDlgCalLsm::OnBnClickedSetScalex() {
+  SetScaleLines(0);
+}
+
+void CDlgCalLsm::OnBnClickedSetScaley() {
+  SetScaleLines(1);
+}
+
+void CDlgCalLsm::OnBnClickedGridMethod() {
+  UpdateData(TRUE);
+  SetGridCtlState(m_bGridMethod > 0);
+}
+
+void CDlgCalLsm::ClearFit() {
+  for (int row = 1; row <= static_cast<int>(m_vFit.size()) && row < m_Grid.GetRowCount(); ++row) {
+    m_Grid.SetItemBkColour(row, 3);
+    m_Grid.SetItemBkColour(row, 4);
+  }
+  m_vFit.clear();
+  m_strFitLine.Empty();
+  if (m_Grid.GetColumnCount() > kResidualColumn) m_Grid.SetColumnCount(kResidualColumn);
+  SetDlgItemText(IDC_FIT_RESULT, L"");
+}
+
+// Each row's residual in an extra column, coloured by size, flagged points red; the summary in
+// the result line.
+void CDlgCalLsm::ShowFit() {
+  SetDlgItemText(IDC_FIT_RESULT, m_strFitLine);
+  if (m_vFit.empty()) {
+    if (m_Grid.GetColumnCount() > kResidualColumn) m_Grid.SetColumnCount(kResidualColumn);
+    return;
+  }
+  m_Grid.SetColumnCount(kResidualColumn + 1);
+  m_Grid.SetItemText(0, kResidualColumn, L"残差(µm)");
+  for (int row = 1; row < m_Grid.GetRowCount(); ++row) {
+    if (row > static_cast<int>(m_vFit.size())) {
+      m_Grid.SetItemText(row, kResidualColumn, L"");
+      m_Grid.SetItemBkColour(row, kResidualColumn);
+      continue;
+    }
+    const PointFit& fit = m_vFit[row - 1];
+    CString text;
+    text.Format(L"%.1f", fit.residual_mm * 1000.0);
+    if (fit.outlier) text += L" ?";
+    m_Grid.SetItemText(row, kResidualColumn, text);
+    const COLORREF colour = fit.outlier                     ? kOutlierColour
+                            : fit.residual_mm * 1000 <= 10.0 ? kGoodColour
+                                                             : kFairColour;
+    m_Grid.SetItemBkColour(row, kResidualColumn, colour);
+    const COLORREF measured = fit.outlier ? kOutlierColour : CLR_DEFAULT;
+    m_Grid.SetItemBkColour(row, 3, measured);
+    m_Grid.SetItemBkColour(row, 4, measured);
+  }
+  m_Grid.AutoSize();
+  m_Grid.Refresh();
+}

@@ -1,0 +1,93 @@
+#include "dialogs/verification/sim_bench.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "dialogs/verification/figures.h"
+
+namespace orvcali {
+
+namespace {
+
+using orv::host::PointMm;
+
+// The crossing of segments a0-a1 and b0-b1, when they cross.
+std::optional<PointMm> Cross(PointMm a0, PointMm a1, PointMm b0, PointMm b1) {
+  const double dax = a1.x - a0.x, day = a1.y - a0.y;
+  const double dbx = b1.x - b0.x, dby = b1.y - b0.y;
+  const double den = dax * dby - day * dbx;
+  if (std::fabs(den) < 1e-15) return std::nullopt;
+  const double t = ((b0.x - a0.x) * dby - (b0.y - a0.y) * dbx) / den;
+  const double u = ((b0.x - a0.x) * day - (b0.y - a0.y) * dax) / den;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return std::nullopt;
+  return PointMm{a0.x + t * dax, a0.y + t * day};
+}
+
+PointMm Crossing(const std::vector<PointMm>& a, const std::vector<PointMm>& b) {
+  for (size_t i = 1; i < a.size(); ++i) {
+    for (size_t j = 1; j < b.size(); ++j) {
+      if (auto p = Cross(a[i - 1], a[i], b[j - 1], b[j])) return *p;
+    }
+  }
+  // No crossing (a stopped run): the middle of the first line.
+  return a.empty() ? PointMm{} : a[a.size() / 2];
+}
+
+// The sample of a burnt square that lies farthest in direction (dx, dy): its corner there.
+PointMm Extreme(const std::vector<PointMm>& points, double dx, double dy) {
+  PointMm best = points.front();
+  for (const PointMm& p : points) {
+    if (p.x * dx + p.y * dy > best.x * dx + best.y * dy) best = p;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<PointMm> LandedCorrectionPoints(const std::vector<orv::host::BurntLine>& lines, int n) {
+  std::vector<PointMm> landed;
+  if (static_cast<int>(lines.size()) < 6 + 2 * n * n) return landed;
+  for (int k = 0; k < n * n; ++k) {
+    landed.push_back(Crossing(lines[6 + 2 * k].points, lines[7 + 2 * k].points));
+  }
+  return landed;
+}
+
+std::string MeasuredValueFile(const std::vector<PointMm>& landed,
+                              orv::sim::MeasuringDevice& device) {
+  std::string text = "No X Y\r\n";
+  for (size_t k = 0; k < landed.size(); ++k) {
+    const orv::sim::Point2 read = device.Read({landed[k].x, landed[k].y});
+    char line[96];
+    std::snprintf(line, sizeof line, "%zu %.3f %.3f\r\n", k + 1, read.x, read.y);
+    text += line;
+  }
+  return text;
+}
+
+FigureError VerificationCornerError(const std::vector<orv::host::BurntLine>& lines, double field,
+                                    float step, double area) {
+  const std::vector<tagPathData> figure = VerificationFigure(field, step);
+  FigureError error;
+  double sum = 0.0;
+  for (size_t i = 4; i < figure.size() && i < lines.size(); ++i) {
+    const tagPOINTF corner = figure[i].vLines[0][2];  // (q, q): the square's half size q
+    const double h = corner.x;
+    if (h > area / 2 + 1e-9 || lines[i].points.empty()) continue;
+    const struct {
+      double x, y;
+    } corners[4] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
+    for (const auto& c : corners) {
+      const PointMm got = Extreme(lines[i].points, c.x, c.y);
+      const double d = std::hypot(got.x - c.x, got.y - c.y) * 1000.0;
+      sum += d * d;
+      error.max_um = std::max(error.max_um, d);
+      ++error.points;
+    }
+  }
+  if (error.points > 0) error.rms_um = std::sqrt(sum / error.points);
+  return error;
+}
+
+}  // namespace orvcali

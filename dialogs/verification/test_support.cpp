@@ -1,0 +1,61 @@
+#include "dialogs/verification/test_support.h"
+
+#include <stdlib.h>
+
+#include "module/lang.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/text_codec.h"
+
+namespace orvcali_testing {
+
+VerificationBench::VerificationBench(bool with_frame) : with_frame_(with_frame) {
+  setenv("ORVCALI_HOME", orv::ToUtf8(folder_.path()).c_str(), 1);
+  orv::ProfileFlushCache();
+  orv::Fs().CreateFolderPath(folder_.File(L"config"));
+  resources_ = std::make_shared<orv::ui::DirectoryResources>("OrvCali",
+                                                              orv::FromUtf8(ORV_RESOURCE_DIR));
+  orv::ui::ResourceChain::Instance().Register(resources_);
+  use_ = std::make_unique<orv::ui::ScopedFrontEnd>(&op);
+  op.SetFailureHandler([](const std::string& f) { ADD_FAILURE() << f; });
+  AfxSetAppName(L"orvcali-test");
+  mgr.AddDefaultCards();
+  mgr.SetTimeFactor(1000.0);
+  frame.SetMarkMgr(&mgr);
+  if (with_frame_) AfxSetMainWnd(&frame);
+}
+
+VerificationBench::~VerificationBench() {
+  AfxSetMainWnd(nullptr);
+  use_.reset();
+  orv::ui::ResourceChain::Instance().Unregister(resources_.get());
+  unsetenv("ORVCALI_HOME");
+}
+
+std::unique_ptr<CDlgCalLsm> VerificationBench::NewDialog() {
+  auto dlg = std::make_unique<CDlgCalLsm>(nullptr);
+  dlg->m_LmcPar = (*mgr.m_pLmcPars)[0];
+  if (!with_frame_) dlg->SetMarkMgr(&mgr);
+  return dlg;
+}
+
+void VerificationBench::Put(const std::wstring& path, const std::string& bytes) {
+  orv::testing::WriteBytes(path, bytes);
+}
+
+std::string VerificationBench::Get(const std::wstring& path) {
+  if (!orv::Fs().FileExists(path)) return "<missing>";
+  return orv::testing::ReadBytes(path);
+}
+
+std::vector<std::wstring> VerificationBench::BoxTexts() const {
+  std::vector<std::wstring> texts;
+  for (const auto& box : op.MessageBoxes()) texts.push_back(box.request.text);
+  return texts;
+}
+
+CString VerificationBench::Lang(const wchar_t* key) {
+  return CLang::Instance()->GetString(key);
+}
+
+}  // namespace orvcali_testing
