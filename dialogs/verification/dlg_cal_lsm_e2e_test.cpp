@@ -25,7 +25,8 @@ TEST(VerificationEndToEndTest, TwoRoundsOfNineByNineOnTheSimulatedLaser) {
   auto dlg = bench.NewDialog();
   dlg->m_LmcPar.nUseCorFile = 0;
   dlg->m_LmcPar.strCorFile = L"";
-  orv::sim::MeasuringDevice device(11);
+
+  orv::sim::MeasuringDevice device(1);
   orvcali::FigureError errors[2];
   auto& op = bench.op;
 

@@ -1,2 +1,507 @@
+// The verification dialog's frame, table, save and import, through its handlers as an operator
+// uses them (headless).
+#include <cmath>
+
+#include "calibration/cor_file.h"
+#include "calibration/ini_file.h"
 #include "dialogs/verification/test_support.h"
-TEST(Placeholder, X) {}
+#include "platform/numconv.h"
+#include "platform/testing/fault_fs.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+using orvcali_testing::VerificationBench;
+
+class DlgCalLsmTest : public testing::Test {
+ protected:
+  // Runs the dialog with the script written so far, then closes it.
+  void Run() {
+    bench.op.Click(IDCANCEL);
+    EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  }
+  CString Cell(int row, int column) { return dlg->m_Grid.GetItemText(row, column); }
+  CString ItemText(int id) {
+    CString text;
+    dlg->GetDlgItemText(id, text);
+    return text;
+  }
+  bool Enabled(int id) { return dlg->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+  bool Visible(int id) { return dlg->GetDlgItem(id)->IsWindowVisible() != FALSE; }
+  // A 3 x 3 table over 80 mm whose measured values are the nominal ones plus a little.
+  void FillThreeByThree() {
+    bench.op.Select(IDC_CMB_PNTCOUNT, 0).AnswerMessageBox(IDYES).Click(IDC_RESET).Do([this] {
+      for (int row = 1; row <= 9; ++row) {
+        for (int col = 3; col <= 4; ++col) {
+          const double v = orv::wtof(dlg->m_Grid.GetItemText(row, col - 2));
+          CString text;
+          text.Format(L"%.4f", v * 1.002 + 0.01);
+          dlg->m_Grid.SetItemText(row, col, text);
+        }
+      }
+    });
+  }
+  std::wstring Box(size_t i) {
+    const auto texts = bench.BoxTexts();
+    return i < texts.size() ? texts[i] : L"<no box>";
+  }
+
+  VerificationBench bench;
+  std::unique_ptr<CDlgCalLsm> dlg = bench.NewDialog();
+};
+
+TEST(StackIndexRuleTest, IndexAndPointsPerSide) {
+  const int points[] = {3, 5, 9, 17, 33, 65, 25};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(PointsOfIndex(i), points[i]);
+    EXPECT_EQ(IndexOfPoints(points[i]), i);
+  }
+  for (int other : {-1, 7, 100}) EXPECT_EQ(PointsOfIndex(other), 3);
+  for (int other : {0, 4, 7, 64}) EXPECT_EQ(IndexOfPoints(other), 0);
+}
+
+TEST_F(DlgCalLsmTest, OpensOnTheCardWithItsTextsAndAnEmptyTable) {
+  dlg->m_LmcPar.CalPar.order = 7;  // no such stack: "3X3"
+  dlg->m_LmcPar.CalPar.Stacks[0].grid = 1;
+  bench.op.Do([this] {
+    EXPECT_EQ(ItemText(IDC_CAL_FILE), L"");
+    EXPECT_EQ(dlg->m_Grid.GetRowCount(), 1);
+    EXPECT_EQ(dlg->m_Grid.GetColumnCount(), 5);
+    EXPECT_EQ(Cell(0, 3), VerificationBench::Lang(L"IDS_CALIB_XV-REAL"));
+    EXPECT_EQ(ItemText(IDC_FIELD_SIZE), L"100");
+    EXPECT_EQ(dlg->m_cmbPointCount.GetCurSel(), 0);
+    CString caption;
+    dlg->GetWindowText(caption);
+    EXPECT_EQ(caption, VerificationBench::Lang(L"IDD_DLG_CAL_LSM"));
+    EXPECT_EQ(ItemText(IDC_MARK_MAX), VerificationBench::Lang(L"IDC_MARK_MAX"));
+    const wchar_t* items[] = {L"3X3", L"5x5", L"9x9", L"17x17", L"33x33", L"65x65", L"25x25"};
+    ASSERT_EQ(dlg->m_cmbPointCount.GetCount(), 7);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(dlg->m_cmbPointCount.GetLBText(i), items[i]);
+    // Stack 0's grid flag: the scale-line group is shown, the check box never.
+    for (int id : {IDC_STC_SLINE, IDC_SCALE_LINES, IDC_SET_SCALEX, IDC_SET_SCALEY}) {
+      EXPECT_TRUE(Visible(id)) << id;
+    }
+    EXPECT_FALSE(Visible(IDC_GRID_METHOD));
+    for (int id : {IDC_SAVE_AS, IDC_LOAD_CAL_FILE, IDC_SQUARE_STEP, IDC_BUTTON2}) {
+      EXPECT_FALSE(Visible(id)) << id;
+    }
+    dlg->SetCalOrder(17);
+    EXPECT_EQ(dlg->m_cmbPointCount.GetCurSel(), 3);
+    dlg->SetCalOrder(4);
+    EXPECT_EQ(dlg->m_cmbPointCount.GetCurSel(), 0);
+  });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, EnterAndEscapeGoToTheCellEditorAndNeverCloseTheDialog) {
+  bench.op.Select(IDC_CMB_PNTCOUNT, 0)
+      .AnswerMessageBox(IDYES)
+      .Click(IDC_RESET)
+      .EditCell(IDC_GRID, 1, 3, L"-40.012")  // typed, then Enter
+      .Do([this] {
+        EXPECT_EQ(Cell(1, 3), L"-40.012");
+        EXPECT_FALSE(dlg->IsEnded());
+        EXPECT_TRUE(dlg->m_Grid.BeginEdit(2, 3));
+        dlg->m_Grid.SetEditText(L"99");
+      })
+      .PressKey(VK_ESCAPE)  // cancels the edit, the dialog stays
+      .Do([this] {
+        EXPECT_EQ(Cell(2, 3), L"0.0000");
+        EXPECT_FALSE(dlg->IsEnded());
+      })
+      .Focus(IDC_MARK_SIZE)
+      .PressKey(VK_RETURN)
+      .PressKey(VK_ESCAPE)
+      .Do([this] { EXPECT_FALSE(dlg->IsEnded()); });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, ResetBuildsTheNominalGridOfTheSelectedStack) {
+  struct Case {
+    int index;
+    const wchar_t* area;
+    int rows;
+    int row;
+    const wchar_t* x;
+    const wchar_t* y;
+  } const cases[] = {
+      {0, L"80", 9, 1, L"-40.0000", L"40.0000"},   {0, L"80", 9, 2, L"0.0000", L"40.0000"},
+      {0, L"80", 9, 9, L"40.0000", L"-40.0000"},   {1, L"100", 25, 1, L"-50.0000", L"50.0000"},
+      {1, L"100", 25, 6, L"-50.0000", L"25.0000"}, {0, L"20.1", 9, 5, L"-0.0000", L"0.0000"},
+  };
+  for (const Case& c : cases) {
+    bench.op.Select(IDC_CMB_PNTCOUNT, c.index)
+        .Type(IDC_CALIB_SIZE, c.area)
+        .AnswerMessageBox(IDYES, VerificationBench::Lang(L"IDC_CHECKRESET_CONTENT").str())
+        .Click(IDC_RESET)
+        .Do([this, c] {
+          SCOPED_TRACE(testing::Message() << "row " << c.row << " area " << c.area);
+          EXPECT_EQ(dlg->m_Grid.GetRowCount(), c.rows + 1);
+          EXPECT_EQ(Cell(c.row, 0), std::to_wstring(c.row));
+          EXPECT_EQ(Cell(c.row, 1), c.x);
+          EXPECT_EQ(Cell(c.row, 2), c.y);
+          EXPECT_EQ(Cell(c.row, 3), c.x);
+          EXPECT_EQ(Cell(c.row, 4), c.y);
+          EXPECT_TRUE(dlg->m_LmcPar.CalPar.Stacks[c.index].Points.empty());
+        });
+  }
+  // Answered No: the table stays.
+  bench.op.AnswerMessageBox(IDNO).Click(IDC_RESET).Do([this] {
+    EXPECT_EQ(dlg->m_Grid.GetRowCount(), 10);
+  });
+  Run();
+  const auto boxes = bench.op.MessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].request.caption, VerificationBench::Lang(L"IDC_RESET_PROMPT").str());
+  EXPECT_EQ(boxes[0].request.type, static_cast<UINT>(MB_YESNO | MB_ICONSTOP));
+}
+
+TEST_F(DlgCalLsmTest, AreaLeavingTheFocusIsClampedToItsRange) {
+  bench.op.Type(IDC_CALIB_SIZE, L"10")
+      .AnswerMessageBox(IDOK, L"20")
+      .MoveFocusAway()
+      .Do([this] { EXPECT_EQ(ItemText(IDC_CALIB_SIZE), L"20.0"); })
+      .Type(IDC_CALIB_SIZE, L"130")
+      .AnswerMessageBox(IDOK, L"100")
+      .MoveFocusAway()
+      .Do([this] {
+        EXPECT_EQ(ItemText(IDC_CALIB_SIZE), L"100.0");
+        EXPECT_EQ(dlg->m_LmcPar.CalPar.ValSize, 100.0);
+      })
+      .Type(IDC_CALIB_SIZE, L"abc")
+      .AnswerMessageBox(IDOK)
+      .MoveFocusAway()
+      .Do([this] { EXPECT_EQ(ItemText(IDC_CALIB_SIZE), L"100.0"); })
+      .Type(IDC_CALIB_SIZE, L"60")
+      .MoveFocusAway()
+      .Do([this] { EXPECT_EQ(ItemText(IDC_CALIB_SIZE), L"60"); });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, SelectingAStackShowsItsStoredPointsWithFourDecimals) {
+  tagStack& nine = dlg->m_LmcPar.CalPar.Stacks[2];
+  nine.Points.assign(81, tagCalPoint{1.5, -2.25, 1.5, -2.25});
+  bench.op.Select(IDC_CMB_PNTCOUNT, 2)
+      .Do([this] {
+        EXPECT_EQ(dlg->m_Grid.GetRowCount(), 82);
+        EXPECT_EQ(Cell(81, 2), L"-2.2500");
+        EXPECT_TRUE(Enabled(IDC_MARK_MCAL));
+        EXPECT_FALSE(Enabled(IDC_MARK_CAL));
+      })
+      .Select(IDC_CMB_PNTCOUNT, 1)
+      .Do([this] { EXPECT_EQ(dlg->m_Grid.GetRowCount(), 1); });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, LoadingAFileShowsTheSelectedStackWithFiveDecimals) {
+  GalvoCalRecord rec;
+  rec.ValSize = 70;
+  rec.order = 9;
+  rec.Stacks[2].order = 9;
+  rec.Stacks[2].Points.assign(81, tagCalPoint{1.5, -2.25, 1.5, -2.25});
+  const std::wstring path = bench.Path(L"stored.cor");
+  ASSERT_TRUE(WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
+  dlg->m_LmcPar.strCorFile = path.c_str();
+  dlg->m_LmcPar.CalPar.order = 9;
+  bench.op
+      .Do([this, path] {
+        EXPECT_EQ(ItemText(IDC_CAL_FILE), CString(path));
+        EXPECT_EQ(dlg->m_cmbPointCount.GetCurSel(), 2);
+        EXPECT_EQ(dlg->m_Grid.GetRowCount(), 82);
+        EXPECT_EQ(Cell(1, 1), L"1.50000");
+        EXPECT_EQ(ItemText(IDC_CALIB_SIZE), L" 70");
+      })
+      // A stack without points: its n x n rows, numbered, empty.
+      .Select(IDC_CMB_PNTCOUNT, 1)
+      .Do([this] { dlg->SetData(dlg->m_strCalFile); })
+      .Do([this] {
+        EXPECT_EQ(dlg->m_Grid.GetRowCount(), 26);
+        EXPECT_EQ(Cell(25, 0), L"25");
+        EXPECT_EQ(Cell(25, 1), L"");
+      })
+      .Select(IDC_CMB_PNTCOUNT, 1)
+      .Do([this] { EXPECT_EQ(dlg->m_Grid.GetRowCount(), 1); });
+  Run();
+}
+
+// ---- saving ----
+
+TEST_F(DlgCalLsmTest, SaveRefusesInvalidDataWithBothMessages) {
+  dlg->m_strCalFile = bench.Path(L"a.cor").c_str();
+  dlg->m_LmcPar.strCorFile = dlg->m_strCalFile;
+  FillThreeByThree();
+  bench.op.Do([this] { dlg->m_Grid.SetItemText(1, 3, L"0.0000"); })
+      .AnswerMessageBox(IDOK, L"数据无效，请检查并更正!")
+      .AnswerMessageBox(IDOK, VerificationBench::Lang(L"ID_MSG_SAVE_CAL_PARAM_FAILURE").str())
+      .Click(IDC_SAVE)
+      .Do([this] {
+        // The stack holds what was read; nothing written.
+        EXPECT_EQ(dlg->m_LmcPar.CalPar.Stacks[0].Points.size(), 9u);
+        EXPECT_EQ(VerificationBench::Get(bench.Path(L"a.cor")), "<missing>");
+      });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, SaveAcceptsATinyFirstValueAndShortTablesReadAsZeros) {
+  const std::wstring path = bench.Path(L"a.cor");
+  dlg->m_strCalFile = path.c_str();
+  dlg->m_LmcPar.strCorFile = dlg->m_strCalFile;
+  FillThreeByThree();
+  bench.op.Do([this] { dlg->m_Grid.SetItemText(5, 3, L"0.000002"); })
+      .AnswerMessageBox(IDOK, L"保存成功")
+      .Click(IDC_SAVE)
+      .Do([this, path] {
+        EXPECT_NE(VerificationBench::Get(path), "<missing>");
+        EXPECT_EQ(bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
+                      .GetString(L"default", L"COR_FILENAME", L""),
+                  CString(path));
+        // The residuals and the result line.
+        ASSERT_EQ(dlg->LastFit().size(), 9u);
+        EXPECT_EQ(dlg->m_Grid.GetColumnCount(), 6);
+        EXPECT_FALSE(ItemText(IDC_FIT_RESULT).IsEmpty());
+      });
+  Run();
+  EXPECT_EQ(bench.BoxTexts().size(), 2u);  // the reset's question and the success
+}
+
+TEST_F(DlgCalLsmTest, SaveOverAStackAsksAndNoKeepsTheOldPoints) {
+  dlg->m_strCalFile = bench.Path(L"a.cor").c_str();
+  tagStack& five = dlg->m_LmcPar.CalPar.Stacks[1];
+  five.Points.assign(25, tagCalPoint{1, 1, 1, 1});
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1)
+      .AnswerMessageBox(IDNO, L"覆盖原有5x5数据?")
+      .AnswerMessageBox(IDOK, VerificationBench::Lang(L"ID_MSG_SAVE_CAL_PARAM_FAILURE").str())
+      .Click(IDC_SAVE)
+      .Do([this] {
+        EXPECT_EQ(dlg->m_LmcPar.CalPar.Stacks[1].Points.size(), 25u);
+        EXPECT_EQ(dlg->m_LmcPar.CalPar.order, 5);
+      });
+  Run();
+  const auto boxes = bench.op.MessageBoxes();
+  ASSERT_GE(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].request.text, L"覆盖原有5x5数据?");
+  EXPECT_EQ(boxes[0].request.caption, L"警告");
+}
+
+TEST_F(DlgCalLsmTest, SaveIntoAMissingFolderSavesNothing) {
+  dlg->m_strCalFile = bench.Path(L"nowhere/a.cor").c_str();
+  FillThreeByThree();
+  bench.op
+      .AnswerMessageBox(IDOK, L"校正文件文件路径:" + bench.Path(L"nowhere") + L"不存在!")
+      .Click(IDC_SAVE);
+  Run();
+  EXPECT_EQ(bench.BoxTexts().size(), 2u);
+}
+
+// Mended: a fit the engine refuses, or a file that was not written, is a failure, never
+// "保存成功"; the file keeps what it held.
+TEST_F(DlgCalLsmTest, AFailedFitOrWriteIsReportedAsAFailure) {
+  const std::wstring path = bench.Path(L"a.cor");
+  dlg->m_strCalFile = path.c_str();
+  const CString failure = VerificationBench::Lang(L"ID_MSG_SAVE_CAL_PARAM_FAILURE");
+  // Degenerate data: every measured point the same.
+  FillThreeByThree();
+  bench.op
+      .Do([this] {
+        for (int row = 1; row <= 9; ++row) {
+          dlg->m_Grid.SetItemText(row, 3, L"5");
+          dlg->m_Grid.SetItemText(row, 4, L"5");
+        }
+      })
+      .AnswerMessageBox(IDOK, failure.str())
+      .Click(IDC_SAVE)
+      .Do([path] { EXPECT_EQ(VerificationBench::Get(path), "<missing>"); });
+  // Sound data, but the file cannot be written.
+  orv::testing::FaultyFileSystem faulty;
+  FillThreeByThree();
+  bench.op.Do([&faulty] { faulty.FailNextWrites(1000); })
+      .AnswerMessageBox(IDOK, failure.str())
+      .Click(IDC_SAVE)
+      .Do([&faulty] { faulty.Reset(); });
+  {
+    orv::testing::ScopedFileSystem use(&faulty);
+    Run();
+  }
+  for (const std::wstring& text : bench.BoxTexts()) EXPECT_NE(text, L"保存成功");
+  EXPECT_EQ(VerificationBench::Get(path).find("[CalCoefs]"), std::string::npos);
+  EXPECT_TRUE(bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
+                  .GetString(L"default", L"COR_FILENAME", L"")
+                  .IsEmpty());
+}
+
+TEST_F(DlgCalLsmTest, SaveCompletesStackZerosScaleLinesOnly) {
+  dlg->m_strCalFile = bench.Path(L"a.cor").c_str();
+  FillThreeByThree();
+  bench.op.AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Do([this] {
+    const tagStack& s0 = dlg->m_LmcPar.CalPar.Stacks[0];
+    EXPECT_EQ(s0.LineCount, 21);
+    EXPECT_EQ(s0.XT, std::vector<double>(21, 0.0));
+    EXPECT_EQ(s0.YA, std::vector<double>(21, 0.0));
+    EXPECT_EQ(s0.XR, std::vector<double>(21, 1.0));
+    EXPECT_EQ(s0.YR, std::vector<double>(21, 1.0));
+  });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, EqualDivisionBuildsTheRecordsOwnScaleLines) {
+  dlg->m_LmcPar.CalPar.Stacks[0].XT = {1.0, 2.0};  // fewer than the line count: 0 beyond
+  bench.op.Do([this] {
+    dlg->CheckDlgButton(IDC_GRID_METHOD, 1);
+    dlg->SetDlgItemText(IDC_SCALE_LINES, L"5");
+    dlg->GetData();
+    const GalvoCalRecord& rec = dlg->m_LmcPar.CalPar;
+    const std::vector<double> lines = {-40, -20, 0, 20, 40};
+    EXPECT_EQ(rec.XT, lines);
+    EXPECT_EQ(rec.YT, lines);
+    EXPECT_EQ(rec.YA, lines);
+    EXPECT_EQ(rec.XA, (std::vector<double>{1.0, 2.0, 0.0, 0.0, 0.0}));
+    EXPECT_EQ(rec.LineCount, 5);
+    // An even count is refused with the message; the arrays stay.
+    dlg->SetDlgItemText(IDC_SCALE_LINES, L"4");
+  });
+  bench.op.AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDC_RATIO_NUM_REQUIREMENT").str())
+      .Do([this] {
+        dlg->GetData();
+        EXPECT_EQ(dlg->m_LmcPar.CalPar.XT.size(), 5u);
+      });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, ScaleButtonsNeedAnOddCountOfAtLeastFive) {
+  dlg->m_LmcPar.CalPar.Stacks[0].grid = 1;
+  bench.op.Type(IDC_SCALE_LINES, L"4")
+      .AnswerMessageBox(IDOK, L"等分线数必须为大于等于5 的奇数")
+      .Click(IDC_SET_SCALEX)
+      .Type(IDC_SCALE_LINES, L"7")
+      .AnswerMessageBox(IDNO, L"新的等分线数量[7]与上一次设定的数量[21]不一致,确定修改吗?")
+      .Click(IDC_SET_SCALEY)
+      .Do([this] { EXPECT_EQ(dlg->m_LmcPar.CalPar.Stacks[0].LineCount, 21); });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, SaveDialogNamesGetTheExtension) {
+  bench.op.ChooseFile(bench.Path(L"plain"))
+      .ChooseFile(bench.Path(L"other.txt"))
+      .Click(IDC_LOAD_NEWFILE)
+      .Do([this] { EXPECT_EQ(dlg->m_strCalFile, CString(bench.Path(L"plain.cor"))); })
+      .Click(IDC_LOAD_NEWFILE)
+      .Do([this] { EXPECT_EQ(dlg->m_strCalFile, CString(bench.Path(L"other.txt"))); });
+  Run();
+  const auto files = bench.op.FileDialogs();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].request.title, L"设置要保存的文件名");
+  EXPECT_FALSE(files[0].request.open);
+}
+
+TEST_F(DlgCalLsmTest, NewOnAnExistingFileAsksFirst) {
+  GalvoCalRecord rec;
+  rec.ValSize = 60;
+  const std::wstring path = bench.Path(L"old.cor");
+  ASSERT_TRUE(WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
+  bench.op.ChooseFile(path)
+      .AnswerMessageBox(IDNO, L"文件已存在，是否使用现有文件?")
+      .Click(IDC_LOAD_NEWFILE)
+      .Do([this] { EXPECT_TRUE(dlg->m_strCalFile.IsEmpty()); })
+      .ChooseFile(path)
+      .AnswerMessageBox(IDYES)
+      .Click(IDC_LOAD_NEWFILE)
+      .Do([this, path] {
+        EXPECT_EQ(dlg->m_strCalFile, CString(path));
+        EXPECT_EQ(ItemText(IDC_CALIB_SIZE), L" 60");
+      });
+  Run();
+  EXPECT_EQ(bench.op.MessageBoxes()[0].request.caption, L"提示");
+}
+
+// ---- import ----
+
+class ImportTest : public DlgCalLsmTest {
+ protected:
+  // A 3 x 3 reset over 80 mm, then the import of text.
+  void Import(const std::string& text, const std::wstring& message) {
+    const std::wstring file = bench.Path(L"m.txt");
+    VerificationBench::Put(file, text);
+    bench.op.Select(IDC_CMB_PNTCOUNT, 0)
+        .AnswerMessageBox(IDYES)
+        .Click(IDC_RESET)
+        .ChooseFile(file)
+        .AnswerMessageBox(IDOK, message)
+        .Click(IDC_BUTTON_LOAD_DATA);
+  }
+};
+
+TEST_F(ImportTest, TwoFieldLinesFillTheRowsInOrderWithTheSignRule) {
+  Import("40.1 40.2\r\n0.1 40.3\n\n40.5 40.6\r\r1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n", L"导入成功");
+  bench.op.Do([this] {
+    EXPECT_EQ(Cell(1, 3), L"-40.1");  // nominal (-40, 40)
+    EXPECT_EQ(Cell(1, 4), L"40.2");
+    EXPECT_EQ(Cell(2, 3), L"0.1");  // nominal 0 is not negative
+    EXPECT_EQ(Cell(9, 3), L"11");
+    EXPECT_EQ(Cell(9, 4), L"-12");  // nominal (40, -40)
+  });
+  Run();
+}
+
+TEST_F(ImportTest, ThreeFieldLinesNameTheirRowsAndHeadersAreSkipped) {
+  Import("No X Y\n9 39.998 -40.021\n1 40.012 40.005\n4 1 2\n5 3\n6 7\n7 1 1\n8 1 1\n2 1 1\n3 1 1\n",
+         L"导入成功");
+  bench.op.Do([this] {
+    EXPECT_EQ(Cell(9, 3), L"39.998");
+    EXPECT_EQ(Cell(9, 4), L"-40.021");
+    EXPECT_EQ(Cell(1, 3), L"-40.012");
+    EXPECT_EQ(Cell(1, 4), L"40.005");
+    EXPECT_EQ(Cell(4, 3), L"-1");  // nominal (-40, 0)
+    EXPECT_EQ(Cell(5, 3), L"5");   // after row 4: row 5
+    EXPECT_EQ(Cell(5, 4), L"3");
+    EXPECT_EQ(Cell(6, 3), L"6");
+  });
+  Run();
+}
+
+TEST_F(ImportTest, ATwoWordHeaderShiftsTheRows) {
+  Import("X Y\n1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n", L"导入成功");
+  bench.op.Do([this] {
+    EXPECT_EQ(Cell(1, 3), L"X");
+    EXPECT_EQ(Cell(1, 4), L"Y");
+    EXPECT_EQ(Cell(9, 3), L"8");
+  });
+  Run();
+}
+
+TEST_F(ImportTest, LineCountOutsideTheRangeIsRefused) {
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "1 1\n";
+  Import(twelve, L"文件行数不对");
+  bench.op.Do([this] { EXPECT_EQ(Cell(1, 3), L"-40.0000"); });
+  Run();
+}
+
+TEST_F(ImportTest, AnEmptyFileHasNoLines) {
+  Import("", L"文件行数不对");
+  Run();
+}
+
+TEST_F(ImportTest, AFourFieldLineEndsTheImportKeepingEarlierRows) {
+  Import("1 1\n2 2\n3 3 3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n", L"文件列数不对");
+  bench.op.Do([this] {
+    EXPECT_EQ(Cell(2, 3), L"2");
+    EXPECT_EQ(Cell(3, 3), L"40.0000");
+  });
+  Run();
+  EXPECT_EQ(bench.BoxTexts().back(), L"文件列数不对");
+}
+
+TEST_F(ImportTest, WithoutASelectionAnyLineCountIsTaken) {
+  const std::wstring file = bench.Path(L"m.txt");
+  VerificationBench::Put(file, "1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n10 10\n11 11\n12 12\n");
+  bench.op.AnswerMessageBox(IDYES)
+      .Click(IDC_RESET)
+      .Do([this] { dlg->m_cmbPointCount.SetCurSel(-1); })
+      .ChooseFile(file)
+      .AnswerMessageBox(IDOK, L"导入成功")
+      .Click(IDC_BUTTON_LOAD_DATA)
+      .Do([this] { EXPECT_EQ(Cell(9, 3), L"9"); });
+  Run();
+}
+
+}  // namespace

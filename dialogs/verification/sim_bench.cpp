@@ -34,13 +34,56 @@ PointMm Crossing(const std::vector<PointMm>& a, const std::vector<PointMm>& b) {
   return a.empty() ? PointMm{} : a[a.size() / 2];
 }
 
-// The sample of a burnt square that lies farthest in direction (dx, dy): its corner there.
-PointMm Extreme(const std::vector<PointMm>& points, double dx, double dy) {
-  PointMm best = points.front();
-  for (const PointMm& p : points) {
-    if (p.x * dx + p.y * dy > best.x * dx + best.y * dy) best = p;
+// The index of the sample of a burnt square that lies farthest in direction (dx, dy).
+size_t Extreme(const std::vector<PointMm>& points, double dx, double dy) {
+  size_t best = 0;
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (points[i].x * dx + points[i].y * dy > points[best].x * dx + points[best].y * dy) best = i;
   }
   return best;
+}
+
+struct Line2 {
+  PointMm at;           // a point of the line
+  double dx = 0, dy = 0;  // its direction
+};
+
+// The least-squares line through points (centroid and principal direction).
+Line2 FitLine(const std::vector<PointMm>& points) {
+  Line2 line;
+  for (const PointMm& p : points) {
+    line.at.x += p.x / points.size();
+    line.at.y += p.y / points.size();
+  }
+  double sxx = 0, syy = 0, sxy = 0;
+  for (const PointMm& p : points) {
+    sxx += (p.x - line.at.x) * (p.x - line.at.x);
+    syy += (p.y - line.at.y) * (p.y - line.at.y);
+    sxy += (p.x - line.at.x) * (p.y - line.at.y);
+  }
+  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  line.dx = std::cos(angle);
+  line.dy = std::sin(angle);
+  return line;
+}
+
+// A corner of a closed burnt square: the crossing of the lines fitted to the samples of its two
+// edges next to it (the jitter of the single corner sample averages out).
+PointMm Corner(const std::vector<PointMm>& closed, double dx, double dy) {
+  constexpr size_t kSide = 8;  // samples of each edge, 0.25 mm apart
+  const size_t count = closed.size() - 1;  // the last sample closes the square at the first
+  if (closed.size() < 2 * kSide + 2) return closed[Extreme(closed, dx, dy)];
+  const size_t c = Extreme(closed, dx, dy) % count;
+  std::vector<PointMm> before, after;
+  for (size_t k = 1; k <= kSide; ++k) {
+    before.push_back(closed[(c + count - k) % count]);
+    after.push_back(closed[(c + k) % count]);
+  }
+  const Line2 a = FitLine(before), b = FitLine(after);
+  const double den = a.dx * b.dy - a.dy * b.dx;
+  if (std::fabs(den) < 1e-9) return closed[c];
+  const double t = ((b.at.x - a.at.x) * b.dy - (b.at.y - a.at.y) * b.dx) / den;
+  return PointMm{a.at.x + t * a.dx, a.at.y + t * a.dy};
 }
 
 }  // namespace
@@ -79,7 +122,7 @@ FigureError VerificationCornerError(const std::vector<orv::host::BurntLine>& lin
       double x, y;
     } corners[4] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
     for (const auto& c : corners) {
-      const PointMm got = Extreme(lines[i].points, c.x, c.y);
+      const PointMm got = Corner(lines[i].points, c.x, c.y);
       const double d = std::hypot(got.x - c.x, got.y - c.y) * 1000.0;
       sum += d * d;
       error.max_um = std::max(error.max_um, d);

@@ -30,7 +30,8 @@ struct FigureError {
 };
 
 // The landing error of the verification figure's square corners inside the area (|x|, |y| at
-// most area / 2): each corner's burnt position against its nominal one. lines: the run's lines as
+// most area / 2): each corner's burnt position (where its two burnt edges meet) against its
+// nominal one. lines: the run's lines as
 // VerificationFigure(field, step) made them.
 FigureError VerificationCornerError(const std::vector<orv::host::BurntLine>& lines, double field,
                                     float step, double area);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,16 @@ namespace orvcali_testing {
 class TestFrame : public CWnd, public CBaseFrame {
  public:
   TestFrame() { SetFrameWindow(static_cast<CWnd*>(this)); }
+};
+
+// The simulated manager, counting the stop requests it gets (device "" is every device).
+class CountingMarkMgr : public CSimMarkMgr {
+ public:
+  bool StopMark(wchar_t* device, int mode) override {
+    if (device != nullptr && *device == L'\0') ++every_device_stops;
+    return CSimMarkMgr::StopMark(device, mode);
+  }
+  std::atomic<int> every_device_stops{0};
 };
 
 class VerificationBench {
@@ -41,7 +52,7 @@ class VerificationBench {
 
   orv::testing::TempFolder folder_;
   orv::ui::HeadlessOperator op;
-  CSimMarkMgr mgr;
+  CountingMarkMgr mgr;
   TestFrame frame;
 
  private:
