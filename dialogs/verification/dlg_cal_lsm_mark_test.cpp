@@ -1,2 +1,197 @@
+// The verification dialog's marking: the control states, the hand-off to the marking manager,
+// the worker, stop and close. Also built with ThreadSanitizer (label tsan).
 #include "dialogs/verification/test_support.h"
-TEST(Placeholder, X) {}
+#include "resources/resource_ids.h"
+
+namespace {
+
+using orvcali_testing::VerificationBench;
+
+const int kMarkButtons[] = {IDC_MARK_MAX, IDC_MARK_CAL, IDC_MARK_MCAL, IDC_MARK_REGRESS};
+
+class MarkTest : public testing::Test {
+ protected:
+  explicit MarkTest(bool with_frame = true) : bench(with_frame), dlg(bench.NewDialog()) {}
+  void Run() {
+    bench.op.Click(IDCANCEL);
+    EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  }
+  bool Enabled(int id) { return dlg->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+  std::vector<bool> ButtonStates() {
+    std::vector<bool> states;
+    for (int id : kMarkButtons) states.push_back(Enabled(id));
+    return states;
+  }
+  std::function<bool()> Idle() {
+    return [this] { return !dlg->IsMarking() && Enabled(IDC_MARK_MAX); };
+  }
+  std::function<bool()> Marking() {
+    return [this] { return dlg->IsMarking() && bench.mgr.IsMarking(); };
+  }
+
+  VerificationBench bench;
+  std::unique_ptr<CDlgCalLsm> dlg;
+};
+
+TEST_F(MarkTest, SetCtlStatusFollowsTheSelectionUntilTheCloseButtonClearsTheFlag) {
+  bench.op.Do([this] {
+    struct Case {
+      int index;
+      std::vector<bool> states;  // 18008, 18009, 1069, 18011
+    } const cases[] = {{0, {true, true, false, true}},
+                       {1, {true, false, true, true}},
+                       {-1, {true, false, false, true}}};
+    for (const Case& c : cases) {
+      dlg->m_cmbPointCount.SetCurSel(c.index);
+      dlg->SetCtlStatus(TRUE);
+      EXPECT_EQ(ButtonStates(), c.states) << "index " << c.index;
+      dlg->SetCtlStatus(FALSE);
+      EXPECT_EQ(ButtonStates(), std::vector<bool>(4, false));
+    }
+    dlg->m_bUpdateCtl = false;
+    dlg->SetCtlStatus(TRUE);
+    EXPECT_EQ(ButtonStates(), std::vector<bool>(4, false));
+    dlg->m_bUpdateCtl = true;
+  });
+  Run();
+}
+
+TEST_F(MarkTest, CorrectionPointsAreMarkedOnTheWorkerAndTheButtonsComeBack) {
+  dlg->m_strCalFile = L"";
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1)
+      .Type(IDC_CALIB_SIZE, L"80")
+      .Click(IDC_MARK_MCAL)
+      .Do([this] {
+        // Disabled at once, on the dialog's thread, before the worker runs.
+        EXPECT_FALSE(Enabled(IDC_MARK_MAX));
+        EXPECT_EQ(dlg->m_vPaths.size(), 56u);
+        EXPECT_EQ(dlg->m_MarkCtl.nMarkMode, 16);
+        EXPECT_FALSE(bench.frame.IsMarkIdle());
+      })
+      .WaitUntil(Idle(), "the run ends")
+      .Do([this] {
+        EXPECT_EQ(ButtonStates(), (std::vector<bool>{true, false, true, true}));
+        EXPECT_TRUE(bench.frame.IsMarkIdle());
+        EXPECT_EQ(bench.frame.PreparedRuns(), 1);
+        EXPECT_EQ(bench.mgr.Surface().LinesOfRun(bench.mgr.LastRun()).size(), 56u);
+        EXPECT_EQ(dlg->m_LmcPar.CalPar.WorkSize, 100.0);
+      });
+  Run();
+}
+
+TEST_F(MarkTest, ThreeByThreeRefusesTheCorrectionPoints) {
+  bench.op.Select(IDC_CMB_PNTCOUNT, 0).Do([this] {
+    // The button is disabled for 3X3; its handler refuses too.
+    dlg->OnBnClickedMarkMcal();
+  });
+  bench.op.AnswerMessageBox(IDOK, L"检定点数不正确，必须超过3x3点").Do([this] {
+    EXPECT_TRUE(dlg->m_vPaths.empty());
+    EXPECT_EQ(bench.mgr.LastRun(), 0);
+    EXPECT_TRUE(bench.frame.IsMarkIdle());  // told idle again: nothing runs
+  });
+  Run();
+  const auto boxes = bench.op.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].request.caption, L"");
+}
+
+TEST_F(MarkTest, TheInterlockRefusesWithItsMessages) {
+  bench.frame.SetInterlock(false, true, L"");
+  bench.op.AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDS_ERR_DOOROPEN").str())
+      .Click(IDC_MARK_MAX)
+      .Do([this] { bench.frame.SetInterlock(true, false, L"laser warming up"); })
+      .AnswerMessageBox(IDOK, L"laser warming up")
+      .Click(IDC_MARK_REGRESS)
+      .Do([this] {
+        EXPECT_EQ(bench.mgr.LastRun(), 0);
+        EXPECT_EQ(ButtonStates(), std::vector<bool>(4, true));  // as the dialog opened
+        EXPECT_EQ(bench.frame.PreparedRuns(), 0);
+      });
+  Run();
+}
+
+TEST_F(MarkTest, FiguresCarryTheirControlCodes) {
+  struct Case {
+    int button;
+    size_t paths;
+    int code;
+  } const cases[] = {{IDC_MARK_MAX, 4, 10}, {IDC_MARK_CAL, 8, 10}, {IDC_MARK_REGRESS, 14, 16}};
+  bench.op.Select(IDC_CMB_PNTCOUNT, 0);
+  for (const Case& c : cases) {
+    bench.op.Click(c.button).WaitUntil(Idle(), "the run ends").Do([this, c] {
+      EXPECT_EQ(dlg->m_vPaths.size(), c.paths) << c.button;
+      EXPECT_EQ(dlg->m_MarkCtl.nMarkMode, c.code) << c.button;
+    });
+  }
+  bench.op.Select(IDC_CMB_PNTCOUNT, 3).Click(IDC_MARK_REGRESS).WaitUntil(Idle(), "the run ends");
+  bench.op.Do([this] { EXPECT_EQ(dlg->m_LmcPar.CalPar.order, 17); });
+  Run();
+  EXPECT_EQ(bench.frame.PreparedRuns(), 4);
+}
+
+TEST_F(MarkTest, StopEndsARunAndTheWorkerReEnablesTheButtons) {
+  bench.mgr.SetTimeFactor(0.01);  // a run that would take minutes
+  bench.op.Click(IDC_MARK_MAX)
+      .WaitUntil(Marking(), "the run is pending")
+      .Click(IDC_BUTTON_STOPMARK)
+      .WaitUntil(Idle(), "the stopped run returns")
+      .Do([this] {
+        EXPECT_EQ(bench.mgr.every_device_stops, 1);
+        EXPECT_TRUE(bench.frame.IsMarkIdle());
+      });
+  Run();
+  EXPECT_EQ(bench.mgr.every_device_stops, 2);  // the close button after a run
+}
+
+TEST_F(MarkTest, StopWhileIdleOnlyTellsTheFrameAndTheManager) {
+  bench.op.Click(IDC_BUTTON_STOPMARK).Do([this] {
+    EXPECT_EQ(bench.mgr.every_device_stops, 1);
+    EXPECT_TRUE(bench.frame.IsMarkIdle());
+    EXPECT_EQ(bench.mgr.LastRun(), 0);
+  });
+  Run();
+  EXPECT_EQ(bench.mgr.every_device_stops, 1);  // no worker: close sends nothing
+}
+
+// The close button clears the flag before it waits, so the ending worker leaves every control
+// as it was: the marking buttons stay disabled.
+TEST_F(MarkTest, CloseDuringARunStopsItAndNoControlChangesAfterwards) {
+  bench.mgr.SetTimeFactor(0.01);
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1).Click(IDC_MARK_MCAL).WaitUntil(Marking(), "pending");
+  Run();
+  EXPECT_FALSE(dlg->m_bUpdateCtl);
+  EXPECT_FALSE(dlg->IsMarking());
+  EXPECT_FALSE(bench.mgr.IsMarking());
+  EXPECT_EQ(bench.mgr.every_device_stops, 1);
+  EXPECT_TRUE(bench.frame.IsMarkIdle());
+}
+
+TEST_F(MarkTest, AFinishedRunStillGetsOneStopRequestAtClose) {
+  bench.op.Click(IDC_MARK_MAX).WaitUntil(Idle(), "the run ends");
+  Run();
+  EXPECT_EQ(bench.mgr.every_device_stops, 1);
+  EXPECT_TRUE(dlg->m_bUpdateCtl == false);
+}
+
+TEST_F(MarkTest, TheHelpButtonReportsAMissingFile) {
+  bench.op.AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDS_NO_HELPDOC").str())
+      .Click(IDC_CALLSM_HELP);
+  Run();
+}
+
+class MarkWithoutFrameTest : public MarkTest {
+ protected:
+  MarkWithoutFrameTest() : MarkTest(false) {}
+};
+
+TEST_F(MarkWithoutFrameTest, MarksWithTheGivenManagerAndNoInterlock) {
+  bench.frame.SetInterlock(false, false, L"not asked");
+  bench.op.Click(IDC_MARK_MAX).WaitUntil(Idle(), "the run ends").Do([this] {
+    EXPECT_EQ(bench.mgr.LastRun(), 1);
+    EXPECT_EQ(bench.frame.PreparedRuns(), 0);
+  });
+  Run();
+  EXPECT_TRUE(bench.op.MessageBoxes().empty());
+}
+
+}  // namespace
