@@ -1,9 +1,9 @@
 // Correction file speed on a full record (all seven stacks complete, 6,343 points): loading and
 // reading it through a cached store, writing it through a cached store, and writing it into a new
 // file through the direct mode. Targets: cached read and cached write under 20 ms each, the
-// direct-mode write within 20 times the cached write.
+// direct-mode write within 20 times the cached write. Every save is flushed to the disk before it
+// replaces the file, so wall time includes the disk's flush; set TMPDIR to choose the disk.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <string>
 
@@ -12,26 +12,18 @@
 #include "calibration/testing/sample_record.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-// A folder with the full record written once in the cached form.
+// A folder under $TMPDIR (or /tmp) with the full record written once in the cached form.
 struct Files {
   Files() {
-    std::string tmpl = "/tmp/orv_cor_bench_XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    dir = orv::FromUtf8(tmpl) + L"/";
-    cached = dir + L"full.cor";
     orv::Fs().WriteFileAtomic(cached, "[FileBegin]\r\n[FileEnd]\r\n");
     CIniFile store(cached, true);
     store.Load();
     WriteCorFile(store, record);
-  }
-  ~Files() {
-    for (const wchar_t* name : {L"full.cor", L"cached_write.cor", L"direct_write.cor"})
-      orv::Fs().DeleteFile(dir + name);
-    orv::Fs().RemoveFolder(dir);
   }
   static Files& Get() {
     static Files files;
@@ -39,8 +31,8 @@ struct Files {
   }
 
   GalvoCalRecord record = orv_testing::FullRecord();
-  std::wstring dir;
-  std::wstring cached;
+  orv::testing::TempFolder folder;
+  std::wstring cached = folder.File(L"full.cor");
 };
 
 void BM_CachedRead(benchmark::State& state) {
@@ -58,7 +50,7 @@ BENCHMARK(BM_CachedRead)->Unit(benchmark::kMillisecond);
 
 void BM_CachedWrite(benchmark::State& state) {
   Files& f = Files::Get();
-  const std::wstring path = f.dir + L"cached_write.cor";
+  const std::wstring path = f.folder.File(L"cached_write.cor");
   orv::Fs().CopyFileReplace(f.cached, path);
   CIniFile store(path, true);
   store.Load();
@@ -68,7 +60,7 @@ BENCHMARK(BM_CachedWrite)->Unit(benchmark::kMillisecond);
 
 void BM_DirectWriteNewFile(benchmark::State& state) {
   Files& f = Files::Get();
-  const std::wstring path = f.dir + L"direct_write.cor";
+  const std::wstring path = f.folder.File(L"direct_write.cor");
   for (auto _ : state) {
     state.PauseTiming();
     orv::Fs().DeleteFile(path);

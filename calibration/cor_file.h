@@ -8,7 +8,8 @@
 #include "calibration/ini_file.h"
 #include "calibration/orvcali_api.h"
 
-// Writes record into store and saves the store. Returns true whatever the store reported.
+// Writes record into store and saves the store. False when the record did not reach the file
+// (a failed save or direct-mode write); the old file is then left whole.
 ORVCALI_API bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record);
 // Fills record from store: missing or malformed values take their defaults or leave the field as
 // it was. Returns true.
@@ -16,3 +17,5 @@ ORVCALI_API bool ReadCorFile(CIniFile& store, GalvoCalRecord& record);
 
 // Section name of stack slot i: "Cal" and the slot's points per side.
 CString CorSectionOfSlot(int slot);
+// A numbered key: prefix and index, as "%s%d" ("PNT12", "k3").
+CString CorKey(const wchar_t* prefix, int index);

@@ -11,6 +11,8 @@
 #include "calibration/testing/sample_record.h"
 #include "platform/cstring.h"
 #include "platform/numconv.h"
+#include "platform/profile.h"
+#include "platform/testing/fault_fs.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -154,6 +156,57 @@ TEST_F(CorFileTest, WriterBoundsAndSectionNames) {
   EXPECT_EQ(store.GetString(L"Cal3", L"Note", L""), CString(L"kept"));
 }
 
+// The writer tells whether the record reached the file; a failure leaves the old file whole.
+TEST_F(CorFileTest, WriterReportsWhetherTheFileWasWritten) {
+  const GalvoCalRecord record = orv_testing::SampleRecord({0, 1});
+  const std::string old_text = "[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1\r\n[FileEnd]\r\n";
+  const struct {
+    const char* name;
+    bool cached;
+    int fault;  // 0 none, 1 renames fail, 2 every write fails
+    bool ok;
+  } cases[] = {
+      {"cached", true, 0, true},
+      {"cached, rename fails", true, 1, false},
+      {"cached, disk full", true, 2, false},
+      {"direct", false, 0, true},
+      {"direct, writes fail", false, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring path = folder_.Path(L"w.cor");
+    if (c.cached) {
+      DataFolder::Put(path, old_text);
+    } else {
+      orv::Fs().DeleteFile(path);
+    }
+    orv::ProfileFlushCache();
+    orv::testing::FaultyFileSystem faulty;
+    {
+      CIniFile store(path, true);
+      if (c.cached) {
+        ASSERT_EQ(store.Load(), 1);
+      }
+      orv::testing::ScopedFileSystem scoped(&faulty);
+      if (c.fault == 1) faulty.FailRenames(true);
+      if (c.fault == 2) faulty.FailWritesAfterBytes(0);
+      EXPECT_EQ(WriteCorFile(store, record), c.ok);
+      store.SetReadOnly(true);
+    }
+    if (c.cached && !c.ok) {
+      EXPECT_EQ(DataFolder::Get(path), old_text);
+    }
+    if (c.ok) {
+      CIniFile check(path, true);
+      ASSERT_GE(check.Load(), 0);
+      GalvoCalRecord read;
+      ReadCorFile(check, read);
+      EXPECT_EQ(read.Stacks[1].Points.size(), 25u);
+      check.SetReadOnly(true);
+    }
+  }
+}
+
 struct CoefsCase {
   const char* name;
   std::string body;
@@ -272,13 +325,27 @@ TEST_F(CorFileTest, PointListEndsAtTheFirstBadPoint) {
     ReadText("[Cal3]\r\n" + c.lines, r);
     ASSERT_EQ(r.Stacks[0].Points.size(), c.points);
   }
+  // Each piece converts like _wtof: leading sign, hex, trailing text, overflow.
   GalvoCalRecord r;
-  ReadText("[Cal3]\r\nPNT0=1  -2 3.5 4e1\r\n", r);
+  ReadText(
+      "[Cal3]\r\nPNT0=1  -2 3.5 4e1\r\nPNT1=+5 0x10 .5 7e5x\r\nPNT2=1e400 -0 1e-400 -40.0777\r\n",
+      r);
+  ASSERT_EQ(r.Stacks[0].Points.size(), 3u);
   const tagCalPoint& p = r.Stacks[0].Points[0];
   EXPECT_EQ(p.xNominal, 1.0);
   EXPECT_EQ(p.yNominal, -2.0);
   EXPECT_EQ(p.xMeasured, 3.5);
   EXPECT_EQ(p.yMeasured, 40.0);
+  const tagCalPoint& q = r.Stacks[0].Points[1];
+  EXPECT_EQ(q.xNominal, 5.0);
+  EXPECT_EQ(q.yNominal, 16.0);
+  EXPECT_EQ(q.xMeasured, 0.5);
+  EXPECT_EQ(q.yMeasured, 7e5);
+  const tagCalPoint& t = r.Stacks[0].Points[2];
+  EXPECT_TRUE(std::isinf(t.xNominal));
+  EXPECT_TRUE(std::signbit(t.yNominal));
+  EXPECT_EQ(t.xMeasured, 0.0);
+  EXPECT_EQ(t.yMeasured, orv::wtof(L"-40.0777"));
 }
 
 TEST_F(CorFileTest, ScaleLinesOfTheFirstStack) {

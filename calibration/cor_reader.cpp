@@ -1,9 +1,13 @@
 // ReadCorFile: a record from a keyed text store. Every value has a default, so the reader never
 // fails; counts from the file are bounded so that bad input cannot exhaust memory.
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "calibration/cor_file.h"
+#include "calibration/number_text.h"
 #include "platform/numconv.h"
 
 namespace {
@@ -11,10 +15,6 @@ namespace {
 // More scale lines than any scan head is measured with; a larger "LineCount" is clamped.
 constexpr int kMaxLineCount = 10000;
 constexpr float kHalfPiFloat = static_cast<float>(kHalfPi);
-
-CString Key(const wchar_t* prefix, int index) {
-  return CString(prefix + std::to_wstring(index));
-}
 
 // A real through single precision, as every stored real is.
 double Real(CIniFile& store, const CString& section, const CString& key, float def) {
@@ -27,20 +27,41 @@ double DerivedValSize(double work_size) {
   return std::trunc(work_size * 0.84 / 10.0) * 10.0;
 }
 
+// A piece of a point converted like _wtof. A plain decimal number that makes up the whole piece
+// is read with from_chars, which gives the same correctly rounded value several times faster;
+// anything else (a sign "+", hex, overflow, trailing text) goes to the runtime's rules.
+double PieceToDouble(std::wstring_view piece) {
+  char narrow[64] = {};
+  if (piece.size() < sizeof narrow) {
+    bool ascii = true;
+    for (size_t i = 0; i < piece.size(); ++i) {
+      ascii = ascii && piece[i] > 0 && piece[i] < 0x80;
+      narrow[i] = static_cast<char>(piece[i]);
+    }
+    double value = 0;
+    const char* end = narrow + piece.size();
+    const auto r = std::from_chars(narrow, end, value);
+    if (ascii && r.ec == std::errc() && r.ptr == end) return value;
+  }
+  return orv::wtof(std::wstring(piece).c_str());
+}
+
 // Reads "PNT0", "PNT1", ... up to n^2 points; stops at the first missing or malformed one.
 void ReadPoints(CIniFile& store, const CString& section, int order, tagStack& stack) {
   stack.Points.clear();
   const int count = order * order;
+  std::vector<std::wstring_view> parts;
   for (int j = 0; j < count; ++j) {
-    const CString text = store.GetString(section, Key(L"PNT", j), L"");
+    const CString text = store.GetString(section, CorKey(L"PNT", j), L"");
     if (text.IsEmpty()) return;
-    const std::vector<std::wstring> parts = SplitIniText(text.str(), L" ");
+    parts.clear();
+    SplitIniPieces(text.str(), L" ", 5, &parts);
     if (parts.size() != 4) return;
     tagCalPoint p;
-    p.xNominal = orv::wtof(parts[0].c_str());
-    p.yNominal = orv::wtof(parts[1].c_str());
-    p.xMeasured = orv::wtof(parts[2].c_str());
-    p.yMeasured = orv::wtof(parts[3].c_str());
+    p.xNominal = PieceToDouble(parts[0]);
+    p.yNominal = PieceToDouble(parts[1]);
+    p.xMeasured = PieceToDouble(parts[2]);
+    p.yMeasured = PieceToDouble(parts[3]);
     stack.Points.push_back(p);
   }
 }
@@ -61,12 +82,12 @@ void ReadScaleLines(CIniFile& store, const CString& section, double work_size, t
   const double step = work_size / (count - 1);
   for (int j = 0; j < count; ++j) {
     const float nominal = static_cast<float>(j * step - work_size * 0.5);
-    stack.XT.push_back(Real(store, section, Key(L"XT", j), nominal));
-    stack.YT.push_back(Real(store, section, Key(L"YT", j), nominal));
-    stack.XA.push_back(Real(store, section, Key(L"XA", j), -100000.0f));
-    stack.YA.push_back(Real(store, section, Key(L"YA", j), -100000.0f));
-    stack.XR.push_back(Real(store, section, Key(L"XR", j), 1.0f));
-    stack.YR.push_back(Real(store, section, Key(L"YR", j), 1.0f));
+    stack.XT.push_back(Real(store, section, CorKey(L"XT", j), nominal));
+    stack.YT.push_back(Real(store, section, CorKey(L"YT", j), nominal));
+    stack.XA.push_back(Real(store, section, CorKey(L"XA", j), -100000.0f));
+    stack.YA.push_back(Real(store, section, CorKey(L"YA", j), -100000.0f));
+    stack.XR.push_back(Real(store, section, CorKey(L"XR", j), 1.0f));
+    stack.YR.push_back(Real(store, section, CorKey(L"YR", j), 1.0f));
   }
 }
 
@@ -97,7 +118,7 @@ void ReadStack(CIniFile& store, int slot, double val_size, double work_size, tag
   stack.PLX = Real(store, section, L"PLX", 0.0f);
   stack.PLY = Real(store, section, L"PLY", 0.0f);
   stack.Y2XAngle = Real(store, section, L"Y2XAngle", kHalfPiFloat);
-  for (int j = 0; j < 20; ++j) stack.k[j] = Real(store, section, Key(L"k", j), 1.0f);
+  for (int j = 0; j < 20; ++j) stack.k[j] = Real(store, section, CorKey(L"k", j), 1.0f);
   if (slot == 0) ReadScaleLines(store, section, work_size, stack);
 }
 

@@ -3,13 +3,9 @@
 #include <string>
 
 #include "calibration/cor_file.h"
+#include "calibration/number_text.h"
 
 namespace {
-
-// "%s%d" of prefix and index.
-CString Key(const wchar_t* prefix, int index) {
-  return CString(prefix + std::to_wstring(index));
-}
 
 void SetReal(CIniFile& store, const CString& section, const CString& key, double value) {
   store.SetFloat(section, key, static_cast<float>(value));
@@ -25,7 +21,7 @@ void WriteScaleAxis(CIniFile& store, const CString& section, const wchar_t* name
   count = std::min(count, static_cast<size_t>(line_count));
   for (size_t j = 0; j < count; ++j) {
     for (int a = 0; a < 3; ++a) {
-      SetReal(store, section, Key(names[a], static_cast<int>(j)), (*arrays[a])[j]);
+      SetReal(store, section, CorKey(names[a], static_cast<int>(j)), (*arrays[a])[j]);
     }
   }
 }
@@ -36,11 +32,17 @@ void WriteStack(CIniFile& store, int slot, const tagStack& stack) {
   const int order = OrderOfSlot(slot);
   const size_t limit = static_cast<size_t>(order) * order;
   const size_t count = std::min(limit, stack.Points.size());
-  CString text;
   for (size_t j = 0; j < count; ++j) {
+    // "%03.6f %03.6f %03.6f %03.6f": nominal X, nominal Y, measured X, measured Y.
     const tagCalPoint& p = stack.Points[j];
-    text.Format(L"%03.6f %03.6f %03.6f %03.6f", p.xNominal, p.yNominal, p.xMeasured, p.yMeasured);
-    store.SetString(section, Key(L"PNT", static_cast<int>(j)), text);
+    std::wstring text;
+    text.reserve(48);
+    AppendFixedText(p.xNominal, &text);
+    for (double v : {p.yNominal, p.xMeasured, p.yMeasured}) {
+      text += L' ';
+      AppendFixedText(v, &text);
+    }
+    store.SetString(section, CorKey(L"PNT", static_cast<int>(j)), CString(std::move(text)));
   }
   store.SetInt(section, L"order", order);
   store.SetInt(section, L"grid", stack.grid);
@@ -61,8 +63,8 @@ void WriteStack(CIniFile& store, int slot, const tagStack& stack) {
   SetReal(store, section, L"PLX", stack.PLX);
   SetReal(store, section, L"PLY", stack.PLY);
   SetReal(store, section, L"Y2XAngle", stack.Y2XAngle);
-  for (int j = 0; j < 20; ++j) SetReal(store, section, Key(L"k", j), stack.k[j]);
-  for (int j = 0; j < 8; ++j) SetReal(store, section, Key(L"s", j), stack.s[j]);
+  for (int j = 0; j < 20; ++j) SetReal(store, section, CorKey(L"k", j), stack.k[j]);
+  for (int j = 0; j < 8; ++j) SetReal(store, section, CorKey(L"s", j), stack.s[j]);
   if (slot != 0) return;
 
   // Scale lines live in the first stack only.
@@ -77,13 +79,18 @@ void WriteStack(CIniFile& store, int slot, const tagStack& stack) {
 
 }  // namespace
 
+CString CorKey(const wchar_t* prefix, int index) {
+  std::wstring key(prefix);
+  AppendIntText(index, &key);
+  return CString(std::move(key));
+}
+
 CString CorSectionOfSlot(int slot) {
-  CString name;
-  name.Format(L"Cal%d", OrderOfSlot(slot));
-  return name;
+  return CorKey(L"Cal", OrderOfSlot(slot));
 }
 
 bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record) {
+  const int failed_before = store.FailedDirectWrites();
   const CString coefs = L"CalCoefs";
   SetReal(store, coefs, L"WorkSize", record.WorkSize);
   SetReal(store, coefs, L"ValSize", record.ValSize);
@@ -98,6 +105,7 @@ bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record) {
     }
     WriteStack(store, slot, record.Stacks[slot]);
   }
-  store.Save();
-  return true;
+  // A cached store reaches the disk with its save; a direct one with each write.
+  const bool saved = store.Save();
+  return store.IsCached() ? saved : store.FailedDirectWrites() == failed_before;
 }

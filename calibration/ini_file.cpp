@@ -1,5 +1,8 @@
 #include "calibration/ini_file.h"
 
+#include <algorithm>
+
+#include "calibration/number_text.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
@@ -18,41 +21,80 @@ bool IsSpace(wchar_t c) {
   return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
-// Trimmed [begin, end) of text.
-void TrimRange(const std::wstring& text, size_t* begin, size_t* end) {
-  while (*begin < *end && IsSpace(text[*begin])) ++*begin;
-  while (*end > *begin && IsSpace(text[*end - 1])) --*end;
+wchar_t LowerAscii(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
 }
 
-std::wstring Lower(const CString& text) {
-  return orv::AsciiLower(text.str());
+std::wstring_view Trimmed(std::wstring_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
 }
+
+std::wstring Lower(std::wstring_view text) {
+  return orv::AsciiLower(std::wstring(text));
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// The lower-cased form of a name for a look-up, on the stack when the name is short, so that a
+// look-up allocates nothing.
+class LowerName {
+ public:
+  explicit LowerName(std::wstring_view name) {
+    if (name.size() <= kShort) {
+      for (size_t i = 0; i < name.size(); ++i) short_[i] = LowerAscii(name[i]);
+      view_ = std::wstring_view(short_, name.size());
+    } else {
+      long_ = Lower(name);
+      view_ = long_;
+    }
+  }
+  LowerName(const LowerName&) = delete;
+  LowerName& operator=(const LowerName&) = delete;
+  std::wstring_view view() const { return view_; }
+
+ private:
+  static constexpr size_t kShort = 64;
+  wchar_t short_[kShort];
+  std::wstring long_;
+  std::wstring_view view_;
+};
 
 }  // namespace
 
-std::vector<std::wstring> SplitIniText(const std::wstring& text, const std::wstring& sep) {
-  std::vector<std::wstring> pieces;
-  size_t begin = 0, end = text.size();
-  TrimRange(text, &begin, &end);
-  if (begin == end) return pieces;
-  const size_t first = sep.empty() ? std::wstring::npos : text.find(sep, begin);
-  if (first == std::wstring::npos || first + sep.size() > end) {
-    pieces.emplace_back(text, begin, end - begin);
-    return pieces;
+void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
+                    std::vector<std::wstring_view>* pieces) {
+  text = Trimmed(text);
+  if (text.empty() || max_pieces == 0) return;
+  if (sep.empty() || text.find(sep) == std::wstring_view::npos) {
+    pieces->push_back(text);
+    return;
   }
-  while (text.compare(begin, sep.size(), sep) == 0 && begin + sep.size() <= end) {
-    begin += sep.size();
-  }
+  while (text.substr(0, sep.size()) == sep) text.remove_prefix(sep.size());
   // Cutting at each separator of "text + sep": the last piece runs to the end.
-  while (begin < end) {
-    size_t cut = text.find(sep, begin);
-    if (cut == std::wstring::npos || cut + sep.size() > end) cut = end;
-    size_t b = begin, e = cut;
-    TrimRange(text, &b, &e);
-    if (b < e) pieces.emplace_back(text, b, e - b);
-    begin = cut == end ? end : cut + sep.size();
+  size_t count = 0;
+  while (!text.empty() && count < max_pieces) {
+    const size_t cut = text.find(sep);
+    const std::wstring_view part = Trimmed(text.substr(0, cut));
+    if (!part.empty()) {
+      pieces->push_back(part);
+      ++count;
+    }
+    text.remove_prefix(cut == std::wstring_view::npos ? text.size() : cut + sep.size());
   }
-  return pieces;
+}
+
+std::vector<std::wstring> SplitIniText(std::wstring_view text, std::wstring_view sep) {
+  std::vector<std::wstring_view> views;
+  SplitIniPieces(text, sep, static_cast<size_t>(-1), &views);
+  return std::vector<std::wstring>(views.begin(), views.end());
 }
 
 CIniFile::CIniFile(CString name, bool bAbsolute) {
@@ -105,35 +147,45 @@ int CIniFile::Load() {
 
   m_Sections.clear();
   int result = 0;
-  CString pending_name;
-  std::map<std::wstring, IniEntry> pending;
-  auto add_key = [&pending](const std::wstring& key, const std::wstring& value) {
-    pending.try_emplace(orv::AsciiLower(key), IniEntry{CString(key), CString(value)});
+  std::wstring_view pending_name;
+  std::map<std::wstring, IniEntry, std::less<>> pending;
+  auto add_key = [&pending](std::wstring_view key, std::wstring_view value) {
+    // The first occurrence of a key wins. Saved files are sorted, so the end is usually the
+    // right place: the hint saves the search.
+    const size_t before = pending.size();
+    auto it = pending.try_emplace(pending.end(), Lower(key));
+    if (pending.size() != before) {
+      it->second = IniEntry{CString(std::wstring(key)), CString(std::wstring(value))};
+    }
   };
   auto commit = [this, &pending_name, &pending]() {
     // A repeated section keeps its first block; the later one is dropped whole.
-    auto [it, added] = m_Sections.try_emplace(Lower(pending_name), IniSection{pending_name, {}});
-    if (added) it->second.entries = std::move(pending);
+    auto [it, added] = m_Sections.try_emplace(Lower(pending_name));
+    if (added) it->second = IniSection{CString(std::wstring(pending_name)), std::move(pending)};
     pending.clear();
   };
 
-  for (const std::wstring& line : SplitIniText(text, L"\r\n")) {
-    std::vector<std::wstring> parts = SplitIniText(line, L"=");
-    if (parts.size() >= 2) {
+  std::vector<std::wstring_view> lines;
+  SplitIniPieces(text, L"\r\n", static_cast<size_t>(-1), &lines);
+  std::vector<std::wstring_view> parts;
+  for (std::wstring_view line : lines) {
+    parts.clear();
+    SplitIniPieces(line, L"=", 2, &parts);
+    if (parts.size() == 2) {
       add_key(parts[0], parts[1]);
       continue;
     }
     if (line.front() == L'[' && line.find(L']') == line.size() - 1) {
-      const CString name(line.substr(1, line.size() - 2));
-      if (name.CompareNoCase(pending_name) != 0) {
+      const std::wstring_view name = line.substr(1, line.size() - 2);
+      if (!SameName(name, pending_name)) {
         // Keys met before the first header move on into that section.
-        if (!pending_name.IsEmpty()) commit();
+        if (!pending_name.empty()) commit();
         pending_name = name;
       }
-      if (name.CompareNoCase(L"FileEnd") == 0) result = 1;
+      if (SameName(name, L"FileEnd")) result = 1;
       continue;
     }
-    if (parts.size() == 1 && line.find(L'=') != std::wstring::npos) add_key(parts[0], L"");
+    if (parts.size() == 1 && line.find(L'=') != std::wstring_view::npos) add_key(parts[0], L"");
   }
   if (!pending.empty()) commit();
   m_bLoaded = true;
@@ -143,6 +195,14 @@ int CIniFile::Load() {
 std::wstring CIniFile::BuildText() const {
   std::wstring text;
   if (m_Sections.empty()) return text;
+  size_t size = 24;
+  for (const auto& [lower, section] : m_Sections) {
+    size += section.name.str().size() + 4;
+    for (const auto& [lower_key, entry] : section.entries) {
+      size += entry.key.str().size() + entry.value.str().size() + 3;
+    }
+  }
+  text.reserve(size);
   text += L"[FileBegin]\r\n";
   for (const auto& [lower, section] : m_Sections) {
     if (section.entries.empty()) continue;
@@ -170,65 +230,79 @@ bool CIniFile::Save() {
   return ok;
 }
 
-CString CIniFile::GetString(CString section, CString key, CString def) {
+const IniEntry* CIniFile::Find(const CString& section, const CString& key) const {
+  auto s = m_Sections.find(LowerName(section.str()).view());
+  if (s == m_Sections.end()) return nullptr;
+  auto e = s->second.entries.find(LowerName(key.str()).view());
+  return e == s->second.entries.end() ? nullptr : &e->second;
+}
+
+CString CIniFile::GetString(const CString& section, const CString& key, const CString& def) {
   if (!m_bLoaded) {
     return CString(orv::ProfileGetString(section.str(), key.str(), def.str(), m_strPath.str()));
   }
-  auto s = m_Sections.find(Lower(section));
-  if (s == m_Sections.end()) return def;
-  auto e = s->second.entries.find(Lower(key));
-  if (e == s->second.entries.end()) return def;
-  return e->second.value;
+  const IniEntry* entry = Find(section, key);
+  return entry ? entry->value : def;
 }
 
-int CIniFile::GetInt(CString section, CString key, int def) {
+int CIniFile::GetInt(const CString& section, const CString& key, int def) {
   if (!m_bLoaded) return orv::ProfileGetInt(section.str(), key.str(), def, m_strPath.str());
-  auto s = m_Sections.find(Lower(section));
-  if (s == m_Sections.end()) return def;
-  auto e = s->second.entries.find(Lower(key));
-  if (e == s->second.entries.end()) return def;
-  return orv::wtoi(e->second.value.GetString());
+  const IniEntry* entry = Find(section, key);
+  return entry ? orv::wtoi(entry->value.GetString()) : def;
 }
 
-float CIniFile::GetFloat(CString section, CString key, float def) {
-  CString text;
+float CIniFile::GetFloat(const CString& section, const CString& key, float def) {
+  double value;
   if (!m_bLoaded) {
-    text = CString(orv::ProfileGetString(section.str(), key.str(), L"", m_strPath.str()));
-    if (text.IsEmpty()) return def;
+    const std::wstring text = orv::ProfileGetString(section.str(), key.str(), L"", m_strPath.str());
+    if (text.empty()) return def;
+    value = orv::wtof(text.c_str());
   } else {
-    auto s = m_Sections.find(Lower(section));
-    if (s == m_Sections.end()) return def;
-    auto e = s->second.entries.find(Lower(key));
-    if (e == s->second.entries.end()) return def;
-    text = e->second.value;
+    const IniEntry* entry = Find(section, key);
+    if (entry == nullptr) return def;
+    value = orv::wtof(entry->value.GetString());
   }
   // IEEE narrowing: values beyond the float range become infinities, NaN stays NaN.
-  return static_cast<float>(orv::wtof(text.GetString()));
+  return static_cast<float>(value);
 }
 
-void CIniFile::SetString(CString section, CString key, CString value) {
+void CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
   if (!m_bLoaded) {
-    orv::ProfileWriteString(section.str(), key.str(), value.str(), m_strPath.str());
+    if (!orv::ProfileWriteString(section.str(), key.str(), value.str(), m_strPath.str())) {
+      ++m_nFailedWrites;
+    }
     return;
   }
-  IniSection& s = m_Sections.try_emplace(Lower(section), IniSection{section, {}}).first->second;
-  auto [it, added] = s.entries.try_emplace(Lower(key), IniEntry{key, value});
-  if (!added) it->second.value = value;
+  const LowerName lower_section(section.str());
+  auto s = m_Sections.find(lower_section.view());
+  if (s == m_Sections.end()) {
+    s = m_Sections.emplace(std::wstring(lower_section.view()), IniSection{section, {}}).first;
+  }
+  const LowerName lower_key(key.str());
+  auto e = s->second.entries.find(lower_key.view());
+  if (e == s->second.entries.end()) {
+    s->second.entries.emplace(std::wstring(lower_key.view()), IniEntry{key, value});
+  } else {
+    e->second.value = value;
+  }
 }
 
-void CIniFile::SetInt(CString section, CString key, int value) {
-  CString text;
-  text.Format(L"%d", value);
-  SetString(section, key, text);
+void CIniFile::SetInt(const CString& section, const CString& key, int value) {
+  SetString(section, key, CString(IntText(value)));
 }
 
-void CIniFile::SetFloat(CString section, CString key, float value) {
-  CString text;
-  text.Format(L"%e", static_cast<double>(value));
-  SetString(section, key, text);
+void CIniFile::SetFloat(const CString& section, const CString& key, float value) {
+  SetString(section, key, CString(ExpText(static_cast<double>(value))));
 }
 
-int CIniFile::DeleteSection(CString section) {
-  if (!m_bLoaded) return orv::ProfileDeleteSection(section.str(), m_strPath.str()) ? 1 : 0;
-  return m_Sections.erase(Lower(section)) > 0 ? 1 : 0;
+int CIniFile::DeleteSection(const CString& section) {
+  if (!m_bLoaded) {
+    if (orv::ProfileDeleteSection(section.str(), m_strPath.str())) return 1;
+    ++m_nFailedWrites;
+    return 0;
+  }
+  auto s = m_Sections.find(LowerName(section.str()).view());
+  if (s == m_Sections.end()) return 0;
+  m_Sections.erase(s);
+  return 1;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calibration/orvcali_api.h"
@@ -22,8 +23,8 @@ struct IniEntry {
 };
 
 struct IniSection {
-  CString name;                              // as first met
-  std::map<std::wstring, IniEntry> entries;  // by lower-cased key
+  CString name;                                           // as first met
+  std::map<std::wstring, IniEntry, std::less<>> entries;  // by lower-cased key
 };
 
 class ORVCALI_API CIniFile {
@@ -43,14 +44,14 @@ class ORVCALI_API CIniFile {
   // file is then left whole).
   bool Save();
 
-  CString GetString(CString section, CString key, CString def);
-  int GetInt(CString section, CString key, int def);
-  float GetFloat(CString section, CString key, float def);
-  void SetString(CString section, CString key, CString value);
-  void SetInt(CString section, CString key, int value);
-  void SetFloat(CString section, CString key, float value);
+  CString GetString(const CString& section, const CString& key, const CString& def);
+  int GetInt(const CString& section, const CString& key, int def);
+  float GetFloat(const CString& section, const CString& key, float def);
+  void SetString(const CString& section, const CString& key, const CString& value);
+  void SetInt(const CString& section, const CString& key, int value);
+  void SetFloat(const CString& section, const CString& key, float value);
   // Non-zero when done (cached: the section existed).
-  int DeleteSection(CString section);
+  int DeleteSection(const CString& section);
 
   // The lock around whole-file reads and writes, set by the creator; shared with other stores of
   // the same file.
@@ -60,22 +61,30 @@ class ORVCALI_API CIniFile {
 
   const CString& GetPath() const { return m_strPath; }
   bool IsCached() const { return m_bLoaded; }
+  // Direct-mode writes that did not reach the file so far (they return nothing themselves).
+  int FailedDirectWrites() const { return m_nFailedWrites; }
 
  private:
   void WaitLock();
   void SignalLock();
   bool ReadText(std::wstring* text);
   std::wstring BuildText() const;
+  // The cached entry, or null.
+  const IniEntry* Find(const CString& section, const CString& key) const;
 
   CString m_strDir;
   CString m_strPath;
   std::shared_ptr<orv::Event> m_hLock;
   bool m_bLoaded = false;
-  std::map<std::wstring, IniSection> m_Sections;  // by lower-cased name
+  std::map<std::wstring, IniSection, std::less<>> m_Sections;  // by lower-cased name
   bool m_bReadOnly = false;
+  int m_nFailedWrites = 0;
 };
 
 // The store's splitting rule, also used for the points of a correction file: trim the text; empty
 // gives nothing, no separator gives the text itself; otherwise leading separators are dropped and
 // the text is cut at each separator, pieces trimmed and empty ones dropped. Linear in the length.
-std::vector<std::wstring> SplitIniText(const std::wstring& text, const std::wstring& sep);
+std::vector<std::wstring> SplitIniText(std::wstring_view text, std::wstring_view sep);
+// The same pieces as views into text, at most max_pieces of them, appended to *pieces.
+void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
+                    std::vector<std::wstring_view>* pieces);

@@ -281,6 +281,7 @@ TEST_F(IniFileTest, FailedDirectWriteKeepsTheOldFile) {
   CIniFile store(path, true);
   store.SetString(L"A", L"k", L"changed");
   EXPECT_EQ(store.DeleteSection(L"A"), 0);
+  EXPECT_EQ(store.FailedDirectWrites(), 2);
   EXPECT_EQ(Get(path), old_text);
   EXPECT_EQ(store.GetInt(L"A", L"k", 0), 1);
 }

@@ -15,7 +15,7 @@ cmake --build "$dir" --target cor_fuzz -j "$(nproc)"
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cp fuzz/corpus/* samples/sample.cor "$corpus/"
+cp fuzz/corpus/* "$corpus/"
 mkdir -p "$dir/artifacts"
 UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
   "$dir/bin/cor_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -dict=fuzz/cor.dict \
