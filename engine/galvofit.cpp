@@ -1,0 +1,321 @@
+// The C entries of libGalvoFit.so: fitting a record's stack in use, preparing a record from a
+// correction file, and mapping points through the prepared correction.
+//
+// A record's active correction is the source text in its EngineText (see source.h); its prepared
+// table is found through the handle in EngineInt and EngineInts[0..1]. Marks made through an
+// active correction are turned back into what the uncorrected head would have done, so the stack
+// always describes the uncorrected field and a file alone reproduces the correction.
+#include "engine/galvofit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "engine/cor_file.h"
+#include "engine/registry.h"
+#include "engine/source.h"
+
+using galvofit::FitData;
+using galvofit::FitResult;
+using galvofit::Fitted;
+using galvofit::Registry;
+using galvofit::Source;
+using galvofit::Vec2;
+
+namespace {
+
+constexpr int32_t kLinearHandle = -1;   // the record explicitly carries no correction
+constexpr int32_t kNothingHandle = -2;  // checked: the stack in use cannot give one
+constexpr int32_t kFailedHandle = -3;   // checked: the engine text is no safe correction for W
+
+int32_t FieldBits(double w) {
+  const float f = static_cast<float>(w);
+  int32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+std::mutex g_lazy_mutex;
+
+int32_t LoadHandle(GalvoCalRecord* r) {
+  return std::atomic_ref<int32_t>(r->EngineInt).load(std::memory_order_acquire);
+}
+
+void StoreHandle(GalvoCalRecord* r, int32_t handle, int32_t a, int32_t b) {
+  std::atomic_ref<int32_t>(r->EngineInt).store(0, std::memory_order_relaxed);
+  std::atomic_ref<int32_t>(r->EngineInts[0]).store(a, std::memory_order_relaxed);
+  std::atomic_ref<int32_t>(r->EngineInts[1]).store(b, std::memory_order_relaxed);
+  std::atomic_ref<int32_t>(r->EngineInt).store(handle, std::memory_order_release);
+}
+
+void StorePrepared(GalvoCalRecord* r, int handle) {
+  const galvofit::Table* t = Registry::Instance().Get(handle);
+  StoreHandle(r, handle, t->key_lo, t->key_hi);
+}
+
+void Linear(const GalvoCalRecord* r, double x, double y, double* out) {
+  const double w = (r && r->WorkSize > 0 && std::isfinite(r->WorkSize)) ? r->WorkSize : 100.0;
+  const double gx = std::isfinite(x) ? x * 65535.0 / w + 32768.0 : 32768.0;
+  const double gy = std::isfinite(y) ? y * 65535.0 / w + 32768.0 : 32768.0;
+  out[0] = std::clamp(gx, 0.0, 65535.0);
+  out[1] = std::clamp(gy, 0.0, 65535.0);
+}
+
+int StackCount(const GalvoCalRecord* r) {
+  const int slot = galvofit::SlotOfOrder(r->order);
+  return slot < 0 ? 0 : static_cast<int>(r->Stacks[slot].Points.size());
+}
+
+// The correction the record marks through, as CalibPoint applies it; null for none.
+std::shared_ptr<const Fitted> Active(const GalvoCalRecord* r) {
+  if (r->caltype == 1 || r->EngineText.empty()) return nullptr;
+  std::string error;
+  if (Registry::Instance().Prepare(r->EngineText, r->WorkSize, &error) <= 0) return nullptr;
+  return Registry::Instance().ModelOf(r->EngineText, &error);
+}
+
+// First use of a record that carries no prepared handle: prepare it from its engine text, or
+// from its stack in use when it has none (a record the host filled itself).
+bool SlowPoint(GalvoCalRecord* r, double x, double y, double* out) {
+  std::lock_guard<std::mutex> lock(g_lazy_mutex);
+  const int32_t h = LoadHandle(r);
+  if (h > 0) {
+    const galvofit::Table* t = Registry::Instance().Get(h);
+    if (t && t->key_lo == r->EngineInts[0] && t->key_hi == r->EngineInts[1] &&
+        t->field == r->WorkSize) {
+      t->Map(x, y, out);
+      return true;
+    }
+  }
+  std::string error;
+  if (!r->EngineText.empty()) {
+    const int handle = Registry::Instance().Prepare(r->EngineText, r->WorkSize, &error);
+    if (handle > 0) {
+      StorePrepared(r, handle);
+      Registry::Instance().Get(handle)->Map(x, y, out);
+      return true;
+    }
+    StoreHandle(r, kFailedHandle, 0, 0);
+    std::atomic_ref<int32_t>(r->EngineInts[2])
+        .store(FieldBits(r->WorkSize), std::memory_order_release);
+    Linear(r, x, y, out);
+    return false;
+  }
+  Source s;
+  if (galvofit::SourceFromStack(*r, galvofit::SlotOfOrder(r->order), &s)) {
+    const std::wstring text = galvofit::SerializeSource(s);
+    const int handle = Registry::Instance().Prepare(text, r->WorkSize, &error);
+    if (handle > 0) {
+      r->EngineText = text;
+      StorePrepared(r, handle);
+      Registry::Instance().Get(handle)->Map(x, y, out);
+      return true;
+    }
+  }
+  StoreHandle(r, kNothingHandle, r->order, StackCount(r));
+  Linear(r, x, y, out);
+  return false;
+}
+
+// Fills a stack's coefficient slots from the fit (see source.h for their meaning) and the
+// informative linear summary of the field: offset, scales and the angle between the axes.
+void StoreFit(tagStack* st, const Source& s, const FitResult& fit) {
+  using galvofit::RoundTripReal;
+  const uint64_t sum = galvofit::PointsChecksum(s.data);
+  for (double& k : st->k) k = 0.0;
+  st->k[0] = galvofit::kFitMarker;
+  st->k[1] = s.lambda > 0 ? s.lambda : -1.0;
+  st->k[2] = fit.degree;
+  st->k[3] = static_cast<double>(s.data.nominal.size());
+  st->k[4] = static_cast<double>(sum % 1000000);
+  st->k[5] = static_cast<double>(sum / 1000000);
+  st->k[6] = s.rounds;
+  st->k[7] = RoundTripReal(fit.rms * 1000.0);
+  st->k[8] = fit.outliers;
+  const galvofit::FieldModel& m = fit.model;
+  const double h = 1e-3 * m.scale;
+  const Vec2 c{m.cx, m.cy};
+  const Vec2 o = m.Displacement(c);
+  const Vec2 ax = m.Forward({c.x + h, c.y}), bx = m.Forward({c.x - h, c.y});
+  const Vec2 ay = m.Forward({c.x, c.y + h}), by = m.Forward({c.x, c.y - h});
+  const Vec2 ex{(ax.x - bx.x) / (2 * h), (ax.y - bx.y) / (2 * h)};
+  const Vec2 ey{(ay.x - by.x) / (2 * h), (ay.y - by.y) / (2 * h)};
+  st->OX = RoundTripReal(o.x);
+  st->OY = RoundTripReal(o.y);
+  st->SXL = st->SXR = RoundTripReal(std::hypot(ex.x, ex.y));
+  st->SYT = st->SYB = RoundTripReal(std::hypot(ey.x, ey.y));
+  st->Y2XAngle = RoundTripReal(std::atan2(ey.y, ey.x) - std::atan2(ex.y, ex.x));
+  st->AxisXL = RoundTripReal(c.x - m.xmin);
+  st->AxisXR = RoundTripReal(m.xmax - c.x);
+  st->AxisYT = RoundTripReal(m.ymax - c.y);
+  st->AxisYB = RoundTripReal(c.y - m.ymin);
+}
+
+bool SameNominal(const FitData& a, const FitData& b) {
+  if (a.nominal.size() != b.nominal.size()) return false;
+  for (size_t i = 0; i < a.nominal.size(); ++i)
+    if (a.nominal[i].x != b.nominal[i].x || a.nominal[i].y != b.nominal[i].y) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record) {
+  if (!record || !(record->WorkSize > 0) || !std::isfinite(record->WorkSize)) return 0;
+  const int slot = galvofit::SlotOfOrder(record->order);
+  Source fresh;
+  if (!galvofit::SourceFromStack(*record, slot, &fresh)) return 0;
+  const FitData& meas = fresh.data;
+  const size_t count = meas.nominal.size();
+
+  // Marks made through the active correction C landed at K(t) = H(C(t)); the uncorrected head
+  // would have put the mark for t at H(t) = K(F(t)), F = C^-1 the active forward field. Keep each
+  // point's own residual: m' = m + K(F(t)) - K(t).
+  std::vector<Vec2> raw = meas.measured;
+  const std::shared_ptr<const Fitted> old = Active(record);
+  int rounds = 1;
+  if (old) {
+    const FitResult k = galvofit::FitField(meas, -1.0);
+    if (!k.ok) return 0;
+    for (size_t i = 0; i < count; ++i) {
+      const Vec2 u = old->fit.model.Forward(meas.nominal[i]);
+      const Vec2 ku = k.model.Forward(u), kt = k.model.Forward(meas.nominal[i]);
+      raw[i] = {meas.measured[i].x + ku.x - kt.x, meas.measured[i].y + ku.y - kt.y};
+    }
+    // Marked through a correction of the same stack: average with the rounds before.
+    if (old->source.slot == slot && SameNominal(old->source.data, meas)) {
+      const int w = std::min(old->source.rounds, galvofit::kMaxRoundWeight);
+      for (size_t i = 0; i < count; ++i) {
+        const Vec2 prev = old->source.data.measured[i];
+        raw[i] = {(w * prev.x + raw[i].x) / (w + 1), (w * prev.y + raw[i].y) / (w + 1)};
+      }
+      rounds = std::min(old->source.rounds + 1, 1000);
+    }
+  }
+  Source next;
+  next.linear = false;
+  next.slot = slot;
+  next.rounds = rounds;
+  next.data = meas;
+  for (size_t i = 0; i < count; ++i)
+    next.data.measured[i] = {galvofit::RoundToFile(raw[i].x), galvofit::RoundToFile(raw[i].y)};
+  const FitResult chosen = galvofit::FitField(next.data, -1.0);
+  if (!chosen.ok) return 0;
+  next.lambda = chosen.lambda > 0 ? galvofit::RoundTripReal(chosen.lambda) : -1.0;
+  const std::wstring text = galvofit::SerializeSource(next);
+  std::string error;
+  const int handle = Registry::Instance().Prepare(text, record->WorkSize, &error);
+  if (handle <= 0) return 0;
+  const std::shared_ptr<const Fitted> fitted = Registry::Instance().ModelOf(text, &error);
+  if (!fitted) return 0;
+
+  tagStack& st = record->Stacks[slot];
+  for (size_t i = 0; i < count; ++i) {
+    st.Points[i].xMeasured = next.data.measured[i].x;
+    st.Points[i].yMeasured = next.data.measured[i].y;
+  }
+  StoreFit(&st, next, fitted->fit);
+  record->nStack = rounds;
+  record->EngineText = text;
+  StorePrepared(record, handle);
+  return 1;
+}
+
+GALVOFIT_API bool InitCalib(const std::wstring& path, GalvoCalRecord* record) {
+  if (!record) return false;
+  galvofit::CorFileContent file;
+  if (!galvofit::ReadCorFile(path, record->WorkSize, &file)) return false;
+  GalvoCalRecord probe;
+  probe.WorkSize = record->WorkSize;
+  Source s;
+  bool usable = file.caltype != 1 && file.slot >= 0;
+  if (usable) {
+    probe.Stacks[file.slot] = file.stack;
+    usable = galvofit::SourceFromStack(probe, file.slot, &s);
+  }
+  std::string error;
+  const std::wstring text = usable ? galvofit::SerializeSource(s) : L"GF1 linear";
+  const int handle = usable ? Registry::Instance().Prepare(text, record->WorkSize, &error) : 0;
+  if (handle <= 0) {
+    // No usable correction in the file: the card marks uncorrected, not with an older one.
+    record->EngineText = L"GF1 linear";
+    StoreHandle(record, kLinearHandle, 0, 0);
+    return false;
+  }
+  record->EngineText = text;
+  StorePrepared(record, handle);
+  return true;
+}
+
+GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double* out) {
+  if (!out) return false;
+  if (!record || record->caltype == 1 || !std::isfinite(x) || !std::isfinite(y)) {
+    Linear(record, x, y, out);
+    return false;
+  }
+  const int32_t h = LoadHandle(record);
+  if (h > 0) {
+    const galvofit::Table* t = galvofit::TableOf(h);
+    if (t &&
+        t->key_lo ==
+            std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) &&
+        t->key_hi ==
+            std::atomic_ref<int32_t>(record->EngineInts[1]).load(std::memory_order_relaxed) &&
+        t->field == record->WorkSize) {
+      t->Map(x, y, out);
+      return true;
+    }
+  } else if (h == kLinearHandle && record->EngineText == L"GF1 linear") {
+    Linear(record, x, y, out);
+    return false;
+  } else if (h == kFailedHandle &&
+             std::atomic_ref<int32_t>(record->EngineInts[2]).load(std::memory_order_acquire) ==
+                 FieldBits(record->WorkSize)) {
+    Linear(record, x, y, out);
+    return false;
+  } else if (h == kNothingHandle && record->EngineText.empty() &&
+             std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) ==
+                 record->order &&
+             std::atomic_ref<int32_t>(record->EngineInts[1]).load(std::memory_order_relaxed) ==
+                 StackCount(record)) {
+    Linear(record, x, y, out);
+    return false;
+  }
+  return SlowPoint(record, x, y, out);
+}
+
+GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points, int capacity,
+                                GalvoFitSummary* summary) {
+  if (!record) return -1;
+  Source s;
+  if (!galvofit::SourceFromStack(*record, galvofit::SlotOfOrder(record->order), &s)) return -1;
+  const FitResult fit = galvofit::FitField(s.data, -1.0);
+  if (!fit.ok) return -1;
+  const int count = static_cast<int>(s.data.nominal.size());
+  for (int i = 0; points && i < count && i < capacity; ++i) {
+    GalvoFitPoint& p = points[i];
+    p.xNominal = s.data.nominal[i].x;
+    p.yNominal = s.data.nominal[i].y;
+    p.xMeasured = s.data.measured[i].x;
+    p.yMeasured = s.data.measured[i].y;
+    p.xExpected = fit.expected[i].x;
+    p.yExpected = fit.expected[i].y;
+    p.residual = std::hypot(p.xMeasured - p.xExpected, p.yMeasured - p.yExpected);
+    p.outlier = fit.outlier[i];
+    p.reserved = 0;
+  }
+  if (summary) {
+    summary->points = count;
+    summary->outliers = fit.outliers;
+    summary->rms_residual = fit.rms;
+    summary->max_residual = fit.max;
+    summary->smoothing = fit.lambda;
+  }
+  return count;
+}
+
+}  // extern "C"

@@ -1,0 +1,158 @@
+#include "engine/registry.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace galvofit {
+
+namespace {
+
+std::mutex g_mutex;
+int g_next_handle = 1;
+// Keyed by the hash of the text; the text itself is compared to rule out collisions.
+std::multimap<uint64_t, std::shared_ptr<const Fitted>> g_models;
+std::map<std::pair<uint64_t, double>, int> g_handles;
+std::map<uint64_t, std::wstring> g_texts;
+std::map<std::pair<uint64_t, double>, std::string> g_failed;  // (text hash, W): why not
+
+std::shared_ptr<const Fitted> FindModel(uint64_t h, const std::wstring& text) {
+  auto range = g_models.equal_range(h);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second->text == text) return it->second;
+  return nullptr;
+}
+
+}  // namespace
+
+std::atomic<const Table*> g_tables[kMaxHandles + 1];
+
+Registry& Registry::Instance() {
+  static Registry r;
+  return r;
+}
+
+std::string CheckModel(const FieldModel& m, double W) {
+  if (!(W > 0) || !std::isfinite(W)) return "the field size is not a positive number";
+  const int k = 33;
+  const double h = 1e-3 * W;
+  for (int r = 0; r < k; ++r)
+    for (int c = 0; c < k; ++c) {
+      const Vec2 t{-0.5 * W + W * c / (k - 1), -0.5 * W + W * r / (k - 1)};
+      const Vec2 e = m.Displacement(t);
+      if (!std::isfinite(e.x) || !std::isfinite(e.y) || std::hypot(e.x, e.y) > 0.05 * W)
+        return "the fitted distortion exceeds 5 % of the field";
+      const Vec2 ax = m.Forward({t.x + h, t.y}), bx = m.Forward({t.x - h, t.y});
+      const Vec2 ay = m.Forward({t.x, t.y + h}), by = m.Forward({t.x, t.y - h});
+      const double jxx = (ax.x - bx.x) / (2 * h), jyx = (ax.y - bx.y) / (2 * h);
+      const double jxy = (ay.x - by.x) / (2 * h), jyy = (ay.y - by.y) / (2 * h);
+      if (!(jxx > 0.8 && jxx < 1.25 && jyy > 0.8 && jyy < 1.25 && std::abs(jxy) < 0.2 &&
+            std::abs(jyx) < 0.2))
+        return "the fitted field folds or stretches too much to be a scan field";
+    }
+  return {};
+}
+
+std::shared_ptr<const Fitted> Registry::ModelOf(const std::wstring& text, std::string* error) {
+  const uint64_t h = HashText(text);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (auto f = FindModel(h, text)) return f;
+  }
+  auto fitted = std::make_shared<Fitted>();
+  fitted->text = text;
+  if (!ParseSource(text, &fitted->source)) {
+    *error = "the record's engine text is not a correction";
+    return nullptr;
+  }
+  if (!fitted->source.linear) {
+    fitted->fit = FitField(fitted->source.data, fitted->source.lambda);
+    if (!fitted->fit.ok) {
+      *error = fitted->fit.error;
+      return nullptr;
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (auto f = FindModel(h, text)) return f;
+  g_models.emplace(h, fitted);
+  return fitted;
+}
+
+int Registry::Prepare(const std::wstring& text, double W, std::string* error) {
+  const uint64_t h = HashText(text);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_handles.find({h, W});
+    if (it != g_handles.end() && g_texts[h] == text) return it->second;
+    auto failed = g_failed.find({h, W});
+    if (failed != g_failed.end()) {
+      *error = failed->second;
+      return 0;
+    }
+  }
+  const int handle = Build(text, h, W, error);
+  if (handle == 0) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_failed[{h, W}] = *error;
+  }
+  return handle;
+}
+
+int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string* error) {
+  std::shared_ptr<const Fitted> f = ModelOf(text, error);
+  if (!f) return 0;
+  if (f->source.linear) {
+    *error = "no correction";
+    return 0;
+  }
+  const FieldModel& m = f->fit.model;
+  std::string why = CheckModel(m, W);
+  if (!why.empty()) {
+    *error = why;
+    return 0;
+  }
+  auto table = std::make_unique<Table>();
+  const int n = Table::kSize;
+  table->key_lo = static_cast<int32_t>(h & 0xffffffffu);
+  table->key_hi = static_cast<int32_t>(h >> 32);
+  table->field = W;
+  table->half = 0.5 * W;
+  table->to_index = (n - 1) / W;
+  table->to_galvo = 65535.0 / W;
+  table->offset.resize(static_cast<size_t>(n) * n * 2);
+  for (int r = 0; r < n; ++r) {
+    Vec2 prev_t{}, prev_x{};
+    for (int c = 0; c < n; ++c) {
+      const Vec2 x{-0.5 * W + W * c / (n - 1), -0.5 * W + W * r / (n - 1)};
+      // Start from the neighbour's solution: the correction changes little between nodes.
+      const Vec2 guess = c == 0 ? x : Vec2{prev_t.x + (x.x - prev_x.x), prev_t.y};
+      bool ok = false;
+      const Vec2 t = m.Inverse(x, guess, &ok);
+      if (!ok) {
+        *error = "the correction cannot be inverted over the whole field";
+        return 0;
+      }
+      prev_t = t;
+      prev_x = x;
+      float* o = &table->offset[(static_cast<size_t>(r) * n + c) * 2];
+      o[0] = static_cast<float>((t.x - x.x) * table->to_galvo);
+      o[1] = static_cast<float>((t.y - x.y) * table->to_galvo);
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_handles.find({h, W});
+  if (it != g_handles.end() && g_texts[h] == text) return it->second;
+  if (g_next_handle > kMaxHandles) {
+    *error = "too many corrections prepared in this process";
+    return 0;
+  }
+  const int handle = g_next_handle++;
+  g_tables[handle].store(table.release(), std::memory_order_release);
+  g_handles[{h, W}] = handle;
+  g_texts[h] = text;
+  return handle;
+}
+
+}  // namespace galvofit

@@ -1,0 +1,178 @@
+#include "engine/source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+namespace galvofit {
+
+namespace {
+
+int64_t Nm(double v) {
+  return std::llround(v * 1e6);
+}
+
+void Append(std::wstring* s, int64_t v) {
+  wchar_t buf[32];
+  std::swprintf(buf, 32, L" %lld", static_cast<long long>(v));
+  *s += buf;
+}
+
+}  // namespace
+
+int SlotOfOrder(int order) {
+  for (int i = 0; i < kStackCount; ++i)
+    if (OrderOfSlot(i) == order) return i;
+  return -1;
+}
+
+double RoundToFile(double v) {
+  return std::round(v * 1e6) / 1e6;
+}
+
+double RoundTripReal(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%e", static_cast<double>(static_cast<float>(v)));
+  return static_cast<double>(static_cast<float>(std::strtod(buf, nullptr)));
+}
+
+uint64_t PointsChecksum(const FitData& d) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](int64_t v) {
+    for (int b = 0; b < 8; ++b) {
+      h ^= static_cast<uint64_t>(v >> (8 * b)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  for (size_t i = 0; i < d.nominal.size(); ++i) {
+    mix(Nm(d.nominal[i].x));
+    mix(Nm(d.nominal[i].y));
+    mix(Nm(d.measured[i].x));
+    mix(Nm(d.measured[i].y));
+  }
+  for (const AxisLine& l : d.lines) {
+    mix(l.axis);
+    mix(Nm(l.nominal));
+    mix(Nm(l.measured));
+  }
+  return h % 1000000000000ull;
+}
+
+bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
+  if (slot < 0 || slot >= kStackCount) return false;
+  const tagStack& st = record.Stacks[slot];
+  const int n = OrderOfSlot(slot);
+  const size_t count = std::min(st.Points.size(), static_cast<size_t>(n) * n);
+  if (count < 9) return false;
+  Source s;
+  s.linear = false;
+  s.slot = slot;
+  for (size_t i = 0; i < count; ++i) {
+    const tagCalPoint& p = st.Points[i];
+    s.data.nominal.push_back({RoundToFile(p.xNominal), RoundToFile(p.yNominal)});
+    s.data.measured.push_back({RoundToFile(p.xMeasured), RoundToFile(p.yMeasured)});
+  }
+  // Scale lines of stack 0 measured with the grid method: 1-D constraints along the axes.
+  if (slot == 0 && st.grid == 1) {
+    const size_t lines =
+        std::min({st.XT.size(), st.XA.size(), static_cast<size_t>(std::max(st.LineCount, 0))});
+    for (size_t j = 0; j < lines; ++j)
+      if (st.XA[j] != -100000.0 && std::isfinite(st.XT[j]) && std::isfinite(st.XA[j]))
+        s.data.lines.push_back({0, st.XT[j], st.XA[j]});
+    const size_t ylines =
+        std::min({st.YT.size(), st.YA.size(), static_cast<size_t>(std::max(st.LineCount, 0))});
+    for (size_t j = 0; j < ylines; ++j)
+      if (st.YA[j] != -100000.0 && std::isfinite(st.YT[j]) && std::isfinite(st.YA[j]))
+        s.data.lines.push_back({1, st.YT[j], st.YA[j]});
+  }
+  if (st.k[0] == kFitMarker && st.k[3] == static_cast<double>(count)) {
+    const uint64_t sum = PointsChecksum(s.data);
+    if (st.k[4] == static_cast<double>(sum % 1000000) &&
+        st.k[5] == static_cast<double>(sum / 1000000) && std::isfinite(st.k[1]) &&
+        (st.k[1] > 0 || st.k[1] == -1.0))
+      s.lambda = st.k[1] > 0 ? st.k[1] : -1.0;
+    if (st.k[6] >= 1 && st.k[6] < 1e6) s.rounds = static_cast<int>(st.k[6]);
+  }
+  *out = std::move(s);
+  return true;
+}
+
+std::wstring SerializeSource(const Source& s) {
+  if (s.linear) return L"GF1 linear";
+  std::wstring t = L"GF1";
+  wchar_t buf[64];
+  std::swprintf(buf, 64, L" %d %d %.17g %zu %zu", s.slot, s.rounds, s.lambda, s.data.nominal.size(),
+                s.data.lines.size());
+  t += buf;
+  t.reserve(t.size() + s.data.nominal.size() * 40);
+  for (size_t i = 0; i < s.data.nominal.size(); ++i) {
+    const int64_t tx = Nm(s.data.nominal[i].x), ty = Nm(s.data.nominal[i].y);
+    Append(&t, tx);
+    Append(&t, ty);
+    Append(&t, Nm(s.data.measured[i].x) - tx);
+    Append(&t, Nm(s.data.measured[i].y) - ty);
+  }
+  for (const AxisLine& l : s.data.lines) {
+    Append(&t, l.axis);
+    Append(&t, Nm(l.nominal));
+    Append(&t, Nm(l.measured));
+  }
+  return t;
+}
+
+bool ParseSource(const std::wstring& text, Source* out) {
+  if (text == L"GF1 linear") {
+    *out = Source{};
+    return true;
+  }
+  if (text.compare(0, 4, L"GF1 ") != 0) return false;
+  const wchar_t* p = text.c_str() + 4;
+  wchar_t* end = nullptr;
+  auto next_int = [&](long long* v) {
+    *v = std::wcstoll(p, &end, 10);
+    if (end == p) return false;
+    p = end;
+    return true;
+  };
+  Source s;
+  s.linear = false;
+  long long slot, rounds, count, lines;
+  if (!next_int(&slot)) return false;
+  if (!next_int(&rounds)) return false;
+  s.lambda = std::wcstod(p, &end);
+  if (end == p) return false;
+  p = end;
+  if (!next_int(&count) || !next_int(&lines)) return false;
+  if (slot < 0 || slot >= kStackCount || count < 0 || count > 65 * 65 || lines < 0 ||
+      lines > 100000)
+    return false;
+  s.slot = static_cast<int>(slot);
+  s.rounds = static_cast<int>(rounds);
+  for (long long i = 0; i < count; ++i) {
+    long long v[4];
+    for (long long& x : v)
+      if (!next_int(&x)) return false;
+    s.data.nominal.push_back({v[0] / 1e6, v[1] / 1e6});
+    s.data.measured.push_back({(v[0] + v[2]) / 1e6, (v[1] + v[3]) / 1e6});
+  }
+  for (long long i = 0; i < lines; ++i) {
+    long long v[3];
+    for (long long& x : v)
+      if (!next_int(&x)) return false;
+    s.data.lines.push_back({static_cast<int>(v[0]), v[1] / 1e6, v[2] / 1e6});
+  }
+  *out = std::move(s);
+  return true;
+}
+
+uint64_t HashText(const std::wstring& text) {
+  uint64_t h = 1469598103934665603ull;
+  for (wchar_t c : text) {
+    h ^= static_cast<uint32_t>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace galvofit

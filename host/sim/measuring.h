@@ -1,0 +1,40 @@
+// Simulated measuring instruments: read where a mark lies, with normal noise per axis from a
+// seeded generator. MeasuringDevice is the operator's ruler or microscope (5 um, readings rounded
+// to 0.001 mm); CameraDevice is the camera (3 um). One object per thread: Read draws from the
+// object's own generator, so the same seed gives the same readings.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "host/sim/scan_head.h"
+
+namespace orv::sim {
+
+class MeasuringDevice {
+ public:
+  static constexpr double kNoise = 0.005;  // mm, one sigma per axis
+
+  explicit MeasuringDevice(uint64_t seed = 1, double noise = kNoise);
+  // The reading of a mark at p: p plus noise, rounded to 0.001 mm.
+  Point2 Read(Point2 p);
+
+ private:
+  std::mt19937_64 rng_;
+  std::normal_distribution<double> noise_;
+};
+
+class CameraDevice {
+ public:
+  static constexpr double kNoise = 0.003;  // mm, one sigma per axis
+
+  explicit CameraDevice(uint64_t seed = 1, double noise = kNoise);
+  // The camera's reading of a mark at p: p plus noise, not rounded.
+  Point2 Read(Point2 p);
+
+ private:
+  std::mt19937_64 rng_;
+  std::normal_distribution<double> noise_;
+};
+
+}  // namespace orv::sim

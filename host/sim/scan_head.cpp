@@ -1,0 +1,68 @@
+#include "host/sim/scan_head.h"
+
+#include <cmath>
+
+namespace orv::sim {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kJitter = 0.002;  // mm, one sigma per axis
+
+}  // namespace
+
+ScanHead::ScanHead(double field_size, uint64_t seed) : field_(field_size) {
+  // Seeds 0 and 1 are the nominal head: 1 is what the tools call their default seed.
+  if (seed == kNominalSeed || seed == kDefaultToolSeed) return;
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> vary(0.7, 1.3);
+  double* fields[] = {&p_.b,  &p_.k1, &p_.k2,     &p_.t,    &p_.q,       &p_.rot,
+                      &p_.ox, &p_.oy, &p_.ripple, &p_.wave, &p_.distance};
+  for (double* f : fields) *f *= vary(rng);
+  // Scales vary around 1 by up to 30 % of their deviation from 1, not of their whole value.
+  p_.sx = 1.0 + (1.004 - 1.0) * vary(rng);
+  p_.sy = 1.0 + (0.997 - 1.0) * vary(rng);
+}
+
+Point2 ScanHead::Landed(double cx, double cy) const {
+  const double W = field_;
+  const double R = W / 2.0;
+  const double F = p_.distance * W;
+  // 1. Bow of the two-mirror geometry.
+  double x = cx * (1.0 + p_.b * (1.0 / std::cos(cy / F) - 1.0));
+  double y = cy;
+  // 2. Lens residual.
+  const double r2 = (x * x + y * y) / (R * R);
+  const double lens = 1.0 + p_.k1 * r2 + p_.k2 * r2 * r2;
+  x *= lens;
+  y *= lens;
+  // 3. Keystone, skew and scale.
+  const double x3 = p_.sx * x * (1.0 + p_.t * y / R) + p_.q * y;
+  const double y3 = p_.sy * y;
+  // 4. Rotation, then offset.
+  const double c = std::cos(p_.rot), s = std::sin(p_.rot);
+  x = c * x3 - s * y3 + p_.ox;
+  y = s * x3 + c * y3 + p_.oy;
+  // 5. Ripple from lens imperfections.
+  const double L = p_.wave * W;
+  const double a30 = 30.0 * kPi / 180.0, a120 = 120.0 * kPi / 180.0;
+  const double dx =
+      p_.ripple * std::sin(2 * kPi * (x * std::cos(a30) + y * std::sin(a30)) / L + 0.7);
+  const double dy =
+      p_.ripple * std::sin(2 * kPi * (x * std::cos(a120) + y * std::sin(a120)) / L + 2.1);
+  return {x + dx, y + dy};
+}
+
+Point2 ScanHead::FromGalvo(double gx, double gy) const {
+  return {(gx - 32768.0) * field_ / 65535.0, (gy - 32768.0) * field_ / 65535.0};
+}
+
+Point2 ScanHead::Mark(Point2 c, std::mt19937_64& rng) const {
+  std::normal_distribution<double> jitter(0.0, kJitter);
+  Point2 p = Landed(c.x, c.y);
+  p.x += jitter(rng);
+  p.y += jitter(rng);
+  return p;
+}
+
+}  // namespace orv::sim

@@ -1,0 +1,60 @@
+// The simulated scan head: maps a commanded field position (mm) to where the mark lands, with the
+// distortion model of a two-mirror galvo behind an f-theta lens (bow, lens residual, keystone,
+// skew, scale, rotation, offset and lens ripple, applied in that order).
+//
+// Seed 0 (and the default constructor) give the nominal parameters; any other seed varies every
+// parameter by up to +-30 % with its own std::mt19937_64. Tools use seed 1, the nominal head.
+// Immutable after construction: Landed and FromGalvo may be called from any thread; Mark draws
+// from the generator the caller passes.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace orv::sim {
+
+struct HeadParams {
+  double b = 0.35;      // bow of the two-mirror geometry
+  double k1 = -0.006;   // lens residual, r^2 term
+  double k2 = 0.0015;   // lens residual, r^4 term
+  double sx = 1.004;    // scale X
+  double sy = 0.997;    // scale Y
+  double t = 0.002;     // keystone
+  double q = 0.0008;    // skew
+  double rot = 0.0015;  // rotation, rad
+  double ox = 0.06;     // offset, mm
+  double oy = -0.04;
+  double ripple = 0.008;  // ripple amplitude, mm
+  double wave = 0.23;     // ripple wavelength as a fraction of the field
+  double distance = 1.6;  // mirror-to-field distance F as a fraction of the field
+};
+
+struct Point2 {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+class ScanHead {
+ public:
+  static constexpr uint64_t kNominalSeed = 0;
+  // The seed the tools use by default; it gives the nominal parameters.
+  static constexpr uint64_t kDefaultToolSeed = 1;
+
+  explicit ScanHead(double field_size = 100.0, uint64_t seed = kNominalSeed);
+
+  double FieldSize() const { return field_; }
+  const HeadParams& Params() const { return p_; }
+
+  // Commanded field position (mm) to the landed position (mm), without jitter.
+  Point2 Landed(double cx, double cy) const;
+  // Galvo units (0..65535, 32768 at the centre) to the commanded field position in mm.
+  Point2 FromGalvo(double gx, double gy) const;
+  // One mark commanded at c: the landed position plus 2 um normal jitter per axis.
+  Point2 Mark(Point2 c, std::mt19937_64& rng) const;
+
+ private:
+  double field_;
+  HeadParams p_;
+};
+
+}  // namespace orv::sim

@@ -1,0 +1,66 @@
+#include "host/sim/scan_head.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/sim/measuring.h"
+
+namespace orv::sim {
+namespace {
+
+double Error(const ScanHead& head, double x, double y) {
+  const Point2 p = head.Landed(x, y);
+  return std::hypot(p.x - x, p.y - y);
+}
+
+TEST(ScanHeadTest, NominalHeadIsAboutOneMillimetreOffAtTheCorners) {
+  const ScanHead head(100.0);
+  EXPECT_NEAR(Error(head, 0, 0), std::hypot(0.06, 0.04), 0.02);
+  for (double sx : {-50.0, 50.0}) {
+    for (double sy : {-50.0, 50.0}) {
+      const double e = Error(head, sx, sy);
+      EXPECT_GT(e, 0.5) << sx << "," << sy;
+      EXPECT_LT(e, 1.6) << sx << "," << sy;
+    }
+  }
+}
+
+TEST(ScanHeadTest, SeedsZeroAndOneAreNominalOthersVary) {
+  const ScanHead nominal(100.0), one(100.0, 1), other(100.0, 7), again(100.0, 7);
+  const Point2 a = nominal.Landed(31, -17), b = one.Landed(31, -17);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+  const Point2 c = other.Landed(31, -17), d = again.Landed(31, -17);
+  EXPECT_NE(a.x, c.x);
+  EXPECT_EQ(c.x, d.x);
+  EXPECT_EQ(c.y, d.y);
+  EXPECT_NEAR(other.Params().b / nominal.Params().b, 1.0, 0.3 + 1e-12);
+  EXPECT_NEAR(other.Params().ripple / nominal.Params().ripple, 1.0, 0.3 + 1e-12);
+}
+
+TEST(ScanHeadTest, GalvoUnitsAndNoisyReadingsAreReproducible) {
+  const ScanHead head(100.0);
+  EXPECT_DOUBLE_EQ(head.FromGalvo(32768, 32768).x, 0.0);
+  EXPECT_DOUBLE_EQ(head.FromGalvo(65535 + 32768, 32768).x, 100.0);
+  std::mt19937_64 r1(5), r2(5);
+  MeasuringDevice m1(9), m2(9);
+  double sum2 = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const Point2 a = m1.Read(head.Mark({1, 2}, r1));
+    const Point2 b = m2.Read(head.Mark({1, 2}, r2));
+    ASSERT_EQ(a.x, b.x);
+    ASSERT_EQ(a.y, b.y);
+    EXPECT_DOUBLE_EQ(std::round(a.x * 1000) / 1000, a.x);
+    const Point2 l = head.Landed(1, 2);
+    sum2 += (a.x - l.x) * (a.x - l.x);
+  }
+  // 5 um reading noise and 2 um jitter: about 5.4 um per axis.
+  EXPECT_NEAR(std::sqrt(sum2 / 2000), 0.0054, 0.0006);
+  CameraDevice cam(3);
+  const Point2 c = cam.Read({1, 1});
+  EXPECT_NEAR(c.x, 1.0, 0.02);
+}
+
+}  // namespace
+}  // namespace orv::sim
