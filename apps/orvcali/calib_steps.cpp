@@ -1,0 +1,152 @@
+#include "apps/orvcali/calib_steps.h"
+
+#include <cstdio>
+
+#include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/tool_mgr.h"
+#include "calibration/cal_alg.h"
+#include "calibration/cor_file.h"
+#include "calibration/engine_lib.h"
+#include "calibration/ini_file.h"
+#include "calibration/util.h"
+#include "engine/galvofit.h"
+#include "platform/files.h"
+#include "platform/numconv.h"
+#include "platform/text_codec.h"
+
+namespace orvcali {
+
+int SlotOfOrder(int n) {
+  for (int slot = 0; slot < kStackCount; ++slot) {
+    if (OrderOfSlot(slot) == n) return slot;
+  }
+  return -1;
+}
+
+std::vector<tagCalPoint> ResetGrid(int n, double val_size) {
+  const double step = val_size / (n - 1);
+  const double half = (n / 2) * step;
+  // The dialog keeps the edges in single precision and its table four decimals.
+  const double x0 = static_cast<float>(-half);
+  const double y0 = static_cast<float>(half);
+  auto as_shown = [](double v) {
+    CString text;
+    text.Format(L"%3.04f", v);
+    return orv::wtof(text);
+  };
+  std::vector<tagCalPoint> points;
+  points.reserve(static_cast<size_t>(n) * n);
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) {
+      const double x = as_shown(c * step + x0);
+      const double y = as_shown(y0 - r * step);
+      points.push_back({x, y, x, y});
+    }
+  }
+  return points;
+}
+
+void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
+                std::vector<tagCalPoint> points) {
+  const int slot = SlotOfOrder(n);
+  tagStack& stack = rec->Stacks[slot];
+  const int32_t lines = rec->Stacks[0].LineCount;  // the dialog's scale-line count
+  rec->caltype = 2;
+  rec->order = n;
+  rec->ValSize = val_size;
+  rec->WorkSize = field_size;
+  rec->LineCount = lines;
+  stack.order = n;
+  stack.grid = 0;
+  stack.Points = std::move(points);
+  if (slot == 0) {
+    stack.LineCount = lines;
+    const size_t count = lines > 0 ? static_cast<size_t>(lines) : 0;
+    auto extend = [count](std::vector<double>& v, auto fill) {
+      while (v.size() < count) v.push_back(fill(v.size()));
+    };
+    extend(stack.XT, [](size_t) { return 0.0; });
+    extend(stack.XA, [&](size_t i) { return i < stack.XT.size() ? stack.XT[i] : 0.0; });
+    extend(stack.XR, [](size_t) { return 1.0; });
+    extend(stack.YT, [](size_t) { return 0.0; });
+    extend(stack.YA, [&](size_t i) { return i < stack.YT.size() ? stack.YT[i] : 0.0; });
+    extend(stack.YR, [](size_t) { return 1.0; });
+  }
+}
+
+bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec) {
+  if (!orv::Fs().FileExists(path)) return false;
+  CIniFile store(path.c_str(), true);
+  store.SetReadOnly(true);  // a store read from a file would otherwise rewrite it when it goes
+  if (store.Load() < 0) return false;
+  ReadCorFile(store, *rec);
+  return true;
+}
+
+bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec) {
+  tagLmcPar card;
+  card.nUseCorFile = 1;
+  card.strCorFile = path.c_str();
+  card.CalPar = *rec;
+  const bool ok = CUtil::InitCalPara(card);
+  *rec = card.CalPar;
+  return ok;
+}
+
+namespace {
+
+// The points the engine flags as far off their neighbours, as warnings; the fit's summary.
+bool ReportFit(CCalAlg& alg, GalvoFitSummary* summary) {
+  auto report =
+      reinterpret_cast<GalvoFitReportFn>(orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
+  if (report == nullptr) return false;
+  const tagStack& stack = alg.m_CalPar.Stacks[SlotOfOrder(alg.m_CalPar.order)];
+  std::vector<GalvoFitPoint> points(stack.Points.size());
+  const int count = report(&alg.m_CalPar, points.data(), static_cast<int>(points.size()), summary);
+  if (count < 0) return false;
+  for (int i = 0; i < count && i < static_cast<int>(points.size()); ++i) {
+    const GalvoFitPoint& p = points[i];
+    if (!p.outlier) continue;
+    std::fprintf(stderr,
+                 "orvcali: warning: row %d: measured (%.4f, %.4f), the fit expects (%.4f, %.4f),"
+                 " %.1f um off; a typing error?\n",
+                 i + 1, p.xMeasured, p.yMeasured, p.xExpected, p.yExpected, p.residual * 1000.0);
+  }
+  return true;
+}
+
+}  // namespace
+
+int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, bool quiet,
+                GalvoCalRecord* fitted) {
+  CCalAlg alg;
+  if (alg.m_hEngine == nullptr) {
+    return Fail(1, "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) +
+                       " cannot be loaded (error " + std::to_string(orv::LastDynLibError()) + ": " +
+                       orv::LastDynLibErrorText() + ")");
+  }
+  alg.m_CalPar = rec;
+  GalvoFitSummary summary{};
+  const bool reported = ReportFit(alg, &summary);
+  ToolMarkMgr mgr;
+  const std::string name = orv::ToUtf8(out);
+  if (!alg.saveCalData(out.c_str(), &mgr)) {
+    if (!reported)
+      return Fail(1, name + ": the engine could not fit these points; nothing written");
+    return Fail(1, name + ": the correction file could not be written");
+  }
+  if (fitted != nullptr) *fitted = alg.m_CalPar;
+  if (!quiet) {
+    const int n = rec.order;
+    if (reported) {
+      std::printf("%s: %d x %d points fitted, residual rms %.1f um, max %.1f um, %d outliers\n",
+                  name.c_str(), n, n, summary.rms_residual * 1000.0, summary.max_residual * 1000.0,
+                  summary.outliers);
+    } else {
+      std::printf("%s: %d x %d points fitted\n", name.c_str(), n, n);
+    }
+  }
+  return 0;
+}
+
+}  // namespace orvcali

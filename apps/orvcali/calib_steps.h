@@ -1,0 +1,40 @@
+// The steps of a calibration that the tool's commands share: the nominal grid as the
+// verification dialog's reset builds it, storing a measured stack as its save does, reading a
+// correction file, preparing a record for marking through a correction, and fitting and writing
+// with CCalAlg. Used from one thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "calibration/galvo_cal_record.h"
+
+namespace orvcali {
+
+// The stack slot whose points per side are n (3 -> 0, 5 -> 1, ..., 25 -> 6); -1 for any other n.
+int SlotOfOrder(int n);
+
+// The n x n nominal points over the area val_size, first row at the top, each row from left to
+// right; each value as the point table shows it (four decimals). Measured = nominal.
+std::vector<tagCalPoint> ResetGrid(int n, double val_size);
+
+// Puts points into the stack of n as the dialog's save does: caltype 2, order n, the sizes, and
+// for slot 0 its scale-line arrays completed to its line count.
+void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
+                std::vector<tagCalPoint> points);
+
+// Reads the correction file at path into rec; the file itself is never rewritten. False when
+// it does not exist.
+bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec);
+
+// Lets the engine prepare rec for marking through the correction file at path (InitCalib).
+bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
+
+// Fits rec's stack in use with the engine and writes the correction file out. Prints the
+// points the fit flags as outliers as warnings, and a summary line to stdout unless quiet.
+// Returns 0, or 1 when the engine is missing, the fit fails or the file is not written (the
+// message is printed).
+int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, bool quiet,
+                GalvoCalRecord* fitted = nullptr);
+
+}  // namespace orvcali

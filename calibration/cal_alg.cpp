@@ -1,0 +1,66 @@
+#include "calibration/cal_alg.h"
+
+#include "calibration/cor_file.h"
+#include "calibration/engine_lib.h"
+#include "calibration/ini_file.h"
+#include "engine/galvofit.h"
+#include "module/mark_mgr.h"
+#include "platform/debug_sink.h"
+
+namespace {
+
+// A reference of our own to the library h refers to (dlopen counts them).
+orv::LibHandle TakeEngineReference(orv::LibHandle h) {
+  return h != nullptr ? orv::LoadGalvoFit() : nullptr;
+}
+
+}  // namespace
+
+CCalAlg::CCalAlg() {
+  m_hEngine = orv::LoadGalvoFit();
+  if (m_hEngine == nullptr) {
+    DebugTrace("can not load galvofit.dll: error %d\n", orv::LastDynLibError());
+  }
+}
+
+CCalAlg::CCalAlg(const CCalAlg& other)
+    : m_CalPar(other.m_CalPar),
+      m_hEngine(TakeEngineReference(other.m_hEngine)),
+      m_strPath(other.m_strPath) {}
+
+CCalAlg& CCalAlg::operator=(const CCalAlg& other) {
+  if (this == &other) return *this;
+  if (m_hEngine != nullptr) orv::FreeLibrary(m_hEngine);
+  m_hEngine = nullptr;
+  m_CalPar = other.m_CalPar;
+  m_hEngine = TakeEngineReference(other.m_hEngine);
+  m_strPath = other.m_strPath;
+  return *this;
+}
+
+CCalAlg::~CCalAlg() {
+  if (m_hEngine != nullptr) orv::FreeLibrary(m_hEngine);
+}
+
+bool CCalAlg::CalibPoint(tagPOINTF in, tagPOINTF& out) {
+  if (m_hEngine == nullptr) return false;
+  // Looked up at every call: the address is not kept.
+  auto fn = reinterpret_cast<CalibPointFn>(orv::GetProcAddress(m_hEngine, "CalibPoint"));
+  if (fn == nullptr) return false;
+  double mapped[2] = {0.0, 0.0};
+  if (!fn(&m_CalPar, in.x, in.y, mapped)) return false;
+  out.x = static_cast<float>(mapped[0]);
+  out.y = static_cast<float>(mapped[1]);
+  return true;
+}
+
+bool CCalAlg::saveCalData(CString path, CBaseMarkMgr* mgr) {
+  if (m_hEngine == nullptr || mgr == nullptr) return false;
+  auto fit = reinterpret_cast<GetCalibCoefsFn>(orv::GetProcAddress(m_hEngine, "getCalibCoefs"));
+  if (fit == nullptr) return false;
+  // A fit that fails leaves the record as it was; writing it would store the old coefficients
+  // under the new points, so nothing is written.
+  if (fit(&m_CalPar) != 1) return false;
+  CIniFile& store = mgr->InstanceOfIni(path, 1, 0);
+  return WriteCorFile(store, m_CalPar);
+}

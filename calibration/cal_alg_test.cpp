@@ -1,0 +1,193 @@
+#include "calibration/cal_alg.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "calibration/ini_registry.h"
+#include "calibration/testing/data_folder.h"
+#include "calibration/testing/fake_engine.h"
+#include "module/mark_mgr.h"
+#include "platform/debug_sink.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/testing/fault_fs.h"
+
+namespace {
+
+using orv_testing::PutEngine;
+
+// A marking manager that only hands out stores.
+class StoreOnlyMgr : public CBaseMarkMgr {
+ public:
+  CString GetFirstValidDevNoByDocId(wchar_t*) override { return L""; }
+  bool StopMark(wchar_t*, int) override { return true; }
+  bool MarkPathsSDK(wchar_t*, const std::vector<tagPathData>&, tagMarkCtlData*, tagLmcPar&,
+                    wchar_t*) override {
+    return true;
+  }
+  CIniFile& InstanceOfIni(CString path, int reload, int) override {
+    return stores.Instance(path, reload == 1);
+  }
+  IniRegistry stores;
+};
+
+class CalAlgTest : public testing::Test {
+ protected:
+  void TearDown() override { orv::SetDebugSink({}); }
+  // True while the engine copied into dir is loaded in the process.
+  bool EngineLoaded() const {
+    void* h = dlopen(orv::ToUtf8(dir.Path(L"libGalvoFit.so")).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h != nullptr) dlclose(h);
+    return h != nullptr;
+  }
+  static void AddPoints(CCalAlg& alg, int count) {
+    for (int i = 0; i < count; ++i) {
+      alg.m_CalPar.Stacks[0].Points.push_back({i * 1.0, -i * 1.0, i + 0.5, -i - 0.5});
+    }
+  }
+  orv_testing::DataFolder dir;  // the module folder
+};
+
+TEST_F(CalAlgTest, WithoutEngineConstructsAndReportsTheLoadFailure) {
+  std::string trace;
+  orv::SetDebugSink([&](const std::string& text) { trace += text; });
+  CCalAlg alg;
+  EXPECT_EQ(trace, "can not load galvofit.dll: error 126\n");
+  EXPECT_EQ(alg.m_hEngine, nullptr);
+  EXPECT_EQ(alg.m_CalPar.caltype, 2);
+  EXPECT_TRUE(alg.m_strPath.IsEmpty());
+
+  tagPOINTF out{1.0f, 2.0f};
+  EXPECT_FALSE(alg.CalibPoint({3.0f, 4.0f}, out));
+  EXPECT_EQ(out.x, 1.0f);
+  EXPECT_EQ(out.y, 2.0f);
+
+  StoreOnlyMgr mgr;
+  EXPECT_FALSE(alg.saveCalData(dir.Path(L"a.cor").c_str(), &mgr));
+  EXPECT_FALSE(orv::Fs().FileExists(dir.Path(L"a.cor")));
+}
+
+TEST_F(CalAlgTest, CalibPointAdaptsToTheEngineAndLeavesOutOnRefusal) {
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
+  CCalAlg alg;
+  tagPOINTF out{};
+  ASSERT_TRUE(alg.CalibPoint({1.5f, -2.0f}, out));
+  EXPECT_FLOAT_EQ(out.x, 32918.0f);
+  EXPECT_FLOAT_EQ(out.y, 32568.0f);
+
+  alg.m_CalPar.caltype = 99;  // the fake engine refuses this record
+  out = {5.0f, 6.0f};
+  EXPECT_FALSE(alg.CalibPoint({1.0f, 1.0f}, out));
+  EXPECT_EQ(out.x, 5.0f);
+  EXPECT_EQ(out.y, 6.0f);
+}
+
+TEST_F(CalAlgTest, EngineWithoutCalibPointReportsFalse) {
+  PutEngine(dir.Path(L""), FAKE_ENGINE_NO_CALIBPOINT);
+  CCalAlg alg;
+  ASSERT_NE(alg.m_hEngine, nullptr);
+  tagPOINTF out{1.0f, 2.0f};
+  EXPECT_FALSE(alg.CalibPoint({3.0f, 4.0f}, out));
+  EXPECT_EQ(out.x, 1.0f);
+}
+
+TEST_F(CalAlgTest, EveryCopyHoldsItsOwnEngineReference) {
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
+  tagPOINTF out{};
+  {
+    auto original = std::make_unique<CCalAlg>();
+    original->m_strPath = L"kept";
+    original->m_CalPar.WorkSize = 123.0;
+    {
+      CCalAlg copy(*original);
+      CCalAlg assigned;
+      assigned = *original;
+      assigned = assigned;  // self-assignment keeps the reference
+      EXPECT_EQ(copy.m_strPath, L"kept");
+      EXPECT_EQ(assigned.m_CalPar.WorkSize, 123.0);
+      EXPECT_TRUE(assigned.CalibPoint({0.0f, 0.0f}, out));
+    }
+    EXPECT_TRUE(original->CalibPoint({1.0f, 1.0f}, out)) << "a destroyed copy took the engine";
+
+    CCalAlg survivor(*original);
+    original.reset();
+    EXPECT_TRUE(survivor.CalibPoint({1.0f, 1.0f}, out));
+    EXPECT_FLOAT_EQ(out.x, 32868.0f);
+    EXPECT_TRUE(EngineLoaded());
+  }
+  EXPECT_FALSE(EngineLoaded()) << "some object kept a reference it did not release";
+}
+
+TEST_F(CalAlgTest, CopyOfAnObjectWithoutEngineHasNone) {
+  CCalAlg without;
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
+  CCalAlg with;
+  with = without;
+  EXPECT_EQ(with.m_hEngine, nullptr);
+  CCalAlg copy(without);
+  EXPECT_EQ(copy.m_hEngine, nullptr);
+}
+
+TEST_F(CalAlgTest, SaveWritesTheFittedRecord) {
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
+  StoreOnlyMgr mgr;
+  CCalAlg alg;
+  AddPoints(alg, 9);
+  const std::wstring path = dir.Path(L"fit.cor");
+  ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
+  EXPECT_EQ(alg.m_CalPar.Stacks[0].k[0], 7.0);
+  const std::string text = dir.Get(path);
+  EXPECT_NE(text.find("[Cal3]"), std::string::npos) << text;
+  EXPECT_NE(text.find("k0=7.000000e+00"), std::string::npos) << text;
+
+  // Saving again over the existing file (a store read from it) also reaches the disk.
+  alg.m_CalPar.ValSize = 60.0;
+  ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
+  EXPECT_NE(dir.Get(path).find("ValSize=6.000000e+01"), std::string::npos);
+}
+
+// A fit that is missing or fails must not leave a file that looks like a saved correction.
+TEST_F(CalAlgTest, SaveWritesNothingWithoutASuccessfulFit) {
+  struct Case {
+    const char* engine;
+    const char* what;
+  };
+  for (const Case& c :
+       {Case{FAKE_ENGINE_NO_FIT, "no getCalibCoefs"}, Case{FAKE_ENGINE_FAILING_FIT, "fit fails"}}) {
+    orv_testing::DataFolder folder;
+    orv_testing::PutEngine(folder.Path(L""), c.engine);
+    StoreOnlyMgr mgr;
+    CCalAlg alg;
+    AddPoints(alg, 9);
+    EXPECT_FALSE(alg.saveCalData(folder.Path(L"x.cor").c_str(), &mgr)) << c.what;
+    EXPECT_FALSE(orv::Fs().FileExists(folder.Path(L"x.cor"))) << c.what;
+  }
+}
+
+TEST_F(CalAlgTest, SaveReportsAFileThatDidNotReachTheDisk) {
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
+  StoreOnlyMgr mgr;
+  CCalAlg alg;
+  AddPoints(alg, 9);
+  EXPECT_FALSE(alg.saveCalData(dir.Path(L"missing/x.cor").c_str(), &mgr));
+  EXPECT_FALSE(alg.saveCalData(dir.Path(L"x.cor").c_str(), nullptr));
+
+  // An existing file whose rewrite fails stays as it was.
+  const std::wstring path = dir.Path(L"old.cor");
+  ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
+  const std::string before = dir.Get(path);
+  StoreOnlyMgr fresh;
+  {
+    orv::testing::FaultyFileSystem faulty;
+    orv::testing::ScopedFileSystem installed(&faulty);
+    faulty.FailNextWrites(100);
+    alg.m_CalPar.ValSize = 50.0;
+    EXPECT_FALSE(alg.saveCalData(path.c_str(), &fresh));
+  }
+  EXPECT_EQ(dir.Get(path), before);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// Where the correction engine lives and how it is loaded: libGalvoFit.so in the module's folder,
+// opened with the platform's LoadLibrary. Shared by CCalAlg and CUtil. Thread-safe.
+#pragma once
+
+#include <string>
+
+#include "platform/dynlib.h"
+
+namespace orv {
+
+// The module's folder followed by "libGalvoFit.so".
+std::wstring GalvoFitPath();
+// A new reference to the engine; nullptr on failure, LastDynLibError() then tells why.
+LibHandle LoadGalvoFit();
+
+}  // namespace orv

@@ -1,0 +1,34 @@
+// A stand-in correction engine for tests, built in variants (FAKE_ENGINE_*) that lack an entry
+// or fail the fit. CalibPoint maps x to x * 100 + 32768 (unlike the loader's linear fallback) and
+// refuses records whose caltype is 99; the fit writes 7 into stack 0's k[0].
+#include "engine/galvofit.h"
+
+extern "C" {
+
+#ifndef FAKE_ENGINE_NO_CALIBPOINT
+GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double* out) {
+  if (record->caltype == 99) return false;
+  out[0] = x * 100.0 + 32768.0;
+  out[1] = y * 100.0 + 32768.0;
+  return true;
+}
+#endif
+
+#ifndef FAKE_ENGINE_NO_FIT
+GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record) {
+#ifdef FAKE_ENGINE_FAILING_FIT
+  (void)record;
+  return 0;
+#else
+  record->Stacks[0].k[0] = 7.0;
+  return 1;
+#endif
+}
+#endif
+
+GALVOFIT_API bool InitCalib(const std::wstring& path, GalvoCalRecord* record) {
+  record->EngineInt = static_cast<int32_t>(path.size());
+  return true;
+}
+
+}  // extern "C"

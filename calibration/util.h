@@ -1,0 +1,29 @@
+// CUtil: loads a card's correction before marking and maps field points to galvo units through it.
+// Its operations share one process-wide hold on the correction engine, taken on first use and kept
+// until the process ends. Any thread may call them: the first use is serialised by a lock, later
+// calls only read the cached entry addresses. A card record is used by one thread at a time.
+#pragma once
+
+#include "calibration/orvcali_api.h"
+#include "module/mark_mgr.h"
+
+class ORVCALI_API CUtil {
+ public:
+  // Prepares the card's record for marking: from its correction file when the card uses one and
+  // the file exists (false when the engine cannot be reached or rejects the file); otherwise
+  // restores the saved adjustment of a caltype-1 record that asks for it. True when nothing was
+  // to be done.
+  static bool InitCalPara(tagLmcPar& card);
+
+  // Maps the field point in (mm) to galvo units through the engine's "CalibPoint" and the card's
+  // record. Without the engine: the linear mapping in * 65535 / WorkSize + 32768 and false.
+  static bool CalibPoint(tagLmcPar& card, tagPOINTF in, tagPOINTF& out);
+};
+
+// CUtil::CalibPoint with each coordinate clamped to 0..65535 (a coordinate that is not a number
+// becomes the centre, 32768). Always true.
+ORVCALI_API bool CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out);
+
+// Drops the process-wide engine hold so that a test can start from a fresh process state. Only
+// while no other thread uses CUtil.
+void ResetCUtilForTesting();

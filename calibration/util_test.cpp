@@ -1,0 +1,183 @@
+#include "calibration/util.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "calibration/run_log.h"
+#include "calibration/testing/data_folder.h"
+#include "calibration/testing/fake_engine.h"
+#include "platform/clock.h"
+
+namespace {
+
+// One data folder for the whole binary: the process's run log is created once and keeps it.
+// The log level is 3, so the loader's engine failures show in the log.
+class LogHome : public testing::Environment {
+ public:
+  void SetUp() override {
+    orv::SetProcessClock(&clock);
+    home = std::make_unique<orv_testing::DataFolder>();
+    home->Put(home->Path(L"config/KmtCAD.cfg"),
+              "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=3\r\n[FileEnd]\r\n");
+    RunLog::Instance();  // reads the settings and takes its folder now
+  }
+  void TearDown() override {
+    home.reset();
+    orv::SetProcessClock(nullptr);
+  }
+  static std::string LogText() { return home->Get(home->Path(L"Log/20240305/run.log")); }
+
+  orv::VirtualClock clock;
+  static std::unique_ptr<orv_testing::DataFolder> home;
+};
+std::unique_ptr<orv_testing::DataFolder> LogHome::home;
+testing::Environment* const kLogHome = testing::AddGlobalTestEnvironment(new LogHome);
+
+// Each test starts with a fresh process-wide engine hold and its own module folder.
+class UtilTest : public testing::Test {
+ protected:
+  void SetUp() override { ResetCUtilForTesting(); }
+  void TearDown() override { ResetCUtilForTesting(); }
+  void PutEngine(const char* library) { orv_testing::PutEngine(dir.Path(L""), library); }
+  orv_testing::DataFolder dir;  // the module folder
+};
+
+TEST_F(UtilTest, WithoutEngineMapsLinearlyAndClamps) {
+  struct Case {
+    float x, y;
+    double work_size;
+    float gx, gy;  // CUtil::CalibPoint
+    float cx, cy;  // CalibPointClamped
+  };
+  const Case cases[] = {
+      {0, 0, 100, 32768, 32768, 32768, 32768},
+      {60, -60, 100, 72089, -6553, 65535, 0},
+      {-50, 50, 100, 0.5f, 65535.5f, 0.5f, 65535},
+      {10, 0, 200, 36044.75f, 32768, 36044.75f, 32768},
+  };
+  for (const Case& c : cases) {
+    tagLmcPar card;
+    card.CalPar.WorkSize = c.work_size;
+    tagPOINTF out{};
+    EXPECT_FALSE(CUtil::CalibPoint(card, {c.x, c.y}, out));
+    EXPECT_FLOAT_EQ(out.x, c.gx) << c.x;
+    EXPECT_FLOAT_EQ(out.y, c.gy) << c.y;
+    EXPECT_TRUE(CalibPointClamped(card, {c.x, c.y}, out));
+    EXPECT_FLOAT_EQ(out.x, c.cx) << c.x;
+    EXPECT_FLOAT_EQ(out.y, c.cy) << c.y;
+  }
+  EXPECT_NE(LogHome::LogText().find("CUtil::CalibPoint = 126"), std::string::npos);
+}
+
+TEST_F(UtilTest, ClampedNeverGivesANumberOutsideTheField) {
+  tagLmcPar card;
+  card.CalPar.WorkSize = 0.0;  // 0 / 0 in the fallback
+  tagPOINTF out{};
+  EXPECT_TRUE(CalibPointClamped(card, {0.0f, 1.0f}, out));
+  EXPECT_EQ(out.x, 32768.0f);
+  EXPECT_EQ(out.y, 65535.0f);
+}
+
+TEST_F(UtilTest, InitCalParaWithoutACorrectionFile) {
+  struct Case {
+    const char* what;
+    int32_t use_file;
+    bool file_exists;
+    int32_t caltype;
+    bool restore;
+    bool adjust_restored;
+  };
+  const Case cases[] = {
+      {"flag set, file missing", 1, false, 1, true, false},
+      {"flag 0, caltype 1, restore", 0, true, 1, true, true},
+      {"flag 0, caltype 2, restore", 0, true, 2, true, false},
+      {"flag 0, caltype 1, no restore", 0, true, 1, false, false},
+  };
+  dir.Put(dir.Path(L"card.cor"), "[FileBegin]\r\n[FileEnd]\r\n");
+  for (const Case& c : cases) {
+    tagLmcPar card;
+    card.nUseCorFile = c.use_file;
+    card.strCorFile = dir.Path(c.file_exists ? L"card.cor" : L"none.cor").c_str();
+    card.CalPar.caltype = c.caltype;
+    card.CalPar.bRestoreAdjust = c.restore;
+    for (double& a : card.CalPar.Adjust) a = 3.0;
+    EXPECT_TRUE(CUtil::InitCalPara(card)) << c.what;
+    EXPECT_EQ(card.CalPar.caltype, c.caltype) << c.what;
+    EXPECT_EQ(card.CalPar.Adjust[0], c.adjust_restored ? 1.0 : 3.0) << c.what;
+    EXPECT_EQ(card.CalPar.Adjust[7], c.adjust_restored ? 100.0 : 3.0) << c.what;
+  }
+  EXPECT_EQ(LogHome::LogText().find("CUtil::InitCalPara"), std::string::npos)
+      << "the engine was reached without a correction file";
+}
+
+TEST_F(UtilTest, InitCalParaNeedsTheEngineForAnExistingFile) {
+  dir.Put(dir.Path(L"card.cor"), "[FileBegin]\r\n[FileEnd]\r\n");
+  tagLmcPar card;
+  card.nUseCorFile = 1;
+  card.strCorFile = dir.Path(L"card.cor").c_str();
+  card.CalPar.caltype = 1;
+  EXPECT_FALSE(CUtil::InitCalPara(card));
+  EXPECT_EQ(card.CalPar.caltype, 2);
+  EXPECT_NE(LogHome::LogText().find("CUtil::InitCalPara = 126"), std::string::npos);
+
+  // A failed load is tried again at the next call.
+  PutEngine(FAKE_ENGINE_FULL);
+  EXPECT_TRUE(CUtil::InitCalPara(card));
+  EXPECT_EQ(card.CalPar.EngineInt, static_cast<int32_t>(card.strCorFile.GetLength()));
+}
+
+TEST_F(UtilTest, CalibPointGoesThroughTheEngine) {
+  tagLmcPar card;
+  tagPOINTF out{};
+  EXPECT_FALSE(CUtil::CalibPoint(card, {1.0f, 1.0f}, out));  // no engine yet
+  PutEngine(FAKE_ENGINE_FULL);
+  EXPECT_TRUE(CUtil::CalibPoint(card, {1.5f, -2.0f}, out));
+  EXPECT_FLOAT_EQ(out.x, 32918.0f);
+  EXPECT_FLOAT_EQ(out.y, 32568.0f);
+}
+
+TEST_F(UtilTest, EngineWithoutCalibPointFallsBack) {
+  PutEngine(FAKE_ENGINE_NO_CALIBPOINT);
+  tagLmcPar card;
+  tagPOINTF out{};
+  EXPECT_FALSE(CUtil::CalibPoint(card, {60.0f, -60.0f}, out));
+  EXPECT_FLOAT_EQ(out.x, 72089.0f);
+}
+
+// The dialogs' workers may be the first users; under the sanitizer builds a racy first use shows.
+TEST_F(UtilTest, ConcurrentFirstUseIsSafe) {
+  PutEngine(FAKE_ENGINE_FULL);
+  dir.Put(dir.Path(L"card.cor"), "[FileBegin]\r\n[FileEnd]\r\n");
+  const std::wstring cor = dir.Path(L"card.cor");
+  const int threads = 8;
+  std::atomic<int> ready{0};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      tagLmcPar card;
+      card.nUseCorFile = 1;
+      card.strCorFile = cor.c_str();
+      ready.fetch_add(1);
+      while (ready.load() < threads) {
+      }
+      for (int i = 0; i < 200; ++i) {
+        tagPOINTF out{};
+        const float x = static_cast<float>(t + i % 7);
+        if (!CUtil::CalibPoint(card, {x, -x}, out) || out.x != x * 100.0f + 32768.0f) {
+          wrong.fetch_add(1);
+        }
+        if (i % 50 == 0 && !CUtil::InitCalPara(card)) wrong.fetch_add(1);
+      }
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace

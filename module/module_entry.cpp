@@ -1,0 +1,35 @@
+// The library entry of libOrvCali.so: load and unload (the attach and detach of the module) and
+// the exported InitOrvCaliDLL. No thread and no timer starts here.
+#include <atomic>
+
+#include "calibration/orvcali_api.h"
+#include "module/resource_hooks.h"
+
+namespace {
+
+std::atomic<bool> g_attached{false};
+
+__attribute__((constructor)) void OnModuleLoad() {
+  g_attached = OrvCaliAttachResources == nullptr || OrvCaliAttachResources();
+}
+
+__attribute__((destructor)) void OnModuleUnload() {
+  if (g_attached && OrvCaliDetachResources != nullptr) OrvCaliDetachResources();
+  g_attached = false;
+}
+
+}  // namespace
+
+namespace orvcali {
+
+bool ModuleAttached() {
+  return g_attached;
+}
+
+}  // namespace orvcali
+
+// Links the module's resources into the caller's chain once more, for a caller that keeps its
+// own chain.
+extern "C" ORVCALI_API void InitOrvCaliDLL() {
+  if (g_attached && OrvCaliLinkResources != nullptr) OrvCaliLinkResources();
+}
