@@ -23,6 +23,10 @@ void Report(const char* what, const Errors& e) {
   std::printf("%-36s RMS %7.2f um  max %7.2f um\n", what, e.rms, e.max);
 }
 
+uint64_t ScanHeadSeed() {
+  return orv::sim::ScanHead::kDefaultToolSeed;
+}
+
 // One uncorrected round of n x n on a fresh record.
 GalvoCalRecord Round(Bench* bench, int n) {
   GalvoCalRecord rec;
@@ -61,6 +65,21 @@ TEST(EngineTest, GridTargetsOnTheDefaultHead) {
     const double excess = WorstExcess(&rec, bench.head, e.max);
     std::printf("%-36s whole field: worst excess %.1f um\n", what, excess);
     EXPECT_LE(excess, kFieldTolerance) << t.n;
+  }
+}
+
+TEST(EngineTest, OtherFieldSizesMeetTheSameTargets) {
+  for (double field : {50.0, 300.0}) {
+    Bench bench(ScanHeadSeed(), field);
+    GalvoCalRecord rec;
+    MeasureStack(&rec, &bench, 17, 0.8 * field);
+    ASSERT_EQ(getCalibCoefs(&rec), 1) << field;
+    const Errors e = Evaluate(&rec, bench.head, 0.8 * field);
+    char what[64];
+    std::snprintf(what, sizeof what, "17x17, field %.0f mm", field);
+    Report(what, e);
+    EXPECT_LE(e.rms, 6.0) << field;
+    EXPECT_LE(WorstExcess(&rec, bench.head, e.max), kFieldTolerance) << field;
   }
 }
 

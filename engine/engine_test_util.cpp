@@ -34,6 +34,7 @@ void MeasureStack(GalvoCalRecord* rec, Bench* bench, int n, double area) {
   const double s = area / (n - 1);
   const double x0 = static_cast<float>(-(n / 2) * s), y0 = static_cast<float>((n / 2) * s);
   std::vector<tagCalPoint> pts;
+  rec->WorkSize = bench->head.FieldSize();
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const double x = Round4(c * s + x0), y = Round4(y0 - r * s);
@@ -45,7 +46,6 @@ void MeasureStack(GalvoCalRecord* rec, Bench* bench, int n, double area) {
   rec->order = n;
   rec->caltype = 2;
   rec->ValSize = area;
-  rec->WorkSize = bench->head.FieldSize();
   rec->Stacks[slot].order = n;
   rec->Stacks[slot].Points = pts;
 }

@@ -11,7 +11,8 @@ namespace {
 
 constexpr double kOutlierFloor = 0.05;  // mm: a point is an outlier beyond max(this, 6 sigma)
 constexpr double kOutlierSigmas = 6.0;
-constexpr double kMaxTypicalResidual = 0.1;  // mm, robust sigma after the polynomial part
+// mm, robust sigma after the polynomial part, for an area up to 80 mm; larger ones in proportion.
+constexpr double kMaxTypicalResidual = 0.1;
 
 // Robust per-axis sigma from residual lengths: the median of a 2-D normal's length is 1.1774 sigma.
 double RobustSigma(const std::vector<double>& len, const std::vector<char>* skip) {
@@ -358,7 +359,7 @@ FitResult FitField(const FitData& d, double lambda) {
     const std::vector<double> len = PolyResiduals(m, design);
     // Lens ripple and measuring noise leave some um around a low-order field; a typical point a
     // tenth of a millimetre off means the data are no scan field (wrong rows, mixed-up values).
-    if (RobustSigma(len, nullptr) > kMaxTypicalResidual) {
+    if (RobustSigma(len, nullptr) > kMaxTypicalResidual * std::max(1.0, m.scale / 40.0)) {
       res.error = "the points do not describe a smooth field (typical deviation above 0.1 mm)";
       return res;
     }

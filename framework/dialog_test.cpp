@@ -223,6 +223,9 @@ TEST_F(DialogTest, ModalLoopInsideAModalLoop) {
       })
       .WaitUntil([&] { return outer.ticks >= ticks_before + 2; }, "the outer timer")
       .Click(1000)  // a control of the inner dialog
+      .Within(9210)
+      .Focus(1019)  // the outer dialog's edit, while the inner loop runs
+      .Within(0)
       .Click(IDCANCEL)
       .Do([&] { EXPECT_EQ(outer.inner_result, IDCANCEL); })
       .Click(IDCANCEL);

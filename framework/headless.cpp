@@ -142,10 +142,13 @@ void HeadlessOperator::Fail(const std::string& text) {
 }
 
 WindowState* HeadlessOperator::FindControl(int control_id, int scope) const {
-  WindowState* root = ThreadQueue::Current()->ActiveModal();
-  if (!root) return nullptr;
+  std::vector<WindowState*> modal = ThreadQueue::Current()->ModalDialogs();
+  if (modal.empty()) return nullptr;
+  WindowState* root = modal.back();
   if (scope) {
-    root = FindDialog(root, scope);
+    // The named dialog: a modal one of this thread (innermost first) or a child form of one.
+    root = nullptr;
+    for (auto it = modal.rbegin(); it != modal.rend() && !root; ++it) root = FindDialog(*it, scope);
     if (!root) return nullptr;
   }
   // Breadth first: the dialog's own controls, then its child forms' controls.
@@ -285,7 +288,11 @@ HeadlessOperator& HeadlessOperator::EditCell(int grid_id, int row, int column,
 HeadlessOperator& HeadlessOperator::CloseBox() {
   return Add("close box", [this] {
     WindowState* d = ThreadQueue::Current()->ActiveModal();
-    if (scope_ && d) d = FindDialog(d, scope_);
+    if (scope_) {
+      d = nullptr;
+      std::vector<WindowState*> modal = ThreadQueue::Current()->ModalDialogs();
+      for (auto it = modal.rbegin(); it != modal.rend() && !d; ++it) d = FindDialog(*it, scope_);
+    }
     if (!d)
       Fail("close box: no open dialog");
     else

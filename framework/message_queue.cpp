@@ -314,6 +314,11 @@ WindowState* ThreadQueue::ActiveModal() const {
   return modal_stack_.empty() ? nullptr : modal_stack_.back();
 }
 
+std::vector<WindowState*> ThreadQueue::ModalDialogs() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return modal_stack_;
+}
+
 void ThreadQueue::ForgetWindow(WindowState* target) {
   // target nullptr: the thread ends; everything goes.
   std::vector<Item> released;

@@ -73,7 +73,8 @@ class ORV_FRAMEWORK_API ThreadQueue : public std::enable_shared_from_this<Thread
   int ModalDepth() const { return modal_depth_; }
   void EnterModal(WindowState* dialog);
   void LeaveModal(WindowState* dialog);
-  WindowState* ActiveModal() const;  // innermost modal dialog, nullptr for none
+  WindowState* ActiveModal() const;                // innermost modal dialog, nullptr for none
+  std::vector<WindowState*> ModalDialogs() const;  // outermost first
 
   // Drops every message and timer of a destroyed window and releases senders waiting on it.
   void ForgetWindow(WindowState* target);
