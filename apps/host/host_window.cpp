@@ -19,11 +19,16 @@
 #include "apps/host/surface_view.h"
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
+#include "dialogs/verification/dlg_cal_lsm.h"
+#include "dialogs/verification/sim_bench.h"
+#include "framework/headless.h"
+#include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
 #include "module/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -141,11 +146,12 @@ void HostWindow::BuildMenus() {
 
   calibration_ = menuBar()->addMenu(QStringLiteral("校正 (Calibration)"));
   // The module's dialogs, opened as the host opens them. Those not built yet stay disabled.
+  calibration_->addAction(QString::fromUtf8("振镜检定... (CDlgCalLsm)"), this,
+                          [this] { OpenVerification(); });
   struct ModuleDialog {
     const char* text;
     const char* what;
   } const dialogs[] = {
-      {"振镜检定... (CDlgCalLsm)", "the galvo verification dialog"},
       {"CCD 校准... (CDlgCCDCal)", "the CCD calibration wizard"},
       {"手工校正... (CDlgCalMan)", "the manual correction dialog"},
   };
@@ -290,4 +296,64 @@ void HostWindow::SaveSurfaceSvg() {
   if (!orv::Fs().WriteFileAtomic(path.toStdWString(), svg)) {
     statusBar()->showMessage(QStringLiteral("cannot write %1").arg(path), 5000);
   }
+}
+
+void HostWindow::OpenVerification() {
+  const int index = ChosenCard();
+  RunDialog(
+      [this, index] {
+        CDlgCalLsm dialog(nullptr);
+        dialog.SetMarkMgr(&mgr_);
+        dialog.m_LmcPar = (*mgr_.m_pLmcPars)[index];
+        dialog.DoModal();
+      },
+      [this] { BuildCards(); });
+}
+
+void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
+                                     const std::wstring& shot, std::function<void(bool)> done) {
+  auto ok = std::make_shared<bool>(false);
+  // The first card marks through the file the dialog saves, as a host configured for it would.
+  const std::wstring cor = folder + L"/field.cor";
+  const std::wstring measured = folder + L"/measured.txt";
+  tagLmcPar& live = (*mgr_.m_pLmcPars)[0];
+  live.nUseCorFile = 1;
+  live.strCorFile = cor.c_str();
+  RunDialog(
+      [this, op, cor, measured, shot, ok] {
+        CDlgCalLsm dialog(nullptr);
+        dialog.SetMarkMgr(&mgr_);
+        dialog.m_LmcPar = (*mgr_.m_pLmcPars)[0];
+        dialog.m_LmcPar.strCorFile = L"";
+        orv::sim::MeasuringDevice device(1);
+        auto idle = [&dialog] {
+          return !dialog.IsMarking() && dialog.GetDlgItem(IDC_MARK_MCAL)->IsWindowEnabled();
+        };
+        op->ChooseFile(cor)
+            .Click(IDC_LOAD_NEWFILE)
+            .Select(IDC_CMB_PNTCOUNT, 2)
+            .AnswerMessageBox(IDYES)
+            .Click(IDC_RESET)
+            .Click(IDC_MARK_MCAL)
+            .WaitUntil(idle, "the correction points are marked", 120000)
+            .Do([&] {
+              const auto lines = mgr_.Surface().LinesOfRun(mgr_.LastRun());
+              const auto landed = orvcali::LandedCorrectionPoints(lines, 9);
+              orv::Fs().WriteFileAtomic(measured, orvcali::MeasuredValueFile(landed, device));
+            })
+            .ChooseFile(measured)
+            .AnswerMessageBox(IDOK, L"导入成功")
+            .Click(IDC_BUTTON_LOAD_DATA)
+            .AnswerMessageBox(IDOK, L"保存成功")
+            .Click(IDC_SAVE)
+            .Do([&] {
+              *ok = dialog.LastFit().size() == 81 && orv::ui::SaveScreenshot(dialog, shot);
+            })
+            .Click(IDCANCEL);
+        dialog.DoModal();
+      },
+      [this, ok, done] {
+        BuildCards();
+        done(*ok);
+      });
 }

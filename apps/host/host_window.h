@@ -23,6 +23,9 @@ class QListWidget;
 class QMenu;
 class SurfaceView;
 class HostWindow;
+namespace orv::ui {
+class HeadlessOperator;
+}
 
 // The frame object the module finds through AfxGetMainWnd: state changes from any thread are
 // handed to the window on the GUI thread.
@@ -57,6 +60,15 @@ class HostWindow : public QMainWindow {
 
   // Shows the frame's state (GUI thread).
   void ShowFrameState();
+
+  // Opens the module's galvo verification dialog on the chosen card, as the host does.
+  void OpenVerification();
+  // The verification dialog's main road on the first card, played by op (the scripted operator
+  // the Qt front end was given): new file in folder, 9 x 9, reset, mark the correction points,
+  // measure them, import, save; then writes the dialog's screenshot to shot and closes it.
+  // done(ok) runs on the GUI thread.
+  void RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
+                           const std::wstring& shot, std::function<void(bool)> done);
 
  protected:
   // A dialog still open keeps the window open: its thread must end before the window goes.
