@@ -18,7 +18,8 @@ TEST(IniRegistryTest, OneStorePerFileReadAgainOnRequest) {
   EXPECT_EQ(&registry.Instance(path.c_str(), true), &first);
 
   dir.Put(path, "[FileBegin]\r\n[CalCoefs]\r\norder=9\r\n[FileEnd]\r\n");
-  EXPECT_EQ(registry.Instance(path.c_str(), false).GetInt(L"CalCoefs", L"order", 0), 5);
+  // A store whose file changed since it last read it reads it again, with or without reload.
+  EXPECT_EQ(registry.Instance(path.c_str(), false).GetInt(L"CalCoefs", L"order", 0), 9);
   EXPECT_EQ(registry.Instance(path.c_str(), true).GetInt(L"CalCoefs", L"order", 0), 9);
 
   // A new file: a direct-mode store that writes at once.
