@@ -5,13 +5,14 @@
 // --shot-verification plays the verification dialog's main road in the real window (new file,
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
 // screenshot after the save and exits; its data folder is a temporary one.
+#include <stdlib.h>
+
 #include <QApplication>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <stdlib.h>
 #include <cstring>
 #include <string>
 
@@ -24,7 +25,9 @@
 namespace {
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "orvcali-host: %s\nusage: orvcali-host [--time-factor F] [--shot OUT.png] [--shot-verification OUT.png]\n",
+  std::fprintf(stderr,
+               "orvcali-host: %s\nusage: orvcali-host [--time-factor F] [--shot OUT.png] "
+               "[--shot-verification OUT.png]\n",
                problem);
   return 2;
 }

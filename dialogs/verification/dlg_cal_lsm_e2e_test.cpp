@@ -79,9 +79,10 @@ TEST(VerificationEndToEndTest, TwoRoundsOfNineByNineOnTheSimulatedLaser) {
               before.max_um);
   EXPECT_GT(before.rms_um, 100.0);
   for (int r = 0; r < 2; ++r) {
-    std::printf("round %d: verification figure corners inside the area: %d points, RMS %.2f um, "
-                "max %.2f um\n",
-                r + 1, errors[r].points, errors[r].rms_um, errors[r].max_um);
+    std::printf(
+        "round %d: verification figure corners inside the area: %d points, RMS %.2f um, "
+        "max %.2f um\n",
+        r + 1, errors[r].points, errors[r].rms_um, errors[r].max_um);
     EXPECT_EQ(errors[r].points, 32);
     EXPECT_LE(errors[r].rms_um, 8.0) << "round " << r + 1;
     EXPECT_LE(errors[r].max_um, 25.0) << "round " << r + 1;

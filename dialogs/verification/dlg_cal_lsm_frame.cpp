@@ -1,6 +1,5 @@
 // CDlgCalLsm: construction, data exchange, initialisation, texts, control states and keys.
 #include "dialogs/verification/dlg_cal_lsm.h"
-
 #include "module/base_frame.h"
 #include "module/lang.h"
 #include "resources/resource_ids.h"
@@ -22,35 +21,42 @@ int PointsOfIndex(int index) {
 
 int IndexOfPoints(int n) {
   switch (n) {
-    case 5: return 1;
-    case 9: return 2;
-    case 17: return 3;
-    case 33: return 4;
-    case 65: return 5;
-    case 25: return 6;
-    default: return 0;
+    case 5:
+      return 1;
+    case 9:
+      return 2;
+    case 17:
+      return 3;
+    case 33:
+      return 4;
+    case 65:
+      return 5;
+    case 25:
+      return 6;
+    default:
+      return 0;
   }
 }
 
 BEGIN_MESSAGE_MAP(CDlgCalLsm, CDialogEx)
-  ON_BN_CLICKED(IDC_RESET, &CDlgCalLsm::OnBnClickedReset)
-  ON_BN_CLICKED(IDC_SAVE, &CDlgCalLsm::OnBnClickedSave)
-  ON_BN_CLICKED(IDC_SAVE_AS, &CDlgCalLsm::OnBnClickedSaveAs)
-  ON_BN_CLICKED(IDC_LOAD_CAL_FILE, &CDlgCalLsm::OnBnClickedLoadCalFile)
-  ON_BN_CLICKED(IDC_LOAD_NEWFILE, &CDlgCalLsm::OnBnClickedLoadNewfile)
-  ON_BN_CLICKED(IDC_SET_SCALEX, &CDlgCalLsm::OnBnClickedSetScalex)
-  ON_BN_CLICKED(IDC_SET_SCALEY, &CDlgCalLsm::OnBnClickedSetScaley)
-  ON_BN_CLICKED(IDC_GRID_METHOD, &CDlgCalLsm::OnBnClickedGridMethod)
-  ON_BN_CLICKED(IDC_MARK_MAX, &CDlgCalLsm::OnBnClickedMarkMax)
-  ON_BN_CLICKED(IDC_MARK_CAL, &CDlgCalLsm::OnBnClickedMarkCal)
-  ON_BN_CLICKED(IDC_MARK_REGRESS, &CDlgCalLsm::OnBnClickedMarkRegress)
-  ON_BN_CLICKED(IDC_MARK_MCAL, &CDlgCalLsm::OnBnClickedMarkMcal)
-  ON_BN_CLICKED(IDC_BUTTON_STOPMARK, &CDlgCalLsm::OnBnClickedButtonStopmark)
-  ON_BN_CLICKED(IDCANCEL, &CDlgCalLsm::OnBnClickedCancel)
-  ON_BN_CLICKED(IDC_CALLSM_HELP, &CDlgCalLsm::OnBnClickedHelp)
-  ON_BN_CLICKED(IDC_BUTTON_LOAD_DATA, &CDlgCalLsm::OnBnClickedButtonLoadData)
-  ON_CBN_SELCHANGE(IDC_CMB_PNTCOUNT, &CDlgCalLsm::OnCbnSelchangeCmbPntcount)
-  ON_EN_KILLFOCUS(IDC_CALIB_SIZE, &CDlgCalLsm::OnEnKillfocusCalibSize)
+ON_BN_CLICKED(IDC_RESET, &CDlgCalLsm::OnBnClickedReset)
+ON_BN_CLICKED(IDC_SAVE, &CDlgCalLsm::OnBnClickedSave)
+ON_BN_CLICKED(IDC_SAVE_AS, &CDlgCalLsm::OnBnClickedSaveAs)
+ON_BN_CLICKED(IDC_LOAD_CAL_FILE, &CDlgCalLsm::OnBnClickedLoadCalFile)
+ON_BN_CLICKED(IDC_LOAD_NEWFILE, &CDlgCalLsm::OnBnClickedLoadNewfile)
+ON_BN_CLICKED(IDC_SET_SCALEX, &CDlgCalLsm::OnBnClickedSetScalex)
+ON_BN_CLICKED(IDC_SET_SCALEY, &CDlgCalLsm::OnBnClickedSetScaley)
+ON_BN_CLICKED(IDC_GRID_METHOD, &CDlgCalLsm::OnBnClickedGridMethod)
+ON_BN_CLICKED(IDC_MARK_MAX, &CDlgCalLsm::OnBnClickedMarkMax)
+ON_BN_CLICKED(IDC_MARK_CAL, &CDlgCalLsm::OnBnClickedMarkCal)
+ON_BN_CLICKED(IDC_MARK_REGRESS, &CDlgCalLsm::OnBnClickedMarkRegress)
+ON_BN_CLICKED(IDC_MARK_MCAL, &CDlgCalLsm::OnBnClickedMarkMcal)
+ON_BN_CLICKED(IDC_BUTTON_STOPMARK, &CDlgCalLsm::OnBnClickedButtonStopmark)
+ON_BN_CLICKED(IDCANCEL, &CDlgCalLsm::OnBnClickedCancel)
+ON_BN_CLICKED(IDC_CALLSM_HELP, &CDlgCalLsm::OnBnClickedHelp)
+ON_BN_CLICKED(IDC_BUTTON_LOAD_DATA, &CDlgCalLsm::OnBnClickedButtonLoadData)
+ON_CBN_SELCHANGE(IDC_CMB_PNTCOUNT, &CDlgCalLsm::OnCbnSelchangeCmbPntcount)
+ON_EN_KILLFOCUS(IDC_CALIB_SIZE, &CDlgCalLsm::OnEnKillfocusCalibSize)
 END_MESSAGE_MAP()
 
 CDlgCalLsm::CDlgCalLsm(CWnd* pParent) : CDialogEx(IDD, pParent) {

@@ -59,7 +59,8 @@ void CDlgCalLsm::GetData() {
     Rec().XT = SymmetricLines(lines, step);
     // The stack's own lines, extended with 0 where it has fewer than the count.
     Rec().XA.assign(lines, 0.0);
-    for (int j = 0; j < lines && j < static_cast<int>(stack.XT.size()); ++j) Rec().XA[j] = stack.XT[j];
+    for (int j = 0; j < lines && j < static_cast<int>(stack.XT.size()); ++j)
+      Rec().XA[j] = stack.XT[j];
   }
   if (Rec().YT.empty()) {
     Rec().YT = SymmetricLines(lines, step);
@@ -78,7 +79,8 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
   Rec().order = n;
   tagStack& stack = Rec().Stacks[i];
   if (!stack.Points.empty()) {
-    if (MessageBox(CString(L"覆盖原有") + item + L"数据?", L"警告", MB_YESNO) != IDYES) return false;
+    if (MessageBox(CString(L"覆盖原有") + item + L"数据?", L"警告", MB_YESNO) != IDYES)
+      return false;
     stack.Points.clear();
   }
   stack.order = n;
@@ -118,8 +120,8 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
   if (fit != nullptr) {
     // What the fit will make of each point, for the operator; before the fit, which replaces
     // the stack's values by their uncorrected equivalents.
-    auto report = reinterpret_cast<GalvoFitReportFn>(
-        orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
+    auto report =
+        reinterpret_cast<GalvoFitReportFn>(orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
     ClearFit();
     if (report != nullptr) {
       std::vector<GalvoFitPoint> points(stack.Points.size());
@@ -130,8 +132,9 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
         m_vFit.push_back({points[k].residual, points[k].outlier != 0});
       }
       if (count >= 0) {
-        m_strFitLine.Format(L"残差 RMS %.1f µm, 最大 %.1f µm, 可疑点 %d", summary.rms_residual * 1000.0,
-                            summary.max_residual * 1000.0, summary.outliers);
+        m_strFitLine.Format(L"残差 RMS %.1f µm, 最大 %.1f µm, 可疑点 %d",
+                            summary.rms_residual * 1000.0, summary.max_residual * 1000.0,
+                            summary.outliers);
       } else {
         m_strFitLine = L"这些测量值无法拟合";
       }
@@ -301,7 +304,7 @@ void CDlgCalLsm::ShowFit() {
     text.Format(L"%.1f", fit.residual_mm * 1000.0);
     if (fit.outlier) text += L" ?";
     m_Grid.SetItemText(row, kResidualColumn, text);
-    const COLORREF colour = fit.outlier                     ? kOutlierColour
+    const COLORREF colour = fit.outlier                      ? kOutlierColour
                             : fit.residual_mm * 1000 <= 10.0 ? kGoodColour
                                                              : kFairColour;
     m_Grid.SetItemBkColour(row, kResidualColumn, colour);

@@ -146,9 +146,8 @@ TEST_F(DlgCalLsmTest, ResetBuildsTheNominalGridOfTheSelectedStack) {
         });
   }
   // Answered No: the table stays.
-  bench.op.AnswerMessageBox(IDNO).Click(IDC_RESET).Do([this] {
-    EXPECT_EQ(dlg->m_Grid.GetRowCount(), 10);
-  });
+  bench.op.AnswerMessageBox(IDNO).Click(IDC_RESET).Do(
+      [this] { EXPECT_EQ(dlg->m_Grid.GetRowCount(), 10); });
   Run();
   const auto boxes = bench.op.MessageBoxes();
   ASSERT_FALSE(boxes.empty());
@@ -264,6 +263,42 @@ TEST_F(DlgCalLsmTest, SaveAcceptsATinyFirstValueAndShortTablesReadAsZeros) {
   EXPECT_EQ(bench.BoxTexts().size(), 2u);  // the reset's question and the success
 }
 
+// After a save the table shows each point's residual; a typing error is flagged in red and
+// named in the result line, and the save still goes ahead.
+TEST_F(DlgCalLsmTest, SaveShowsResidualsAndFlagsATypo) {
+  dlg->m_strCalFile = bench.Path(L"a.cor").c_str();
+  bench.op.Select(IDC_CMB_PNTCOUNT, 2).AnswerMessageBox(IDYES).Click(IDC_RESET).Do([this] {
+    for (int row = 1; row <= 81; ++row) {
+      const double x = orv::wtof(Cell(row, 1)), y = orv::wtof(Cell(row, 2));
+      CString text;
+      text.Format(L"%.4f", x * 1.001 + 0.0001 * y * y / 40);
+      dlg->m_Grid.SetItemText(row, 3, text);
+      text.Format(L"%.4f", y * 0.999);
+      dlg->m_Grid.SetItemText(row, 4, text);
+    }
+    dlg->m_Grid.SetItemText(40, 3, L"9.5");  // nominal 0: a slip of the finger
+  });
+  bench.op.AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Do([this] {
+    const auto& fit = dlg->LastFit();
+    ASSERT_EQ(fit.size(), 81u);
+    EXPECT_TRUE(fit[40 - 1].outlier);
+    EXPECT_GT(fit[40 - 1].residual_mm, 5.0);
+    EXPECT_FALSE(fit[0].outlier);
+    EXPECT_LT(fit[0].residual_mm, 0.01);
+    EXPECT_EQ(Cell(0, 5), L"残差(µm)");
+    EXPECT_NE(Cell(40, 5).Find(L"?"), -1);
+    EXPECT_EQ(dlg->m_Grid.GetItemBkColour(40, 3), RGB(255, 170, 170));
+    EXPECT_NE(dlg->m_Grid.GetItemBkColour(1, 3), RGB(255, 170, 170));
+    EXPECT_NE(ItemText(IDC_FIT_RESULT).Find(L"可疑点 1"), -1);
+  });
+  // Another selection clears the display.
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1).Do([this] {
+    EXPECT_EQ(dlg->m_Grid.GetColumnCount(), 5);
+    EXPECT_TRUE(ItemText(IDC_FIT_RESULT).IsEmpty());
+  });
+  Run();
+}
+
 TEST_F(DlgCalLsmTest, SaveOverAStackAsksAndNoKeepsTheOldPoints) {
   dlg->m_strCalFile = bench.Path(L"a.cor").c_str();
   tagStack& five = dlg->m_LmcPar.CalPar.Stacks[1];
@@ -286,8 +321,7 @@ TEST_F(DlgCalLsmTest, SaveOverAStackAsksAndNoKeepsTheOldPoints) {
 TEST_F(DlgCalLsmTest, SaveIntoAMissingFolderSavesNothing) {
   dlg->m_strCalFile = bench.Path(L"nowhere/a.cor").c_str();
   FillThreeByThree();
-  bench.op
-      .AnswerMessageBox(IDOK, L"校正文件文件路径:" + bench.Path(L"nowhere") + L"不存在!")
+  bench.op.AnswerMessageBox(IDOK, L"校正文件文件路径:" + bench.Path(L"nowhere") + L"不存在!")
       .Click(IDC_SAVE);
   Run();
   EXPECT_EQ(bench.BoxTexts().size(), 2u);
@@ -493,7 +527,8 @@ TEST_F(ImportTest, AFourFieldLineEndsTheImportKeepingEarlierRows) {
 
 TEST_F(ImportTest, WithoutASelectionAnyLineCountIsTaken) {
   const std::wstring file = bench.Path(L"m.txt");
-  VerificationBench::Put(file, "1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n10 10\n11 11\n12 12\n");
+  VerificationBench::Put(file,
+                         "1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n10 10\n11 11\n12 12\n");
   bench.op.AnswerMessageBox(IDYES)
       .Click(IDC_RESET)
       .Do([this] { dlg->m_cmbPointCount.SetCurSel(-1); })

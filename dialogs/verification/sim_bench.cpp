@@ -44,7 +44,7 @@ size_t Extreme(const std::vector<PointMm>& points, double dx, double dy) {
 }
 
 struct Line2 {
-  PointMm at;           // a point of the line
+  PointMm at;             // a point of the line
   double dx = 0, dy = 0;  // its direction
 };
 
@@ -70,7 +70,7 @@ Line2 FitLine(const std::vector<PointMm>& points) {
 // A corner of a closed burnt square: the crossing of the lines fitted to the samples of its two
 // edges next to it (the jitter of the single corner sample averages out).
 PointMm Corner(const std::vector<PointMm>& closed, double dx, double dy) {
-  constexpr size_t kSide = 8;  // samples of each edge, 0.25 mm apart
+  constexpr size_t kSide = 8;              // samples of each edge, 0.25 mm apart
   const size_t count = closed.size() - 1;  // the last sample closes the square at the first
   if (closed.size() < 2 * kSide + 2) return closed[Extreme(closed, dx, dy)];
   const size_t c = Extreme(closed, dx, dy) % count;
@@ -118,9 +118,7 @@ FigureError VerificationCornerError(const std::vector<orv::host::BurntLine>& lin
     const tagPOINTF corner = figure[i].vLines[0][2];  // (q, q): the square's half size q
     const double h = corner.x;
     if (h > area / 2 + 1e-9 || lines[i].points.empty()) continue;
-    const struct {
-      double x, y;
-    } corners[4] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
+    const struct { double x, y; } corners[4] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
     for (const auto& c : corners) {
       const PointMm got = Corner(lines[i].points, c.x, c.y);
       const double d = std::hypot(got.x - c.x, got.y - c.y) * 1000.0;
