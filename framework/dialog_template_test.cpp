@@ -1,0 +1,160 @@
+#include "framework/dialog_template.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/dialog.h"
+#include "framework/resources.h"
+#include "platform/text_codec.h"
+
+namespace orv::ui {
+namespace {
+
+TEST(DialogTemplateTest, ParsesEveryLineKind) {
+  const char* text =
+      "# verification dialog\n"
+      "\n"
+      "DIALOG 102 \"振镜检定 \\\"x\\\" \\\\\" 438 371\r\n"
+      "FONT 9 \"MS Shell Dlg\"\n"
+      "STYLE modal caption sysmenu\n"
+      "CONTROL static 18026 \"检定区域:\" 115 35 40 8 right\n"
+      "CONTROL static -1 \"mm\" 94 35 12 8\n"
+      "CONTROL combo 18029 \"\" 329 115 73 104 items=\"3X3|5x5|9x9\" tabstop\n"
+      "CONTROL grid 1004 \"\" 9 56 238 308 class=\"MFCGridCtrl\"\n"
+      "CONTROL bitmap 18074 \"\" 9 16 280 20 image=18029 hidden disabled  # banner\n";
+  std::string error;
+  std::optional<DialogTemplate> t = LoadDialogTemplate(text, &error);
+  ASSERT_TRUE(t) << error;
+  EXPECT_EQ(t->id, 102);
+  EXPECT_EQ(t->caption, L"振镜检定 \"x\" \\");
+  EXPECT_EQ(t->width, 438);
+  EXPECT_EQ(t->height, 371);
+  EXPECT_EQ(t->font_points, 9);
+  EXPECT_EQ(t->font_face, L"MS Shell Dlg");
+  EXPECT_TRUE(t->modal && t->caption_bar && t->sysmenu);
+  EXPECT_FALSE(t->child || t->resizable);
+  ASSERT_EQ(t->controls.size(), 5u);
+  EXPECT_EQ(t->controls[0].text, L"检定区域:");
+  EXPECT_TRUE(t->controls[0].right);
+  EXPECT_EQ(t->controls[1].id, -1);
+  const ControlTemplate* combo = t->Find(18029);
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(combo->items, (std::vector<std::wstring>{L"3X3", L"5x5", L"9x9"}));
+  EXPECT_EQ(t->Find(1004)->class_name, L"MFCGridCtrl");
+  EXPECT_EQ(t->controls[4].kind, ControlKind::kBitmap);
+  EXPECT_EQ(t->controls[4].image, 18029);
+  EXPECT_TRUE(t->controls[4].hidden && t->controls[4].disabled);
+  EXPECT_EQ(t->controls[4].line, 10);
+  EXPECT_FALSE(t->controls[0].TakesTabStop());
+  EXPECT_TRUE(t->Find(1004)->TakesTabStop());
+}
+
+TEST(DialogTemplateTest, ReportsTheLineOfAMalformedTemplate) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"", "line 1: no DIALOG line"},
+      {"FONT 8 \"x\"\n", "line 1: FONT before the DIALOG line"},
+      {"DIALOG 1 \"a\" 10\n", "line 1: expected DIALOG"},
+      {"DIALOG 1 \"a\" 10 0\n", "line 1: the dialog's width and height must be positive"},
+      {"DIALOG 1 \"a\" 10 10\nCONTROL knob 5 \"\" 1 2 3 4\n", "line 2: unknown control kind knob"},
+      {"DIALOG 1 \"a\" 10 10\n\nCONTROL edit 5 \"\" 1 2 3 4 shiny\n", "line 3: unknown flag shiny"},
+      {"DIALOG 1 \"a\" 10 10\nCONTROL edit x \"\" 1 2 3 4\n", "line 2: the control's id"},
+      {"DIALOG 1 \"a 10 10\n", "line 1: unterminated string"},
+      {"DIALOG 1 \"a\" 10 10\nSTYLE modal wobbly\n", "line 2: unknown style wobbly"},
+      {"DIALOG 1 \"a\" 10 10\nCONTROL icon 5 \"\" 1 2 3 4 image=x\n", "line 2: image=x"},
+      {"DIALOG 1 \"a\" 10 10\nDIALOG 2 \"b\" 10 10\n", "line 2: a second DIALOG line"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(LoadDialogTemplate(c.text, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+  }
+}
+
+TEST(ResourceChainTest, SearchesThePreferredSetThenRegistrationOrder) {
+  auto first = std::make_shared<MemoryResources>("first");
+  auto second = std::make_shared<MemoryResources>("second");
+  first->AddDialog(7001, "DIALOG 7001 \"first\" 10 10\n");
+  second->AddDialog(7001, "DIALOG 7001 \"second\" 10 10\n");
+  second->AddDialog(7002, "DIALOG 7002 \"only second\" 10 10\n");
+  second->AddDialog(7003, "DIALOG 7003 \"bad\n");
+  ResourceChain& chain = ResourceChain::Instance();
+  chain.Register(first);
+  chain.Register(second);
+  EXPECT_EQ(chain.FindDialog(7001)->caption, L"first");
+  EXPECT_EQ(chain.FindDialog(7002)->caption, L"only second");
+  std::string error;
+  EXPECT_FALSE(chain.FindDialog(7003, &error));
+  EXPECT_EQ(error, "second: dialogs/7003.dlg line 1: unterminated string");
+  EXPECT_FALSE(chain.FindDialog(7999, &error));
+
+  HINSTANCE previous = AfxGetResourceHandle();
+  AfxSetResourceHandle(second.get());
+  EXPECT_EQ(chain.FindDialog(7001)->caption, L"second");
+  AfxSetResourceHandle(previous);
+  EXPECT_EQ(chain.FindDialog(7001)->caption, L"first");
+
+  chain.Unregister(first.get());
+  chain.Unregister(second.get());
+  EXPECT_FALSE(chain.FindDialog(7001));
+}
+
+TEST(ResourceChainTest, DirectoryResourcesFindTemplatesAndImagesById) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("orv_res_" + std::to_string(::getpid()));
+  fs::create_directories(root / "dialogs");
+  fs::create_directories(root / "images");
+  std::ofstream(root / "dialogs" / "108.dlg") << "DIALOG 108 \"手工校正\" 366 252\n";
+  std::ofstream(root / "dialogs" / "notes.txt") << "x";
+  std::ofstream(root / "images" / "103.png") << "png";
+  DirectoryResources set("module", root.wstring());
+  EXPECT_EQ(set.DialogIds(), std::vector<int>{108});
+  EXPECT_TRUE(set.DialogText(108));
+  EXPECT_FALSE(set.DialogText(109));
+  EXPECT_EQ(set.ImagePath(103), (root / "images" / "103.png").wstring());
+  EXPECT_EQ(set.ImagePath(104), L"");
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace orv::ui
+
+namespace orv::ui {
+namespace {
+
+// The module's own templates: each parses, and a dialog made from it has every control of the
+// template, inside its client area unless marked as reaching past the edge.
+TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
+  auto set = std::make_shared<DirectoryResources>("module", FromUtf8(ORV_RESOURCE_DIR));
+  ResourceChain::Instance().Register(set);
+  std::vector<int> ids = set->DialogIds();
+  EXPECT_EQ(ids, (std::vector<int>{102, 108, 18004, 18006, 18008, 18033}));
+  for (int id : ids) {
+    CDialogEx dlg(static_cast<UINT>(id));
+    ASSERT_TRUE(dlg.Create(static_cast<UINT>(id))) << id;
+    const DialogTemplate* t = dlg.Template();
+    CRect client;
+    dlg.GetClientRect(&client);
+    for (const ControlTemplate& c : t->controls) {
+      if (c.id == -1) continue;
+      CWnd* w = dlg.GetDlgItem(c.id);
+      ASSERT_TRUE(w) << id << " control " << c.id;
+      CRect r;
+      w->GetWindowRect(&r);
+      dlg.ScreenToClient(&r);
+      bool inside =
+          r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom;
+      EXPECT_TRUE(inside || c.overhang) << id << " control " << c.id;
+      EXPECT_EQ(w->IsWindowVisible() != FALSE, !c.hidden) << id << " control " << c.id;
+    }
+    dlg.DestroyWindow();
+  }
+  ResourceChain::Instance().Unregister(set.get());
+}
+
+}  // namespace
+}  // namespace orv::ui

@@ -1,0 +1,360 @@
+#include "framework/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "framework/data_exchange.h"
+#include "framework/operator_services.h"
+#include "framework/test_support.h"
+
+namespace orv::ui {
+namespace {
+
+const char* kKeysDialog =
+    "DIALOG 9200 \"keys\" 200 120\n"
+    "FONT 9 \"MS Shell Dlg\"\n"
+    "STYLE modal caption sysmenu\n"
+    "CONTROL edit 1019 \"\" 10 10 40 14\n"
+    "CONTROL button 1000 \"reset\" 60 10 40 14\n"
+    "CONTROL combo 18029 \"\" 10 30 60 60 items=\"3X3|5x5|9x9\"\n"
+    "CONTROL grid 1004 \"\" 10 50 100 50 class=\"MFCGridCtrl\"\n"
+    "CONTROL button 2 \"关闭\" 150 100 40 14\n";
+
+constexpr UINT WM_TEST_DONE = WM_USER + 251;
+
+class KeysDlg : public CDialogEx {
+ public:
+  explicit KeysDlg(bool filter_keys = false) : CDialogEx(9200, nullptr), filter_(filter_keys) {}
+  CGridCtrl m_Grid;
+  CComboBox m_cmb;
+  std::vector<std::string> events;
+  bool filter_;
+
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, 1004, m_Grid);
+    DDX_Control(pDX, 18029, m_cmb);
+  }
+  BOOL OnInitDialog() override {
+    CDialogEx::OnInitDialog();
+    m_Grid.SetEditable(TRUE);
+    m_Grid.SetColumnCount(3);
+    m_Grid.SetRowCount(3);
+    m_Grid.SetFixedRowCount(1);
+    m_Grid.SetFixedColumnCount(1);
+    return TRUE;
+  }
+  // As the verification dialog does: Enter and Escape go straight to the focused window.
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (filter_ && pMsg->message == WM_KEYDOWN &&
+        (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+      ::TranslateMessage(pMsg);
+      ::DispatchMessage(pMsg);
+      return TRUE;
+    }
+    return CDialogEx::PreTranslateMessage(pMsg);
+  }
+  void OnReset() { events.push_back("reset"); }
+  void OnSel() { events.push_back("sel " + std::to_string(m_cmb.GetCurSel())); }
+  void OnKill() { events.push_back("killfocus"); }
+  void OnClose() {
+    events.push_back("close");
+    CDialogEx::OnClose();
+  }
+  LRESULT OnDone(WPARAM wp, LPARAM) {
+    events.push_back("done " + std::to_string(wp));
+    return 42;
+  }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(KeysDlg, CDialogEx)
+ON_BN_CLICKED(1000, &KeysDlg::OnReset)
+ON_CBN_SELCHANGE(18029, &KeysDlg::OnSel)
+ON_EN_KILLFOCUS(1019, &KeysDlg::OnKill)
+ON_WM_CLOSE()
+ON_MESSAGE(WM_TEST_DONE, &KeysDlg::OnDone)
+END_MESSAGE_MAP()
+
+class DialogTest : public FrameworkTest {
+ protected:
+  DialogTest() { AddDialog(9200, kKeysDialog); }
+};
+
+TEST_F(DialogTest, MessageMapRoutesNotificationsInOrder) {
+  KeysDlg dlg;
+  op_.Type(1019, L"x").Click(1000).Select(18029, 2).Do([&] {
+    EXPECT_EQ(dlg.SendMessage(WM_TEST_DONE, 7, 0), 42);
+  });
+  op_.Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.events, (std::vector<std::string>{"killfocus", "reset", "sel 2", "done 7"}));
+}
+
+TEST_F(DialogTest, DefaultKeysEndTheDialog) {
+  struct Case {
+    UINT key;
+    INT_PTR result;
+  } cases[] = {{VK_RETURN, IDOK}, {VK_ESCAPE, IDCANCEL}};
+  for (const Case& c : cases) {
+    KeysDlg dlg;
+    op_.Focus(1019).PressKey(c.key);
+    EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
+  }
+}
+
+TEST_F(DialogTest, DisabledCancelIgnoresEscapeAndTheCloseBox) {
+  KeysDlg dlg;
+  op_.Do([&] { dlg.GetDlgItem(IDCANCEL)->EnableWindow(FALSE); })
+      .PressKey(VK_ESCAPE)
+      .CloseBox()
+      .Do([&] {
+        EXPECT_FALSE(dlg.IsEnded());
+        dlg.GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+      })
+      .CloseBox();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.events, (std::vector<std::string>{"close", "close"}));
+}
+
+TEST_F(DialogTest, FilteredKeysReachTheGridEditorAndNeverCloseTheDialog) {
+  KeysDlg dlg(true);
+  op_.EditCell(1004, 1, 1, L"3.5")
+      .Do([&] {
+        EXPECT_EQ(dlg.m_Grid.GetItemText(1, 1), L"3.5");
+        EXPECT_FALSE(dlg.m_Grid.IsEditing());
+      })
+      .EditCell(1004, 2, 2, L"9", false)
+      .PressKey(VK_ESCAPE)
+      .Do([&] {
+        EXPECT_EQ(dlg.m_Grid.GetItemText(2, 2), L"");
+        EXPECT_FALSE(dlg.m_Grid.IsEditing());
+      })
+      .Focus(1019)
+      .PressKey(VK_RETURN)
+      .PressKey(VK_ESCAPE)
+      .Do([&] { EXPECT_FALSE(dlg.IsEnded()); })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogTest, FixedCellsCannotBeEdited) {
+  KeysDlg dlg;
+  std::vector<std::string> failures;
+  op_.SetFailureHandler([&](const std::string& f) { failures.push_back(f); });
+  op_.EditCell(1004, 0, 1, L"x").Click(IDCANCEL);
+  dlg.DoModal();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("fixed"), std::string::npos);
+}
+
+const char* kDefDialog =
+    "DIALOG 9210 \"def\" 100 60\n"
+    "STYLE modal caption\n"
+    "CONTROL edit 1019 \"\" 10 10 40 14\n"
+    "CONTROL defbutton 18068 \"确定\" 10 30 40 14\n"
+    "CONTROL button 2 \"关闭\" 60 30 30 14\n";
+
+class DefDlg : public CDialogEx {
+ public:
+  DefDlg() : CDialogEx(9210) {}
+  void OnAction() { EndDialog(77); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DefDlg, CDialogEx)
+ON_BN_CLICKED(18068, &DefDlg::OnAction)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, EnterClicksTheDefaultButtonUnlessItIsDisabled) {
+  AddDialog(9210, kDefDialog);
+  {
+    DefDlg dlg;
+    op_.Focus(1019).PressKey(VK_RETURN);
+    EXPECT_EQ(dlg.DoModal(), 77);
+  }
+  {
+    DefDlg dlg;
+    op_.Do([&] { dlg.GetDlgItem(18068)->EnableWindow(FALSE); })
+        .Focus(1019)
+        .PressKey(VK_RETURN)
+        .Do([&] { EXPECT_FALSE(dlg.IsEnded()); })
+        .Click(IDCANCEL);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+}
+
+// A dialog whose button opens a second modal dialog; its timer keeps running meanwhile.
+class OuterDlg : public CDialogEx {
+ public:
+  OuterDlg() : CDialogEx(9210) {}
+  int ticks = 0;
+  INT_PTR inner_result = 0;
+  BOOL OnInitDialog() override {
+    CDialogEx::OnInitDialog();
+    SetTimer(1, 100);
+    return TRUE;
+  }
+  void OnAction() {
+    KeysDlg inner;
+    inner_result = inner.DoModal();
+  }
+  void OnTimer(UINT_PTR id) {
+    if (id == 1) ++ticks;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(OuterDlg, CDialogEx)
+ON_BN_CLICKED(18068, &OuterDlg::OnAction)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, ModalLoopInsideAModalLoop) {
+  AddDialog(9210, kDefDialog);
+  OuterDlg outer;
+  int ticks_before = 0;
+  op_.Click(18068)
+      .Do([&] {
+        // Now inside the inner dialog's loop.
+        EXPECT_NE(outer.GetDlgItem(18068), nullptr);
+        ticks_before = outer.ticks;
+      })
+      .WaitUntil([&] { return outer.ticks >= ticks_before + 2; }, "the outer timer")
+      .Click(1000)  // a control of the inner dialog
+      .Within(9210)
+      .Focus(1019)  // the outer dialog's edit, while the inner loop runs
+      .Within(0)
+      .Click(IDCANCEL)
+      .Do([&] { EXPECT_EQ(outer.inner_result, IDCANCEL); })
+      .Click(IDCANCEL);
+  EXPECT_EQ(outer.DoModal(), IDCANCEL);
+  EXPECT_EQ(outer.inner_result, IDCANCEL);
+}
+
+const char* kFrameDialog =
+    "DIALOG 9300 \"frame\" 300 200\n"
+    "STYLE modal caption sysmenu\n"
+    "CONTROL static 18043 \"\" 100 10 190 180 blackframe\n"
+    "CONTROL button 2 \"关闭\" 10 180 40 14\n";
+const char* kFormDialog =
+    "DIALOG 9301 \"\" 190 180\n"
+    "STYLE child\n"
+    "CONTROL edit 1019 \"\" 10 10 40 14\n"
+    "CONTROL button 1000 \"reset\" 60 10 40 14\n";
+
+class FormDlg : public CDialogEx {
+ public:
+  FormDlg() : CDialogEx(9301) {}
+  int resets = 0;
+  void OnReset() { ++resets; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FormDlg, CDialogEx)
+ON_BN_CLICKED(1000, &FormDlg::OnReset)
+END_MESSAGE_MAP()
+
+class FrameDlg : public CDialogEx {
+ public:
+  FrameDlg() : CDialogEx(9300) {}
+  FormDlg form;
+  CRect placed;
+  BOOL OnInitDialog() override {
+    CDialogEx::OnInitDialog();
+    form.Create(9301, this);
+    GetDlgItem(18043)->GetWindowRect(&placed);
+    ScreenToClient(&placed);
+    form.MoveWindow(&placed);
+    form.ShowWindow(SW_SHOW);
+    GetDlgItem(18043)->ShowWindow(SW_HIDE);
+    return TRUE;
+  }
+};
+
+TEST_F(DialogTest, ChildFormsSitInsideTheirParentAndRouteTheirOwnControls) {
+  AddDialog(9300, kFrameDialog);
+  AddDialog(9301, kFormDialog);
+  FrameDlg dlg;
+  op_.Click(1000)
+      .Do([&] {
+        EXPECT_EQ(dlg.form.resets, 1);
+        EXPECT_EQ(dlg.GetDlgItem(1000), nullptr);  // the form's control is not the frame's
+        CRect r;
+        dlg.form.GetDlgItem(1019)->GetWindowRect(&r);
+        dlg.ScreenToClient(&r);
+        EXPECT_EQ(r.left, dlg.placed.left + 15);  // 10 dialog units at 6 pixels per 4 units
+        EXPECT_TRUE(dlg.form.GetDlgItem(1019)->IsWindowVisible());
+      })
+      .Focus(1019)
+      .PressKey(VK_ESCAPE);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_FALSE(::IsWindow(dlg.form.m_hWnd));
+}
+
+TEST_F(DialogTest, OperatorCannotUseDisabledOrHiddenControlsAndRecordsUnexpectedBoxes) {
+  KeysDlg dlg;
+  std::vector<std::string> failures;
+  op_.SetFailureHandler([&](const std::string& f) { failures.push_back(f); });
+  op_.Do([&] {
+       dlg.GetDlgItem(1000)->EnableWindow(FALSE);
+       dlg.GetDlgItem(1019)->ShowWindow(SW_HIDE);
+     })
+      .Click(1000)
+      .Type(1019, L"1")
+      .Do([&] { EXPECT_EQ(dlg.MessageBox(L"你好", nullptr, MB_YESNO | MB_ICONQUESTION), IDNO); })
+      .Click(IDCANCEL);
+  dlg.DoModal();
+  EXPECT_EQ(std::count(dlg.events.begin(), dlg.events.end(), "reset"), 0);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].find("1000 is disabled or hidden"), std::string::npos);
+  EXPECT_NE(failures[2].find("unexpected message box"), std::string::npos);
+  ASSERT_EQ(op_.MessageBoxes().size(), 1u);
+  EXPECT_EQ(op_.MessageBoxes()[0].request.caption, AfxGetAppName());
+  EXPECT_EQ(op_.MessageBoxes()[0].request.owner_dialog, 9200);
+}
+
+TEST_F(DialogTest, FileDialogsTakeTheOperatorsChoice) {
+  namespace fs = std::filesystem;
+  fs::path existing = fs::temp_directory_path() / ("orv_fd_" + std::to_string(::getpid()) + ".cor");
+  std::ofstream(existing) << "x";
+  std::vector<std::string> failures;
+  op_.SetFailureHandler([&](const std::string& f) { failures.push_back(f); });
+  op_.ChooseFile(L"/tmp/new_name").ChooseFile(existing.wstring()).CancelFileDialog();
+  op_.ChooseFile(L"/nonexistent/x.txt");
+
+  CFileDialog save(FALSE, L"cor", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                   L"Cal FILE(*.cor)|*.cor||");
+  save.m_ofn.lpstrTitle = L"设置要保存的文件名";
+  ASSERT_EQ(save.DoModal(), IDOK);
+  EXPECT_EQ(save.GetPathName(), L"/tmp/new_name.cor");
+  EXPECT_EQ(save.GetFileName(), L"new_name.cor");
+  EXPECT_EQ(save.GetFileTitle(), L"new_name");
+  ASSERT_EQ(save.DoModal(), IDOK);
+  EXPECT_EQ(save.GetPathName(), existing.wstring());
+  EXPECT_EQ(save.DoModal(), IDCANCEL);
+
+  CFileDialog open(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, L"TXT Files (*.txt)|*.txt|");
+  EXPECT_EQ(open.DoModal(), IDCANCEL);
+
+  std::vector<FileDialogRecord> records = op_.FileDialogs();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].request.title, L"设置要保存的文件名");
+  ASSERT_EQ(records[0].request.filters.size(), 1u);
+  EXPECT_EQ(records[0].request.filters[0].name, L"Cal FILE(*.cor)");
+  EXPECT_EQ(records[0].request.filters[0].patterns, L"*.cor");
+  EXPECT_FALSE(records[0].overwrite_asked);
+  EXPECT_TRUE(records[1].overwrite_asked);
+  EXPECT_FALSE(records[3].chosen);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("only existing files"), std::string::npos);
+  fs::remove(existing);
+}
+
+TEST_F(DialogTest, MissingTemplateFailsDoModal) {
+  CDialogEx dlg(9999);
+  EXPECT_EQ(dlg.DoModal(), -1);
+}
+
+}  // namespace
+}  // namespace orv::ui

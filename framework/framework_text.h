@@ -1,0 +1,27 @@
+// The framework's own texts: the data exchange messages, in Chinese (zh_CN, the default) or
+// English (en), chosen by the setting ORVCALI_LANG. Thread-safe.
+#pragma once
+
+#include <string>
+
+#include "framework/framework_api.h"
+
+namespace orv::ui {
+
+enum class TextLanguage { kChinese, kEnglish };
+
+// From ORVCALI_LANG: "en..." gives English, anything else (or unset) Chinese.
+ORV_FRAMEWORK_API TextLanguage FrameworkLanguage();
+// For tests: overrides the setting (nullptr restores it).
+ORV_FRAMEWORK_API void SetFrameworkLanguageForTesting(const TextLanguage* language);
+
+ORV_FRAMEWORK_API std::wstring TextParseInt();
+ORV_FRAMEWORK_API std::wstring TextParseUInt();
+ORV_FRAMEWORK_API std::wstring TextParseReal();
+ORV_FRAMEWORK_API std::wstring TextRangeInt(long long min_value, long long max_value);
+ORV_FRAMEWORK_API std::wstring TextRangeReal(double min_value, double max_value, int digits);
+ORV_FRAMEWORK_API std::wstring TextMaxChars(int max_chars);
+// The overwrite question of a save dialog.
+ORV_FRAMEWORK_API std::wstring TextConfirmOverwrite(const std::wstring& path);
+
+}  // namespace orv::ui

@@ -1,0 +1,71 @@
+// The process's front end and the defaults of the interface.
+#include "framework/front_end.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "framework/message_queue.h"
+
+namespace orv::ui {
+
+FrontEnd* DefaultFrontEnd();  // headless.cpp
+
+namespace {
+std::atomic<FrontEnd*> g_front_end{nullptr};
+}
+
+FrontEnd::~FrontEnd() = default;
+
+void FrontEnd::WaitForWork(ThreadQueue& queue, int64_t deadline_ms) {
+  queue.WaitForWork(deadline_ms);
+}
+
+// Without a real font: the units of a typical dialog font at 96 dots per inch (8 points give
+// 6 x 13, as the usual dialog font does), growing with the size.
+BaseUnits FrontEnd::UnitsForFont(int points, const std::wstring& face) {
+  (void)face;
+  double pixel_height = points * 96.0 / 72.0;
+  BaseUnits u;
+  u.y = static_cast<int>(std::lround(pixel_height * 1.2));
+  u.x = static_cast<int>(std::lround(u.y * 0.47));
+  if (u.x < 1) u.x = 1;
+  if (u.y < 1) u.y = 1;
+  return u;
+}
+
+int FrontEnd::TextWidth(const std::wstring& text, const BaseUnits& units) {
+  int width = 0;
+  for (wchar_t c : text) width += (c >= 0x2E80) ? 2 * units.x : units.x;
+  return width;
+}
+
+FrontEnd& CurrentFrontEnd() {
+  FrontEnd* f = g_front_end.load();
+  return f ? *f : *DefaultFrontEnd();
+}
+
+FrontEnd* SetFrontEnd(FrontEnd* front_end) {
+  return g_front_end.exchange(front_end);
+}
+
+std::vector<FileFilter> ParseFileFilter(const std::wstring& filter) {
+  std::vector<FileFilter> out;
+  std::vector<std::wstring> parts;
+  size_t start = 0;
+  while (start <= filter.size()) {
+    size_t bar = filter.find(L'|', start);
+    if (bar == std::wstring::npos) {
+      if (start < filter.size()) parts.push_back(filter.substr(start));
+      break;
+    }
+    parts.push_back(filter.substr(start, bar - start));
+    start = bar + 1;
+  }
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].empty()) break;  // "||" ends the list
+    out.push_back(FileFilter{parts[i], parts[i + 1]});
+  }
+  return out;
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,840 @@
+// The Qt front end: widgets for the framework's windows, kept in step with the model on the GUI
+// thread, and Qt input turned into operator input.
+#include "framework/qt/qt_front_end.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QThread>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "framework/headless.h"
+#include "framework/internal.h"
+#include "framework/message_queue.h"
+#include "framework/resources.h"
+#include "framework/window_state.h"
+#include "platform/clock.h"
+
+namespace orv::ui {
+namespace {
+
+const char* kFace = "WenQuanYi Micro Hei";
+
+QString Q(const std::wstring& s) {
+  return QString::fromStdWString(s);
+}
+
+QColor Color(COLORREF c) {
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+int PixelSizeForPoints(int points) {
+  return static_cast<int>(std::lround(points * 96.0 / 72.0));
+}
+
+QFont DialogFont(int points) {
+  QFont f(kFace);
+  f.setPixelSize(PixelSizeForPoints(points));
+  return f;
+}
+
+bool OnGuiThread() {
+  return QThread::currentThread() == qApp->thread();
+}
+
+// Runs f on the GUI thread and waits for it.
+template <typename F>
+void OnGui(QObject* context, F f) {
+  if (OnGuiThread()) {
+    f();
+  } else {
+    QMetaObject::invokeMethod(context, f, Qt::BlockingQueuedConnection);
+  }
+}
+
+// The drawing of statics, frames, pictures, bitmaps and icons.
+class ControlLabel : public QWidget {
+ public:
+  ControlLabel(QWidget* parent, WindowKind kind) : QWidget(parent), kind_(kind) {}
+  void Set(const std::wstring& text, const ControlTemplate& style, int image_id,
+           const Image& surface, bool has_surface) {
+    text_ = Q(text);
+    style_ = style;
+    if (image_id != image_id_) {
+      image_id_ = image_id;
+      std::wstring path = image_id ? ResourceChain::Instance().FindImage(image_id) : L"";
+      pixmap_ = path.empty() ? QPixmap() : QPixmap(Q(path));
+    }
+    if (has_surface && surface.width > 0 && surface.height > 0) {
+      surface_ = QImage(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width,
+                        surface.height, surface.width * 4, QImage::Format_ARGB32)
+                     .copy();
+    } else {
+      surface_ = QImage();
+    }
+    update();
+  }
+  const QImage& Surface() const { return surface_; }
+  const QPixmap& Picture() const { return pixmap_; }
+  const QString& Text() const { return text_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QRect r = rect();
+    if (!surface_.isNull()) p.drawImage(r, surface_);
+    if (!pixmap_.isNull()) {
+      if (kind_ == WindowKind::kIcon) {
+        p.drawPixmap(QRect(QPoint(0, 0), pixmap_.size().boundedTo(r.size())), pixmap_);
+      } else {
+        p.drawPixmap(0, 0, pixmap_);
+      }
+    }
+    if (!text_.isEmpty()) {
+      int align = style_.right ? Qt::AlignRight : style_.center ? Qt::AlignHCenter : Qt::AlignLeft;
+      p.setPen(isEnabled() ? palette().color(QPalette::WindowText)
+                           : palette().color(QPalette::Mid));
+      p.drawText(r, align | Qt::AlignTop | Qt::TextWordWrap, text_);
+    }
+    if (style_.blackframe) {
+      p.setPen(Qt::black);
+      p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    if (style_.sunken) {
+      p.setPen(palette().color(QPalette::Dark));
+      p.drawLine(r.topLeft(), r.topRight());
+      p.drawLine(r.topLeft(), r.bottomLeft());
+      p.setPen(palette().color(QPalette::Light));
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+      p.drawLine(r.topRight(), r.bottomRight());
+    }
+  }
+
+ private:
+  WindowKind kind_;
+  QString text_;
+  ControlTemplate style_;
+  int image_id_ = 0;
+  QPixmap pixmap_;
+  QImage surface_;
+};
+
+// Grid and list rows straight from the model, read under its lock cell by cell, so that only
+// the rows in view cost anything.
+class TableModel : public QAbstractTableModel {
+ public:
+  explicit TableModel(std::shared_ptr<WindowState> s) : s_(std::move(s)) {}
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent) const override {
+    if (parent.isValid()) return 0;
+    std::lock_guard<std::mutex> lock(s_->mu);
+    if (s_->grid) return static_cast<int>(s_->grid->rows.size());
+    return s_->list ? static_cast<int>(s_->list->rows.size()) : 0;
+  }
+  int columnCount(const QModelIndex& parent) const override {
+    if (parent.isValid()) return 0;
+    std::lock_guard<std::mutex> lock(s_->mu);
+    if (s_->grid) return s_->grid->cols;
+    return s_->list ? static_cast<int>(s_->list->columns.size()) : 0;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    std::lock_guard<std::mutex> lock(s_->mu);
+    int r = index.row(), c = index.column();
+    if (s_->grid) {
+      const GridData& g = *s_->grid;
+      if (r >= static_cast<int>(g.rows.size()) || c >= g.cols) return QVariant();
+      const GridCell& cell = g.rows[r][c];
+      bool fixed = r < g.fixed_rows || c < g.fixed_cols;
+      if (role == Qt::DisplayRole || role == Qt::EditRole) return Q(cell.text);
+      if (role == Qt::BackgroundRole) {
+        COLORREF back = cell.back != CLR_DEFAULT ? cell.back : fixed ? g.fixed_back : g.normal_back;
+        return QBrush(Color(back));
+      }
+      return QVariant();
+    }
+    if (!s_->list) return QVariant();
+    const ListData& l = *s_->list;
+    if (r >= static_cast<int>(l.rows.size())) return QVariant();
+    if (role == Qt::DisplayRole) {
+      return c < static_cast<int>(l.rows[r].size()) ? Q(l.rows[r][c]) : QVariant();
+    }
+    if (role == Qt::BackgroundRole) return QBrush(Color(l.text_back));
+    if (role == Qt::ForegroundRole) return QBrush(Color(l.text_color));
+    return QVariant();
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    std::lock_guard<std::mutex> lock(s_->mu);
+    if (role != Qt::DisplayRole || o != Qt::Horizontal || !s_->list) return QVariant();
+    if (section >= static_cast<int>(s_->list->columns.size())) return QVariant();
+    return Q(s_->list->columns[section].heading);
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    std::lock_guard<std::mutex> lock(s_->mu);
+    if (s_->grid && s_->grid->editable && index.row() >= s_->grid->fixed_rows &&
+        index.column() >= s_->grid->fixed_cols) {
+      f |= Qt::ItemIsEditable;
+    }
+    return f;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole) return false;
+    bool ok = false;
+    std::wstring text = value.toString().toStdWString();
+    ChangeState(s_.get(), [&](WindowState& s) {
+      if (!s.grid) return false;
+      GridData& g = *s.grid;
+      int r = index.row(), c = index.column();
+      if (r >= static_cast<int>(g.rows.size()) || c >= g.cols) return false;
+      g.rows[r][c].text = text;
+      ok = true;
+      return true;
+    });
+    return ok;
+  }
+
+ private:
+  std::shared_ptr<WindowState> s_;
+};
+
+}  // namespace
+
+class QtFrontEnd::Impl : public QObject {
+ public:
+  struct Record {
+    std::shared_ptr<WindowState> state;
+    QWidget* widget = nullptr;
+    TableModel* table = nullptr;
+    uint64_t drawn = ~0ull;
+  };
+
+  // The dialog window: its close box asks the dialog instead of closing.
+  class DialogWidget : public QWidget {
+   public:
+    DialogWidget(QWidget* parent, WindowState* s) : QWidget(parent), s_(s) {}
+    void closeEvent(QCloseEvent* e) override {
+      e->ignore();
+      if (IsLiveWindow(s_)) OperatorClose(s_);
+    }
+
+   private:
+    WindowState* s_;
+  };
+
+  explicit Impl(HeadlessOperator* script) : script_(script) {
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    QFont app = DialogFont(9);
+    QApplication::setFont(app);
+  }
+  ~Impl() override {
+    qApp->removeEventFilter(this);
+    std::vector<QWidget*> tops;
+    for (auto& [state, r] : records_) {
+      if (r.widget && !r.widget->parentWidget()) tops.push_back(r.widget);
+    }
+    records_.clear();
+    for (QWidget* w : tops) delete w;
+  }
+
+  // ---- building ----
+
+  void Build(WindowState* s, QWidget* parent) {
+    if (records_.count(s)) return;
+    Record rec;
+    rec.state = s->shared_from_this();
+    QWidget* w = nullptr;
+    switch (s->kind) {
+      case WindowKind::kDialog: {
+        auto* d = new DialogWidget(parent, s);
+        if (!parent) d->setAttribute(Qt::WA_DeleteOnClose, false);
+        d->setFont(DialogFont(s->dialog_template ? s->dialog_template->font_points : 9));
+        d->setAutoFillBackground(true);
+        w = d;
+        break;
+      }
+      case WindowKind::kEdit: {
+        auto* e = new QLineEdit(parent);
+        connect(e, &QLineEdit::textEdited, this,
+                [s](const QString& t) { OperatorType(s, t.toStdWString()); });
+        w = e;
+        break;
+      }
+      case WindowKind::kButton: {
+        auto* b = new QPushButton(parent);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [s] {
+          OperatorSetFocus(s);
+          OperatorClick(s);
+        });
+        w = b;
+        break;
+      }
+      case WindowKind::kCheckBox: {
+        auto* b = new QCheckBox(parent);
+        connect(b, &QCheckBox::clicked, this, [this, s] {
+          OperatorSetFocus(s);
+          OperatorClick(s);
+          MarkDirty(s);
+        });
+        w = b;
+        break;
+      }
+      case WindowKind::kRadio: {
+        auto* b = new QRadioButton(parent);
+        b->setAutoExclusive(false);
+        connect(b, &QRadioButton::clicked, this, [this, s] {
+          OperatorSetFocus(s);
+          OperatorClick(s);
+          MarkDirty(s);
+        });
+        w = b;
+        break;
+      }
+      case WindowKind::kGroupBox:
+        w = new QGroupBox(parent);
+        break;
+      case WindowKind::kCombo: {
+        auto* c = new QComboBox(parent);
+        connect(c, QOverload<int>::of(&QComboBox::activated), this,
+                [s](int i) { OperatorSelect(s, i); });
+        w = c;
+        break;
+      }
+      case WindowKind::kListView:
+      case WindowKind::kGrid: {
+        auto* t = new QTableView(parent);
+        rec.table = new TableModel(rec.state);
+        rec.table->setParent(t);
+        t->setModel(rec.table);
+        t->verticalHeader()->hide();
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        if (s->kind == WindowKind::kGrid) {
+          t->horizontalHeader()->hide();
+          t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+        } else {
+          t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+          t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        }
+        w = t;
+        break;
+      }
+      default:
+        w = new ControlLabel(parent, s->kind);
+        break;
+    }
+    rec.widget = w;
+    widgets_[w] = s;
+    records_[s] = rec;
+    if (s->kind == WindowKind::kDialog && !parent) {
+      // A modal dialog keeps the operator out of the windows below it, as the system does.
+      if (s->queue && s->queue->ActiveModal() == s) w->setWindowModality(Qt::ApplicationModal);
+      if (s->dialog_template && s->dialog_template->sysmodal) {
+        w->setWindowFlag(Qt::WindowStaysOnTopHint);
+      }
+    }
+    if (s->kind == WindowKind::kDialog) {
+      for (auto& c : s->children) Build(c.get(), w);
+      for (auto& c : s->children) {
+        if (c->kind == WindowKind::kGroupBox) records_[c.get()].widget->lower();
+      }
+    }
+    Sync(records_[s]);
+  }
+
+  // ---- model to widget ----
+
+  void Sync(Record& rec) {
+    WindowState* s = rec.state.get();
+    uint64_t version = s->version.load();
+    std::wstring text;
+    bool enabled, visible, destroyed, has_surface;
+    int check, cur_sel, image;
+    CRect rect;
+    std::vector<std::wstring> items;
+    ControlTemplate style;
+    Image surface;
+    std::vector<int> widths;
+    int row_height = 0;
+    bool is_default;
+    FontSpec font;
+    {
+      std::lock_guard<std::mutex> lock(s->mu);
+      font = s->font;
+      destroyed = s->destroyed;
+      text = s->text;
+      enabled = s->enabled;
+      visible = s->visible;
+      check = s->check;
+      cur_sel = s->cur_sel;
+      image = s->image;
+      rect = s->rect;
+      style = s->style;
+      is_default = s->default_button;
+      has_surface = s->has_surface;
+      if (s->kind == WindowKind::kCombo) items = s->items;
+      if (has_surface) surface = s->surface;
+      if (s->grid) {
+        widths = s->grid->col_widths;
+        row_height = s->grid->row_heights.empty() ? 0 : s->grid->row_heights.back();
+      }
+      if (s->list) {
+        for (const ListColumn& c : s->list->columns) widths.push_back(c.width);
+      }
+    }
+    if (destroyed) return;
+    QWidget* w = rec.widget;
+    if (s->kind == WindowKind::kCombo) {
+      int closed = std::min<int>(rect.Height(), (14 * s->unit_y + 4) / 8);
+      w->setGeometry(rect.left, rect.top, rect.Width(), closed);
+    } else if (s->kind == WindowKind::kDialog && !s->parent) {
+      w->resize(rect.Width(), rect.Height());
+    } else {
+      w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    }
+    w->setEnabled(enabled);
+    if (font.height > 0 && s->kind != WindowKind::kDialog) {
+      // A font the dialog code set (CWnd::SetFont); the CJK font stands in for missing glyphs.
+      QFont f;
+      f.setFamilies({Q(font.face), kFace});
+      f.setPixelSize(font.height);
+      f.setWeight(font.weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+      if (w->font() != f) w->setFont(f);
+    }
+    switch (s->kind) {
+      case WindowKind::kDialog:
+        w->setWindowTitle(Q(text));
+        break;
+      case WindowKind::kEdit: {
+        auto* e = static_cast<QLineEdit*>(w);
+        if (e->text() != Q(text)) e->setText(Q(text));
+        e->setReadOnly(style.readonly);
+        e->setAlignment(style.right    ? Qt::AlignRight
+                        : style.center ? Qt::AlignHCenter
+                                       : Qt::AlignLeft);
+        break;
+      }
+      case WindowKind::kButton: {
+        auto* b = static_cast<QPushButton*>(w);
+        b->setText(Q(text));
+        b->setDefault(is_default);
+        if (image) {
+          std::wstring path = ResourceChain::Instance().FindImage(image);
+          if (!path.empty()) b->setIcon(QIcon(Q(path)));
+        }
+        break;
+      }
+      case WindowKind::kCheckBox:
+      case WindowKind::kRadio: {
+        auto* b = static_cast<QAbstractButton*>(w);
+        b->setText(Q(text));
+        b->setCheckable(true);
+        b->setChecked(check != 0);
+        break;
+      }
+      case WindowKind::kGroupBox:
+        static_cast<QGroupBox*>(w)->setTitle(Q(text));
+        break;
+      case WindowKind::kCombo: {
+        auto* c = static_cast<QComboBox*>(w);
+        bool same = c->count() == static_cast<int>(items.size());
+        for (int i = 0; same && i < c->count(); ++i) same = c->itemText(i) == Q(items[i]);
+        if (!same) {
+          c->clear();
+          for (const std::wstring& it : items) c->addItem(Q(it));
+        }
+        c->setCurrentIndex(cur_sel);
+        break;
+      }
+      case WindowKind::kListView:
+      case WindowKind::kGrid: {
+        auto* t = static_cast<QTableView*>(w);
+        if (rec.drawn != version) rec.table->Reset();
+        for (size_t i = 0; i < widths.size(); ++i) {
+          t->setColumnWidth(static_cast<int>(i), widths[i] > 0 ? widths[i] : 64);
+        }
+        if (row_height > 0) t->verticalHeader()->setDefaultSectionSize(row_height);
+        break;
+      }
+      default:
+        static_cast<ControlLabel*>(w)->Set(text, style, image, surface, has_surface);
+        break;
+    }
+    if (s->kind == WindowKind::kDialog && !s->parent) {
+      if (visible && !w->isVisible()) w->show();
+      if (!visible && w->isVisible()) w->hide();
+    } else {
+      w->setVisible(visible);
+    }
+    if (s->queue && s->queue->Focus() == s && visible && enabled && !w->hasFocus() &&
+        s->kind != WindowKind::kDialog) {
+      w->setFocus(Qt::OtherFocusReason);
+    }
+    rec.drawn = version;
+  }
+
+  void MarkDirty(WindowState* s) {
+    if (s->front_end_dirty.exchange(true)) return;  // already queued: one redraw covers both
+    bool queue_flush = false;
+    {
+      std::lock_guard<std::mutex> lock(dirty_mu_);
+      dirty_.emplace(s, s->weak_from_this());
+      if (!flush_queued_) flush_queued_ = queue_flush = true;
+    }
+    if (queue_flush)
+      QMetaObject::invokeMethod(
+          this, [this] { FlushNow(); }, Qt::QueuedConnection);
+  }
+
+  void AddBuild(WindowState* s) {
+    QueueWork([&] { builds_.push_back(s->shared_from_this()); });
+  }
+
+  void AddDestroy(WindowState* s) {
+    QueueWork([&] { destroys_.push_back(s->shared_from_this()); });
+  }
+
+  void QueueWork(const std::function<void()>& add) {
+    bool queue_flush = false;
+    {
+      std::lock_guard<std::mutex> lock(dirty_mu_);
+      add();
+      if (!flush_queued_) flush_queued_ = queue_flush = true;
+    }
+    if (queue_flush)
+      QMetaObject::invokeMethod(
+          this, [this] { FlushNow(); }, Qt::QueuedConnection);
+  }
+
+  void Destroy(WindowState* s) {
+    auto it = records_.find(s);
+    if (it == records_.end()) return;
+    QWidget* w = it->second.widget;
+    widgets_.erase(w);
+    records_.erase(it);
+    if (w) {
+      w->hide();
+      w->deleteLater();
+    }
+  }
+
+  // GUI thread: builds, changes and removals collected from every thread.
+  void FlushNow() {
+    std::vector<std::shared_ptr<WindowState>> builds, destroys;
+    std::map<WindowState*, std::weak_ptr<WindowState>> dirty;
+    {
+      std::lock_guard<std::mutex> lock(dirty_mu_);
+      builds.swap(builds_);
+      destroys.swap(destroys_);
+      dirty.swap(dirty_);
+      flush_queued_ = false;
+    }
+    for (auto& s : builds) BuildTree(s.get());
+    for (auto& [raw, weak] : dirty) {
+      std::shared_ptr<WindowState> s = weak.lock();
+      if (!s) continue;
+      s->front_end_dirty.store(false);
+      auto it = records_.find(raw);
+      if (it != records_.end()) Sync(it->second);
+    }
+    for (auto& s : destroys) Destroy(s.get());
+  }
+
+  void BuildTree(WindowState* s) {
+    if (!IsLiveWindow(s) || records_.count(s)) return;
+    QWidget* parent = nullptr;
+    if (s->parent) {
+      auto it = records_.find(s->parent);
+      if (it == records_.end()) return;  // built with its parent
+      parent = it->second.widget;
+    }
+    Build(s, parent);
+  }
+
+  // ---- widget to model ----
+
+  WindowState* StateOf(QWidget* w) const {
+    for (; w; w = w->parentWidget()) {
+      auto it = widgets_.find(w);
+      if (it != widgets_.end()) return it->second;
+    }
+    return nullptr;
+  }
+
+  void FocusChanged(QWidget* now) {
+    WindowState* s = StateOf(now);
+    if (!s || s->kind == WindowKind::kDialog || !IsLiveWindow(s)) return;
+    if (s->queue && s->queue->Focus() != s) OperatorSetFocus(s);
+  }
+
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    UINT vk = 0;
+    switch (key->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        vk = VK_RETURN;
+        break;
+      case Qt::Key_Escape:
+        vk = VK_ESCAPE;
+        break;
+      case Qt::Key_Tab:
+        vk = VK_TAB;
+        break;
+      default:
+        return false;
+    }
+    QWidget* w = static_cast<QWidget*>(obj);
+    if (w != QApplication::focusWidget() && QApplication::focusWidget()) return false;
+    // Only keys typed in one of the dialogs' windows; a combo box's open list keeps its own.
+    if (!widgets_.count(w->window())) return false;
+    WindowState* s = StateOf(w);
+    if (!s) return false;
+    // The grid's own cell editor takes Enter and Escape, as the grid's editor does.
+    auto it = records_.find(s);
+    if (it != records_.end() && it->second.widget != w && s->kind == WindowKind::kGrid)
+      return false;
+    OperatorKey(s, vk);
+    return true;
+  }
+
+  HeadlessOperator* script_;
+  std::map<WindowState*, Record> records_;  // GUI thread only
+  std::map<QWidget*, WindowState*> widgets_;
+  std::mutex dirty_mu_;
+  std::map<WindowState*, std::weak_ptr<WindowState>> dirty_;
+  std::vector<std::shared_ptr<WindowState>> builds_, destroys_;
+  bool flush_queued_ = false;
+
+  std::mutex units_mu_;
+  std::map<int, BaseUnits> units_;                        // by points
+  std::map<int, std::unique_ptr<QFontMetrics>> metrics_;  // by base height
+  std::map<int, std::vector<int16_t>> advances_;          // by base height, per character
+};
+
+QtFrontEnd::QtFrontEnd(HeadlessOperator* script) : impl_(std::make_unique<Impl>(script)) {}
+
+QtFrontEnd::~QtFrontEnd() = default;
+
+void QtFrontEnd::Flush() {
+  OnGui(impl_.get(), [this] { impl_->FlushNow(); });
+}
+
+bool QtFrontEnd::SaveScreenshot(CWnd& dialog, const std::wstring& path) {
+  bool ok = false;
+  HWND h = dialog.m_hWnd;
+  OnGui(impl_.get(), [&] {
+    impl_->FlushNow();
+    auto it = impl_->records_.find(h);
+    if (it == impl_->records_.end()) return;
+    QPixmap shot = it->second.widget->grab();
+    ok = !shot.isNull() && shot.save(Q(path), "PNG");
+  });
+  return ok;
+}
+
+QWidget* QtFrontEnd::WidgetOf(HWND hwnd) const {
+  auto it = impl_->records_.find(hwnd);
+  return it == impl_->records_.end() ? nullptr : it->second.widget;
+}
+
+void QtFrontEnd::WaitForWork(ThreadQueue& queue, int64_t deadline_ms) {
+  if (!OnGuiThread()) {
+    queue.WaitForWork(deadline_ms);
+    return;
+  }
+  // Qt's events first, then a short wait on the queue, so both stay responsive.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (queue.HasWork()) return;
+  queue.WaitForWork(std::min<int64_t>(deadline_ms, ProcessClock().NowMs() + 10));
+}
+
+bool QtFrontEnd::IdleStep(ThreadQueue& queue) {
+  return impl_->script_ ? impl_->script_->IdleStep(queue) : false;
+}
+
+BaseUnits QtFrontEnd::UnitsForFont(int points, const std::wstring& face) {
+  (void)face;
+  std::lock_guard<std::mutex> lock(impl_->units_mu_);
+  auto it = impl_->units_.find(points);
+  if (it != impl_->units_.end()) return it->second;
+  QFont f = DialogFont(points);
+  auto fm = std::make_unique<QFontMetrics>(f);
+  int avg =
+      fm->horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  BaseUnits u;
+  u.x = (avg / 26 + 1) / 2;
+  u.y = fm->height();
+  impl_->units_[points] = u;
+  impl_->metrics_[u.y] = std::move(fm);
+  return u;
+}
+
+// Sums cached advances of the characters below U+3000 (numbers and Latin texts, what the grids
+// hold by the thousand) instead of shaping every text; other texts are measured whole.
+int QtFrontEnd::TextWidth(const std::wstring& text, const BaseUnits& units) {
+  std::lock_guard<std::mutex> lock(impl_->units_mu_);
+  auto it = impl_->metrics_.find(units.y);
+  if (it == impl_->metrics_.end()) return FrontEnd::TextWidth(text, units);
+  std::vector<int16_t>& advances = impl_->advances_[units.y];
+  if (advances.empty()) advances.assign(0x3000, -1);
+  int width = 0;
+  for (wchar_t c : text) {
+    if (c < 0 || c >= 0x3000) return it->second->horizontalAdvance(Q(text));
+    int16_t& a = advances[static_cast<size_t>(c)];
+    if (a < 0)
+      a = static_cast<int16_t>(it->second->horizontalAdvance(QChar(static_cast<char16_t>(c))));
+    width += a;
+  }
+  return width;
+}
+
+void QtFrontEnd::WindowCreated(WindowState* w) {
+  (void)w;
+}
+
+void QtFrontEnd::WindowShown(WindowState* dialog) {
+  if (OnGuiThread()) {
+    impl_->FlushNow();
+    impl_->BuildTree(dialog);
+  } else {
+    impl_->AddBuild(dialog);
+  }
+}
+
+void QtFrontEnd::WindowDestroyed(WindowState* w) {
+  if (OnGuiThread())
+    impl_->Destroy(w);
+  else
+    impl_->AddDestroy(w);
+}
+
+void QtFrontEnd::WindowChanged(WindowState* w) {
+  impl_->MarkDirty(w);
+}
+
+int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
+  if (impl_->script_) return impl_->script_->ShowMessageBox(request);
+  int answer = IDOK;
+  OnGui(impl_.get(), [&] {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (request.type & MB_ICONMASK) {
+      case MB_ICONSTOP:
+        icon = QMessageBox::Critical;
+        break;
+      case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+      case MB_ICONEXCLAMATION:
+        icon = QMessageBox::Warning;
+        break;
+      case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+      default:
+        break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (request.type & MB_TYPEMASK) {
+      case MB_YESNO:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+      case MB_OKCANCEL:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+      case MB_YESNOCANCEL:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+      default:
+        break;
+    }
+    QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
+    QMessageBox box(icon, Q(request.caption), Q(request.text), buttons, owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.open();
+    // While the box is up the thread's own messages and timers keep running, as in the
+    // system's message box loop.
+    std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
+    while (box.isVisible()) {
+      if (queue->PumpOne()) continue;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (box.isVisible() && !queue->HasWork()) queue->WaitForWork(ProcessClock().NowMs() + 10);
+    }
+    switch (box.standardButton(box.clickedButton())) {
+      case QMessageBox::Yes:
+        answer = IDYES;
+        break;
+      case QMessageBox::No:
+        answer = IDNO;
+        break;
+      case QMessageBox::Cancel:
+        answer = IDCANCEL;
+        break;
+      default:
+        answer = IDOK;
+        break;
+    }
+  });
+  return answer;
+}
+
+bool QtFrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstring* path) {
+  if (impl_->script_) return impl_->script_->ShowFileDialog(request, path);
+  QString chosen;
+  OnGui(impl_.get(), [&] {
+    QStringList filters;
+    for (const FileFilter& f : request.filters) {
+      QString patterns = Q(f.patterns).replace(';', ' ');
+      filters << Q(f.name) + " (" + patterns + ")";
+    }
+    QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
+    QString start = Q(request.initial_folder);
+    if (!request.initial_name.empty())
+      start = start.isEmpty() ? Q(request.initial_name) : start + "/" + Q(request.initial_name);
+    if (request.open) {
+      chosen = QFileDialog::getOpenFileName(owner, Q(request.title), start, filters.join(";;"));
+    } else {
+      QFileDialog::Options options;
+      if (!(request.flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
+      chosen = QFileDialog::getSaveFileName(owner, Q(request.title), start, filters.join(";;"),
+                                            nullptr, options);
+    }
+  });
+  if (chosen.isEmpty()) return false;
+  *path = chosen.toStdWString();
+  return true;
+}
+
+bool SaveScreenshot(CWnd& dialog, const std::wstring& path) {
+  auto* qt = dynamic_cast<QtFrontEnd*>(&CurrentFrontEnd());
+  return qt ? qt->SaveScreenshot(dialog, path) : false;
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,59 @@
+// The Qt front end: draws every dialog as a real window, each control a Qt widget at its template
+// rectangle, and turns the operator's input into the framework's messages. Dialog units become
+// pixels from the dialog font as Windows computes them: the base width is the average advance of
+// "A..Za..z" ((width / 26 + 1) / 2) and the base height the font's line height, both for the
+// template's point size at 96 dots per inch; every dialog font is drawn with the CJK font
+// "WenQuanYi Micro Hei" (Debian fonts-wqy-microhei), so Chinese texts show.
+//
+// Create it on the thread that owns the QApplication (the GUI thread) and install it with
+// SetFrontEnd. Model changes may come from any thread: they are collected and applied on the GUI
+// thread. Dialogs may run their loops on other threads; their widgets still live on the GUI thread.
+// Message boxes and file dialogs are the real Qt ones, unless a scripted operator is given, whose
+// answers and steps are then used (tests under QT_QPA_PLATFORM=offscreen).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/front_end.h"
+#include "framework/wnd.h"
+
+class QWidget;
+
+namespace orv::ui {
+
+class HeadlessOperator;
+
+class QtFrontEnd : public FrontEnd {
+ public:
+  explicit QtFrontEnd(HeadlessOperator* script = nullptr);
+  ~QtFrontEnd() override;
+
+  // Applies every pending model change to the widgets now (GUI thread; other threads wait for it).
+  void Flush();
+  // Writes what the dialog's window shows now to a PNG file; false when that fails.
+  bool SaveScreenshot(CWnd& dialog, const std::wstring& path);
+  // The widget of a window, nullptr when it has none (GUI thread).
+  QWidget* WidgetOf(HWND hwnd) const;
+
+  void WaitForWork(ThreadQueue& queue, int64_t deadline_ms) override;
+  bool IdleStep(ThreadQueue& queue) override;
+  BaseUnits UnitsForFont(int points, const std::wstring& face) override;
+  int TextWidth(const std::wstring& text, const BaseUnits& units) override;
+  void WindowCreated(WindowState* w) override;
+  void WindowShown(WindowState* dialog) override;
+  void WindowDestroyed(WindowState* w) override;
+  void WindowChanged(WindowState* w) override;
+  int ShowMessageBox(const MessageBoxRequest& request) override;
+  bool ShowFileDialog(const FileDialogRequest& request, std::wstring* path) override;
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes a screenshot of a dialog through the current front end when it is the Qt one.
+bool SaveScreenshot(CWnd& dialog, const std::wstring& path);
+
+}  // namespace orv::ui

@@ -1,0 +1,261 @@
+#include "framework/qt/qt_front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <filesystem>
+#include <thread>
+
+#include "framework/afx.h"
+#include "framework/headless.h"
+#include "framework/internal.h"
+
+namespace orv::ui {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "framework_qt_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);  // lives until the process ends
+  return *app;
+}
+
+const char* kAllKinds =
+    "DIALOG 9500 \"所有控件\" 300 200\n"
+    "FONT 9 \"MS Shell Dlg\"\n"
+    "STYLE modal caption sysmenu\n"
+    "CONTROL groupbox 10 \"组\" 5 5 140 60\n"
+    "CONTROL static 11 \"标签\" 10 15 60 10 right\n"
+    "CONTROL edit 12 \"\" 10 30 60 14\n"
+    "CONTROL button 13 \"按钮\" 80 30 50 14\n"
+    "CONTROL checkbox 14 \"选项\" 10 48 60 10 auto\n"
+    "CONTROL combo 15 \"\" 150 10 60 80 items=\"3X3|5x5|9x9\"\n"
+    "CONTROL listview 16 \"\" 150 30 140 60\n"
+    "CONTROL grid 17 \"\" 5 100 140 80 class=\"MFCGridCtrl\"\n"
+    "CONTROL static 18 \"\" 150 100 60 40 blackframe\n"
+    "CONTROL bitmap 19 \"\" 220 100 20 20\n"
+    "CONTROL icon 20 \"\" 250 100 20 20 image=9601\n"
+    "CONTROL button 2 \"关闭\" 240 180 50 14\n";
+
+class QtTest : public ::testing::Test {
+ protected:
+  QtTest() : resources_(std::make_shared<MemoryResources>("qt test")) {
+    App();
+    qt_ = std::make_unique<QtFrontEnd>(&op_);
+    previous_ = SetFrontEnd(qt_.get());
+    op_.SetFailureHandler([](const std::string& text) { ADD_FAILURE() << text; });
+    op_.SetStallTimeout(5000);
+    resources_->AddDialog(9500, kAllKinds);
+    dir_ = std::filesystem::temp_directory_path() / ("orv_qt_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    red.save(QString::fromStdWString((dir_ / "9600.png").wstring()));
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    blue.save(QString::fromStdWString((dir_ / "9601.png").wstring()));
+    resources_->AddImage(9600, (dir_ / "9600.png").wstring());
+    resources_->AddImage(9601, (dir_ / "9601.png").wstring());
+    ResourceChain::Instance().Register(resources_);
+  }
+  ~QtTest() override {
+    ResourceChain::Instance().Unregister(resources_.get());
+    SetFrontEnd(previous_);
+    qt_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  template <typename T>
+  T* W(CWnd& dlg, int id) {
+    CWnd* c = dlg.GetDlgItem(id);
+    return c ? dynamic_cast<T*>(qt_->WidgetOf(c->m_hWnd)) : nullptr;
+  }
+  QImage Grab(CWnd& dlg, int id) {
+    QWidget* w = qt_->WidgetOf(dlg.GetDlgItem(id)->m_hWnd);
+    return w->grab().toImage();
+  }
+
+  HeadlessOperator op_;
+  std::unique_ptr<QtFrontEnd> qt_;
+  FrontEnd* previous_ = nullptr;
+  std::shared_ptr<MemoryResources> resources_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(QtTest, ControlsAreDrawnAtTheirTemplateRectangles) {
+  CDialogEx dlg(9500);
+  op_.Do([&] {
+       BaseUnits u = qt_->UnitsForFont(9, L"MS Shell Dlg");
+       EXPECT_GT(u.x, 3);
+       EXPECT_GT(u.y, 8);
+       QWidget* edit = W<QLineEdit>(dlg, 12);
+       ASSERT_TRUE(edit);
+       CRect r = DialogUnitsToPixels(10, 30, 60, 14, u.x, u.y);
+       EXPECT_EQ(edit->geometry(), QRect(r.left, r.top, r.Width(), r.Height()));
+       EXPECT_EQ(r.left, (10 * u.x + 2) / 4);
+       QWidget* dialog = qt_->WidgetOf(dlg.m_hWnd);
+       CRect d = DialogUnitsToPixels(0, 0, 300, 200, u.x, u.y);
+       EXPECT_EQ(dialog->size(), QSize(d.Width(), d.Height()));
+       EXPECT_EQ(dialog->windowTitle(), QString::fromStdWString(L"所有控件"));
+     })
+      .Click(IDCANCEL);
+  dlg.DoModal();
+}
+
+TEST_F(QtTest, EveryKindDrawsAModelChange) {
+  CDialogEx dlg(9500);
+  QImage label_before, frame_before;
+  op_.Do([&] {
+       qt_->Flush();
+       label_before = Grab(dlg, 11);
+       QImage icon = Grab(dlg, 20);
+       EXPECT_EQ(QColor(icon.pixel(2, 2)), QColor(0, 0, 255));  // the icon's own image
+       dlg.SetDlgItemText(11, L"新的标签文字");
+       dlg.SetDlgItemText(12, L"3.1416");
+       dlg.SetDlgItemText(13, L"标刻");
+       dlg.GetDlgItem(13)->EnableWindow(FALSE);
+       dlg.CheckDlgButton(14, 1);
+       dlg.SetDlgItemText(10, L"多点校正");
+       static_cast<CComboBox*>(dlg.GetDlgItem(15))->SetCurSel(2);
+       auto* list = static_cast<CListCtrl*>(dlg.GetDlgItem(16));
+       list->InsertColumn(0, L"序号", LVCFMT_LEFT, 38);
+       list->InsertColumn(1, L"X", LVCFMT_LEFT, 88);
+       list->InsertItem(0, L"1");
+       list->SetItemText(0, 1, L"-40.000");
+       auto* grid = static_cast<CGridCtrl*>(dlg.GetDlgItem(17));
+       grid->SetColumnCount(5);
+       grid->SetRowCount(1);
+       grid->SetFixedRowCount(1);
+       grid->SetFixedColumnCount(1);
+       grid->GetDefaultCell(FALSE, FALSE)->SetBackClr(RGB(255, 255, 224));
+       grid->InsertRow(L"1");
+       grid->SetItemText(1, 1, L"-40.0000");
+       grid->AutoSize();
+       CDC* dc = dlg.GetDlgItem(18)->GetDC();
+       CRect r;
+       dlg.GetDlgItem(18)->GetClientRect(&r);
+       dc->FillSolidRect(r, RGB(0, 128, 0));
+       dlg.GetDlgItem(18)->ReleaseDC(dc);
+       dlg.GetDlgItem(19)->SendMessage(STM_SETIMAGE, IMAGE_BITMAP,
+                                       reinterpret_cast<LPARAM>(ImageHandle(9600)));
+       dlg.GetDlgItem(20)->ShowWindow(SW_HIDE);
+       qt_->Flush();
+
+       EXPECT_NE(Grab(dlg, 11), label_before);
+       EXPECT_EQ(W<QLineEdit>(dlg, 12)->text(), "3.1416");
+       EXPECT_EQ(W<QPushButton>(dlg, 13)->text(), QString::fromStdWString(L"标刻"));
+       EXPECT_FALSE(W<QPushButton>(dlg, 13)->isEnabled());
+       EXPECT_TRUE(W<QCheckBox>(dlg, 14)->isChecked());
+       EXPECT_EQ(W<QGroupBox>(dlg, 10)->title(), QString::fromStdWString(L"多点校正"));
+       EXPECT_EQ(W<QComboBox>(dlg, 15)->currentText(), "9x9");
+       QTableView* lv = W<QTableView>(dlg, 16);
+       ASSERT_TRUE(lv);
+       EXPECT_EQ(lv->model()->rowCount(), 1);
+       EXPECT_EQ(lv->model()->index(0, 1).data().toString(), "-40.000");
+       EXPECT_EQ(lv->columnWidth(1), 88);
+       QTableView* gv = W<QTableView>(dlg, 17);
+       ASSERT_TRUE(gv);
+       EXPECT_EQ(gv->model()->rowCount(), 2);
+       EXPECT_EQ(gv->model()->index(1, 1).data().toString(), "-40.0000");
+       EXPECT_EQ(gv->model()->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(255, 255, 224));
+       QImage cells = gv->viewport()->grab().toImage();
+       QRect cell = gv->visualRect(gv->model()->index(1, 2));
+       EXPECT_EQ(QColor(cells.pixel(cell.center())), QColor(255, 255, 224));
+       QImage frame = Grab(dlg, 18);
+       EXPECT_EQ(QColor(frame.pixel(frame.width() / 2, frame.height() / 2)), QColor(0, 128, 0));
+       QImage bitmap = Grab(dlg, 19);
+       EXPECT_EQ(QColor(bitmap.pixel(2, 2)), QColor(255, 0, 0));
+       EXPECT_FALSE(qt_->WidgetOf(dlg.GetDlgItem(20)->m_hWnd)->isVisible());
+     })
+      .Click(IDCANCEL);
+  dlg.DoModal();
+}
+
+TEST_F(QtTest, WorkerThreadChangesShowUpWithoutAnExplicitFlush) {
+  CDialogEx dlg(9500);
+  op_.Do([&] {
+       std::thread worker([&] {
+         dlg.GetDlgItem(13)->EnableWindow(FALSE);
+         dlg.SetDlgItemText(12, L"来自线程");
+       });
+       worker.join();
+     })
+      .WaitUntil(
+          [&] {
+            return !W<QPushButton>(dlg, 13)->isEnabled() &&
+                   W<QLineEdit>(dlg, 12)->text() == QString::fromStdWString(L"来自线程");
+          },
+          "the worker's changes drawn")
+      .Click(IDCANCEL);
+  dlg.DoModal();
+}
+
+class InputDlg : public CDialogEx {
+ public:
+  InputDlg() : CDialogEx(9500) {}
+  int clicks = 0;
+  void OnButton() { ++clicks; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(InputDlg, CDialogEx)
+ON_BN_CLICKED(13, &InputDlg::OnButton)
+END_MESSAGE_MAP()
+
+TEST_F(QtTest, QtInputBecomesMessages) {
+  InputDlg dlg;
+  op_.Do([&] { W<QPushButton>(dlg, 13)->click(); })
+      .WaitUntil([&] { return dlg.clicks == 1; }, "the click handled")
+      .Do([&] {
+        dlg.GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+        qt_->WidgetOf(dlg.m_hWnd)->close();  // the close box, ignored while cancel is disabled
+      })
+      .Do([&] { EXPECT_FALSE(dlg.IsEnded()); })
+      .Do([&] {
+        dlg.GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+        qt_->Flush();
+        QLineEdit* edit = W<QLineEdit>(dlg, 12);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(edit, &esc);
+      });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.clicks, 1);
+}
+
+TEST_F(QtTest, ScreenshotIsWrittenAsPng) {
+  CDialogEx dlg(9500);
+  std::wstring path = (dir_ / "shot.png").wstring();
+  op_.Do([&] { EXPECT_TRUE(SaveScreenshot(dlg, path)); }).Click(IDCANCEL);
+  dlg.DoModal();
+  QImage shot(QString::fromStdWString(path));
+  ASSERT_FALSE(shot.isNull());
+  BaseUnits u = qt_->UnitsForFont(9, L"");
+  EXPECT_EQ(shot.width(), DialogUnitsToPixels(0, 0, 300, 200, u.x, u.y).Width());
+}
+
+TEST(QtBoxesTest, RealMessageBoxTakesTheOperatorsAnswer) {
+  App();
+  QtFrontEnd qt;
+  ScopedFrontEnd use(&qt);
+  QTimer::singleShot(30, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QString::fromStdWString(L"覆盖原有5x5数据?"));
+    EXPECT_EQ(box->windowTitle(), QString::fromStdWString(L"警告"));
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(MessageBox(nullptr, L"覆盖原有5x5数据?", L"警告", MB_YESNO | MB_ICONQUESTION), IDYES);
+}
+
+}  // namespace
+}  // namespace orv::ui
