@@ -78,8 +78,8 @@ void BM_CalibPoint(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CalibPoint)->Threads(1);
-BENCHMARK(BM_CalibPoint)->ThreadPerCpu();
+BENCHMARK(BM_CalibPoint)->Threads(1)->UseRealTime();
+BENCHMARK(BM_CalibPoint)->ThreadPerCpu()->UseRealTime();  // points/s summed over threads
 
 }  // namespace
 

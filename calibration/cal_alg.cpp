@@ -6,25 +6,12 @@
 #include "engine/galvofit.h"
 #include "module/mark_mgr.h"
 #include "platform/debug_sink.h"
-#include "platform/files.h"
 
 namespace {
 
 // A reference of our own to the library h refers to (dlopen counts them).
 orv::LibHandle TakeEngineReference(orv::LibHandle h) {
   return h != nullptr ? orv::LoadGalvoFit() : nullptr;
-}
-
-// WriteCorFile reports true whatever its store did. A cached store tells by saving once more
-// (the same text, so a repeated write changes nothing); a direct-mode store has written each key
-// at once, so the file must exist and have changed (every write replaces or extends it).
-bool WriteCorFileToDisk(CIniFile& store, const GalvoCalRecord& record) {
-  const std::wstring path = store.GetPath().str();
-  const orv::FileStamp before = orv::Fs().Stamp(path);
-  WriteCorFile(store, record);
-  if (store.IsCached()) return store.Save();
-  const orv::FileStamp after = orv::Fs().Stamp(path);
-  return after.exists && !(after == before);
 }
 
 }  // namespace
@@ -75,5 +62,5 @@ bool CCalAlg::saveCalData(CString path, CBaseMarkMgr* mgr) {
   // under the new points, so nothing is written.
   if (fit(&m_CalPar) != 1) return false;
   CIniFile& store = mgr->InstanceOfIni(path, 1, 0);
-  return WriteCorFileToDisk(store, m_CalPar);
+  return WriteCorFile(store, m_CalPar);
 }

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "calibration/ini_registry.h"
-#include "calibration/test_folder.h"
+#include "calibration/testing/data_folder.h"
+#include "calibration/testing/fake_engine.h"
 #include "module/mark_mgr.h"
 #include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/testing/fault_fs.h"
 
 namespace {
+
+using orv_testing::PutEngine;
 
 // A marking manager that only hands out stores.
 class StoreOnlyMgr : public CBaseMarkMgr {
@@ -32,14 +36,10 @@ class StoreOnlyMgr : public CBaseMarkMgr {
 
 class CalAlgTest : public testing::Test {
  protected:
-  void SetUp() override { orv::SetModuleFolderForTesting(dir.wpath()); }
-  void TearDown() override {
-    orv::SetModuleFolderForTesting(L"");
-    orv::SetDebugSink({});
-  }
+  void TearDown() override { orv::SetDebugSink({}); }
   // True while the engine copied into dir is loaded in the process.
   bool EngineLoaded() const {
-    void* h = dlopen((dir.path() + "libGalvoFit.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* h = dlopen(orv::ToUtf8(dir.Path(L"libGalvoFit.so")).c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (h != nullptr) dlclose(h);
     return h != nullptr;
   }
@@ -48,7 +48,7 @@ class CalAlgTest : public testing::Test {
       alg.m_CalPar.Stacks[0].Points.push_back({i * 1.0, -i * 1.0, i + 0.5, -i - 0.5});
     }
   }
-  orv::TestFolder dir;
+  orv_testing::DataFolder dir;  // the module folder
 };
 
 TEST_F(CalAlgTest, WithoutEngineConstructsAndReportsTheLoadFailure) {
@@ -66,12 +66,12 @@ TEST_F(CalAlgTest, WithoutEngineConstructsAndReportsTheLoadFailure) {
   EXPECT_EQ(out.y, 2.0f);
 
   StoreOnlyMgr mgr;
-  EXPECT_FALSE(alg.saveCalData((dir.wpath() + L"a.cor").c_str(), &mgr));
-  EXPECT_FALSE(dir.Exists("a.cor"));
+  EXPECT_FALSE(alg.saveCalData(dir.Path(L"a.cor").c_str(), &mgr));
+  EXPECT_FALSE(orv::Fs().FileExists(dir.Path(L"a.cor")));
 }
 
 TEST_F(CalAlgTest, CalibPointAdaptsToTheEngineAndLeavesOutOnRefusal) {
-  dir.PutEngine(FAKE_ENGINE_FULL);
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
   CCalAlg alg;
   tagPOINTF out{};
   ASSERT_TRUE(alg.CalibPoint({1.5f, -2.0f}, out));
@@ -86,7 +86,7 @@ TEST_F(CalAlgTest, CalibPointAdaptsToTheEngineAndLeavesOutOnRefusal) {
 }
 
 TEST_F(CalAlgTest, EngineWithoutCalibPointReportsFalse) {
-  dir.PutEngine(FAKE_ENGINE_NO_CALIBPOINT);
+  PutEngine(dir.Path(L""), FAKE_ENGINE_NO_CALIBPOINT);
   CCalAlg alg;
   ASSERT_NE(alg.m_hEngine, nullptr);
   tagPOINTF out{1.0f, 2.0f};
@@ -95,7 +95,7 @@ TEST_F(CalAlgTest, EngineWithoutCalibPointReportsFalse) {
 }
 
 TEST_F(CalAlgTest, EveryCopyHoldsItsOwnEngineReference) {
-  dir.PutEngine(FAKE_ENGINE_FULL);
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
   tagPOINTF out{};
   {
     auto original = std::make_unique<CCalAlg>();
@@ -123,7 +123,7 @@ TEST_F(CalAlgTest, EveryCopyHoldsItsOwnEngineReference) {
 
 TEST_F(CalAlgTest, CopyOfAnObjectWithoutEngineHasNone) {
   CCalAlg without;
-  dir.PutEngine(FAKE_ENGINE_FULL);
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
   CCalAlg with;
   with = without;
   EXPECT_EQ(with.m_hEngine, nullptr);
@@ -132,21 +132,21 @@ TEST_F(CalAlgTest, CopyOfAnObjectWithoutEngineHasNone) {
 }
 
 TEST_F(CalAlgTest, SaveWritesTheFittedRecord) {
-  dir.PutEngine(FAKE_ENGINE_FULL);
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
   StoreOnlyMgr mgr;
   CCalAlg alg;
   AddPoints(alg, 9);
-  const std::wstring path = dir.wpath() + L"fit.cor";
+  const std::wstring path = dir.Path(L"fit.cor");
   ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
   EXPECT_EQ(alg.m_CalPar.Stacks[0].k[0], 7.0);
-  const std::string text = dir.Read("fit.cor");
+  const std::string text = dir.Get(path);
   EXPECT_NE(text.find("[Cal3]"), std::string::npos) << text;
   EXPECT_NE(text.find("k0=7.000000e+00"), std::string::npos) << text;
 
   // Saving again over the existing file (a store read from it) also reaches the disk.
   alg.m_CalPar.ValSize = 60.0;
   ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
-  EXPECT_NE(dir.Read("fit.cor").find("ValSize=6.000000e+01"), std::string::npos);
+  EXPECT_NE(dir.Get(path).find("ValSize=6.000000e+01"), std::string::npos);
 }
 
 // A fit that is missing or fails must not leave a file that looks like a saved correction.
@@ -157,40 +157,37 @@ TEST_F(CalAlgTest, SaveWritesNothingWithoutASuccessfulFit) {
   };
   for (const Case& c :
        {Case{FAKE_ENGINE_NO_FIT, "no getCalibCoefs"}, Case{FAKE_ENGINE_FAILING_FIT, "fit fails"}}) {
-    orv::TestFolder folder;
-    orv::SetModuleFolderForTesting(folder.wpath());
-    folder.PutEngine(c.engine);
+    orv_testing::DataFolder folder;
+    orv_testing::PutEngine(folder.Path(L""), c.engine);
     StoreOnlyMgr mgr;
     CCalAlg alg;
     AddPoints(alg, 9);
-    EXPECT_FALSE(alg.saveCalData((folder.wpath() + L"x.cor").c_str(), &mgr)) << c.what;
-    EXPECT_FALSE(folder.Exists("x.cor")) << c.what;
+    EXPECT_FALSE(alg.saveCalData(folder.Path(L"x.cor").c_str(), &mgr)) << c.what;
+    EXPECT_FALSE(orv::Fs().FileExists(folder.Path(L"x.cor"))) << c.what;
   }
 }
 
 TEST_F(CalAlgTest, SaveReportsAFileThatDidNotReachTheDisk) {
-  dir.PutEngine(FAKE_ENGINE_FULL);
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
   StoreOnlyMgr mgr;
   CCalAlg alg;
   AddPoints(alg, 9);
-  EXPECT_FALSE(alg.saveCalData((dir.wpath() + L"missing/x.cor").c_str(), &mgr));
-  EXPECT_FALSE(alg.saveCalData((dir.wpath() + L"x.cor").c_str(), nullptr));
+  EXPECT_FALSE(alg.saveCalData(dir.Path(L"missing/x.cor").c_str(), &mgr));
+  EXPECT_FALSE(alg.saveCalData(dir.Path(L"x.cor").c_str(), nullptr));
 
   // An existing file whose rewrite fails stays as it was.
-  const std::wstring path = dir.wpath() + L"old.cor";
+  const std::wstring path = dir.Path(L"old.cor");
   ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
-  const std::string before = dir.Read("old.cor");
-  struct FailingWrites : orv::FileSystem {
-    bool WriteFileAtomic(const std::wstring&, const std::string&) override { return false; }
-    bool AppendFile(const std::wstring&, const std::string&) override { return false; }
-  } failing;
-  orv::FileSystem* previous = orv::SetFileSystem(&failing);
+  const std::string before = dir.Get(path);
   StoreOnlyMgr fresh;
-  alg.m_CalPar.ValSize = 50.0;
-  const bool saved = alg.saveCalData(path.c_str(), &fresh);
-  orv::SetFileSystem(previous);
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(dir.Read("old.cor"), before);
+  {
+    orv::testing::FaultyFileSystem faulty;
+    orv::testing::ScopedFileSystem installed(&faulty);
+    faulty.FailNextWrites(100);
+    alg.m_CalPar.ValSize = 50.0;
+    EXPECT_FALSE(alg.saveCalData(path.c_str(), &fresh));
+  }
+  EXPECT_EQ(dir.Get(path), before);
 }
 
 }  // namespace

@@ -1,94 +1,112 @@
 #include "calibration/ini_registry.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#include <cstdio>
 
 #include "calibration/ini_file.h"
-#include "calibration/test_folder.h"
-#include "platform/clock.h"
-#include "platform/paths.h"
+#include "calibration/testing/data_folder.h"
+#include "platform/text_codec.h"
 
 namespace {
+
+using orv_testing::DataFolder;
 
 const char kCfg[] = "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/a.cor\r\n[FileEnd]\r\n";
 const char kNewer[] = "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/newer.cor\r\n[FileEnd]\r\n";
 
-class IniRegistryTest : public testing::Test {
- protected:
-  void SetUp() override {
-    unsetenv("ORVCALI_HOME");
-    orv::SetProcessClock(&clock);
-    orv::SetModuleFolderForTesting(dir.wpath());
-    dir.Write("config/KmtCAD.cfg", kCfg);
-  }
-  void TearDown() override {
-    orv::SetModuleFolderForTesting(L"");
-    orv::SetProcessClock(nullptr);
-  }
-  CString Cor(CIniFile& store) { return store.GetString(L"default", L"COR_FILENAME", L"-"); }
-
-  orv::VirtualClock clock;
-  orv::TestFolder dir;
-};
-
-TEST_F(IniRegistryTest, OneStorePerFileWhateverTheName) {
-  IniRegistry registry;
-  CIniFile& relative = registry.Instance(L"config/KmtCAD.cfg", false);
-  EXPECT_EQ(&registry.Instance(CString(dir.wpath() + L"config/./KmtCAD.cfg"), false), &relative);
-  EXPECT_EQ(&registry.Instance(L"config/../config/KmtCAD.cfg", true), &relative);
-  EXPECT_EQ(Cor(relative), L"/a.cor");
+CString Cor(CIniFile& store) {
+  return store.GetString(L"default", L"COR_FILENAME", L"-");
 }
 
-TEST_F(IniRegistryTest, ReloadShowsTheFileAsItIsNow) {
+TEST(IniRegistryTest, OneStorePerFileReadAgainOnRequest) {
+  DataFolder dir;
+  const std::wstring path = dir.Path(L"a.cor");
+  dir.Put(path, "[FileBegin]\r\n[CalCoefs]\r\norder=5\r\n[FileEnd]\r\n");
+  IniRegistry registry;
+  CIniFile& first = registry.Instance(path.c_str(), false);
+  EXPECT_TRUE(first.IsCached());
+  EXPECT_EQ(first.GetInt(L"CalCoefs", L"order", 0), 5);
+  EXPECT_EQ(&registry.Instance(path.c_str(), true), &first);
+
+  // A file changed since the store read it is read again, with or without reload.
+  dir.Put(path, "[FileBegin]\r\n[CalCoefs]\r\norder=9\r\n[FileEnd]\r\n");
+  EXPECT_EQ(registry.Instance(path.c_str(), false).GetInt(L"CalCoefs", L"order", 0), 9);
+  dir.Put(path, "[FileBegin]\r\n[CalCoefs]\r\norder=17\r\n[FileEnd]\r\n");
+  EXPECT_EQ(registry.Instance(path.c_str(), true).GetInt(L"CalCoefs", L"order", 0), 17);
+
+  // A new file: a direct-mode store that writes at once.
+  CIniFile& fresh = registry.Instance(dir.Path(L"new.cor").c_str(), true);
+  EXPECT_FALSE(fresh.IsCached());
+  fresh.SetInt(L"CalCoefs", L"order", 3);
+  EXPECT_NE(dir.Get(dir.Path(L"new.cor")).find("order=3"), std::string::npos);
+}
+
+TEST(IniRegistryTest, RelativeNamesLiveInTheDataFolder) {
+  DataFolder dir;
+  dir.Put(dir.Path(L"config/KmtCAD.cfg"), kCfg);
+  IniRegistry registry;
+  CIniFile& cfg = registry.Instance(L"config/KmtCAD.cfg", false);
+  EXPECT_EQ(Cor(cfg), L"/a.cor");
+  EXPECT_EQ(cfg.GetPath(), CString(dir.Path(L"config/KmtCAD.cfg")));
+  // Other spellings of the same file give the same store.
+  EXPECT_EQ(&registry.Instance(CString(dir.Path(L"config/./KmtCAD.cfg")), false), &cfg);
+  EXPECT_EQ(&registry.Instance(L"config/../config/KmtCAD.cfg", true), &cfg);
+}
+
+TEST(IniRegistryTest, ReloadShowsTheFileAsItIsNow) {
+  DataFolder dir;
+  dir.Put(dir.Path(L"config/KmtCAD.cfg"), kCfg);
   IniRegistry registry;
   CIniFile& store = registry.Instance(L"config/KmtCAD.cfg", false);
   store.SetString(L"default", L"COR_FILENAME", L"/pending.cor");
-  // Without reload an unchanged file keeps the store's own changes...
+  // Without reload an unchanged file keeps the store's own changes; with reload the store shows
+  // the file.
   EXPECT_EQ(Cor(registry.Instance(L"config/KmtCAD.cfg", false)), L"/pending.cor");
-  // ...with reload the store shows the file.
   EXPECT_EQ(Cor(registry.Instance(L"config/KmtCAD.cfg", true)), L"/a.cor");
 
-  // A file changed by someone else is read again, with or without reload.
-  dir.Write("config/KmtCAD.cfg", kNewer);
-  EXPECT_EQ(Cor(registry.Instance(L"config/KmtCAD.cfg", false)), L"/newer.cor");
-
   // A file that has gone leaves the store empty, not with the old content.
-  std::remove((dir.path() + "config/KmtCAD.cfg").c_str());
+  std::remove(orv::ToUtf8(dir.Path(L"config/KmtCAD.cfg")).c_str());
   CIniFile& gone = registry.Instance(L"config/KmtCAD.cfg", true);
   EXPECT_EQ(&gone, &store);
   EXPECT_FALSE(gone.IsCached());
   EXPECT_EQ(Cor(gone), L"-");
 }
 
-TEST_F(IniRegistryTest, ShutdownNeverWritesOverANewerFile) {
+TEST(IniRegistryTest, ShutdownNeverWritesOverANewerFile) {
+  DataFolder dir;
+  dir.Put(dir.Path(L"config/KmtCAD.cfg"), kCfg);
+  const std::wstring other = dir.Path(L"other.cor");
   {
     IniRegistry registry;
     registry.Instance(L"config/KmtCAD.cfg", false)
         .SetString(L"default", L"COR_FILENAME", L"/saved.cor");
-    dir.Write("other.cor", "[FileBegin]\r\n[CalCoefs]\r\nValSize=80\r\n[FileEnd]\r\n");
-    CIniFile& other = registry.Instance(CString(dir.wpath() + L"other.cor"), true);
-    other.SetString(L"CalCoefs", L"ValSize", L"90");
-    dir.Write("other.cor", "[FileBegin]\r\n[CalCoefs]\r\nValSize=100\r\n[FileEnd]\r\n");
+    dir.Put(other, "[FileBegin]\r\n[CalCoefs]\r\nValSize=80\r\n[FileEnd]\r\n");
+    registry.Instance(CString(other), true).SetString(L"CalCoefs", L"ValSize", L"90");
+    dir.Put(other, "[FileBegin]\r\n[CalCoefs]\r\nValSize=100\r\n[FileEnd]\r\n");
   }
-  // The configuration had not changed: the pending key was saved. The correction file had been
+  // The configuration had not changed: its pending key was saved. The correction file had been
   // rewritten by someone else: it keeps that content.
-  EXPECT_EQ(dir.Read("config/KmtCAD.cfg"),
+  EXPECT_EQ(dir.Get(dir.Path(L"config/KmtCAD.cfg")),
             "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/saved.cor\r\n[FileEnd]\r\n");
-  EXPECT_EQ(dir.Read("other.cor"), "[FileBegin]\r\n[CalCoefs]\r\nValSize=100\r\n[FileEnd]\r\n");
+  EXPECT_EQ(dir.Get(other), "[FileBegin]\r\n[CalCoefs]\r\nValSize=100\r\n[FileEnd]\r\n");
 }
 
-TEST_F(IniRegistryTest, RewriteWithTheSameTextIsNoChange) {
+TEST(IniRegistryTest, RewriteWithTheSameTextIsNoChange) {
+  DataFolder dir;
+  const std::wstring cfg = dir.Path(L"config/KmtCAD.cfg");
+  dir.Put(cfg, kCfg);
   {
     IniRegistry registry;
     registry.Instance(L"config/KmtCAD.cfg", false)
         .SetString(L"default", L"COR_FILENAME", L"/kept.cor");
-    // Another reader rewrites the file in the store's form with the same content (a new inode
-    // and time): the pending change is still saved at the end.
-    dir.Write("config/KmtCAD.cfg.new", kCfg);
-    std::rename((dir.path() + "config/KmtCAD.cfg.new").c_str(),
-                (dir.path() + "config/KmtCAD.cfg").c_str());
+    // Another reader rewrites the file with the same content (a new inode and time): the
+    // pending change is still saved at the end.
+    dir.Put(cfg + L".new", kCfg);
+    std::rename(orv::ToUtf8(cfg + L".new").c_str(), orv::ToUtf8(cfg).c_str());
+    EXPECT_NE(dir.Get(cfg), kNewer);
   }
-  EXPECT_NE(dir.Read("config/KmtCAD.cfg").find("COR_FILENAME=/kept.cor"), std::string::npos);
+  EXPECT_NE(dir.Get(cfg).find("COR_FILENAME=/kept.cor"), std::string::npos);
 }
 
 }  // namespace

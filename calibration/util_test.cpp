@@ -8,9 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "calibration/test_folder.h"
+#include "calibration/run_log.h"
+#include "calibration/testing/data_folder.h"
+#include "calibration/testing/fake_engine.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 
 namespace {
 
@@ -19,37 +20,31 @@ namespace {
 class LogHome : public testing::Environment {
  public:
   void SetUp() override {
-    unsetenv("ORVCALI_HOME");
     orv::SetProcessClock(&clock);
-    home = std::make_unique<orv::TestFolder>();
-    home->Write("config/KmtCAD.cfg", "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=3\r\n[FileEnd]\r\n");
-    orv::SetModuleFolderForTesting(home->wpath());
+    home = std::make_unique<orv_testing::DataFolder>();
+    home->Put(home->Path(L"config/KmtCAD.cfg"),
+              "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=3\r\n[FileEnd]\r\n");
+    RunLog::Instance();  // reads the settings and takes its folder now
   }
   void TearDown() override {
-    orv::SetModuleFolderForTesting(L"");
-    orv::SetProcessClock(nullptr);
     home.reset();
+    orv::SetProcessClock(nullptr);
   }
-  static std::string LogText() { return home->Read("Log/20240305/run.log"); }
+  static std::string LogText() { return home->Get(home->Path(L"Log/20240305/run.log")); }
 
   orv::VirtualClock clock;
-  static std::unique_ptr<orv::TestFolder> home;
+  static std::unique_ptr<orv_testing::DataFolder> home;
 };
-std::unique_ptr<orv::TestFolder> LogHome::home;
+std::unique_ptr<orv_testing::DataFolder> LogHome::home;
 testing::Environment* const kLogHome = testing::AddGlobalTestEnvironment(new LogHome);
 
 // Each test starts with a fresh process-wide engine hold and its own module folder.
 class UtilTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetCUtilForTesting();
-    orv::SetModuleFolderForTesting(dir.wpath());
-  }
-  void TearDown() override {
-    ResetCUtilForTesting();
-    orv::SetModuleFolderForTesting(LogHome::home->wpath());
-  }
-  orv::TestFolder dir;
+  void SetUp() override { ResetCUtilForTesting(); }
+  void TearDown() override { ResetCUtilForTesting(); }
+  void PutEngine(const char* library) { orv_testing::PutEngine(dir.Path(L""), library); }
+  orv_testing::DataFolder dir;  // the module folder
 };
 
 TEST_F(UtilTest, WithoutEngineMapsLinearlyAndClamps) {
@@ -103,11 +98,11 @@ TEST_F(UtilTest, InitCalParaWithoutACorrectionFile) {
       {"flag 0, caltype 2, restore", 0, true, 2, true, false},
       {"flag 0, caltype 1, no restore", 0, true, 1, false, false},
   };
-  dir.Write("card.cor", "[FileBegin]\r\n[FileEnd]\r\n");
+  dir.Put(dir.Path(L"card.cor"), "[FileBegin]\r\n[FileEnd]\r\n");
   for (const Case& c : cases) {
     tagLmcPar card;
     card.nUseCorFile = c.use_file;
-    card.strCorFile = (dir.wpath() + (c.file_exists ? L"card.cor" : L"none.cor")).c_str();
+    card.strCorFile = dir.Path(c.file_exists ? L"card.cor" : L"none.cor").c_str();
     card.CalPar.caltype = c.caltype;
     card.CalPar.bRestoreAdjust = c.restore;
     for (double& a : card.CalPar.Adjust) a = 3.0;
@@ -121,17 +116,17 @@ TEST_F(UtilTest, InitCalParaWithoutACorrectionFile) {
 }
 
 TEST_F(UtilTest, InitCalParaNeedsTheEngineForAnExistingFile) {
-  dir.Write("card.cor", "[FileBegin]\r\n[FileEnd]\r\n");
+  dir.Put(dir.Path(L"card.cor"), "[FileBegin]\r\n[FileEnd]\r\n");
   tagLmcPar card;
   card.nUseCorFile = 1;
-  card.strCorFile = (dir.wpath() + L"card.cor").c_str();
+  card.strCorFile = dir.Path(L"card.cor").c_str();
   card.CalPar.caltype = 1;
   EXPECT_FALSE(CUtil::InitCalPara(card));
   EXPECT_EQ(card.CalPar.caltype, 2);
   EXPECT_NE(LogHome::LogText().find("CUtil::InitCalPara = 126"), std::string::npos);
 
   // A failed load is tried again at the next call.
-  dir.PutEngine(FAKE_ENGINE_FULL);
+  PutEngine(FAKE_ENGINE_FULL);
   EXPECT_TRUE(CUtil::InitCalPara(card));
   EXPECT_EQ(card.CalPar.EngineInt, static_cast<int32_t>(card.strCorFile.GetLength()));
 }
@@ -140,14 +135,14 @@ TEST_F(UtilTest, CalibPointGoesThroughTheEngine) {
   tagLmcPar card;
   tagPOINTF out{};
   EXPECT_FALSE(CUtil::CalibPoint(card, {1.0f, 1.0f}, out));  // no engine yet
-  dir.PutEngine(FAKE_ENGINE_FULL);
+  PutEngine(FAKE_ENGINE_FULL);
   EXPECT_TRUE(CUtil::CalibPoint(card, {1.5f, -2.0f}, out));
   EXPECT_FLOAT_EQ(out.x, 32918.0f);
   EXPECT_FLOAT_EQ(out.y, 32568.0f);
 }
 
 TEST_F(UtilTest, EngineWithoutCalibPointFallsBack) {
-  dir.PutEngine(FAKE_ENGINE_NO_CALIBPOINT);
+  PutEngine(FAKE_ENGINE_NO_CALIBPOINT);
   tagLmcPar card;
   tagPOINTF out{};
   EXPECT_FALSE(CUtil::CalibPoint(card, {60.0f, -60.0f}, out));
@@ -156,9 +151,9 @@ TEST_F(UtilTest, EngineWithoutCalibPointFallsBack) {
 
 // The dialogs' workers may be the first users; under the sanitizer builds a racy first use shows.
 TEST_F(UtilTest, ConcurrentFirstUseIsSafe) {
-  dir.PutEngine(FAKE_ENGINE_FULL);
-  dir.Write("card.cor", "[FileBegin]\r\n[FileEnd]\r\n");
-  const std::wstring cor = dir.wpath() + L"card.cor";
+  PutEngine(FAKE_ENGINE_FULL);
+  dir.Put(dir.Path(L"card.cor"), "[FileBegin]\r\n[FileEnd]\r\n");
+  const std::wstring cor = dir.Path(L"card.cor");
   const int threads = 8;
   std::atomic<int> ready{0};
   std::atomic<int> wrong{0};

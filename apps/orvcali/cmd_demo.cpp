@@ -1,12 +1,115 @@
+// orvcali demo: the whole calibration on the simulated head as an operator runs it, from the
+// uncorrected field over a 3 x 3 round to two 9 x 9 rounds, each measured through the previous
+// correction; a table of the errors of each round and the correction files written.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
+#include "apps/orvcali/calib_steps.h"
+#include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/commands.h"
+#include "apps/orvcali/sim_lab.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
 
 namespace orvcali {
 
-int CmdDemo(int, char**) {
-  std::fprintf(stderr, "orvcali: 'demo' is not available in this build\n");
-  return 1;
+namespace {
+
+constexpr double kField = 100.0;
+constexpr double kArea = 80.0;
+constexpr int kVerifyGrid = 41;
+
+struct Round {
+  const char* name;
+  int points;        // 0: no correction
+  const char* file;  // written by this round; each round marks through the one before
+};
+
+// Marks the n x n grid through card, measures it and fits a correction from it, starting from
+// the record of the correction marked through (if any). Returns the exit status.
+int CalibrationRound(SimLab& lab, tagLmcPar& card, const Round& round, const std::wstring& out,
+                     const std::wstring* through) {
+  std::vector<tagCalPoint> grid = ResetGrid(round.points, kArea);
+  for (tagCalPoint& p : grid) {
+    const FieldPoint read = lab.Measure(lab.MarkThrough(card, {p.xNominal, p.yNominal}));
+    p.xMeasured = read.x;
+    p.yMeasured = read.y;
+  }
+  GalvoCalRecord rec;
+  if (through != nullptr) {
+    if (!ReadCorrectionFile(*through, &rec) || !PrepareThrough(*through, &rec)) {
+      return Fail(1, "demo: cannot use " + orv::ToUtf8(*through));
+    }
+  }
+  StoreStack(&rec, round.points, kArea, kField, std::move(grid));
+  return FitAndWrite(rec, out, true);
+}
+
+}  // namespace
+
+int CmdDemo(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, {"--out", "--seed"}, {}, &args, &error) || !args.positional.empty()) {
+    return Fail(2, "demo: " + (error.empty() ? "unexpected argument" : error));
+  }
+  double seed_value = 1;
+  if (!NumberOption(args, "--seed", false, 0, 4294967295.0, &seed_value, &error)) {
+    return Fail(2, "demo: " + error);
+  }
+  const uint64_t seed = static_cast<uint64_t>(seed_value);
+
+  std::wstring folder;
+  if (args.Has("--out")) {
+    folder = AbsolutePath(args.Get("--out"));
+    if (!orv::Fs().FolderExists(folder)) {
+      return Fail(2, "demo: --out " + args.Get("--out") + ": folder does not exist");
+    }
+  } else {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-demo-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "demo: cannot create a folder in /tmp");
+    folder = orv::FromUtf8(tmpl);
+  }
+
+  const Round rounds[] = {
+      {"uncorrected", 0, nullptr},
+      {"3 x 3", 3, "demo_3x3.cor"},
+      {"9 x 9 through 3 x 3", 9, "demo_9x9.cor"},
+      {"9 x 9 through 9 x 9", 9, "demo_9x9_2.cor"},
+  };
+  std::printf(
+      "Simulated head, seed %llu: field %.0f mm, calibration area %.0f mm; errors of a\n"
+      "%d x %d grid of marks, in um. Correction files in %s\n\n",
+      static_cast<unsigned long long>(seed), kField, kArea, kVerifyGrid, kVerifyGrid,
+      orv::ToUtf8(folder).c_str());
+  std::printf("%-22s %10s %10s %10s %10s  %s\n", "round", "area rms", "area max", "field rms",
+              "field max", "correction file");
+  SimLab lab(kField, seed);
+  const std::wstring* active = nullptr;  // the correction the head marks through
+  std::wstring active_path;
+  for (const Round& round : rounds) {
+    std::wstring written;
+    if (round.points > 0) {
+      tagLmcPar card;
+      if (!CardThrough(active, kField, &card))
+        return Fail(1, "demo: cannot mark through the correction");
+      written = orv::JoinPath(folder, orv::FromUtf8(round.file));
+      const int status = CalibrationRound(lab, card, round, written, active);
+      if (status != 0) return status;
+      active_path = written;
+      active = &active_path;
+    }
+    tagLmcPar card;
+    if (!CardThrough(active, kField, &card))
+      return Fail(1, "demo: cannot mark through the correction");
+    const ErrorStats e = VerifyGrid(lab, card, kVerifyGrid, kArea, kField);
+    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f  %s\n", round.name, e.area_rms_um, e.area_max_um,
+                e.field_rms_um, e.field_max_um,
+                written.empty() ? "-" : orv::ToUtf8(written).c_str());
+  }
+  return 0;
 }
 
 }  // namespace orvcali

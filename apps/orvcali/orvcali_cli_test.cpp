@@ -1,11 +1,14 @@
 // The orvcali tool run as a user runs it: exit status, messages and the files it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "calibration/test_folder.h"
+#include "calibration/testing/data_folder.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -18,11 +21,19 @@ struct Result {
 class CliTest : public testing::Test {
  protected:
   Result Run(const std::string& args, const std::string& input = "") {
-    dir.Write("stdin.txt", input);
-    const std::string cmd =
-        "cd " + dir.path() + " && " ORVCALI_BIN " " + args + " <stdin.txt >stdout.txt 2>stderr.txt";
+    Write("stdin.txt", input);
+    const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && " ORVCALI_BIN " " + args +
+                            " <stdin.txt >stdout.txt 2>stderr.txt";
     const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.Read("stdout.txt"), dir.Read("stderr.txt")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout.txt"), Read("stderr.txt")};
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    dir.Put(dir.Path(orv::FromUtf8(name)), bytes);
+  }
+  std::string Read(const std::string& name) { return dir.Get(dir.Path(orv::FromUtf8(name))); }
+  bool Exists(const std::string& name) {
+    const std::wstring path = dir.Path(orv::FromUtf8(name));
+    return orv::Fs().FileExists(path) || orv::Fs().FolderExists(path);
   }
   // The nine points of a 3 x 3 grid over 80 mm, measured 0.1 % large.
   static std::string NineLines() {
@@ -38,14 +49,14 @@ class CliTest : public testing::Test {
     }
     return text;
   }
-  orv::TestFolder dir;
+  orv_testing::DataFolder dir;
 };
 
 TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
   std::string four_fields = NineLines();
   four_fields.replace(four_fields.find("5 "), 2, "5 1 ");
   std::string letters = NineLines();
-  letters.replace(letters.find("3 "), 2, "3 abc ");
+  letters.replace(letters.find("3 40.0430"), 9, "3 abc");
   std::string missing_row = NineLines();
   missing_row.replace(missing_row.find("9 "), 2, "5 ");
   struct Case {
@@ -74,12 +85,12 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
       {"missing through", NineLines(), fit + "--through none.cor -o out.cor m.txt", "none.cor"},
   };
   for (const Case& c : cases) {
-    if (!c.measured.empty()) dir.Write("m.txt", c.measured);
+    if (!c.measured.empty()) Write("m.txt", c.measured);
     const Result r = Run(c.args);
     EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
-    EXPECT_FALSE(dir.Exists("out.cor")) << c.what;
-    EXPECT_FALSE(dir.Exists("nowhere")) << c.what;
+    EXPECT_FALSE(Exists("out.cor")) << c.what;
+    EXPECT_FALSE(Exists("nowhere")) << c.what;
   }
 }
 
@@ -90,10 +101,10 @@ TEST_F(CliTest, MapRejectsBadInput) {
 }
 
 TEST_F(CliTest, FitThenMapThroughTheResult) {
-  dir.Write("m.txt", "No X Y\r\n" + NineLines());
+  Write("m.txt", "No X Y\r\n" + NineLines());
   const Result fit = Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt");
   ASSERT_EQ(fit.status, 0) << fit.err;
-  const std::string cor = dir.Read("out.cor");
+  const std::string cor = Read("out.cor");
   EXPECT_NE(cor.find("[Cal3]"), std::string::npos);
   EXPECT_NE(cor.find("PNT0=-40.000000 40.000000 -40.037000 40.038000"), std::string::npos) << cor;
 
@@ -106,9 +117,63 @@ TEST_F(CliTest, FitThenMapThroughTheResult) {
   EXPECT_NEAR(x2, (-40 - 0.003) / 1.001, 0.01);
   EXPECT_NEAR(y2, (-40 + 0.002) / 1.001, 0.01);
 
+  // A device that reports distances without sign: the nominal quadrant gives the sign.
+  std::string unsigned_lines = NineLines();
+  unsigned_lines.erase(std::remove(unsigned_lines.begin(), unsigned_lines.end(), '-'),
+                       unsigned_lines.end());
+  Write("u.txt", unsigned_lines);
+  ASSERT_EQ(Run("fit --points 3 --area 80 --field 100 -o u.cor u.txt").status, 0);
+  const std::string unsigned_cor = Read("u.cor");
+  EXPECT_NE(unsigned_cor.find("PNT6=-40.000000 -40.000000 -40.037000 -40.042000"),
+            std::string::npos)
+      << unsigned_cor;
+
   const Result bad = Run("map out.cor", "1 2 3\n");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("stdin:1:"), std::string::npos);
+}
+
+// The simulated bench: measure, fit, verify, as the README shows it.
+TEST_F(CliTest, SimulatedRoundImprovesTheField) {
+  const Result measured = Run("sim measure --points 9 --area 80 --field 100 --seed 3");
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  EXPECT_EQ(std::count(measured.out.begin(), measured.out.end(), '\n'), 81);
+  Write("m.txt", measured.out);
+  const Result fit = Run("fit --points 9 --area 80 --field 100 -o c.cor m.txt");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+
+  double rms = 0, max = 0;
+  const Result verify = Run("sim verify c.cor --area 80 --field 100 --grid 21 --seed 3");
+  ASSERT_EQ(verify.status, 0) << verify.err;
+  ASSERT_EQ(std::sscanf(verify.out.c_str(),
+                        "inside the area (%*g mm, %*d points): rms %lf um, max %lf", &rms, &max),
+            2)
+      << verify.out;
+  EXPECT_LT(rms, 40.0) << verify.out;  // about 200 um uncorrected
+
+  EXPECT_EQ(Run("sim verify none.cor --area 80 --field 100").status, 2);
+  EXPECT_EQ(Run("sim measure --points 9 --area 80 --field 100 --through none.cor").status, 2);
+  EXPECT_EQ(Run("sim measure --points 4 --area 80 --field 100").status, 2);
+  EXPECT_EQ(Run("sim frobnicate").status, 2);
+}
+
+TEST_F(CliTest, DemoWritesItsCorrectionsAndTheTable) {
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(L"out")));
+  const Result demo = Run("demo --out out");
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  for (const char* file : {"out/demo_3x3.cor", "out/demo_9x9.cor", "out/demo_9x9_2.cor"}) {
+    EXPECT_TRUE(Exists(file)) << file;
+  }
+  double before = 0, after = 0;
+  const size_t first = demo.out.find("uncorrected");
+  const size_t last = demo.out.find("9 x 9 through 9 x 9");
+  ASSERT_NE(first, std::string::npos) << demo.out;
+  ASSERT_NE(last, std::string::npos) << demo.out;
+  ASSERT_EQ(std::sscanf(demo.out.c_str() + first, "uncorrected %lf", &before), 1);
+  ASSERT_EQ(std::sscanf(demo.out.c_str() + last, "9 x 9 through 9 x 9 %lf", &after), 1);
+  EXPECT_GT(before, 100.0) << demo.out;
+  EXPECT_LT(after, 20.0) << demo.out;
+  EXPECT_EQ(Run("demo --out missing").status, 2);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include "apps/orvcali/sim_lab.h"
+
+#include <cmath>
+#include <random>
+
+#include "apps/orvcali/calib_steps.h"
+#include "calibration/util.h"
+#include "host/sim/measuring.h"
+#include "host/sim/scan_head.h"
+
+namespace orvcali {
+
+struct SimLab::Impl {
+  Impl(double field, uint64_t seed, double noise)
+      : head(field, seed),
+        jitter(seed * 0x9E3779B97F4A7C15ull + 1),
+        device(seed, noise < 0 ? orv::sim::MeasuringDevice::kNoise : noise) {}
+  orv::sim::ScanHead head;
+  std::mt19937_64 jitter;  // the marks' own jitter, apart from the device's noise
+  orv::sim::MeasuringDevice device;
+};
+
+SimLab::SimLab(double field_size, uint64_t seed, double noise_mm)
+    : impl_(std::make_unique<Impl>(field_size, seed, noise_mm)), field_(field_size) {}
+
+SimLab::~SimLab() = default;
+
+FieldPoint SimLab::MarkThrough(tagLmcPar& card, FieldPoint nominal) {
+  tagPOINTF galvo{};
+  CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
+  const orv::sim::Point2 command = impl_->head.FromGalvo(galvo.x, galvo.y);
+  const orv::sim::Point2 landed = impl_->head.Mark(command, impl_->jitter);
+  return {landed.x, landed.y};
+}
+
+FieldPoint SimLab::Measure(FieldPoint landed) {
+  const orv::sim::Point2 read = impl_->device.Read({landed.x, landed.y});
+  return {read.x, read.y};
+}
+
+ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, double field) {
+  ErrorStats e;
+  double area_sum = 0, field_sum = 0;
+  const double half_area = area / 2 + 1e-9;
+  for (int r = 0; r < grid; ++r) {
+    for (int c = 0; c < grid; ++c) {
+      const FieldPoint p{-field / 2 + field * c / (grid - 1), field / 2 - field * r / (grid - 1)};
+      const FieldPoint landed = lab.MarkThrough(card, p);
+      const double err = std::hypot(landed.x - p.x, landed.y - p.y) * 1000.0;
+      field_sum += err * err;
+      e.field_max_um = std::max(e.field_max_um, err);
+      ++e.field_points;
+      if (std::fabs(p.x) <= half_area && std::fabs(p.y) <= half_area) {
+        area_sum += err * err;
+        e.area_max_um = std::max(e.area_max_um, err);
+        ++e.area_points;
+      }
+    }
+  }
+  if (e.field_points > 0) e.field_rms_um = std::sqrt(field_sum / e.field_points);
+  if (e.area_points > 0) e.area_rms_um = std::sqrt(area_sum / e.area_points);
+  return e;
+}
+
+bool CardThrough(const std::wstring* path, double field, tagLmcPar* card) {
+  card->CalPar.WorkSize = field;
+  card->dFieldSize = field;
+  if (path == nullptr) return true;
+  card->nUseCorFile = 1;
+  card->strCorFile = path->c_str();
+  return ReadCorrectionFile(*path, &card->CalPar) && CUtil::InitCalPara(*card);
+}
+
+}  // namespace orvcali

@@ -1,0 +1,49 @@
+// The simulated bench the sim and demo commands work on: the scan head of host/sim, marking at a
+// galvo command, and the measuring device reading the marks back. Every random draw comes from
+// the seed, so the same seed gives the same run. One thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "calibration/galvo_cal_record.h"
+#include "module/mark_mgr.h"
+
+namespace orvcali {
+
+struct FieldPoint {
+  double x = 0.0, y = 0.0;  // mm, field centre (0, 0), Y upwards
+};
+
+class SimLab {
+ public:
+  // noise_mm < 0: the device's own noise.
+  SimLab(double field_size, uint64_t seed, double noise_mm = -1.0);
+  ~SimLab();
+
+  // Marks at the field point as card would: through its loaded correction (CalibPointClamped),
+  // then the head; returns where the mark landed.
+  FieldPoint MarkThrough(tagLmcPar& card, FieldPoint nominal);
+  // The position the measuring device reads for a mark that landed at p.
+  FieldPoint Measure(FieldPoint landed);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  double field_;
+};
+
+// Errors of a dense grid marked through a card's correction: distance of each landed mark from
+// its nominal position, inside the area and over the whole field.
+struct ErrorStats {
+  double area_rms_um = 0, area_max_um = 0;
+  double field_rms_um = 0, field_max_um = 0;
+  int area_points = 0, field_points = 0;
+};
+ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, double field);
+
+// The card with no correction file, or marking through the correction file at path (read and
+// prepared with the engine). False when the file cannot be read or the engine refuses it.
+bool CardThrough(const std::wstring* path, double field, tagLmcPar* card);
+
+}  // namespace orvcali
