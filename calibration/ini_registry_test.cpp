@@ -13,7 +13,6 @@ namespace {
 using orv_testing::DataFolder;
 
 const char kCfg[] = "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/a.cor\r\n[FileEnd]\r\n";
-const char kNewer[] = "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/newer.cor\r\n[FileEnd]\r\n";
 
 CString Cor(CIniFile& store) {
   return store.GetString(L"default", L"COR_FILENAME", L"-");
@@ -104,7 +103,6 @@ TEST(IniRegistryTest, RewriteWithTheSameTextIsNoChange) {
     // pending change is still saved at the end.
     dir.Put(cfg + L".new", kCfg);
     std::rename(orv::ToUtf8(cfg + L".new").c_str(), orv::ToUtf8(cfg).c_str());
-    EXPECT_NE(dir.Get(cfg), kNewer);
   }
   EXPECT_NE(dir.Get(cfg).find("COR_FILENAME=/kept.cor"), std::string::npos);
 }

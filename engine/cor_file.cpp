@@ -56,8 +56,8 @@ bool ReadCorFile(const std::wstring& path, double work_size, CorFileContent* out
     const std::vector<std::wstring> p =
         Pieces(orv::ProfileGetString(section, Key(L"PNT%d", j), L"", path));
     if (p.size() != 4) break;
-    st.Points.push_back({orv::wtof(p[0].c_str()), orv::wtof(p[1].c_str()),
-                         orv::wtof(p[2].c_str()), orv::wtof(p[3].c_str())});
+    st.Points.push_back({orv::wtof(p[0].c_str()), orv::wtof(p[1].c_str()), orv::wtof(p[2].c_str()),
+                         orv::wtof(p[3].c_str())});
   }
   st.grid = orv::ProfileGetInt(section, L"grid", 0, path);
   for (int j = 0; j < 20; ++j) st.k[j] = Real(section, Key(L"k%d", j), 1.0, path);

@@ -13,8 +13,8 @@ namespace galvofit {
 struct CorFileContent {
   int caltype = 1;
   int order = 3;
-  int slot = -1;      // the stack in use, -1 when "order" names none
-  tagStack stack;     // that stack as the file holds it
+  int slot = -1;   // the stack in use, -1 when "order" names none
+  tagStack stack;  // that stack as the file holds it
 };
 
 // False when no file exists at path.

@@ -1,5 +1,6 @@
 #include "engine/engine_test_util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -11,7 +12,9 @@ namespace galvofit::test {
 
 namespace {
 
-double Round4(double v) { return std::round(v * 1e4) / 1e4; }
+double Round4(double v) {
+  return std::round(v * 1e4) / 1e4;
+}
 
 orv::sim::Point2 Through(GalvoCalRecord* rec, const orv::sim::ScanHead& head, double x, double y) {
   double g[2] = {0, 0};
@@ -31,6 +34,7 @@ void MeasureStack(GalvoCalRecord* rec, Bench* bench, int n, double area) {
   const double s = area / (n - 1);
   const double x0 = static_cast<float>(-(n / 2) * s), y0 = static_cast<float>((n / 2) * s);
   std::vector<tagCalPoint> pts;
+  rec->WorkSize = bench->head.FieldSize();
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const double x = Round4(c * s + x0), y = Round4(y0 - r * s);
@@ -42,7 +46,6 @@ void MeasureStack(GalvoCalRecord* rec, Bench* bench, int n, double area) {
   rec->order = n;
   rec->caltype = 2;
   rec->ValSize = area;
-  rec->WorkSize = bench->head.FieldSize();
   rec->Stacks[slot].order = n;
   rec->Stacks[slot].Points = pts;
 }
@@ -86,10 +89,14 @@ double WorstExcess(GalvoCalRecord* rec, const orv::sim::ScanHead& head, double f
       const double x = -W / 2 + W * c / (k - 1), y = -W / 2 + W * r / (k - 1);
       const orv::sim::Point2 cmd = Through(rec, head, x, y);
       const orv::sim::Point2 p = head.Landed(cmd.x, cmd.y);
-      const orv::sim::Point2 u = head.Landed(x, y);
+      // Uncorrected: the linear mapping, clamped to the galvo range as the card clamps it.
+      const double gx = std::clamp(x * 65535.0 / W + 32768.0, 0.0, 65535.0);
+      const double gy = std::clamp(y * 65535.0 / W + 32768.0, 0.0, 65535.0);
+      const orv::sim::Point2 lin = head.FromGalvo(gx, gy);
+      const orv::sim::Point2 u = head.Landed(lin.x, lin.y);
       const double corrected = std::hypot(p.x - x, p.y - y) * 1000.0;
       const double plain = std::hypot(u.x - x, u.y - y) * 1000.0;
-      if (corrected > floor_um) worst = std::max(worst, corrected - plain);
+      worst = std::max(worst, corrected - std::max(plain, floor_um));
     }
   return worst;
 }
@@ -125,13 +132,23 @@ void WriteCorrectionFile(const GalvoCalRecord& rec, const std::wstring& path) {
     }
     orv::ProfileWriteString(sec, L"order", integer(n), path);
     orv::ProfileWriteString(sec, L"grid", integer(st.grid), path);
-    const std::pair<const wchar_t*, double> reals[] = {
-        {L"AxisXL", st.AxisXL}, {L"AxisXR", st.AxisXR}, {L"AxisYT", st.AxisYT},
-        {L"AxisYB", st.AxisYB}, {L"SXL", st.SXL},       {L"SXR", st.SXR},
-        {L"SYT", st.SYT},       {L"SYB", st.SYB},       {L"TXL", st.TXL},
-        {L"TXR", st.TXR},       {L"TYT", st.TYT},       {L"TYB", st.TYB},
-        {L"OX", st.OX},         {L"OY", st.OY},         {L"PLX", st.PLX},
-        {L"PLY", st.PLY},       {L"Y2XAngle", st.Y2XAngle}};
+    const std::pair<const wchar_t*, double> reals[] = {{L"AxisXL", st.AxisXL},
+                                                       {L"AxisXR", st.AxisXR},
+                                                       {L"AxisYT", st.AxisYT},
+                                                       {L"AxisYB", st.AxisYB},
+                                                       {L"SXL", st.SXL},
+                                                       {L"SXR", st.SXR},
+                                                       {L"SYT", st.SYT},
+                                                       {L"SYB", st.SYB},
+                                                       {L"TXL", st.TXL},
+                                                       {L"TXR", st.TXR},
+                                                       {L"TYT", st.TYT},
+                                                       {L"TYB", st.TYB},
+                                                       {L"OX", st.OX},
+                                                       {L"OY", st.OY},
+                                                       {L"PLX", st.PLX},
+                                                       {L"PLY", st.PLY},
+                                                       {L"Y2XAngle", st.Y2XAngle}};
     for (const auto& [key, v] : reals) orv::ProfileWriteString(sec, key, real(v), path);
     for (int j = 0; j < 20; ++j)
       orv::ProfileWriteString(sec, L"k" + std::to_wstring(j), real(st.k[j]), path);

@@ -33,8 +33,9 @@ void MeasureStack(GalvoCalRecord* rec, Bench* bench, int n, double area);
 // Error of targets on a k x k grid over [-extent/2, extent/2]^2 marked through the record.
 Errors Evaluate(GalvoCalRecord* rec, const orv::sim::ScanHead& head, double extent, int k = 41);
 Errors Uncorrected(const orv::sim::ScanHead& head, double extent, int k = 41);
-// Largest excess of the corrected error over the uncorrected one, in um, over the whole field
-// (points where the corrected error is below floor_um do not count).
+// Largest excess, in um, of the corrected error over the larger of the uncorrected error and
+// floor_um, over the whole field. A correction cannot beat its own accuracy where the head
+// happens to be right, so floor_um is the round's largest error inside the area.
 double WorstExcess(GalvoCalRecord* rec, const orv::sim::ScanHead& head, double floor_um,
                    int k = 41);
 

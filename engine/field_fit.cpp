@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kOutlierFloor = 0.05;  // mm: a point is an outlier beyond max(this, 6 sigma)
 constexpr double kOutlierSigmas = 6.0;
+// mm, robust sigma after the polynomial part, for an area up to 80 mm; larger ones in proportion.
+constexpr double kMaxTypicalResidual = 0.1;
 
 // Robust per-axis sigma from residual lengths: the median of a 2-D normal's length is 1.1774 sigma.
 double RobustSigma(const std::vector<double>& len, const std::vector<char>* skip) {
@@ -69,97 +71,119 @@ void PolyBasis(int degree, bool tensor, std::vector<int>* ei, std::vector<int>* 
     }
 }
 
-// Weighted least squares of the polynomial part. Rows: the points (both axes) and the axis lines
-// (one axis each). Returns false when the sites do not determine the polynomial.
-bool SolvePoly(FieldModel* m, const FitData& d, const std::vector<Vec2>& value,
-               const std::vector<double>& w) {
-  const int terms = static_cast<int>(m->ei.size());
-  Eigen::MatrixXd nx = Eigen::MatrixXd::Zero(terms, terms), ny = nx;
-  Eigen::VectorXd bx = Eigen::VectorXd::Zero(terms), by = bx;
-  std::vector<double> row(terms);
-  auto fill = [&](Vec2 t) {
-    const double u = (t.x - m->cx) / m->scale, v = (t.y - m->cy) / m->scale;
+// The polynomial basis at the points (rows 0..count-1) and at the axis lines (after them).
+struct Design {
+  Eigen::MatrixXd a;       // rows: sites, columns: basis terms
+  Eigen::VectorXd vx, vy;  // values; an axis line has a value on its own axis only
+  Eigen::VectorXd hx, hy;  // 1 where the row constrains that axis
+  size_t points = 0;
+};
+
+Design MakeDesign(const FieldModel& m, const FitData& d, const std::vector<Vec2>& value) {
+  Design g;
+  const size_t rows = d.nominal.size() + d.lines.size();
+  const int terms = static_cast<int>(m.ei.size());
+  g.points = d.nominal.size();
+  g.a.resize(rows, terms);
+  g.vx = g.vy = g.hx = g.hy = Eigen::VectorXd::Zero(rows);
+  auto fill = [&](size_t r, Vec2 t) {
+    const double u = (t.x - m.cx) / m.scale, v = (t.y - m.cy) / m.scale;
     double pu[8] = {1}, pv[8] = {1};
     for (int k = 1; k < 8; ++k) {
       pu[k] = pu[k - 1] * u;
       pv[k] = pv[k - 1] * v;
     }
-    for (int k = 0; k < terms; ++k) row[k] = pu[m->ei[k]] * pv[m->ej[k]];
+    for (int k = 0; k < terms; ++k) g.a(r, k) = pu[m.ei[k]] * pv[m.ej[k]];
   };
-  auto add = [&](Eigen::MatrixXd& n, Eigen::VectorXd& b, double wt, double val) {
-    for (int a = 0; a < terms; ++a) {
-      b[a] += wt * row[a] * val;
-      for (int c = 0; c < terms; ++c) n(a, c) += wt * row[a] * row[c];
-    }
-  };
-  for (size_t i = 0; i < d.nominal.size(); ++i) {
-    if (w[i] <= 0) continue;
-    fill(d.nominal[i]);
-    add(nx, bx, w[i], value[i].x);
-    add(ny, by, w[i], value[i].y);
+  for (size_t i = 0; i < g.points; ++i) {
+    fill(i, d.nominal[i]);
+    g.vx[i] = value[i].x;
+    g.vy[i] = value[i].y;
+    g.hx[i] = g.hy[i] = 1.0;
   }
-  for (const AxisLine& l : d.lines) {
+  for (size_t j = 0; j < d.lines.size(); ++j) {
+    const AxisLine& l = d.lines[j];
+    const size_t r = g.points + j;
     if (l.axis == 0) {
-      fill({l.nominal, 0.0});
-      add(nx, bx, 1.0, l.measured - l.nominal);
+      fill(r, {l.nominal, 0.0});
+      g.vx[r] = l.measured - l.nominal;
+      g.hx[r] = 1.0;
     } else {
-      fill({0.0, l.nominal});
-      add(ny, by, 1.0, l.measured - l.nominal);
+      fill(r, {0.0, l.nominal});
+      g.vy[r] = l.measured - l.nominal;
+      g.hy[r] = 1.0;
     }
   }
-  for (Eigen::MatrixXd* n : {&nx, &ny}) {
-    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(*n, Eigen::EigenvaluesOnly);
+  return g;
+}
+
+// Weighted least squares of the polynomial part (weights of the points; axis lines weigh 1).
+// Returns false when the sites do not determine the polynomial.
+bool SolvePoly(FieldModel* m, const Design& g, const std::vector<double>& w) {
+  Eigen::VectorXd wx = g.hx, wy = g.hy;
+  for (size_t i = 0; i < g.points; ++i) {
+    wx[i] *= w[i];
+    wy[i] *= w[i];
+  }
+  Eigen::VectorXd coef[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    const Eigen::VectorXd& wt = axis == 0 ? wx : wy;
+    const Eigen::VectorXd& val = axis == 0 ? g.vx : g.vy;
+    const Eigen::MatrixXd wa = g.a.array().colwise() * wt.array();
+    const Eigen::MatrixXd n = g.a.transpose() * wa;
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(n, Eigen::EigenvaluesOnly);
     const Eigen::VectorXd ev = es.eigenvalues();
     if (!(ev.minCoeff() > 1e-10 * ev.maxCoeff())) return false;
+    coef[axis] = n.ldlt().solve(wa.transpose() * val);
+    if (!coef[axis].allFinite()) return false;
   }
-  const Eigen::VectorXd cx = nx.ldlt().solve(bx), cy = ny.ldlt().solve(by);
-  m->px.assign(cx.data(), cx.data() + terms);
-  m->py.assign(cy.data(), cy.data() + terms);
-  for (int k = 0; k < terms; ++k)
-    if (!std::isfinite(m->px[k]) || !std::isfinite(m->py[k])) return false;
+  m->px.assign(coef[0].data(), coef[0].data() + coef[0].size());
+  m->py.assign(coef[1].data(), coef[1].data() + coef[1].size());
   return true;
 }
 
-// Residual lengths of value against the polynomial at the points.
-std::vector<double> PolyResiduals(const FieldModel& m, const FitData& d,
-                                  const std::vector<Vec2>& value) {
-  FieldModel p = m;
-  p.n = 0;
-  std::vector<double> len(d.nominal.size());
-  for (size_t i = 0; i < len.size(); ++i) {
-    const Vec2 e = p.Displacement(d.nominal[i]);
-    len[i] = std::hypot(value[i].x - e.x, value[i].y - e.y);
-  }
+// Residual lengths of the values against the polynomial at the points.
+std::vector<double> PolyResiduals(const FieldModel& m, const Design& g) {
+  const Eigen::Map<const Eigen::VectorXd> cx(m.px.data(), m.px.size()),
+      cy(m.py.data(), m.py.size());
+  const Eigen::VectorXd rx = g.vx - g.a * cx, ry = g.vy - g.a * cy;
+  std::vector<double> len(g.points);
+  for (size_t i = 0; i < g.points; ++i) len[i] = std::hypot(rx[i], ry[i]);
   return len;
 }
 
 // Huber-weighted polynomial: the influence of a point is bounded, so a typo moves it little.
-bool RobustPoly(FieldModel* m, const FitData& d, const std::vector<Vec2>& value,
-                const std::vector<char>& exclude) {
-  std::vector<double> w(d.nominal.size());
+bool RobustPoly(FieldModel* m, const Design& g, const std::vector<char>& exclude) {
+  std::vector<double> w(g.points);
   for (size_t i = 0; i < w.size(); ++i) w[i] = exclude[i] ? 0.0 : 1.0;
-  if (!SolvePoly(m, d, value, w)) return false;
+  if (!SolvePoly(m, g, w)) return false;
   for (int it = 0; it < 8; ++it) {
-    const std::vector<double> len = PolyResiduals(*m, d, value);
+    const std::vector<double> len = PolyResiduals(*m, g);
     const double c = std::max(3.0 * RobustSigma(len, &exclude), 0.02);
     for (size_t i = 0; i < w.size(); ++i)
       w[i] = exclude[i] ? 0.0 : (len[i] <= c ? 1.0 : c / len[i]);
-    if (!SolvePoly(m, d, value, w)) return false;
+    if (!SolvePoly(m, g, w)) return false;
   }
   return true;
 }
 
-// Smoothing of values on an n x n grid: minimises |Z - R|^2 + lambda (|D2 Z|^2 + |Z D2'|^2), D2
-// the second differences, through the eigenvectors of D2'D2, in which the problem is diagonal.
+// Differences of this order are penalised: second on coarse grids; fourth on dense ones, whose
+// sharper cut-off between the lens ripple and the measuring noise lets them average the noise
+// without flattening the ripple.
+int PenaltyOrder(int n) {
+  return n <= 9 ? 2 : 4;
+}
+
+// Smoothing of values on an n x n grid: minimises |Z - R|^2 + lambda (|D Z|^2 + |Z D'|^2), D the
+// differences of PenaltyOrder(n), through the eigenvectors of D'D, in which it is diagonal.
 class GridSmoother {
  public:
   explicit GridSmoother(int n) : n_(n) {
-    Eigen::MatrixXd d = Eigen::MatrixXd::Zero(n - 2, n);
-    for (int i = 0; i < n - 2; ++i) {
-      d(i, i) = 1;
-      d(i, i + 1) = -2;
-      d(i, i + 2) = 1;
-    }
+    const int q = PenaltyOrder(n);
+    static const double binom[5][5] = {{1}, {-1, 1}, {1, -2, 1}, {-1, 3, -3, 1}, {1, -4, 6, -4, 1}};
+    Eigen::MatrixXd d = Eigen::MatrixXd::Zero(n - q, n);
+    for (int i = 0; i < n - q; ++i)
+      for (int k = 0; k <= q; ++k) d(i, i + k) = binom[q][k];
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(d.transpose() * d);
     u_ = es.eigenvectors();
     s_ = es.eigenvalues().cwiseMax(0.0);
@@ -171,26 +195,42 @@ class GridSmoother {
     ty_ = u_.transpose() * Eigen::Map<const Eigen::MatrixXd>(ry.data(), n_, n_) * u_;
   }
 
-  // GCV score for lambda; extra_dof counts the polynomial terms outside the penalty's null space.
-  double Gcv(double lambda, double extra_dof) const {
-    double rss = 0, tr = 0;
+  // The polynomial part's space on the grid (columns: basis values at the nodes, row-major), so
+  // that the degrees of freedom count the polynomial and the spline once each.
+  void SetPoly(const Eigen::MatrixXd& basis) {
+    const Eigen::MatrixXd q = basis.householderQr().householderQ() *
+                              Eigen::MatrixXd::Identity(basis.rows(), basis.cols());
+    poly_terms_ = static_cast<int>(basis.cols());
+    poly_weight_ = Eigen::MatrixXd::Zero(n_, n_);
+    for (int k = 0; k < poly_terms_; ++k) {
+      const Eigen::MatrixXd t =
+          u_.transpose() * Eigen::Map<const Eigen::MatrixXd>(q.col(k).data(), n_, n_) * u_;
+      poly_weight_ += t.cwiseProduct(t);
+    }
+  }
+
+  // GCV score of the combined fit (polynomial, then spline on its residuals) for lambda: the
+  // residual degrees of freedom are n^2 - tr(S) - tr(P) + tr(SP).
+  double Gcv(double lambda) const {
+    double rss = 0, tr = 0, tr_sp = 0;
     for (int a = 0; a < n_; ++a)
       for (int b = 0; b < n_; ++b) {
         const double h = 1.0 / (1.0 + lambda * (s_[a] + s_[b]));
         const double k = 1.0 - h;
         rss += k * k * (tx_(a, b) * tx_(a, b) + ty_(a, b) * ty_(a, b));
         tr += h;
+        tr_sp += h * poly_weight_(a, b);
       }
     const double nn = static_cast<double>(n_) * n_;
-    const double denom = nn - tr - extra_dof;
+    const double denom = nn - tr - poly_terms_ + tr_sp;
     if (denom <= 0.5) return HUGE_VAL;
     return nn * rss / (denom * denom);
   }
 
-  double ChooseLambda(double extra_dof) const {
+  double ChooseLambda() const {
     double best = 1.0, best_score = HUGE_VAL;
     for (double e = -6.0; e <= 8.0; e += 0.25) {
-      const double s = Gcv(std::pow(10.0, e), extra_dof);
+      const double s = Gcv(std::pow(10.0, e));
       if (s < best_score) {
         best_score = s;
         best = e;
@@ -199,25 +239,24 @@ class GridSmoother {
     double lo = best - 0.25, hi = best + 0.25;  // golden-section refinement in log10
     const double g = 0.5 * (std::sqrt(5.0) - 1.0);
     double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-    double fa = Gcv(std::pow(10.0, a), extra_dof), fb = Gcv(std::pow(10.0, b), extra_dof);
+    double fa = Gcv(std::pow(10.0, a)), fb = Gcv(std::pow(10.0, b));
     for (int it = 0; it < 30; ++it) {
       if (fa < fb) {
         hi = b;
         b = a;
         fb = fa;
         a = hi - g * (hi - lo);
-        fa = Gcv(std::pow(10.0, a), extra_dof);
+        fa = Gcv(std::pow(10.0, a));
       } else {
         lo = a;
         a = b;
         fa = fb;
         b = lo + g * (hi - lo);
-        fb = Gcv(std::pow(10.0, b), extra_dof);
+        fb = Gcv(std::pow(10.0, b));
       }
     }
     const double e = 0.5 * (lo + hi);
-    return Gcv(std::pow(10.0, e), extra_dof) <= best_score ? std::pow(10.0, e)
-                                                           : std::pow(10.0, best);
+    return Gcv(std::pow(10.0, e)) <= best_score ? std::pow(10.0, e) : std::pow(10.0, best);
   }
 
   void Smooth(double lambda, std::vector<double>* zx, std::vector<double>* zy) const {
@@ -238,7 +277,16 @@ class GridSmoother {
   Eigen::MatrixXd u_;
   Eigen::VectorXd s_;
   Eigen::MatrixXd tx_, ty_;
+  Eigen::MatrixXd poly_weight_;
+  int poly_terms_ = 0;
 };
+
+// The smoothing never averages over more than about a twentieth of the measured area: on coarse
+// grids the lens ripple is barely sampled, and keeping what was measured beats flattening it.
+// The smoother's equivalent kernel is about lambda^(1 / (2 q)) nodes wide, q the penalty order.
+double MaxLambda(int n) {
+  return std::pow(0.05 * (n - 1), 2.0 * PenaltyOrder(n));
+}
 
 int DegreeForGrid(int n) {
   if (n <= 3) return 2;
@@ -301,13 +349,20 @@ FitResult FitField(const FitData& d, double lambda) {
   for (size_t i = 0; i < count; ++i)
     e[i] = {d.measured[i].x - d.nominal[i].x, d.measured[i].y - d.nominal[i].y};
 
+  const Design design = MakeDesign(m, d, e);
   std::vector<char> flag(count, 0);
-  if (!RobustPoly(&m, d, e, flag)) {
+  if (!RobustPoly(&m, design, flag)) {
     res.error = "the points do not determine the field (collinear or repeated)";
     return res;
   }
   {
-    const std::vector<double> len = PolyResiduals(m, d, e);
+    const std::vector<double> len = PolyResiduals(m, design);
+    // Lens ripple and measuring noise leave some um around a low-order field; a typical point a
+    // tenth of a millimetre off means the data are no scan field (wrong rows, mixed-up values).
+    if (RobustSigma(len, nullptr) > kMaxTypicalResidual * std::max(1.0, m.scale / 40.0)) {
+      res.error = "the points do not describe a smooth field (typical deviation above 0.1 mm)";
+      return res;
+    }
     const double thr = std::max(4 * kOutlierFloor, kOutlierSigmas * RobustSigma(len, nullptr));
     for (size_t i = 0; i < count; ++i) flag[i] = len[i] > thr;
   }
@@ -315,13 +370,18 @@ FitResult FitField(const FitData& d, double lambda) {
   if (on_grid && grid.n >= 5) {
     const int n = grid.n;
     GridSmoother smoother(n);
-    const double extra_dof = std::max(0.0, static_cast<double>(m.ei.size()) - 4.0);
+    {
+      Eigen::MatrixXd basis(n * n, m.ei.size());
+      for (int k = 0; k < n * n; ++k) basis.row(k) = design.a.row(grid.index[k]);
+      smoother.SetPoly(basis);
+    }
     std::vector<double> rx(n * n), ry(n * n), zx(n * n, 0.0), zy(n * n, 0.0);
     std::vector<Vec2> resid(count);
-    FieldModel poly = m;
-    for (size_t i = 0; i < count; ++i) {
-      const Vec2 p = poly.Displacement(d.nominal[i]);
-      resid[i] = {e[i].x - p.x, e[i].y - p.y};
+    {
+      const Eigen::Map<const Eigen::VectorXd> cx(m.px.data(), m.px.size());
+      const Eigen::Map<const Eigen::VectorXd> cy(m.py.data(), m.py.size());
+      const Eigen::VectorXd px = design.a * cx, py = design.a * cy;
+      for (size_t i = 0; i < count; ++i) resid[i] = {e[i].x - px[i], e[i].y - py[i]};
     }
     double lam = lambda;
     for (int it = 0; it < 6; ++it) {
@@ -331,7 +391,7 @@ FitResult FitField(const FitData& d, double lambda) {
         ry[k] = flag[i] ? zy[k] : resid[i].y;
       }
       smoother.Load(rx, ry);
-      if (lambda < 0) lam = smoother.ChooseLambda(extra_dof);
+      if (lambda < 0) lam = std::min(smoother.ChooseLambda(), MaxLambda(n));
       smoother.Smooth(lam, &zx, &zy);
       std::vector<double> len(count);
       for (int k = 0; k < n * n; ++k) {
@@ -354,13 +414,13 @@ FitResult FitField(const FitData& d, double lambda) {
     m.sy = SplineControls(zy, n);
   } else {
     // Polynomial only: drop the outliers and fit the rest plainly.
-    std::vector<double> len = PolyResiduals(m, d, e);
+    std::vector<double> len = PolyResiduals(m, design);
     const double thr = std::max(kOutlierFloor, kOutlierSigmas * RobustSigma(len, nullptr));
     for (size_t i = 0; i < count; ++i) flag[i] = len[i] > thr;
     if (count - std::count(flag.begin(), flag.end(), 1) >= m.ei.size() + 2) {
       std::vector<double> w(count);
       for (size_t i = 0; i < count; ++i) w[i] = flag[i] ? 0.0 : 1.0;
-      if (!SolvePoly(&m, d, e, w)) {
+      if (!SolvePoly(&m, design, w)) {
         res.error = "the points do not determine the field (collinear or repeated)";
         return res;
       }
@@ -385,8 +445,8 @@ FitResult FitField(const FitData& d, double lambda) {
   }
   res.rms = used ? std::sqrt(sum2 / used) : 0.0;
   if (res.outliers * 4 > static_cast<int>(count)) {
-    res.error = "too many points disagree with their neighbours (" +
-                std::to_string(res.outliers) + " of " + std::to_string(count) + ")";
+    res.error = "too many points disagree with their neighbours (" + std::to_string(res.outliers) +
+                " of " + std::to_string(count) + ")";
     return res;
   }
   res.ok = true;

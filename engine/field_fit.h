@@ -35,9 +35,9 @@ struct FitResult {
   std::vector<Vec2> expected;  // model.Forward(nominal[i])
   std::vector<char> outlier;
   int outliers = 0;
-  double lambda = -1.0;  // the spline smoothing used; -1 without a spline part
-  int degree = 0;        // of the polynomial part
-  int grid = 0;          // points per side of the grid the spline sits on; 0: no spline part
+  double lambda = -1.0;         // the spline smoothing used; -1 without a spline part
+  int degree = 0;               // of the polynomial part
+  int grid = 0;                 // points per side of the grid the spline sits on; 0: no spline part
   double rms = 0.0, max = 0.0;  // residuals of the points that are not outliers, mm
 };
 

@@ -49,7 +49,7 @@ std::vector<double> SplineControls(const std::vector<double>& z, int n) {
   return c;
 }
 
-Vec2 FieldModel::Poly(Vec2 t) const {
+Vec2 FieldModel::Poly(Vec2 t, Vec2* ddx, Vec2* ddy) const {
   const double u = (t.x - cx) / scale, v = (t.y - cy) / scale;
   double pu[8] = {1}, pv[8] = {1};
   for (int k = 1; k < 8; ++k) {
@@ -61,6 +61,17 @@ Vec2 FieldModel::Poly(Vec2 t) const {
     const double b = pu[ei[k]] * pv[ej[k]];
     e.x += px[k] * b;
     e.y += py[k] * b;
+  }
+  if (ddx) {  // derivatives along x and y, per mm
+    *ddx = *ddy = Vec2{};
+    for (size_t k = 0; k < px.size(); ++k) {
+      const double bu = ei[k] ? ei[k] * pu[ei[k] - 1] * pv[ej[k]] / scale : 0.0;
+      const double bv = ej[k] ? ej[k] * pu[ei[k]] * pv[ej[k] - 1] / scale : 0.0;
+      ddx->x += px[k] * bu;
+      ddx->y += py[k] * bu;
+      ddy->x += px[k] * bv;
+      ddy->y += py[k] * bv;
+    }
   }
   return e;
 }
@@ -100,12 +111,9 @@ Vec2 FieldModel::Displacement(Vec2 t) const {
   // Beyond the area: the polynomial's value at the border, its linear trend there, and what the
   // polynomial adds on top of that trend, bounded by the size of the trend itself.
   const double d = std::hypot(dx, dy);
-  const double h = 1e-3 * scale;
-  const Vec2 pb = Poly(b);
-  const Vec2 ax = Poly({b.x + h, b.y}), bx = Poly({b.x - h, b.y});
-  const Vec2 ay = Poly({b.x, b.y + h}), by = Poly({b.x, b.y - h});
-  const Vec2 trend{((ax.x - bx.x) * dx + (ay.x - by.x) * dy) / (2 * h),
-                   ((ax.y - bx.y) * dx + (ay.y - by.y) * dy) / (2 * h)};
+  Vec2 gx, gy;
+  const Vec2 pb = Poly(b, &gx, &gy);
+  const Vec2 trend{gx.x * dx + gy.x * dy, gx.y * dx + gy.y * dy};
   const Vec2 p = Poly(t);
   Vec2 excess{p.x - pb.x - trend.x, p.y - pb.y - trend.y};
   const double limit = std::hypot(trend.x, trend.y) + 1e-4 * d;
@@ -126,7 +134,7 @@ Vec2 FieldModel::Inverse(Vec2 x, Vec2 start, bool* converged) const {
     const Vec2 next{x.x - e.x, x.y - e.y};
     const double step_size = std::abs(next.x - t.x) + std::abs(next.y - t.y);
     t = next;
-    if (step_size < 1e-10) {
+    if (step_size < 1e-9) {
       *converged = true;
       return t;
     }

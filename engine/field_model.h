@@ -40,7 +40,7 @@ class FieldModel {
   double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, fade = 1.0;
 
  private:
-  Vec2 Poly(Vec2 t) const;
+  Vec2 Poly(Vec2 t, Vec2* ddx = nullptr, Vec2* ddy = nullptr) const;
   Vec2 Spline(Vec2 t) const;
 };
 

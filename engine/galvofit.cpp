@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "engine/cor_file.h"
@@ -27,6 +28,14 @@ namespace {
 
 constexpr int32_t kLinearHandle = -1;   // the record explicitly carries no correction
 constexpr int32_t kNothingHandle = -2;  // checked: the stack in use cannot give one
+constexpr int32_t kFailedHandle = -3;   // checked: the engine text is no safe correction for W
+
+int32_t FieldBits(double w) {
+  const float f = static_cast<float>(w);
+  int32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
 
 std::mutex g_lazy_mutex;
 
@@ -88,6 +97,9 @@ bool SlowPoint(GalvoCalRecord* r, double x, double y, double* out) {
       Registry::Instance().Get(handle)->Map(x, y, out);
       return true;
     }
+    StoreHandle(r, kFailedHandle, 0, 0);
+    std::atomic_ref<int32_t>(r->EngineInts[2])
+        .store(FieldBits(r->WorkSize), std::memory_order_release);
     Linear(r, x, y, out);
     return false;
   }
@@ -247,17 +259,22 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
   }
   const int32_t h = LoadHandle(record);
   if (h > 0) {
-    const galvofit::Table* t = Registry::Instance().Get(h);
+    const galvofit::Table* t = galvofit::TableOf(h);
     if (t &&
-        t->key_lo == std::atomic_ref<int32_t>(record->EngineInts[0]).load(
-                         std::memory_order_relaxed) &&
-        t->key_hi == std::atomic_ref<int32_t>(record->EngineInts[1]).load(
-                         std::memory_order_relaxed) &&
+        t->key_lo ==
+            std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) &&
+        t->key_hi ==
+            std::atomic_ref<int32_t>(record->EngineInts[1]).load(std::memory_order_relaxed) &&
         t->field == record->WorkSize) {
       t->Map(x, y, out);
       return true;
     }
   } else if (h == kLinearHandle && record->EngineText == L"GF1 linear") {
+    Linear(record, x, y, out);
+    return false;
+  } else if (h == kFailedHandle &&
+             std::atomic_ref<int32_t>(record->EngineInts[2]).load(std::memory_order_acquire) ==
+                 FieldBits(record->WorkSize)) {
     Linear(record, x, y, out);
     return false;
   } else if (h == kNothingHandle && record->EngineText.empty() &&

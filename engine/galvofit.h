@@ -13,7 +13,7 @@
 
 // Per-point outcome of a fit, for showing the operator where the data disagree with the fit.
 struct GalvoFitPoint {
-  double xNominal, yNominal;    // the point as stored in the stack
+  double xNominal, yNominal;  // the point as stored in the stack
   double xMeasured, yMeasured;
   double xExpected, yExpected;  // where the fitted field says the measured mark should lie
   double residual;              // distance between measured and expected, mm
@@ -22,11 +22,11 @@ struct GalvoFitPoint {
 };
 
 struct GalvoFitSummary {
-  int32_t points;          // points used from the stack in use
+  int32_t points;  // points used from the stack in use
   int32_t outliers;
-  double rms_residual;     // mm
-  double max_residual;     // mm
-  double smoothing;        // the regularisation chosen from the data
+  double rms_residual;  // mm
+  double max_residual;  // mm
+  double smoothing;     // the regularisation chosen from the data
 };
 
 extern "C" {
@@ -49,8 +49,8 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
 // Analyses the stack in use as getCalibCoefs would fit it, without changing the record: fills up
 // to capacity entries of points (row order) and the summary. Returns the number of points of the
 // stack, or -1 when the data cannot be fitted.
-GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points,
-                                int capacity, GalvoFitSummary* summary);
+GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points, int capacity,
+                                GalvoFitSummary* summary);
 
 }  // extern "C"
 

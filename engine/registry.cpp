@@ -10,15 +10,13 @@ namespace galvofit {
 
 namespace {
 
-constexpr int kMaxHandles = 1 << 16;
-
 std::mutex g_mutex;
-std::atomic<const Table*> g_tables[kMaxHandles + 1];
 int g_next_handle = 1;
 // Keyed by the hash of the text; the text itself is compared to rule out collisions.
 std::multimap<uint64_t, std::shared_ptr<const Fitted>> g_models;
 std::map<std::pair<uint64_t, double>, int> g_handles;
 std::map<uint64_t, std::wstring> g_texts;
+std::map<std::pair<uint64_t, double>, std::string> g_failed;  // (text hash, W): why not
 
 std::shared_ptr<const Fitted> FindModel(uint64_t h, const std::wstring& text) {
   auto range = g_models.equal_range(h);
@@ -29,21 +27,7 @@ std::shared_ptr<const Fitted> FindModel(uint64_t h, const std::wstring& text) {
 
 }  // namespace
 
-void Table::Map(double x, double y, double* out) const {
-  const double half = 0.5 * field;
-  double fx = (x + half) * to_index, fy = (y + half) * to_index;
-  fx = std::clamp(fx, 0.0, kSize - 1.000001);
-  fy = std::clamp(fy, 0.0, kSize - 1.000001);
-  const int i = static_cast<int>(fx), j = static_cast<int>(fy);
-  const double ax = fx - i, ay = fy - j;
-  const float* p = &offset[(static_cast<size_t>(j) * kSize + i) * 2];
-  const float* q = p + 2 * kSize;
-  const double w00 = (1 - ax) * (1 - ay), w10 = ax * (1 - ay), w01 = (1 - ax) * ay, w11 = ax * ay;
-  const double dx = w00 * p[0] + w10 * p[2] + w01 * q[0] + w11 * q[2];
-  const double dy = w00 * p[1] + w10 * p[3] + w01 * q[1] + w11 * q[3];
-  out[0] = std::clamp(x * to_galvo + 32768.0 + dx, 0.0, 65535.0);
-  out[1] = std::clamp(y * to_galvo + 32768.0 + dy, 0.0, 65535.0);
-}
+std::atomic<const Table*> g_tables[kMaxHandles + 1];
 
 Registry& Registry::Instance() {
   static Registry r;
@@ -102,7 +86,21 @@ int Registry::Prepare(const std::wstring& text, double W, std::string* error) {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_handles.find({h, W});
     if (it != g_handles.end() && g_texts[h] == text) return it->second;
+    auto failed = g_failed.find({h, W});
+    if (failed != g_failed.end()) {
+      *error = failed->second;
+      return 0;
+    }
   }
+  const int handle = Build(text, h, W, error);
+  if (handle == 0) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_failed[{h, W}] = *error;
+  }
+  return handle;
+}
+
+int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string* error) {
   std::shared_ptr<const Fitted> f = ModelOf(text, error);
   if (!f) return 0;
   if (f->source.linear) {
@@ -120,6 +118,7 @@ int Registry::Prepare(const std::wstring& text, double W, std::string* error) {
   table->key_lo = static_cast<int32_t>(h & 0xffffffffu);
   table->key_hi = static_cast<int32_t>(h >> 32);
   table->field = W;
+  table->half = 0.5 * W;
   table->to_index = (n - 1) / W;
   table->to_galvo = 65535.0 / W;
   table->offset.resize(static_cast<size_t>(n) * n * 2);
@@ -154,11 +153,6 @@ int Registry::Prepare(const std::wstring& text, double W, std::string* error) {
   g_handles[{h, W}] = handle;
   g_texts[h] = text;
   return handle;
-}
-
-const Table* Registry::Get(int handle) const {
-  if (handle <= 0 || handle > kMaxHandles) return nullptr;
-  return g_tables[handle].load(std::memory_order_acquire);
 }
 
 }  // namespace galvofit

@@ -9,7 +9,9 @@ namespace galvofit {
 
 namespace {
 
-int64_t Nm(double v) { return std::llround(v * 1e6); }
+int64_t Nm(double v) {
+  return std::llround(v * 1e6);
+}
 
 void Append(std::wstring* s, int64_t v) {
   wchar_t buf[32];
@@ -25,7 +27,9 @@ int SlotOfOrder(int order) {
   return -1;
 }
 
-double RoundToFile(double v) { return std::round(v * 1e6) / 1e6; }
+double RoundToFile(double v) {
+  return std::round(v * 1e6) / 1e6;
+}
 
 double RoundTripReal(double v) {
   char buf[64];
@@ -71,13 +75,13 @@ bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
   }
   // Scale lines of stack 0 measured with the grid method: 1-D constraints along the axes.
   if (slot == 0 && st.grid == 1) {
-    const size_t lines = std::min({st.XT.size(), st.XA.size(), static_cast<size_t>(
-                                                                   std::max(st.LineCount, 0))});
+    const size_t lines =
+        std::min({st.XT.size(), st.XA.size(), static_cast<size_t>(std::max(st.LineCount, 0))});
     for (size_t j = 0; j < lines; ++j)
       if (st.XA[j] != -100000.0 && std::isfinite(st.XT[j]) && std::isfinite(st.XA[j]))
         s.data.lines.push_back({0, st.XT[j], st.XA[j]});
-    const size_t ylines = std::min({st.YT.size(), st.YA.size(), static_cast<size_t>(
-                                                                    std::max(st.LineCount, 0))});
+    const size_t ylines =
+        std::min({st.YT.size(), st.YA.size(), static_cast<size_t>(std::max(st.LineCount, 0))});
     for (size_t j = 0; j < ylines; ++j)
       if (st.YA[j] != -100000.0 && std::isfinite(st.YT[j]) && std::isfinite(st.YA[j]))
         s.data.lines.push_back({1, st.YT[j], st.YA[j]});
@@ -98,8 +102,8 @@ std::wstring SerializeSource(const Source& s) {
   if (s.linear) return L"GF1 linear";
   std::wstring t = L"GF1";
   wchar_t buf[64];
-  std::swprintf(buf, 64, L" %d %d %.17g %zu %zu", s.slot, s.rounds, s.lambda,
-                s.data.nominal.size(), s.data.lines.size());
+  std::swprintf(buf, 64, L" %d %d %.17g %zu %zu", s.slot, s.rounds, s.lambda, s.data.nominal.size(),
+                s.data.lines.size());
   t += buf;
   t.reserve(t.size() + s.data.nominal.size() * 40);
   for (size_t i = 0; i < s.data.nominal.size(); ++i) {

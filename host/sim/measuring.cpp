@@ -14,6 +14,8 @@ Point2 MeasuringDevice::Read(Point2 p) {
 
 CameraDevice::CameraDevice(uint64_t seed, double noise) : rng_(seed), noise_(0.0, noise) {}
 
-Point2 CameraDevice::Read(Point2 p) { return {p.x + noise_(rng_), p.y + noise_(rng_)}; }
+Point2 CameraDevice::Read(Point2 p) {
+  return {p.x + noise_(rng_), p.y + noise_(rng_)};
+}
 
 }  // namespace orv::sim

@@ -46,7 +46,8 @@ Point2 ScanHead::Landed(double cx, double cy) const {
   // 5. Ripple from lens imperfections.
   const double L = p_.wave * W;
   const double a30 = 30.0 * kPi / 180.0, a120 = 120.0 * kPi / 180.0;
-  const double dx = p_.ripple * std::sin(2 * kPi * (x * std::cos(a30) + y * std::sin(a30)) / L + 0.7);
+  const double dx =
+      p_.ripple * std::sin(2 * kPi * (x * std::cos(a30) + y * std::sin(a30)) / L + 0.7);
   const double dy =
       p_.ripple * std::sin(2 * kPi * (x * std::cos(a120) + y * std::sin(a120)) / L + 2.1);
   return {x + dx, y + dy};

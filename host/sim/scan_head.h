@@ -14,15 +14,15 @@
 namespace orv::sim {
 
 struct HeadParams {
-  double b = 0.35;        // bow of the two-mirror geometry
-  double k1 = -0.006;     // lens residual, r^2 term
-  double k2 = 0.0015;     // lens residual, r^4 term
-  double sx = 1.004;      // scale X
-  double sy = 0.997;      // scale Y
-  double t = 0.002;       // keystone
-  double q = 0.0008;      // skew
-  double rot = 0.0015;    // rotation, rad
-  double ox = 0.06;       // offset, mm
+  double b = 0.35;      // bow of the two-mirror geometry
+  double k1 = -0.006;   // lens residual, r^2 term
+  double k2 = 0.0015;   // lens residual, r^4 term
+  double sx = 1.004;    // scale X
+  double sy = 0.997;    // scale Y
+  double t = 0.002;     // keystone
+  double q = 0.0008;    // skew
+  double rot = 0.0015;  // rotation, rad
+  double ox = 0.06;     // offset, mm
   double oy = -0.04;
   double ripple = 0.008;  // ripple amplitude, mm
   double wave = 0.23;     // ripple wavelength as a fraction of the field

@@ -1,0 +1,123 @@
+// The correction engine: fitting a stack (getCalibCoefs), preparing a record from a full
+// correction file (InitCalib), and mapping points (CalibPoint) against a plain bilinear lookup in
+// a 257 x 257 table, the reference for the hot path.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/engine_test_util.h"
+#include "engine/galvofit.h"
+#include "platform/profile.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using galvofit::test::Bench;
+using galvofit::test::MeasureStack;
+
+void BM_GetCalibCoefs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Bench bench;
+  GalvoCalRecord measured;
+  MeasureStack(&measured, &bench, n, 80.0);
+  int slot = 0;
+  while (OrderOfSlot(slot) != n) ++slot;
+  int64_t i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GalvoCalRecord rec = measured;
+    rec.Stacks[slot].Points[0].xMeasured += 1e-6 * static_cast<double>(++i);  // never cached
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(getCalibCoefs(&rec));
+  }
+}
+BENCHMARK(BM_GetCalibCoefs)->Arg(9)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
+
+// A file with all seven stacks complete; the stack in use is the 65 x 65 one.
+void BM_InitCalibFullFile(benchmark::State& state) {
+  orv::testing::TempFolder dir;
+  const std::wstring path = dir.File(L"full.cor");
+  Bench bench;
+  GalvoCalRecord rec;
+  for (int slot = 0; slot < kStackCount; ++slot) {
+    MeasureStack(&rec, &bench, OrderOfSlot(slot), 80.0);
+    getCalibCoefs(&rec);
+  }
+  rec.order = 65;
+  galvofit::test::WriteCorrectionFile(rec, path);
+  const tagCalPoint p = rec.Stacks[5].Points[0];
+  int64_t i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A new value in the file each time, and no parsed copy kept: as in a new process.
+    wchar_t text[160];
+    std::swprintf(text, 160, L"%03.6f %03.6f %03.6f %03.6f", p.xNominal, p.yNominal,
+                  p.xMeasured + 1e-6 * static_cast<double>(++i), p.yMeasured);
+    orv::ProfileWriteString(L"Cal65", L"PNT0", text, path);
+    orv::ProfileFlushCache();
+    GalvoCalRecord card;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(InitCalib(path, &card));
+  }
+}
+BENCHMARK(BM_InitCalibFullFile)->Unit(benchmark::kMillisecond);
+
+std::vector<double> Points() {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> u(-50.0, 50.0);
+  std::vector<double> p(2048);
+  for (double& v : p) v = u(rng);
+  return p;
+}
+
+void BM_CalibPoint(benchmark::State& state) {
+  Bench bench;
+  GalvoCalRecord rec;
+  MeasureStack(&rec, &bench, 17, 80.0);
+  getCalibCoefs(&rec);
+  const std::vector<double> pts = Points();
+  double out[2];
+  for (auto _ : state) {
+    for (size_t k = 0; k < pts.size(); k += 2) {
+      CalibPoint(&rec, pts[k], pts[k + 1], out);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size() / 2));
+}
+BENCHMARK(BM_CalibPoint);
+
+// The reference: bilinear interpolation of offsets in a 257 x 257 float table, as plain code.
+void BM_BilinearReference(benchmark::State& state) {
+  constexpr int kSize = 257;
+  const double field = 100.0, to_index = (kSize - 1) / field, to_galvo = 65535.0 / field;
+  std::vector<float> table(kSize * kSize * 2);
+  for (size_t k = 0; k < table.size(); ++k) table[k] = static_cast<float>(std::sin(0.01 * k));
+  const std::vector<double> pts = Points();
+  double out[2];
+  for (auto _ : state) {
+    for (size_t k = 0; k < pts.size(); k += 2) {
+      const double x = pts[k], y = pts[k + 1];
+      const double fx = std::clamp((x + 50.0) * to_index, 0.0, kSize - 1.000001);
+      const double fy = std::clamp((y + 50.0) * to_index, 0.0, kSize - 1.000001);
+      const int i = static_cast<int>(fx), j = static_cast<int>(fy);
+      const double ax = fx - i, ay = fy - j;
+      const float* p = &table[(static_cast<size_t>(j) * kSize + i) * 2];
+      const float* q = p + 2 * kSize;
+      out[0] = x * to_galvo + 32768.0 + (1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[2] +
+               (1 - ax) * ay * q[0] + ax * ay * q[2];
+      out[1] = y * to_galvo + 32768.0 + (1 - ax) * (1 - ay) * p[1] + ax * (1 - ay) * p[3] +
+               (1 - ax) * ay * q[1] + ax * ay * q[3];
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size() / 2));
+}
+BENCHMARK(BM_BilinearReference);
+
+}  // namespace
+
+BENCHMARK_MAIN();

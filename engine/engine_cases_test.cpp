@@ -1,0 +1,319 @@
+// The engine's contract beyond accuracy: the correction file round trip, bad data that must not
+// give a correction, the linear fallback, per-point report, scale lines and concurrent mapping.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "calibration/cor_file.h"
+#include "engine/engine_test_util.h"
+#include "engine/galvofit.h"
+#include "platform/dynlib.h"
+#include "platform/paths.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
+
+namespace galvofit::test {
+namespace {
+
+constexpr double kMmPerUnit = 100.0 / 65535.0;
+
+// Largest distance (mm) between the mappings of two records over the field.
+double MaxMappingDifference(GalvoCalRecord* a, GalvoCalRecord* b) {
+  double worst = 0;
+  for (int r = 0; r <= 50; ++r)
+    for (int c = 0; c <= 50; ++c) {
+      const double x = -50 + 2.0 * c, y = -50 + 2.0 * r;
+      double ga[2], gb[2];
+      CalibPoint(a, x, y, ga);
+      CalibPoint(b, x, y, gb);
+      worst = std::max(worst, std::hypot(ga[0] - gb[0], ga[1] - gb[1]) * kMmPerUnit);
+    }
+  return worst;
+}
+
+TEST(EngineFileTest, AFileGivesTheSameCorrectionAsTheFitAndRoundsConverge) {
+  orv::testing::TempFolder dir;
+  Bench bench;
+  GalvoCalRecord fitted;
+  MeasureStack(&fitted, &bench, 9, 80.0);
+  ASSERT_EQ(getCalibCoefs(&fitted), 1);
+  const std::wstring path = dir.File(L"a.cor");
+  WriteCorrectionFile(fitted, path);
+
+  // The card's record, prepared from the file alone: the same source, the same mapping.
+  GalvoCalRecord card;
+  ASSERT_TRUE(InitCalib(path, &card));
+  EXPECT_EQ(card.EngineText, fitted.EngineText);
+  EXPECT_LE(MaxMappingDifference(&card, &fitted), 1e-4);
+
+  // Second round: mark through the card, save the copy with the new stack, reload the file.
+  GalvoCalRecord dialog = card;
+  MeasureStack(&dialog, &bench, 9, 80.0);
+  ASSERT_EQ(getCalibCoefs(&dialog), 1);
+  EXPECT_EQ(dialog.nStack, 2);
+  WriteCorrectionFile(dialog, path);
+  ASSERT_TRUE(InitCalib(path, &card));
+  EXPECT_EQ(card.EngineText, dialog.EngineText);
+  const Errors first = Evaluate(&fitted, bench.head, 80.0);
+  const Errors second = Evaluate(&card, bench.head, 80.0);
+  EXPECT_LE(second.rms, first.rms);
+
+  // A new process prepares the same file from scratch (no registry entry yet): same mapping.
+  const std::wstring out = dir.File(L"child.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    GalvoCalRecord fresh;
+    bool ok = InitCalib(path, &fresh);
+    FILE* f = std::fopen(orv::ToUtf8(out).c_str(), "w");
+    for (int k = 0; ok && f && k <= 100; ++k) {
+      double g[2];
+      CalibPoint(&fresh, -50 + k, 49 - 0.97 * k, g);
+      std::fprintf(f, "%.17g %.17g\n", g[0], g[1]);
+    }
+    if (f) std::fclose(f);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  FILE* f = std::fopen(orv::ToUtf8(out).c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  for (int k = 0; k <= 100; ++k) {
+    double g[2], here[2];
+    ASSERT_EQ(std::fscanf(f, "%lf %lf", &g[0], &g[1]), 2);
+    CalibPoint(&card, -50 + k, 49 - 0.97 * k, here);
+    EXPECT_LE(std::hypot(g[0] - here[0], g[1] - here[1]) * kMmPerUnit, 1e-4) << k;
+  }
+  std::fclose(f);
+
+  // A record the host filled from the file itself, without InitCalib: prepared on first use.
+  GalvoCalRecord host;
+  host.Stacks[2] = dialog.Stacks[2];
+  host.order = 9;
+  EXPECT_LE(MaxMappingDifference(&host, &card), 1e-4);
+}
+
+// The module's own writer and reader carry the correction: a 9 x 9 round through a 3 x 3 one.
+TEST(EngineFileTest, TheModulesWriterAndReaderCarryTheCorrection) {
+  orv::testing::TempFolder dir;
+  const std::wstring path = dir.File(L"module.cor");
+  Bench bench;
+  GalvoCalRecord rec;
+  MeasureStack(&rec, &bench, 3, 80.0);
+  ASSERT_EQ(getCalibCoefs(&rec), 1);
+  {
+    CIniFile store(CString(path), true);
+    ASSERT_TRUE(WriteCorFile(store, rec));
+  }
+  GalvoCalRecord card;
+  ASSERT_TRUE(InitCalib(path, &card));
+  MeasureStack(&card, &bench, 9, 80.0);  // through the 3 x 3 correction from the file
+  ASSERT_EQ(getCalibCoefs(&card), 1);
+  {
+    CIniFile store(CString(path), true);
+    ASSERT_TRUE(WriteCorFile(store, card));
+  }
+  GalvoCalRecord again;
+  ASSERT_TRUE(InitCalib(path, &again));
+  EXPECT_EQ(again.EngineText, card.EngineText);
+  EXPECT_LE(MaxMappingDifference(&again, &card), 1e-4);
+  EXPECT_LE(Evaluate(&again, bench.head, 80.0).rms, 8.0);
+  GalvoCalRecord host;  // read by the module's reader, never through InitCalib
+  {
+    CIniFile store(CString(path), true);
+    store.Load();
+    ASSERT_TRUE(ReadCorFile(store, host));
+  }
+  EXPECT_LE(MaxMappingDifference(&host, &card), 1e-4);
+}
+
+TEST(EngineFileTest, FilesWithoutACorrectionMapLinearly) {
+  orv::testing::TempFolder dir;
+  GalvoCalRecord rec;
+  EXPECT_FALSE(InitCalib(dir.File(L"missing.cor"), &rec));
+  EXPECT_TRUE(rec.EngineText.empty());  // unreadable: the record stays as it was
+  orv::testing::WriteBytes(dir.File(L"empty.cor"), "[CalCoefs]\r\ncaltype=2\r\norder=9\r\n");
+  EXPECT_FALSE(InitCalib(dir.File(L"empty.cor"), &rec));
+  double g[2];
+  EXPECT_FALSE(CalibPoint(&rec, 10, -10, g));
+  EXPECT_NEAR(g[0], 10 * 655.35 + 32768, 1e-9);
+  EXPECT_NEAR(g[1], -10 * 655.35 + 32768, 1e-9);
+}
+
+// Bad stacks: getCalibCoefs refuses them and leaves the record as it was.
+TEST(EngineCasesTest, DegenerateDataGivesNoCorrection) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    int n;
+    void (*spoil)(std::vector<tagCalPoint>&, double, double);
+  };
+  const Case cases[] = {
+      {"fewer than 9 points", 3, [](auto& p, double, double) { p.resize(8); }},
+      {"all nominal equal", 3,
+       [](auto& p, double, double) {
+         for (auto& q : p) q.xNominal = q.yNominal = 1.0;
+       }},
+      {"collinear", 3,
+       [](auto& p, double, double) {
+         for (auto& q : p) q.yNominal = q.xNominal, q.yMeasured = q.xMeasured;
+       }},
+      {"NaN", 9, [](auto& p, double n, double) { p[40].xMeasured = n; }},
+      {"infinity", 9, [](auto& p, double, double i) { p[3].yMeasured = i; }},
+      {"all measured zero", 9,
+       [](auto& p, double, double) {
+         for (auto& q : p) q.xMeasured = q.yMeasured = 0.0;
+       }},
+      {"10 mm typo on 3x3", 3, [](auto& p, double, double) { p[0].xMeasured += 10.0; }},
+      {"half the points far off", 9,
+       [](auto& p, double, double) {
+         for (size_t i = 0; i < p.size(); i += 2) p[i].xMeasured += 0.5 + 0.01 * i;
+       }},
+  };
+  for (const Case& c : cases) {
+    Bench bench;
+    GalvoCalRecord rec;
+    MeasureStack(&rec, &bench, c.n, 80.0);
+    const int slot = c.n == 3 ? 0 : 2;
+    c.spoil(rec.Stacks[slot].Points, nan, inf);
+    const GalvoCalRecord before = rec;
+    EXPECT_EQ(getCalibCoefs(&rec), 0) << c.name;
+    EXPECT_EQ(rec.EngineText, before.EngineText) << c.name;
+    EXPECT_EQ(rec.EngineInt, before.EngineInt) << c.name;
+    EXPECT_EQ(rec.Stacks[slot].k[0], before.Stacks[slot].k[0]) << c.name;
+    ASSERT_EQ(rec.Stacks[slot].Points.size(), before.Stacks[slot].Points.size());
+    for (size_t i = 0; i < rec.Stacks[slot].Points.size(); ++i) {
+      const double a = rec.Stacks[slot].Points[i].xMeasured;
+      const double b = before.Stacks[slot].Points[i].xMeasured;
+      EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << c.name;
+    }
+  }
+  GalvoCalRecord odd;
+  odd.order = 7;
+  EXPECT_EQ(getCalibCoefs(&odd), 0);
+  EXPECT_EQ(getCalibCoefs(nullptr), 0);
+}
+
+TEST(EngineCasesTest, ATypoIsFlaggedAndDoesNotPullTheFit) {
+  Bench bench;
+  GalvoCalRecord rec;
+  MeasureStack(&rec, &bench, 9, 80.0);
+  rec.Stacks[2].Points[30].yMeasured += 10.0;  // one 10 mm typo
+  std::vector<GalvoFitPoint> pts(81);
+  GalvoFitSummary sum{};
+  ASSERT_EQ(GalvoFitReport(&rec, pts.data(), 81, &sum), 81);
+  EXPECT_EQ(sum.outliers, 1);
+  EXPECT_EQ(pts[30].outlier, 1);
+  EXPECT_NEAR(pts[30].residual, 10.0, 0.1);
+  EXPECT_LT(sum.rms_residual, 0.02);
+  ASSERT_EQ(getCalibCoefs(&rec), 1);
+  const Errors e = Evaluate(&rec, bench.head, 80.0);
+  EXPECT_LT(e.rms, 10.0);
+  EXPECT_LT(e.max, 40.0);
+}
+
+TEST(EngineCasesTest, UnpreparedRecordsMapLinearlyAndClamp) {
+  GalvoCalRecord rec;  // no points anywhere
+  double g[2];
+  EXPECT_FALSE(CalibPoint(&rec, 0, 0, g));
+  EXPECT_EQ(g[0], 32768.0);
+  EXPECT_EQ(g[1], 32768.0);
+  EXPECT_FALSE(CalibPoint(&rec, 60, -60, g));
+  EXPECT_EQ(g[0], 65535.0);
+  EXPECT_EQ(g[1], 0.0);
+  EXPECT_FALSE(CalibPoint(&rec, std::nan(""), 1, g));
+  EXPECT_EQ(g[0], 32768.0);
+  EXPECT_FALSE(CalibPoint(nullptr, 1, 1, g));
+  EXPECT_FALSE(CalibPoint(&rec, 1, 1, nullptr));
+
+  Bench bench;
+  MeasureStack(&rec, &bench, 9, 80.0);
+  ASSERT_EQ(getCalibCoefs(&rec), 1);
+  EXPECT_TRUE(CalibPoint(&rec, 60, -60, g));
+  EXPECT_GE(g[1], 0.0);
+  EXPECT_LE(g[0], 65535.0);
+  rec.caltype = 1;  // no stack correction
+  EXPECT_FALSE(CalibPoint(&rec, 10, 0, g));
+  EXPECT_DOUBLE_EQ(g[0], 10 * 655.35 + 32768);
+}
+
+TEST(EngineCasesTest, ScaleLinesConstrainTheAxesBeyondTheGrid) {
+  Bench bench;
+  GalvoCalRecord plain;
+  MeasureStack(&plain, &bench, 3, 60.0);
+  GalvoCalRecord lines = plain;
+  tagStack& st = lines.Stacks[0];
+  st.grid = 1;
+  st.LineCount = 21;
+  for (int j = 0; j < 21; ++j) {
+    const double p = -50.0 + 5.0 * j;
+    st.XT.push_back(p);
+    st.YT.push_back(p);
+    st.XA.push_back(bench.head.Landed(p, 0).x);
+    st.YA.push_back(bench.head.Landed(0, p).y);
+    st.XR.push_back(1.0);
+    st.YR.push_back(1.0);
+  }
+  st.XA[4] = -100000.0;  // a line without a measured value
+  ASSERT_EQ(getCalibCoefs(&plain), 1);
+  ASSERT_EQ(getCalibCoefs(&lines), 1);
+  auto axis_error = [&](GalvoCalRecord* rec) {
+    double worst = 0;
+    for (double p = -48; p <= 48; p += 4) {
+      double g[2];
+      CalibPoint(rec, p, 0, g);
+      const orv::sim::Point2 c = bench.head.FromGalvo(g[0], g[1]);
+      worst = std::max(worst, std::abs(bench.head.Landed(c.x, c.y).x - p));
+    }
+    return worst;
+  };
+  EXPECT_LT(axis_error(&lines), 0.5 * axis_error(&plain));
+}
+
+TEST(EngineCasesTest, ConcurrentMappingOfAHostFilledRecord) {
+  Bench bench;
+  GalvoCalRecord fitted;
+  MeasureStack(&fitted, &bench, 17, 80.0);
+  ASSERT_EQ(getCalibCoefs(&fitted), 1);
+  GalvoCalRecord host;  // filled by the host, never prepared: prepared on first use
+  host.order = 17;
+  host.Stacks[3] = fitted.Stacks[3];
+  std::vector<std::thread> threads;
+  std::vector<double> worst(4, 0.0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        const double x = -45 + (i * 7 % 90), y = 45 - (i * 13 % 90);
+        double a[2], b[2];
+        CalibPoint(&host, x, y, a);
+        CalibPoint(&fitted, x, y, b);
+        worst[t] = std::max(worst[t], std::hypot(a[0] - b[0], a[1] - b[1]));
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (double w : worst) EXPECT_LT(w * kMmPerUnit, 1e-4);
+}
+
+TEST(EngineLibraryTest, OnlyTheEntriesAreVisible) {
+  orv::LibHandle lib = orv::LoadLibrary(orv::FolderOfAddress(&kMmPerUnit) + L"/libGalvoFit.so");
+  if (!lib) lib = orv::LoadLibrary(orv::ExeFolder() + L"/libGalvoFit.so");
+  ASSERT_NE(lib, nullptr) << orv::LastDynLibErrorText();
+  for (const char* name : {"getCalibCoefs", "InitCalib", "CalibPoint", "GalvoFitReport"})
+    EXPECT_NE(orv::GetProcAddress(lib, name), nullptr) << name;
+  EXPECT_EQ(orv::GetProcAddress(lib, "_ZN8galvofit8FitFieldERKNS_7FitDataEd"), nullptr);
+  auto fit = reinterpret_cast<GetCalibCoefsFn>(orv::GetProcAddress(lib, "getCalibCoefs"));
+  GalvoCalRecord rec;
+  EXPECT_EQ(fit(&rec), 0);
+  orv::FreeLibrary(lib);
+}
+
+}  // namespace
+}  // namespace galvofit::test
