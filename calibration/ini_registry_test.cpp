@@ -53,6 +53,24 @@ TEST(IniRegistryTest, RelativeNamesLiveInTheDataFolder) {
   EXPECT_EQ(&registry.Instance(L"config/../config/KmtCAD.cfg", true), &cfg);
 }
 
+TEST(IniRegistryTest, ResolvesNamesOnTheTextAlone) {
+  DataFolder dir;
+  const std::wstring home = dir.Path(L"");  // with its trailing separator
+  struct Case {
+    const wchar_t* name;
+    std::wstring full;
+  } const cases[] = {
+      {L"/a/b/../c//./d.cor", L"/a/c/d.cor"},
+      {L"/../x.cor", L"/x.cor"},
+      {L"/校正/文件 1.cor", L"/校正/文件 1.cor"},  // any characters, whatever the locale
+      {L"config/KmtCAD.cfg", home + L"config/KmtCAD.cfg"},
+      {L"./config/../config/KmtCAD.cfg", home + L"config/KmtCAD.cfg"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IniRegistry::Resolve(c.name), c.full) << orv::ToUtf8(c.name);
+  }
+}
+
 TEST(IniRegistryTest, ReloadShowsTheFileAsItIsNow) {
   DataFolder dir;
   dir.Put(dir.Path(L"config/KmtCAD.cfg"), kCfg);
