@@ -10,23 +10,10 @@
 #include "calibration/cal_alg.h"
 #include "calibration/ini_registry.h"
 #include "calibration/util.h"
-#include "module/mark_mgr.h"
+#include "module/store_only_mgr.h"
 
 namespace {
 
-class BenchMgr : public CBaseMarkMgr {
- public:
-  CString GetFirstValidDevNoByDocId(wchar_t*) override { return L""; }
-  bool StopMark(wchar_t*, int) override { return false; }
-  bool MarkPathsSDK(wchar_t*, const std::vector<tagPathData>&, tagMarkCtlData*, tagLmcPar&,
-                    wchar_t*) override {
-    return false;
-  }
-  CIniFile& InstanceOfIni(CString path, int reload, int) override {
-    return stores.Instance(path, reload == 1);
-  }
-  IniRegistry stores;
-};
 
 // The card every thread maps through; prepared once.
 tagLmcPar* PreparedCard() {
@@ -44,7 +31,7 @@ tagLmcPar* PreparedCard() {
         stack.Points.push_back({x, y, x * (1.0 + 0.004 * r2) + 0.05, y * (1.0 - 0.003 * r2)});
       }
     }
-    BenchMgr mgr;
+    StoreOnlyMarkMgr mgr;
     if (!alg.saveCalData(path.c_str(), &mgr)) {
       std::fprintf(stderr, "calibpoint_bench: cannot fit the correction (engine missing?)\n");
       std::exit(1);

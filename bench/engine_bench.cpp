@@ -18,6 +18,10 @@ namespace {
 using galvofit::test::Bench;
 using galvofit::test::MeasureStack;
 
+// Perturbs the data of every run (across repetitions too), so that no run finds its correction
+// already prepared in the registry.
+int64_t g_run = 0;
+
 void BM_GetCalibCoefs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Bench bench;
@@ -25,11 +29,10 @@ void BM_GetCalibCoefs(benchmark::State& state) {
   MeasureStack(&measured, &bench, n, 80.0);
   int slot = 0;
   while (OrderOfSlot(slot) != n) ++slot;
-  int64_t i = 0;
   for (auto _ : state) {
     state.PauseTiming();
     GalvoCalRecord rec = measured;
-    rec.Stacks[slot].Points[0].xMeasured += 1e-6 * static_cast<double>(++i);  // never cached
+    rec.Stacks[slot].Points[0].xMeasured += 1e-6 * static_cast<double>(++g_run);
     state.ResumeTiming();
     benchmark::DoNotOptimize(getCalibCoefs(&rec));
   }
@@ -49,13 +52,12 @@ void BM_InitCalibFullFile(benchmark::State& state) {
   rec.order = 65;
   galvofit::test::WriteCorrectionFile(rec, path);
   const tagCalPoint p = rec.Stacks[5].Points[0];
-  int64_t i = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // A new value in the file each time, and no parsed copy kept: as in a new process.
     wchar_t text[160];
     std::swprintf(text, 160, L"%03.6f %03.6f %03.6f %03.6f", p.xNominal, p.yNominal,
-                  p.xMeasured + 1e-6 * static_cast<double>(++i), p.yMeasured);
+                  p.xMeasured + 1e-6 * static_cast<double>(++g_run), p.yMeasured);
     orv::ProfileWriteString(L"Cal65", L"PNT0", text, path);
     orv::ProfileFlushCache();
     GalvoCalRecord card;

@@ -12,6 +12,7 @@
 #include "module/mark_mgr.h"
 #include "platform/debug_sink.h"
 #include "platform/files.h"
+#include "module/store_only_mgr.h"
 #include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
 
@@ -19,20 +20,6 @@ namespace {
 
 using orv_testing::PutEngine;
 
-// A marking manager that only hands out stores.
-class StoreOnlyMgr : public CBaseMarkMgr {
- public:
-  CString GetFirstValidDevNoByDocId(wchar_t*) override { return L""; }
-  bool StopMark(wchar_t*, int) override { return true; }
-  bool MarkPathsSDK(wchar_t*, const std::vector<tagPathData>&, tagMarkCtlData*, tagLmcPar&,
-                    wchar_t*) override {
-    return true;
-  }
-  CIniFile& InstanceOfIni(CString path, int reload, int) override {
-    return stores.Instance(path, reload == 1);
-  }
-  IniRegistry stores;
-};
 
 class CalAlgTest : public testing::Test {
  protected:
@@ -65,7 +52,7 @@ TEST_F(CalAlgTest, WithoutEngineConstructsAndReportsTheLoadFailure) {
   EXPECT_EQ(out.x, 1.0f);
   EXPECT_EQ(out.y, 2.0f);
 
-  StoreOnlyMgr mgr;
+  StoreOnlyMarkMgr mgr;
   EXPECT_FALSE(alg.saveCalData(dir.Path(L"a.cor").c_str(), &mgr));
   EXPECT_FALSE(orv::Fs().FileExists(dir.Path(L"a.cor")));
 }
@@ -133,7 +120,7 @@ TEST_F(CalAlgTest, CopyOfAnObjectWithoutEngineHasNone) {
 
 TEST_F(CalAlgTest, SaveWritesTheFittedRecord) {
   PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
-  StoreOnlyMgr mgr;
+  StoreOnlyMarkMgr mgr;
   CCalAlg alg;
   AddPoints(alg, 9);
   const std::wstring path = dir.Path(L"fit.cor");
@@ -159,7 +146,7 @@ TEST_F(CalAlgTest, SaveWritesNothingWithoutASuccessfulFit) {
        {Case{FAKE_ENGINE_NO_FIT, "no getCalibCoefs"}, Case{FAKE_ENGINE_FAILING_FIT, "fit fails"}}) {
     orv_testing::DataFolder folder;
     orv_testing::PutEngine(folder.Path(L""), c.engine);
-    StoreOnlyMgr mgr;
+    StoreOnlyMarkMgr mgr;
     CCalAlg alg;
     AddPoints(alg, 9);
     EXPECT_FALSE(alg.saveCalData(folder.Path(L"x.cor").c_str(), &mgr)) << c.what;
@@ -169,7 +156,7 @@ TEST_F(CalAlgTest, SaveWritesNothingWithoutASuccessfulFit) {
 
 TEST_F(CalAlgTest, SaveReportsAFileThatDidNotReachTheDisk) {
   PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
-  StoreOnlyMgr mgr;
+  StoreOnlyMarkMgr mgr;
   CCalAlg alg;
   AddPoints(alg, 9);
   EXPECT_FALSE(alg.saveCalData(dir.Path(L"missing/x.cor").c_str(), &mgr));
@@ -179,7 +166,7 @@ TEST_F(CalAlgTest, SaveReportsAFileThatDidNotReachTheDisk) {
   const std::wstring path = dir.Path(L"old.cor");
   ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
   const std::string before = dir.Get(path);
-  StoreOnlyMgr fresh;
+  StoreOnlyMarkMgr fresh;
   {
     orv::testing::FaultyFileSystem faulty;
     orv::testing::ScopedFileSystem installed(&faulty);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace galvofit {
 
@@ -122,24 +123,47 @@ int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string*
   table->to_index = (n - 1) / W;
   table->to_galvo = 65535.0 / W;
   table->offset.resize(static_cast<size_t>(n) * n * 2);
-  for (int r = 0; r < n; ++r) {
-    Vec2 prev_t{}, prev_x{};
-    for (int c = 0; c < n; ++c) {
-      const Vec2 x{-0.5 * W + W * c / (n - 1), -0.5 * W + W * r / (n - 1)};
-      // Start from the neighbour's solution: the correction changes little between nodes.
-      const Vec2 guess = c == 0 ? x : Vec2{prev_t.x + (x.x - prev_x.x), prev_t.y};
-      bool ok = false;
-      const Vec2 t = m.Inverse(x, guess, &ok);
-      if (!ok) {
-        *error = "the correction cannot be inverted over the whole field";
-        return 0;
+  // Fixed blocks of rows, each started afresh, so the table does not depend on how many threads
+  // build it.
+  constexpr int kBlocks = 8;
+  std::atomic<bool> failed{false};
+  auto build_block = [&](int block) {
+    const int r0 = block * n / kBlocks, r1 = (block + 1) * n / kBlocks;
+    std::vector<Vec2> above(n), row(n);
+    for (int r = r0; r < r1 && !failed.load(std::memory_order_relaxed); ++r) {
+      for (int c = 0; c < n; ++c) {
+        const Vec2 x{-0.5 * W + W * c / (n - 1), -0.5 * W + W * r / (n - 1)};
+        // Start from the neighbours' solutions: the correction changes little between nodes.
+        Vec2 guess = x;
+        if (r > r0 && c > 0)
+          guess = {above[c].x + row[c - 1].x - above[c - 1].x,
+                   above[c].y + row[c - 1].y - above[c - 1].y};
+        else if (c > 0)
+          guess = {row[c - 1].x + W / (n - 1), row[c - 1].y};
+        else if (r > r0)
+          guess = {above[c].x, above[c].y + W / (n - 1)};
+        bool ok = false;
+        row[c] = m.Inverse(x, guess, &ok);
+        if (!ok) failed.store(true);
+        float* o = &table->offset[(static_cast<size_t>(r) * n + c) * 2];
+        o[0] = static_cast<float>((row[c].x - x.x) * table->to_galvo);
+        o[1] = static_cast<float>((row[c].y - x.y) * table->to_galvo);
       }
-      prev_t = t;
-      prev_x = x;
-      float* o = &table->offset[(static_cast<size_t>(r) * n + c) * 2];
-      o[0] = static_cast<float>((t.x - x.x) * table->to_galvo);
-      o[1] = static_cast<float>((t.y - x.y) * table->to_galvo);
+      std::swap(above, row);
     }
+  };
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  std::vector<std::thread> pool;
+  std::atomic<int> next_block{0};
+  auto worker = [&] {
+    for (int b = next_block++; b < kBlocks; b = next_block++) build_block(b);
+  };
+  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+  if (failed) {
+    *error = "the correction cannot be inverted over the whole field";
+    return 0;
   }
   std::lock_guard<std::mutex> lock(g_mutex);
   auto it = g_handles.find({h, W});

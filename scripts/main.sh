@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh build
-build/bin/orvcali info samples/sample.cor
+build/bin/orvcali demo

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "apps/orvcali/cli_args.h"
-#include "apps/orvcali/tool_mgr.h"
+#include "module/store_only_mgr.h"
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/engine_lib.h"
@@ -128,7 +128,7 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, bool quiet,
   alg.m_CalPar = rec;
   GalvoFitSummary summary{};
   const bool reported = ReportFit(alg, &summary);
-  ToolMarkMgr mgr;
+  StoreOnlyMarkMgr mgr;
   const std::string name = orv::ToUtf8(out);
   if (!alg.saveCalData(out.c_str(), &mgr)) {
     if (!reported)

@@ -1,13 +1,12 @@
-// The command-line tool's marking manager: it has no cards to mark with and only hands out keyed
-// text stores, one per file, as CCalAlg::saveCalData asks for them. Used from one thread.
+// A marking manager without cards: it only hands out keyed text stores, one per file, as
+// CCalAlg::saveCalData and the reader ask for them. For the command-line tool, benchmarks and
+// tests that save correction files without a laser. Used from one thread.
 #pragma once
 
 #include "calibration/ini_registry.h"
 #include "module/mark_mgr.h"
 
-namespace orvcali {
-
-class ToolMarkMgr : public CBaseMarkMgr {
+class StoreOnlyMarkMgr : public CBaseMarkMgr {
  public:
   CString GetFirstValidDevNoByDocId(wchar_t*) override { return L""; }
   bool StopMark(wchar_t*, int) override { return false; }
@@ -16,11 +15,8 @@ class ToolMarkMgr : public CBaseMarkMgr {
     return false;
   }
   CIniFile& InstanceOfIni(CString path, int reload, int) override {
-    return stores_.Instance(path, reload == 1);
+    return stores.Instance(path, reload == 1);
   }
 
- private:
-  IniRegistry stores_;
+  IniRegistry stores;
 };
-
-}  // namespace orvcali
