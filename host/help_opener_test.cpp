@@ -6,10 +6,31 @@
 #include <chrono>
 #include <thread>
 
-#include "calibration/test_folder.h"
+#include "platform/files.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 
 namespace {
+
+// A temporary folder addressed with narrow names, as the viewer script sees them.
+class Folder {
+ public:
+  std::string path() const { return orv::ToUtf8(folder_.path()) + "/"; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    const std::wstring file = orv::FromUtf8(path() + name);
+    orv::Fs().CreateFolderPath(orv::FolderOf(file));
+    orv::testing::WriteBytes(file, bytes);
+  }
+  bool Exists(const std::string& name) const {
+    return orv::Fs().FileExists(orv::FromUtf8(path() + name));
+  }
+  std::string Read(const std::string& name) const {
+    return orv::testing::ReadBytes(orv::FromUtf8(path() + name));
+  }
+
+ private:
+  orv::testing::TempFolder folder_;
+};
 
 // A stand-in viewer that writes how many arguments it got and each of them on its own line.
 class HelpOpenerTest : public testing::Test {
@@ -33,7 +54,7 @@ class HelpOpenerTest : public testing::Test {
     return dir.Read("args.txt");
   }
 
-  orv::TestFolder dir;
+  Folder dir;
 };
 
 TEST_F(HelpOpenerTest, PathReachesTheViewerAsOneArgument) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "calibration/test_folder.h"
+#include "calibration/testing/data_folder.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -50,19 +50,18 @@ TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
 TEST(LangTest, MissingKeyGivesTheKeyAndOneLogLine) {
   orv::VirtualClock clock;  // 2024-03-05, the run log's day folder
   orv::SetProcessClock(&clock);
-  unsetenv("ORVCALI_HOME");
-  orv::TestFolder home;
-  home.Write("lang/xx.lng", "[FileBegin]\r\n[lang]\r\nIDC_OK=Fine\r\n[FileEnd]\r\n");
-  orv::SetModuleFolderForTesting(home.wpath());
+  const char kTable[] = "[FileBegin]\r\n[lang]\r\nIDC_OK=Fine\r\n[FileEnd]\r\n";
+  orv_testing::DataFolder home;  // also the run log's folder
+  home.Put(home.Path(L"lang/xx.lng"), kTable);
   {
-    CLang table(home.wpath() + L"lang/xx.lng");
+    CLang table(home.Path(L"lang/xx.lng"));
     EXPECT_EQ(table.GetString(L"IDC_OK"), L"Fine");
     EXPECT_EQ(table.GetString(L"IDS_NOT_THERE"), L"IDS_NOT_THERE");
     EXPECT_EQ(table.GetString(L"IDS_NOT_THERE"), L"IDS_NOT_THERE");
-    CLang missing(home.wpath() + L"lang/none.lng");
+    CLang missing(home.Path(L"lang/none.lng"));
     EXPECT_EQ(missing.GetString(L"IDC_OK"), L"IDC_OK");
   }
-  const std::string log = home.Read("Log/20240305/run.log");
+  const std::string log = home.Get(home.Path(L"Log/20240305/run.log"));
   size_t lines = 0;
   for (size_t at = log.find("IDS_NOT_THERE"); at != std::string::npos;
        at = log.find("IDS_NOT_THERE", at + 1)) {
@@ -70,8 +69,7 @@ TEST(LangTest, MissingKeyGivesTheKeyAndOneLogLine) {
   }
   EXPECT_EQ(lines, 1u) << log;
   // The table is never written back.
-  EXPECT_EQ(home.Read("lang/xx.lng"), "[FileBegin]\r\n[lang]\r\nIDC_OK=Fine\r\n[FileEnd]\r\n");
-  orv::SetModuleFolderForTesting(L"");
+  EXPECT_EQ(home.Get(home.Path(L"lang/xx.lng")), kTable);
   orv::SetProcessClock(nullptr);
 }
 

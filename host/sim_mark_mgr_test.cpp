@@ -7,7 +7,8 @@
 #include <cmath>
 #include <thread>
 
-#include "calibration/test_folder.h"
+#include "calibration/testing/data_folder.h"
+#include "calibration/testing/fake_engine.h"
 #include "calibration/util.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -36,19 +37,17 @@ class SimMarkMgrTest : public testing::Test {
  protected:
   void SetUp() override {
     orv::SetProcessClock(&clock);
-    orv::SetModuleFolderForTesting(dir.wpath());
     ResetCUtilForTesting();
     mgr.AddDefaultCards();
   }
   void TearDown() override {
     ResetCUtilForTesting();
-    orv::SetModuleFolderForTesting(L"");
     orv::SetProcessClock(nullptr);
   }
   tagLmcPar& Card(int i) { return (*mgr.m_pLmcPars)[i]; }
 
   orv::VirtualClock clock;
-  orv::TestFolder dir;
+  orv_testing::DataFolder dir;  // the module's folder: its engine, or none
   CSimMarkMgr mgr;
   tagMarkCtlData ctl;
 };
@@ -61,7 +60,7 @@ void ExpectNear(PointMm got, Point2 want, double tol, const char* what) {
 TEST_F(SimMarkMgrTest, MarksThroughTheCardCorrectionOntoTheHead) {
   // The stand-in engine maps x mm to 100 x + 32768 galvo units: a known correction that
   // shrinks the figure to 100 * 100 / 65535 of its size on the 100 mm card.
-  dir.PutEngine(FAKE_ENGINE_FULL);
+  orv_testing::PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
   wchar_t device[] = L"0";
   ASSERT_TRUE(mgr.MarkPathsSDK(device, Square(200.0f), &ctl, Card(0), nullptr));
 
