@@ -143,6 +143,28 @@ TEST_F(MarkTest, StopEndsARunAndTheWorkerReEnablesTheButtons) {
   EXPECT_EQ(bench.mgr.every_device_stops, 2);  // the close button after a run
 }
 
+// The table, reset and save stay usable while a run is pending; they change the dialog's record
+// while the worker marks its own copy of the run (ThreadSanitizer checks the pair).
+TEST_F(MarkTest, TheTableAndSaveDuringARunLeaveTheRunAlone) {
+  bench.mgr.SetTimeFactor(0.2);  // a run of a few seconds, reading its card line by line
+  dlg->m_strCalFile = bench.Path(L"during.cor").c_str();
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1)
+      .Click(IDC_MARK_MCAL)
+      .WaitUntil(Marking(), "pending")
+      .AnswerMessageBox(IDYES)
+      .Click(IDC_RESET)
+      .EditCell(IDC_GRID, 1, 3, L"-40.5")
+      .AnswerMessageBox(IDOK, L"保存成功")
+      .Click(IDC_SAVE)
+      .Do([this] {
+        EXPECT_TRUE(dlg->IsMarking());
+        EXPECT_EQ(dlg->m_LmcPar.CalPar.Stacks[1].Points.size(), 25u);
+      })
+      .Click(IDC_BUTTON_STOPMARK)
+      .WaitUntil(Idle(), "the stopped run returns");
+  Run();
+}
+
 TEST_F(MarkTest, StopWhileIdleOnlyTellsTheFrameAndTheManager) {
   bench.op.Click(IDC_BUTTON_STOPMARK).Do([this] {
     EXPECT_EQ(bench.mgr.every_device_stops, 1);
