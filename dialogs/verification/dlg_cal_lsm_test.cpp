@@ -28,10 +28,11 @@ class DlgCalLsmTest : public testing::Test {
   }
   bool Enabled(int id) { return dlg->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
   bool Visible(int id) { return dlg->GetDlgItem(id)->IsWindowVisible() != FALSE; }
-  // A 3 x 3 table over 80 mm whose measured values are the nominal ones plus a little.
-  void FillThreeByThree() {
-    bench.op.Select(IDC_CMB_PNTCOUNT, 0).AnswerMessageBox(IDYES).Click(IDC_RESET).Do([this] {
-      for (int row = 1; row <= 9; ++row) {
+  // A 3 x 3 (or the index's) table over 80 mm whose measured values are the nominal ones plus
+  // a little.
+  void FillThreeByThree(int index = 0) {
+    bench.op.Select(IDC_CMB_PNTCOUNT, index).AnswerMessageBox(IDYES).Click(IDC_RESET).Do([this] {
+      for (int row = 1; row < dlg->m_Grid.GetRowCount(); ++row) {
         for (int col = 3; col <= 4; ++col) {
           const double v = orv::wtof(dlg->m_Grid.GetItemText(row, col - 2));
           CString text;
@@ -373,6 +374,20 @@ TEST_F(DlgCalLsmTest, SaveCompletesStackZerosScaleLinesOnly) {
     EXPECT_EQ(s0.YA, std::vector<double>(21, 0.0));
     EXPECT_EQ(s0.XR, std::vector<double>(21, 1.0));
     EXPECT_EQ(s0.YR, std::vector<double>(21, 1.0));
+  });
+  Run();
+}
+
+TEST_F(DlgCalLsmTest, SavingAnotherStackLeavesStackZerosScaleLinesAlone) {
+  dlg->m_strCalFile = bench.Path(L"a.cor").c_str();
+  dlg->m_LmcPar.CalPar.Stacks[0].LineCount = 9;
+  FillThreeByThree(1);
+  bench.op.AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Do([this] {
+    const tagStack& s0 = dlg->m_LmcPar.CalPar.Stacks[0];
+    EXPECT_EQ(s0.LineCount, 9);
+    EXPECT_TRUE(s0.XT.empty());
+    EXPECT_TRUE(s0.YR.empty());
+    EXPECT_EQ(dlg->m_LmcPar.CalPar.Stacks[1].Points.size(), 25u);
   });
   Run();
 }
