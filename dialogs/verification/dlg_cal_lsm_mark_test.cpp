@@ -1,6 +1,7 @@
 // The verification dialog's marking: the control states, the hand-off to the marking manager,
 // the worker, stop and close. Also built with ThreadSanitizer (label tsan).
 #include "dialogs/verification/test_support.h"
+#include "framework/window_state.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -179,8 +180,18 @@ TEST_F(MarkTest, StopWhileIdleOnlyTellsTheFrameAndTheManager) {
 // as it was: the marking buttons stay disabled.
 TEST_F(MarkTest, CloseDuringARunStopsItAndNoControlChangesAfterwards) {
   bench.mgr.SetTimeFactor(0.01);
-  bench.op.Select(IDC_CMB_PNTCOUNT, 1).Click(IDC_MARK_MCAL).WaitUntil(Marking(), "pending");
+  std::vector<std::shared_ptr<orv::ui::WindowState>> buttons;  // kept past the window's end
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1)
+      .Click(IDC_MARK_MCAL)
+      .WaitUntil(Marking(), "pending")
+      .Do([&] {
+        for (int id : kMarkButtons) buttons.push_back(dlg->GetDlgItem(id)->State());
+      });
   Run();
+  for (const auto& button : buttons) {
+    std::lock_guard<std::mutex> lock(button->mu);
+    EXPECT_FALSE(button->enabled) << button->id;
+  }
   EXPECT_FALSE(dlg->m_bUpdateCtl);
   EXPECT_FALSE(dlg->IsMarking());
   EXPECT_FALSE(bench.mgr.IsMarking());
