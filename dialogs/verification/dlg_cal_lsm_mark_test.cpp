@@ -181,12 +181,9 @@ TEST_F(MarkTest, StopWhileIdleOnlyTellsTheFrameAndTheManager) {
 TEST_F(MarkTest, CloseDuringARunStopsItAndNoControlChangesAfterwards) {
   bench.mgr.SetTimeFactor(0.01);
   std::vector<std::shared_ptr<orv::ui::WindowState>> buttons;  // kept past the window's end
-  bench.op.Select(IDC_CMB_PNTCOUNT, 1)
-      .Click(IDC_MARK_MCAL)
-      .WaitUntil(Marking(), "pending")
-      .Do([&] {
-        for (int id : kMarkButtons) buttons.push_back(dlg->GetDlgItem(id)->State());
-      });
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1).Click(IDC_MARK_MCAL).WaitUntil(Marking(), "pending").Do([&] {
+    for (int id : kMarkButtons) buttons.push_back(dlg->GetDlgItem(id)->State());
+  });
   Run();
   for (const auto& button : buttons) {
     std::lock_guard<std::mutex> lock(button->mu);

@@ -442,6 +442,41 @@ TEST_F(DlgCalLsmTest, SaveDialogNamesGetTheExtension) {
   EXPECT_FALSE(files[0].request.open);
 }
 
+// The hidden buttons' handlers, as something sending their notifications would run them.
+TEST_F(DlgCalLsmTest, HiddenSaveAsOpenAndGridMethodHandlers) {
+  const std::wstring path = bench.Path(L"as.cor");
+  FillThreeByThree();
+  bench.op.ChooseFile(bench.Path(L"as"))
+      .AnswerMessageBox(IDOK, L"保存成功")
+      .Do([this] { dlg->OnBnClickedSaveAs(); })
+      .Do([this, path] {
+        EXPECT_EQ(dlg->m_strCalFile, CString(path));
+        EXPECT_EQ(ItemText(IDC_CAL_FILE), CString(path));
+        // Save as writes no configuration key.
+        EXPECT_TRUE(bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
+                        .GetString(L"default", L"COR_FILENAME", L"")
+                        .IsEmpty());
+        dlg->m_strCalFile.Empty();
+      })
+      .ChooseFile(path)
+      .Do([this] { dlg->OnBnClickedLoadCalFile(); })
+      .Do([this, path] {
+        EXPECT_EQ(dlg->m_strCalFile, CString(path));
+        EXPECT_EQ(dlg->m_Grid.GetRowCount(), 10);
+        EXPECT_EQ(Cell(1, 1), L"-40.00000");
+        dlg->CheckDlgButton(IDC_GRID_METHOD, 1);
+        dlg->OnBnClickedGridMethod();
+        EXPECT_TRUE(Visible(IDC_SET_SCALEX));
+        dlg->CheckDlgButton(IDC_GRID_METHOD, 0);
+        dlg->OnBnClickedGridMethod();
+        EXPECT_FALSE(Visible(IDC_SCALE_LINES));
+      });
+  Run();
+  const auto files = bench.op.FileDialogs();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files[1].request.open);
+}
+
 TEST_F(DlgCalLsmTest, NewOnAnExistingFileAsksFirst) {
   GalvoCalRecord rec;
   rec.ValSize = 60;
