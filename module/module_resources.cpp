@@ -1,4 +1,4 @@
-// The module's load hooks (module/resource_hooks.h): its dialog templates, bitmaps and icons
+// The module's load hooks (resource_hooks.h): its dialog templates, bitmaps and icons
 // become a resource set of the process's chain, found by id. The set is the folder "resources"
 // beside the library when it is there (an installed module), else the source tree's folder the
 // build was made from. Loading thread only.
