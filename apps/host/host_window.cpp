@@ -20,6 +20,7 @@
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
+#include "dialogs/verification/figures.h"
 #include "dialogs/verification/sim_bench.h"
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
@@ -34,14 +35,6 @@ namespace {
 
 QString Q(const CString& text) {
   return QString::fromStdWString(text.str());
-}
-
-tagPathData Polyline(std::vector<tagPOINTF> points) {
-  tagPathData path;
-  path.nType = 0;
-  path.nCount = 1;
-  path.vLines.push_back(std::move(points));
-  return path;
 }
 
 }  // namespace
@@ -166,8 +159,8 @@ void HostWindow::BuildMenus() {
   calibration_->addAction(QStringLiteral("Y 比例线参数... (CDlgSetRV)"), this,
                           [this] { OpenScaleLines(1); });
   calibration_->addSeparator();
-  calibration_->addAction(QStringLiteral("标刻视场方框 (Mark a square of the field)"), this,
-                          [this] { MarkFieldSquare([](bool) {}); });
+  calibration_->addAction(QStringLiteral("标刻最大图形 (Mark the maximum figure)"), this,
+                          [this] { MarkMaxFigure([](bool) {}); });
   calibration_->addAction(QStringLiteral("停止标刻 (Stop marking)"), this, [this] {
     wchar_t every_device[] = L"";
     mgr_.StopMark(every_device, 1);
@@ -194,7 +187,7 @@ void HostWindow::ShowFrameState() {
   state_->setText(text);
 }
 
-void HostWindow::MarkFieldSquare(std::function<void(bool)> done) {
+void HostWindow::MarkMaxFigure(std::function<void(bool)> done) {
   const MarkInterlock lock = frame_.GetMarkInterlock();
   if (!lock.bDoorClosed || !lock.bReady || mgr_.IsMarking()) {
     statusBar()->showMessage(!lock.bDoorClosed ? QStringLiteral("安全门未关闭 (door open)")
@@ -207,17 +200,14 @@ void HostWindow::MarkFieldSquare(std::function<void(bool)> done) {
   if (mark_thread_.joinable()) mark_thread_.join();
   tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
   CUtil::InitCalPara(card);  // the card's correction file, loaded for the run as a dialog does
-  const float h = static_cast<float>(card.dFieldSize * 0.45), c = 4.0f;
-  std::vector<tagPathData> paths = {Polyline({{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}}),
-                                    Polyline({{-c, 0.0f}, {c, 0.0f}}),
-                                    Polyline({{0.0f, -c}, {0.0f, c}})};
+  std::vector<tagPathData> paths = orvcali::MaxFigure(card.CalPar.WorkSize);
   frame_.SetMarkIdle(false);
   frame_.PrepareMarkRun();
   CString device;
   device.Format(L"%d", ChosenCard());
   mark_thread_ = std::thread([this, paths = std::move(paths), card, device, done]() mutable {
     tagMarkCtlData ctl;
-    ctl.nMarkMode = 16;
+    ctl.nMarkMode = 10;  // the maximum figure's control code
     const bool ok = mgr_.MarkPathsSDK(device.str().data(), paths, &ctl, card, nullptr);
     frame_.SetMarkIdle(true);
     QMetaObject::invokeMethod(

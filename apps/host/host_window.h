@@ -53,10 +53,10 @@ class HostWindow : public QMainWindow {
   // The card chosen in the list (the first when none is chosen).
   int ChosenCard() const;
 
-  // Marks a square of the chosen card's field with its centre cross, as a module dialog would:
+  // Marks the verification dialog's maximum figure on the chosen card, as the dialog would:
   // interlock, PrepareMarkRun, SetMarkIdle(false), the run on a worker, SetMarkIdle(true).
   // Returns at once; done() runs on the GUI thread when the run has ended (false: refused).
-  void MarkFieldSquare(std::function<void(bool)> done);
+  void MarkMaxFigure(std::function<void(bool)> done);
 
   // Shows the frame's state (GUI thread).
   void ShowFrameState();

@@ -1,6 +1,6 @@
 // orvcali-host: the desktop host of the calibration module on the simulated laser.
 //   orvcali-host [--time-factor F] [--shot OUT.png] [--shot-verification OUT.png]
-// --shot marks a figure on the default card, writes a screenshot of the window with the marks
+// --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of the window with the marks
 // and exits (0 on success, 1 when marking or writing failed); bad usage exits with 2.
 // --shot-verification plays the verification dialog's main road in the real window (new file,
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     window.show();
     if (!shot.isEmpty()) {
       QTimer::singleShot(0, &window, [&] {
-        window.MarkFieldSquare([&](bool marked) {
+        window.MarkMaxFigure([&](bool marked) {
           window.View()->repaint();
           const bool saved = window.grab().save(shot, "PNG");
           if (!marked) std::fprintf(stderr, "orvcali-host: the figure was not marked\n");
