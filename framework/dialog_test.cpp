@@ -125,7 +125,7 @@ TEST_P(DialogTest, FilteredKeysReachTheGridEditorAndNeverCloseTheDialog) {
   KeysDlg dlg(true);
   op_.EditCell(1004, 1, 1, L"3.5")
       .Do([&] {
-        EXPECT_EQ(dlg.m_Grid.GetItemText(1, 1), L"3.5");
+        EXPECT_EQ(std::wstring(dlg.m_Grid.GetItemText(1, 1).GetString()), L"3.5");
         EXPECT_FALSE(dlg.m_Grid.IsEditing());
       })
       .EditCell(1004, 2, 2, L"9", false)

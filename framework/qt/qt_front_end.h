@@ -44,6 +44,17 @@ class QtFrontEnd : public FrontEnd {
   void WindowShown(WindowState* dialog) override;
   void WindowDestroyed(WindowState* w) override;
   void WindowChanged(WindowState* w) override;
+  // Scripted input goes through the widgets, as an operator's does: focus moves, clicks, typed
+  // text, activated items, key presses, the close box and Qt's own cell editor.
+  void InputFocus(WindowState* control) override;
+  void InputClick(WindowState* control) override;
+  void InputType(WindowState* edit, const std::wstring& text) override;
+  void InputSelect(WindowState* combo, int index) override;
+  void InputKey(WindowState* target, UINT virtual_key) override;
+  void InputNextControl(WindowState* dialog) override;
+  void InputClose(WindowState* dialog) override;
+  bool InputEditCell(WindowState* grid, int row, int column, const std::wstring& text,
+                     bool press_enter) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   bool ShowFileDialog(const FileDialogRequest& request, std::wstring* path) override;
 

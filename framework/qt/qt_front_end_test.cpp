@@ -225,6 +225,7 @@ TEST_F(QtTest, QtInputBecomesMessages) {
         dlg.GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
         qt_->Flush();
         QLineEdit* edit = W<QLineEdit>(dlg, 12);
+        edit->setFocus();
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(edit, &esc);
       });
