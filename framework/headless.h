@@ -72,6 +72,8 @@ class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
   bool ScriptDone() const;
   size_t PendingAnswers() const;
 
+  // Reports a failure of the script (a front end that carries out the script reports its own).
+  void Fail(const std::string& text);
   // Called with the text of every failure (default: written to standard error).
   void SetFailureHandler(std::function<void(const std::string&)> handler);
   // A modal loop whose script has ended and that stays open this long (real ms) fails and ends
@@ -96,7 +98,6 @@ class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
   };
 
   HeadlessOperator& Add(std::string what, std::function<bool()> run, int64_t timeout = 0);
-  void Fail(const std::string& text);
   WindowState* FindControl(int control_id, int scope) const;
   WindowState* UsableControl(int control_id, int scope, const std::string& what);
 

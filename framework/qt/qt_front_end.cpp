@@ -915,8 +915,30 @@ bool QtFrontEnd::InputEditCell(WindowState* grid, int row, int column, const std
   return ok;
 }
 
+namespace {
+
+QMessageBox::StandardButton ButtonFor(int answer) {
+  switch (answer) {
+    case IDOK:
+      return QMessageBox::Ok;
+    case IDCANCEL:
+      return QMessageBox::Cancel;
+    case IDYES:
+      return QMessageBox::Yes;
+    case IDNO:
+      return QMessageBox::No;
+    default:
+      return QMessageBox::NoButton;
+  }
+}
+
+}  // namespace
+
 int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
-  if (impl_->script_) return impl_->script_->ShowMessageBox(request);
+  HeadlessOperator* script = impl_->script_;
+  // A box from another thread takes the script's answer as it is: the GUI thread may be the
+  // one waiting for that thread.
+  if (script && !OnGuiThread()) return script->ShowMessageBox(request);
   int answer = IDOK;
   OnGui(impl_.get(), [&] {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -954,6 +976,18 @@ int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
     QMessageBox box(icon, Q(request.caption), Q(request.text), buttons, owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.open();
+    if (script) {
+      // The scripted operator answers with the box's own button.
+      int wanted = script->ShowMessageBox(request);
+      QAbstractButton* button = box.button(ButtonFor(wanted));
+      if (!button) {
+        script->Fail("message box \"" + box.text().toStdString() + "\" has no button for answer " +
+                     std::to_string(wanted));
+        answer = wanted;
+        return;
+      }
+      button->click();
+    }
     // While the box is up the thread's own messages and timers keep running, as in the
     // system's message box loop.
     std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
