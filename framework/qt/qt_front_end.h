@@ -8,8 +8,9 @@
 // Create it on the thread that owns the QApplication (the GUI thread) and install it with
 // SetFrontEnd. Model changes may come from any thread: they are collected and applied on the GUI
 // thread. Dialogs may run their loops on other threads; their widgets still live on the GUI thread.
-// Message boxes and file dialogs are the real Qt ones, unless a scripted operator is given, whose
-// answers and steps are then used (tests under QT_QPA_PLATFORM=offscreen).
+// Message boxes and file dialogs are the real Qt ones. With a scripted operator (tests under
+// QT_QPA_PLATFORM=offscreen) its steps run on the widgets, its message-box answers click the real
+// box's buttons, and its file-dialog answers are taken as they are.
 #pragma once
 
 #include <memory>
