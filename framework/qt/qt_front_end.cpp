@@ -520,7 +520,11 @@ class QtFrontEnd::Impl : public QObject {
     } else {
       w->setVisible(visible);
     }
-    if (s->queue && s->queue->Focus() == s && visible && enabled && !w->hasFocus() &&
+    // The focus follows the model; a widget inside the control (the grid's open cell editor)
+    // keeps it.
+    QWidget* focus = QApplication::focusWidget();
+    bool focus_inside = focus && (focus == w || w->isAncestorOf(focus));
+    if (s->queue && s->queue->Focus() == s && visible && enabled && !focus_inside &&
         s->kind != WindowKind::kDialog) {
       w->setFocus(Qt::OtherFocusReason);
     }
