@@ -34,7 +34,7 @@ inline void PrintTo(const TestFrontEnd& f, std::ostream* out) {
 std::vector<TestFrontEnd> TestFrontEnds();
 
 // Runs every TEST_P of a FrameworkTest suite on each front end of the binary.
-#define ORV_ON_EVERY_FRONT_END(suite)                                                  \
+#define ORV_ON_EVERY_FRONT_END(suite)                                             \
   INSTANTIATE_TEST_SUITE_P(FrontEnd, suite, ::testing::ValuesIn(TestFrontEnds()), \
                            [](const auto& info) { return info.param.name; })
 

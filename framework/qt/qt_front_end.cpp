@@ -171,9 +171,7 @@ class TableModel : public QAbstractTableModel {
     }
   }
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
-  int columnCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : cols_;
-  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : cols_; }
   QVariant data(const QModelIndex& index, int role) const override {
     std::lock_guard<std::mutex> lock(s_->mu);
     int r = index.row(), c = index.column();
@@ -856,7 +854,7 @@ void QtFrontEnd::InputSelect(WindowState* combo, int index) {
 }
 
 void QtFrontEnd::InputKey(WindowState* target, UINT virtual_key) {
-  int key = virtual_key == VK_RETURN ? Qt::Key_Return
+  int key = virtual_key == VK_RETURN   ? Qt::Key_Return
             : virtual_key == VK_ESCAPE ? Qt::Key_Escape
             : virtual_key == VK_TAB    ? Qt::Key_Tab
                                        : 0;
