@@ -87,9 +87,15 @@ class DialogTest : public FrameworkTest {
 
 TEST_P(DialogTest, MessageMapRoutesNotificationsInOrder) {
   KeysDlg dlg;
-  op_.Type(1019, L"x").Click(1000).Select(18029, 2).Do([&] {
-    EXPECT_EQ(dlg.SendMessage(WM_TEST_DONE, 7, 0), 42);
-  });
+  op_.Type(1019, L"x")
+      .MoveFocusAway()
+      .Do([&] {
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_EQ(focus ? focus->GetDlgCtrlID() : 0, 1000);  // the next tab stop
+      })
+      .Click(1000)
+      .Select(18029, 2)
+      .Do([&] { EXPECT_EQ(dlg.SendMessage(WM_TEST_DONE, 7, 0), 42); });
   op_.Click(IDCANCEL);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.events, (std::vector<std::string>{"killfocus", "reset", "sel 2", "done 7"}));
