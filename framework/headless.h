@@ -5,7 +5,8 @@
 // their answers from a queue, in order. Every box shown is recorded. Operator input goes only to
 // enabled, visible controls, as a real operator's would; anything the script cannot do, and any
 // box without a queued answer, is a failure reported to the failure handler (tests: ADD_FAILURE)
-// and kept in Failures().
+// and kept in Failures(). Each step hands its input to the installed front end
+// (FrontEnd::Input*): the headless one acts on the model, the Qt one goes through its widgets.
 //
 // Controls are found by id in the innermost modal dialog and then in its child forms, in the
 // order they were created; Within(template id) narrows the following steps to one dialog.
