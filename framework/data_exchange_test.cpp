@@ -72,7 +72,7 @@ class DataExchangeTest : public FrameworkTest {
   ExchangeDlg dlg_;
 };
 
-TEST_F(DataExchangeTest, LoadsMembersIntoControlsWithTheirShortestForm) {
+TEST_P(DataExchangeTest, LoadsMembersIntoControlsWithTheirShortestForm) {
   op_.Do([&] {
     EXPECT_EQ(Text(1018), L"120");
     EXPECT_EQ(Text(1019), L"100");
@@ -92,7 +92,7 @@ TEST_F(DataExchangeTest, LoadsMembersIntoControlsWithTheirShortestForm) {
   EXPECT_TRUE(op_.MessageBoxes().empty());
 }
 
-TEST_F(DataExchangeTest, RangeFailureKeepsEarlierMembersAndFocusesTheControl) {
+TEST_P(DataExchangeTest, RangeFailureKeepsEarlierMembersAndFocusesTheControl) {
   op_.Type(1019, L"130")
       .Type(18024, L"7")
       .Do([&] {
@@ -118,7 +118,7 @@ TEST_F(DataExchangeTest, RangeFailureKeepsEarlierMembersAndFocusesTheControl) {
   EXPECT_EQ(box.request.owner_dialog, 9100);
 }
 
-TEST_F(DataExchangeTest, AFailedConversionLeavesTheMember) {
+TEST_P(DataExchangeTest, AFailedConversionLeavesTheMember) {
   op_.Type(18012, L"x").Do([&] {
     dlg_.m_nScaleLines = 9;
     EXPECT_FALSE(dlg_.UpdateData(TRUE));
@@ -128,7 +128,7 @@ TEST_F(DataExchangeTest, AFailedConversionLeavesTheMember) {
   dlg_.DoModal();
 }
 
-TEST_F(DataExchangeTest, ConversionsAcceptOnlyWholeNumbers) {
+TEST_P(DataExchangeTest, ConversionsAcceptOnlyWholeNumbers) {
   struct Case {
     int id;
     const wchar_t* text;
@@ -164,18 +164,7 @@ TEST_F(DataExchangeTest, ConversionsAcceptOnlyWholeNumbers) {
   EXPECT_EQ(op_.PendingAnswers(), 0u);
 }
 
-TEST_F(DataExchangeTest, MessagesFollowTheLanguageSetting) {
-  TextLanguage en = TextLanguage::kEnglish;
-  SetFrameworkLanguageForTesting(&en);
-  EXPECT_EQ(TextParseInt(), L"Please enter a whole number.");
-  EXPECT_EQ(TextRangeReal(20, 1000, 6), L"Please enter a number from 20 to 1000.");
-  EXPECT_EQ(TextRangeInt(1, 9), L"Please enter a whole number from 1 to 9.");
-  TextLanguage zh = TextLanguage::kChinese;
-  SetFrameworkLanguageForTesting(&zh);
-  EXPECT_EQ(TextRangeReal(1, 100, 6), L"请输入 1 到 100 之间的数值。");
-}
-
-TEST_F(DataExchangeTest, OkStaysOpenWhileTheExchangeFails) {
+TEST_P(DataExchangeTest, OkStaysOpenWhileTheExchangeFails) {
   op_.Type(18021, L"9")
       .Click(IDOK)
       .Do([&] { EXPECT_FALSE(dlg_.IsEnded()); })
@@ -185,6 +174,8 @@ TEST_F(DataExchangeTest, OkStaysOpenWhileTheExchangeFails) {
   EXPECT_EQ(dlg_.DoModal(), IDOK);
   EXPECT_EQ(dlg_.m_dMarkSize, 2.0);
 }
+
+ORV_ON_EVERY_FRONT_END(DataExchangeTest);
 
 }  // namespace
 }  // namespace orv::ui

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "framework/data_exchange.h"
+#include "framework/internal.h"
 #include "framework/operator_services.h"
 #include "framework/test_support.h"
 
@@ -84,17 +85,23 @@ class DialogTest : public FrameworkTest {
   DialogTest() { AddDialog(9200, kKeysDialog); }
 };
 
-TEST_F(DialogTest, MessageMapRoutesNotificationsInOrder) {
+TEST_P(DialogTest, MessageMapRoutesNotificationsInOrder) {
   KeysDlg dlg;
-  op_.Type(1019, L"x").Click(1000).Select(18029, 2).Do([&] {
-    EXPECT_EQ(dlg.SendMessage(WM_TEST_DONE, 7, 0), 42);
-  });
+  op_.Type(1019, L"x")
+      .MoveFocusAway()
+      .Do([&] {
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_EQ(focus ? focus->GetDlgCtrlID() : 0, 1000);  // the next tab stop
+      })
+      .Click(1000)
+      .Select(18029, 2)
+      .Do([&] { EXPECT_EQ(dlg.SendMessage(WM_TEST_DONE, 7, 0), 42); });
   op_.Click(IDCANCEL);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.events, (std::vector<std::string>{"killfocus", "reset", "sel 2", "done 7"}));
 }
 
-TEST_F(DialogTest, DefaultKeysEndTheDialog) {
+TEST_P(DialogTest, DefaultKeysEndTheDialog) {
   struct Case {
     UINT key;
     INT_PTR result;
@@ -106,7 +113,7 @@ TEST_F(DialogTest, DefaultKeysEndTheDialog) {
   }
 }
 
-TEST_F(DialogTest, DisabledCancelIgnoresEscapeAndTheCloseBox) {
+TEST_P(DialogTest, DisabledCancelIgnoresEscapeAndTheCloseBox) {
   KeysDlg dlg;
   op_.Do([&] { dlg.GetDlgItem(IDCANCEL)->EnableWindow(FALSE); })
       .PressKey(VK_ESCAPE)
@@ -120,11 +127,11 @@ TEST_F(DialogTest, DisabledCancelIgnoresEscapeAndTheCloseBox) {
   EXPECT_EQ(dlg.events, (std::vector<std::string>{"close", "close"}));
 }
 
-TEST_F(DialogTest, FilteredKeysReachTheGridEditorAndNeverCloseTheDialog) {
+TEST_P(DialogTest, FilteredKeysReachTheGridEditorAndNeverCloseTheDialog) {
   KeysDlg dlg(true);
   op_.EditCell(1004, 1, 1, L"3.5")
       .Do([&] {
-        EXPECT_EQ(dlg.m_Grid.GetItemText(1, 1), L"3.5");
+        EXPECT_EQ(std::wstring(dlg.m_Grid.GetItemText(1, 1).GetString()), L"3.5");
         EXPECT_FALSE(dlg.m_Grid.IsEditing());
       })
       .EditCell(1004, 2, 2, L"9", false)
@@ -141,7 +148,7 @@ TEST_F(DialogTest, FilteredKeysReachTheGridEditorAndNeverCloseTheDialog) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-TEST_F(DialogTest, FixedCellsCannotBeEdited) {
+TEST_P(DialogTest, FixedCellsCannotBeEdited) {
   KeysDlg dlg;
   std::vector<std::string> failures;
   op_.SetFailureHandler([&](const std::string& f) { failures.push_back(f); });
@@ -168,7 +175,7 @@ BEGIN_MESSAGE_MAP(DefDlg, CDialogEx)
 ON_BN_CLICKED(18068, &DefDlg::OnAction)
 END_MESSAGE_MAP()
 
-TEST_F(DialogTest, EnterClicksTheDefaultButtonUnlessItIsDisabled) {
+TEST_P(DialogTest, EnterClicksTheDefaultButtonUnlessItIsDisabled) {
   AddDialog(9210, kDefDialog);
   {
     DefDlg dlg;
@@ -211,7 +218,7 @@ ON_BN_CLICKED(18068, &OuterDlg::OnAction)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-TEST_F(DialogTest, ModalLoopInsideAModalLoop) {
+TEST_P(DialogTest, ModalLoopInsideAModalLoop) {
   AddDialog(9210, kDefDialog);
   OuterDlg outer;
   int ticks_before = 0;
@@ -272,7 +279,7 @@ class FrameDlg : public CDialogEx {
   }
 };
 
-TEST_F(DialogTest, ChildFormsSitInsideTheirParentAndRouteTheirOwnControls) {
+TEST_P(DialogTest, ChildFormsSitInsideTheirParentAndRouteTheirOwnControls) {
   AddDialog(9300, kFrameDialog);
   AddDialog(9301, kFormDialog);
   FrameDlg dlg;
@@ -283,7 +290,10 @@ TEST_F(DialogTest, ChildFormsSitInsideTheirParentAndRouteTheirOwnControls) {
         CRect r;
         dlg.form.GetDlgItem(1019)->GetWindowRect(&r);
         dlg.ScreenToClient(&r);
-        EXPECT_EQ(r.left, dlg.placed.left + 15);  // 10 dialog units at 6 pixels per 4 units
+        const WindowState& form = *dlg.form.State();
+        EXPECT_EQ(r.left, dlg.placed.left + DialogUnitsToPixels(10, 10, 40, 14, form.unit_x,
+                                                                form.unit_y)
+                                                .left);  // the edit's 10 dialog units
         EXPECT_TRUE(dlg.form.GetDlgItem(1019)->IsWindowVisible());
       })
       .Focus(1019)
@@ -292,7 +302,7 @@ TEST_F(DialogTest, ChildFormsSitInsideTheirParentAndRouteTheirOwnControls) {
   EXPECT_FALSE(::IsWindow(dlg.form.m_hWnd));
 }
 
-TEST_F(DialogTest, OperatorCannotUseDisabledOrHiddenControlsAndRecordsUnexpectedBoxes) {
+TEST_P(DialogTest, OperatorCannotUseDisabledOrHiddenControlsAndRecordsUnexpectedBoxes) {
   KeysDlg dlg;
   std::vector<std::string> failures;
   op_.SetFailureHandler([&](const std::string& f) { failures.push_back(f); });
@@ -314,7 +324,7 @@ TEST_F(DialogTest, OperatorCannotUseDisabledOrHiddenControlsAndRecordsUnexpected
   EXPECT_EQ(op_.MessageBoxes()[0].request.owner_dialog, 9200);
 }
 
-TEST_F(DialogTest, FileDialogsTakeTheOperatorsChoice) {
+TEST_P(DialogTest, FileDialogsTakeTheOperatorsChoice) {
   namespace fs = std::filesystem;
   fs::path existing = fs::temp_directory_path() / ("orv_fd_" + std::to_string(::getpid()) + ".cor");
   std::ofstream(existing) << "x";
@@ -351,10 +361,12 @@ TEST_F(DialogTest, FileDialogsTakeTheOperatorsChoice) {
   fs::remove(existing);
 }
 
-TEST_F(DialogTest, MissingTemplateFailsDoModal) {
+TEST_P(DialogTest, MissingTemplateFailsDoModal) {
   CDialogEx dlg(9999);
   EXPECT_EQ(dlg.DoModal(), -1);
 }
+
+ORV_ON_EVERY_FRONT_END(DialogTest);
 
 }  // namespace
 }  // namespace orv::ui

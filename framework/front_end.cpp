@@ -4,7 +4,11 @@
 #include <atomic>
 #include <cmath>
 
+#include "framework/dialog.h"
+#include "framework/grid_ctrl.h"
+#include "framework/headless.h"
 #include "framework/message_queue.h"
+#include "framework/window_state.h"
 
 namespace orv::ui {
 
@@ -37,6 +41,48 @@ int FrontEnd::TextWidth(const std::wstring& text, const BaseUnits& units) {
   int width = 0;
   for (wchar_t c : text) width += (c >= 0x2E80) ? 2 * units.x : units.x;
   return width;
+}
+
+void FrontEnd::InputFocus(WindowState* control) {
+  OperatorSetFocus(control);
+}
+
+void FrontEnd::InputClick(WindowState* control) {
+  OperatorSetFocus(control);
+  OperatorClick(control);
+}
+
+void FrontEnd::InputType(WindowState* edit, const std::wstring& text) {
+  OperatorSetFocus(edit);
+  OperatorType(edit, text);
+}
+
+void FrontEnd::InputSelect(WindowState* combo, int index) {
+  OperatorSetFocus(combo);
+  OperatorSelect(combo, index);
+}
+
+void FrontEnd::InputKey(WindowState* target, UINT virtual_key) {
+  OperatorKey(target, virtual_key);
+}
+
+void FrontEnd::InputNextControl(WindowState* dialog) {
+  if (CDialog* d = dialog ? dynamic_cast<CDialog*>(dialog->wnd) : nullptr) d->NextDlgCtrl();
+}
+
+void FrontEnd::InputClose(WindowState* dialog) {
+  OperatorClose(dialog);
+}
+
+bool FrontEnd::InputEditCell(WindowState* grid, int row, int column, const std::wstring& text,
+                             bool press_enter) {
+  CGridCtrl* g = dynamic_cast<CGridCtrl*>(grid->wnd);
+  if (!g) return false;
+  OperatorSetFocus(grid);
+  if (!g->BeginEdit(row, column)) return false;
+  g->SetEditText(text.c_str());
+  if (press_enter) OperatorKey(grid, VK_RETURN);
+  return true;
 }
 
 FrontEnd& CurrentFrontEnd() {

@@ -73,6 +73,21 @@ class ORV_FRAMEWORK_API FrontEnd {
   virtual void WindowDestroyed(WindowState* w) { (void)w; }
   virtual void WindowChanged(WindowState* w) { (void)w; }
 
+  // Operator input from a script (the HeadlessOperator's steps), on the window's thread, for
+  // enabled, visible controls: the front end delivers it the way its own input arrives, so that
+  // scripted tests run through the same path as an operator. The defaults act on the model.
+  virtual void InputFocus(WindowState* control);
+  virtual void InputClick(WindowState* control);                        // focus, then a click
+  virtual void InputType(WindowState* edit, const std::wstring& text);  // focus, then the text
+  virtual void InputSelect(WindowState* combo, int index);              // focus, then the item
+  virtual void InputKey(WindowState* target, UINT virtual_key);         // the focused window
+  virtual void InputNextControl(WindowState* dialog);                   // the Tab key
+  virtual void InputClose(WindowState* dialog);                         // the close box
+  // Opens the grid's cell editor on (row, column), types the text and, with press_enter, commits
+  // it; false when the cell cannot be edited (fixed, or the grid is not editable).
+  virtual bool InputEditCell(WindowState* grid, int row, int column, const std::wstring& text,
+                             bool press_enter);
+
   // The operator's answers. The caller's thread blocks until answered.
   virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
   // True with the chosen full path in *path; false when cancelled.

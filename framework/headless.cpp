@@ -196,8 +196,7 @@ HeadlessOperator& HeadlessOperator::Type(int control_id, const std::wstring& tex
         Fail(what + ": not an editable edit box");
         return true;
       }
-      OperatorSetFocus(c);
-      OperatorType(c, text);
+      CurrentFrontEnd().InputType(c, text);
     }
     return true;
   });
@@ -206,10 +205,7 @@ HeadlessOperator& HeadlessOperator::Type(int control_id, const std::wstring& tex
 HeadlessOperator& HeadlessOperator::Click(int control_id) {
   std::string what = "click " + std::to_string(control_id);
   return Add(what, [this, control_id, what] {
-    if (WindowState* c = UsableControl(control_id, scope_, what)) {
-      OperatorSetFocus(c);
-      OperatorClick(c);
-    }
+    if (WindowState* c = UsableControl(control_id, scope_, what)) CurrentFrontEnd().InputClick(c);
     return true;
   });
 }
@@ -227,8 +223,7 @@ HeadlessOperator& HeadlessOperator::Select(int control_id, int index) {
         Fail(what + ": no such item");
         return true;
       }
-      OperatorSetFocus(c);
-      OperatorSelect(c, index);
+      CurrentFrontEnd().InputSelect(c, index);
     }
     return true;
   });
@@ -237,17 +232,15 @@ HeadlessOperator& HeadlessOperator::Select(int control_id, int index) {
 HeadlessOperator& HeadlessOperator::Focus(int control_id) {
   std::string what = "focus " + std::to_string(control_id);
   return Add(what, [this, control_id, what] {
-    if (WindowState* c = UsableControl(control_id, scope_, what)) OperatorSetFocus(c);
+    if (WindowState* c = UsableControl(control_id, scope_, what)) CurrentFrontEnd().InputFocus(c);
     return true;
   });
 }
 
 HeadlessOperator& HeadlessOperator::MoveFocusAway() {
   return Add("move the focus away", [] {
-    WindowState* dialog = ThreadQueue::Current()->ActiveModal();
-    if (dialog && dialog->wnd) {
-      if (CDialog* d = dynamic_cast<CDialog*>(dialog->wnd)) d->NextDlgCtrl();
-    }
+    if (WindowState* dialog = ThreadQueue::Current()->ActiveModal())
+      CurrentFrontEnd().InputNextControl(dialog);
     return true;
   });
 }
@@ -257,7 +250,7 @@ HeadlessOperator& HeadlessOperator::PressKey(UINT virtual_key) {
     std::shared_ptr<ThreadQueue> q = ThreadQueue::Current();
     WindowState* target = q->Focus();
     if (!target) target = q->ActiveModal();
-    OperatorKey(target, virtual_key);
+    if (target) CurrentFrontEnd().InputKey(target, virtual_key);
     return true;
   });
 }
@@ -269,18 +262,12 @@ HeadlessOperator& HeadlessOperator::EditCell(int grid_id, int row, int column,
   return Add(what, [this, grid_id, row, column, text, press_enter, what] {
     WindowState* c = UsableControl(grid_id, scope_, what);
     if (!c) return true;
-    CGridCtrl* grid = dynamic_cast<CGridCtrl*>(c->wnd);
-    if (!grid) {
+    if (!dynamic_cast<CGridCtrl*>(c->wnd)) {
       Fail(what + ": not a grid");
       return true;
     }
-    OperatorSetFocus(c);
-    if (!grid->BeginEdit(row, column)) {
+    if (!CurrentFrontEnd().InputEditCell(c, row, column, text, press_enter))
       Fail(what + ": the cell is fixed or the grid is not editable");
-      return true;
-    }
-    grid->SetEditText(text.c_str());
-    if (press_enter) OperatorKey(c, VK_RETURN);
     return true;
   });
 }
@@ -296,7 +283,7 @@ HeadlessOperator& HeadlessOperator::CloseBox() {
     if (!d)
       Fail("close box: no open dialog");
     else
-      OperatorClose(d->TopLevel());
+      CurrentFrontEnd().InputClose(d->TopLevel());
     return true;
   });
 }

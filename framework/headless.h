@@ -5,7 +5,8 @@
 // their answers from a queue, in order. Every box shown is recorded. Operator input goes only to
 // enabled, visible controls, as a real operator's would; anything the script cannot do, and any
 // box without a queued answer, is a failure reported to the failure handler (tests: ADD_FAILURE)
-// and kept in Failures().
+// and kept in Failures(). Each step hands its input to the installed front end
+// (FrontEnd::Input*): the headless one acts on the model, the Qt one goes through its widgets.
 //
 // Controls are found by id in the innermost modal dialog and then in its child forms, in the
 // order they were created; Within(template id) narrows the following steps to one dialog.
@@ -72,6 +73,8 @@ class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
   bool ScriptDone() const;
   size_t PendingAnswers() const;
 
+  // Reports a failure of the script (a front end that carries out the script reports its own).
+  void Fail(const std::string& text);
   // Called with the text of every failure (default: written to standard error).
   void SetFailureHandler(std::function<void(const std::string&)> handler);
   // A modal loop whose script has ended and that stays open this long (real ms) fails and ends
@@ -96,7 +99,6 @@ class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
   };
 
   HeadlessOperator& Add(std::string what, std::function<bool()> run, int64_t timeout = 0);
-  void Fail(const std::string& text);
   WindowState* FindControl(int control_id, int scope) const;
   WindowState* UsableControl(int control_id, int scope, const std::string& what);
 

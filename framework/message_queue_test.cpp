@@ -54,7 +54,7 @@ class MessageQueueTest : public FrameworkTest {
   MessageQueueTest() { AddDialog(9400, kWorkerDialog); }
 };
 
-TEST_F(MessageQueueTest, TimerSetFromAWorkerFiresOnTheDialogsThread) {
+TEST_P(MessageQueueTest, TimerSetFromAWorkerFiresOnTheDialogsThread) {
   WorkerDlg dlg;
   std::thread worker;
   op_.Select(18029, 1).Do([&] {
@@ -74,7 +74,7 @@ TEST_F(MessageQueueTest, TimerSetFromAWorkerFiresOnTheDialogsThread) {
   EXPECT_GE(ProcessClock().NowMs() - start, 10);
 }
 
-TEST_F(MessageQueueTest, PeriodicTimerRunsOnTheVirtualClockAndStopsWhenKilled) {
+TEST_P(MessageQueueTest, PeriodicTimerRunsOnTheVirtualClockAndStopsWhenKilled) {
   WorkerDlg dlg;
   int64_t start = 0;
   op_.Do([&] {
@@ -93,7 +93,7 @@ TEST_F(MessageQueueTest, PeriodicTimerRunsOnTheVirtualClockAndStopsWhenKilled) {
   EXPECT_GE(dlg.ticks, 3);
 }
 
-TEST_F(MessageQueueTest, SendFromAnotherThreadWaitsUntilTheDialogHandledIt) {
+TEST_P(MessageQueueTest, SendFromAnotherThreadWaitsUntilTheDialogHandledIt) {
   WorkerDlg dlg;
   std::thread worker;
   LRESULT result = 0;
@@ -112,7 +112,7 @@ TEST_F(MessageQueueTest, SendFromAnotherThreadWaitsUntilTheDialogHandledIt) {
   EXPECT_TRUE(handled_when_returned);
 }
 
-TEST_F(MessageQueueTest, ATipDialogOnItsOwnThreadIsClosedByASendFromAnother) {
+TEST_P(MessageQueueTest, ATipDialogOnItsOwnThreadIsClosedByASendFromAnother) {
   struct Tip : public WorkerDlg {
     std::atomic<HWND> shown{nullptr};
     BOOL OnInitDialog() override {
@@ -131,7 +131,7 @@ TEST_F(MessageQueueTest, ATipDialogOnItsOwnThreadIsClosedByASendFromAnother) {
   EXPECT_EQ(::SendMessage(tip.shown.load(), WM_TEST_SEND, 1, 0), 0);  // destroyed: no hang
 }
 
-TEST_F(MessageQueueTest, SendToAWindowWhoseThreadEndedReturnsAtOnce) {
+TEST_P(MessageQueueTest, SendToAWindowWhoseThreadEndedReturnsAtOnce) {
   WorkerDlg dlg;
   std::thread maker([&] { dlg.Create(9400); });
   maker.join();
@@ -140,7 +140,7 @@ TEST_F(MessageQueueTest, SendToAWindowWhoseThreadEndedReturnsAtOnce) {
   EXPECT_FALSE(dlg.handled);
 }
 
-TEST_F(MessageQueueTest, StateChangedByAWorkerIsSeenAtOnce) {
+TEST_P(MessageQueueTest, StateChangedByAWorkerIsSeenAtOnce) {
   WorkerDlg dlg;
   op_.Do([&] {
        std::thread worker([&] {
@@ -158,6 +158,8 @@ TEST_F(MessageQueueTest, StateChangedByAWorkerIsSeenAtOnce) {
       .Click(IDCANCEL);
   dlg.DoModal();
 }
+
+ORV_ON_EVERY_FRONT_END(MessageQueueTest);
 
 }  // namespace
 }  // namespace orv::ui

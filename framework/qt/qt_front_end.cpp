@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThread>
 #include <QWidget>
@@ -141,25 +142,36 @@ class ControlLabel : public QWidget {
 
 // Grid and list rows straight from the model, read under its lock cell by cell, so that only
 // the rows in view cost anything.
+// The view sees the row and column counts of the last Refresh, so that a worker adding rows
+// never changes them under it; a change of the counts resets the view, a change of cells only
+// redraws them (and leaves an open cell editor alone).
 class TableModel : public QAbstractTableModel {
  public:
   explicit TableModel(std::shared_ptr<WindowState> s) : s_(std::move(s)) {}
-  void Reset() {
-    beginResetModel();
-    endResetModel();
+  void Refresh() {
+    int rows = 0, cols = 0;
+    {
+      std::lock_guard<std::mutex> lock(s_->mu);
+      if (s_->grid) {
+        rows = static_cast<int>(s_->grid->rows.size());
+        cols = s_->grid->cols;
+      } else if (s_->list) {
+        rows = static_cast<int>(s_->list->rows.size());
+        cols = static_cast<int>(s_->list->columns.size());
+      }
+    }
+    if (rows != rows_ || cols != cols_) {
+      beginResetModel();
+      rows_ = rows;
+      cols_ = cols;
+      endResetModel();
+    } else if (rows > 0 && cols > 0) {
+      emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+      emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+    }
   }
-  int rowCount(const QModelIndex& parent) const override {
-    if (parent.isValid()) return 0;
-    std::lock_guard<std::mutex> lock(s_->mu);
-    if (s_->grid) return static_cast<int>(s_->grid->rows.size());
-    return s_->list ? static_cast<int>(s_->list->rows.size()) : 0;
-  }
-  int columnCount(const QModelIndex& parent) const override {
-    if (parent.isValid()) return 0;
-    std::lock_guard<std::mutex> lock(s_->mu);
-    if (s_->grid) return s_->grid->cols;
-    return s_->list ? static_cast<int>(s_->list->columns.size()) : 0;
-  }
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : cols_; }
   QVariant data(const QModelIndex& index, int role) const override {
     std::lock_guard<std::mutex> lock(s_->mu);
     int r = index.row(), c = index.column();
@@ -218,6 +230,19 @@ class TableModel : public QAbstractTableModel {
 
  private:
   std::shared_ptr<WindowState> s_;
+  int rows_ = 0, cols_ = 0;  // as the view knows them
+};
+
+// The grid's cell editor takes the cell's text once, when it opens; redraws of the grid while it
+// is open (a worker changing other cells, the focus moving) leave what the operator typed.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (editor->property("orv_loaded").toBool()) return;
+    editor->setProperty("orv_loaded", true);
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
 };
 
 }  // namespace
@@ -336,6 +361,7 @@ class QtFrontEnd::Impl : public QObject {
         t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         if (s->kind == WindowKind::kGrid) {
           t->horizontalHeader()->hide();
+          t->setItemDelegate(new CellDelegate(t));
           t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
         } else {
@@ -475,7 +501,7 @@ class QtFrontEnd::Impl : public QObject {
       case WindowKind::kListView:
       case WindowKind::kGrid: {
         auto* t = static_cast<QTableView*>(w);
-        if (rec.drawn != version) rec.table->Reset();
+        if (rec.drawn != version) rec.table->Refresh();
         for (size_t i = 0; i < widths.size(); ++i) {
           t->setColumnWidth(static_cast<int>(i), widths[i] > 0 ? widths[i] : 64);
         }
@@ -492,7 +518,11 @@ class QtFrontEnd::Impl : public QObject {
     } else {
       w->setVisible(visible);
     }
-    if (s->queue && s->queue->Focus() == s && visible && enabled && !w->hasFocus() &&
+    // The focus follows the model; a widget inside the control (the grid's open cell editor)
+    // keeps it.
+    QWidget* focus = QApplication::focusWidget();
+    bool focus_inside = focus && (focus == w || w->isAncestorOf(focus));
+    if (s->queue && s->queue->Focus() == s && visible && enabled && !focus_inside &&
         s->kind != WindowKind::kDialog) {
       w->setFocus(Qt::OtherFocusReason);
     }
@@ -576,6 +606,9 @@ class QtFrontEnd::Impl : public QObject {
     }
     Build(s, parent);
   }
+
+  // GUI thread: the widget of a window, drawn up to date, for scripted input.
+  QWidget* ForInput(WindowState* s);
 
   // ---- widget to model ----
 
@@ -677,7 +710,14 @@ void QtFrontEnd::WaitForWork(ThreadQueue& queue, int64_t deadline_ms) {
 }
 
 bool QtFrontEnd::IdleStep(ThreadQueue& queue) {
-  return impl_->script_ ? impl_->script_->IdleStep(queue) : false;
+  if (!impl_->script_) return false;
+  if (OnGuiThread()) {
+    // Idle means Qt's events too: what a widget queued in reply to the last step (a cell
+    // editor's commit, a redraw) belongs to that step, before the operator acts again.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (queue.HasWork()) return true;
+  }
+  return impl_->script_->IdleStep(queue);
 }
 
 BaseUnits QtFrontEnd::UnitsForFont(int points, const std::wstring& face) {
@@ -740,8 +780,167 @@ void QtFrontEnd::WindowChanged(WindowState* w) {
   impl_->MarkDirty(w);
 }
 
+namespace {
+
+void SendKey(QWidget* w, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+// The widget that takes a key meant for w: the focused widget when it lies inside w (the grid's
+// cell editor), else w itself.
+QWidget* KeyTarget(QWidget* w) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == w || w->isAncestorOf(focus)) ? focus : w;
+}
+
+}  // namespace
+
+QWidget* QtFrontEnd::Impl::ForInput(WindowState* s) {
+  FlushNow();  // the widgets show the model before the operator acts on them
+  auto it = records_.find(s);
+  return it == records_.end() ? nullptr : it->second.widget;
+}
+
+void QtFrontEnd::InputFocus(WindowState* control) {
+  OnGui(impl_.get(), [&] {
+    if (QWidget* w = impl_->ForInput(control))
+      w->setFocus(Qt::MouseFocusReason);
+    else
+      FrontEnd::InputFocus(control);
+  });
+}
+
+void QtFrontEnd::InputClick(WindowState* control) {
+  OnGui(impl_.get(), [&] {
+    auto* b = qobject_cast<QAbstractButton*>(impl_->ForInput(control));
+    if (!b) {
+      FrontEnd::InputClick(control);
+      return;
+    }
+    // A mouse click: the press takes the focus (an open cell editor commits), the release clicks.
+    b->setFocus(Qt::MouseFocusReason);
+    b->click();
+  });
+}
+
+void QtFrontEnd::InputType(WindowState* edit, const std::wstring& text) {
+  OnGui(impl_.get(), [&] {
+    auto* e = qobject_cast<QLineEdit*>(impl_->ForInput(edit));
+    if (!e) {
+      FrontEnd::InputType(edit, text);
+      return;
+    }
+    e->setFocus(Qt::MouseFocusReason);
+    e->selectAll();
+    e->insert(Q(text));
+  });
+}
+
+void QtFrontEnd::InputSelect(WindowState* combo, int index) {
+  OnGui(impl_.get(), [&] {
+    auto* c = qobject_cast<QComboBox*>(impl_->ForInput(combo));
+    if (!c) {
+      FrontEnd::InputSelect(combo, index);
+      return;
+    }
+    // What the open list does when the operator picks an entry.
+    c->setFocus(Qt::MouseFocusReason);
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+  });
+}
+
+void QtFrontEnd::InputKey(WindowState* target, UINT virtual_key) {
+  int key = virtual_key == VK_RETURN   ? Qt::Key_Return
+            : virtual_key == VK_ESCAPE ? Qt::Key_Escape
+            : virtual_key == VK_TAB    ? Qt::Key_Tab
+                                       : 0;
+  OnGui(impl_.get(), [&] {
+    QWidget* w = impl_->ForInput(target);
+    if (!w || !key) {
+      FrontEnd::InputKey(target, virtual_key);
+      return;
+    }
+    SendKey(KeyTarget(w), key);
+  });
+}
+
+void QtFrontEnd::InputNextControl(WindowState* dialog) {
+  OnGui(impl_.get(), [&] {
+    QWidget* w = impl_->ForInput(dialog);
+    if (!w) {
+      FrontEnd::InputNextControl(dialog);
+      return;
+    }
+    WindowState* focus = dialog->queue ? dialog->queue->Focus() : nullptr;
+    QWidget* f = focus ? impl_->ForInput(focus) : nullptr;
+    SendKey(KeyTarget(f ? f : w), Qt::Key_Tab);
+  });
+}
+
+void QtFrontEnd::InputClose(WindowState* dialog) {
+  OnGui(impl_.get(), [&] {
+    if (QWidget* w = impl_->ForInput(dialog))
+      w->close();
+    else
+      FrontEnd::InputClose(dialog);
+  });
+}
+
+bool QtFrontEnd::InputEditCell(WindowState* grid, int row, int column, const std::wstring& text,
+                               bool press_enter) {
+  bool ok = false;
+  OnGui(impl_.get(), [&] {
+    auto* t = qobject_cast<QTableView*>(impl_->ForInput(grid));
+    if (!t) {
+      ok = FrontEnd::InputEditCell(grid, row, column, text, press_enter);
+      return;
+    }
+    t->setFocus(Qt::MouseFocusReason);
+    QModelIndex index = t->model()->index(row, column);
+    if (!index.isValid() || !(t->model()->flags(index) & Qt::ItemIsEditable)) return;
+    t->setCurrentIndex(index);
+    t->edit(index);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>()) {
+      if (e->isVisible()) editor = e;
+    }
+    if (!editor) return;
+    editor->selectAll();
+    editor->insert(Q(text));
+    if (press_enter) SendKey(editor, Qt::Key_Return);
+    ok = true;
+  });
+  return ok;
+}
+
+namespace {
+
+QMessageBox::StandardButton ButtonFor(int answer) {
+  switch (answer) {
+    case IDOK:
+      return QMessageBox::Ok;
+    case IDCANCEL:
+      return QMessageBox::Cancel;
+    case IDYES:
+      return QMessageBox::Yes;
+    case IDNO:
+      return QMessageBox::No;
+    default:
+      return QMessageBox::NoButton;
+  }
+}
+
+}  // namespace
+
 int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
-  if (impl_->script_) return impl_->script_->ShowMessageBox(request);
+  HeadlessOperator* script = impl_->script_;
+  // A box from another thread takes the script's answer as it is: the GUI thread may be the
+  // one waiting for that thread.
+  if (script && !OnGuiThread()) return script->ShowMessageBox(request);
   int answer = IDOK;
   OnGui(impl_.get(), [&] {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -779,6 +978,18 @@ int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
     QMessageBox box(icon, Q(request.caption), Q(request.text), buttons, owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.open();
+    if (script) {
+      // The scripted operator answers with the box's own button.
+      int wanted = script->ShowMessageBox(request);
+      QAbstractButton* button = box.button(ButtonFor(wanted));
+      if (!button) {
+        script->Fail("message box \"" + box.text().toStdString() + "\" has no button for answer " +
+                     std::to_string(wanted));
+        answer = wanted;
+        return;
+      }
+      button->click();
+    }
     // While the box is up the thread's own messages and timers keep running, as in the
     // system's message box loop.
     std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();

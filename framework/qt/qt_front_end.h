@@ -8,8 +8,9 @@
 // Create it on the thread that owns the QApplication (the GUI thread) and install it with
 // SetFrontEnd. Model changes may come from any thread: they are collected and applied on the GUI
 // thread. Dialogs may run their loops on other threads; their widgets still live on the GUI thread.
-// Message boxes and file dialogs are the real Qt ones, unless a scripted operator is given, whose
-// answers and steps are then used (tests under QT_QPA_PLATFORM=offscreen).
+// Message boxes and file dialogs are the real Qt ones. With a scripted operator (tests under
+// QT_QPA_PLATFORM=offscreen) its steps run on the widgets, its message-box answers click the real
+// box's buttons, and its file-dialog answers are taken as they are.
 #pragma once
 
 #include <memory>
@@ -44,6 +45,17 @@ class QtFrontEnd : public FrontEnd {
   void WindowShown(WindowState* dialog) override;
   void WindowDestroyed(WindowState* w) override;
   void WindowChanged(WindowState* w) override;
+  // Scripted input goes through the widgets, as an operator's does: focus moves, clicks, typed
+  // text, activated items, key presses, the close box and Qt's own cell editor.
+  void InputFocus(WindowState* control) override;
+  void InputClick(WindowState* control) override;
+  void InputType(WindowState* edit, const std::wstring& text) override;
+  void InputSelect(WindowState* combo, int index) override;
+  void InputKey(WindowState* target, UINT virtual_key) override;
+  void InputNextControl(WindowState* dialog) override;
+  void InputClose(WindowState* dialog) override;
+  bool InputEditCell(WindowState* grid, int row, int column, const std::wstring& text,
+                     bool press_enter) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   bool ShowFileDialog(const FileDialogRequest& request, std::wstring* path) override;
 

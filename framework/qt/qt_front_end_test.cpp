@@ -225,11 +225,45 @@ TEST_F(QtTest, QtInputBecomesMessages) {
         dlg.GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
         qt_->Flush();
         QLineEdit* edit = W<QLineEdit>(dlg, 12);
+        edit->setFocus();
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(edit, &esc);
       });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.clicks, 1);
+}
+
+// A worker changing the grid while the operator types in a cell: the editor stays open with the
+// operator's text, Enter commits it and Escape drops it.
+TEST_F(QtTest, AnOpenCellEditorOutlivesGridChanges) {
+  CDialogEx dlg(9500);
+  auto grid = [&] { return static_cast<CGridCtrl*>(dlg.GetDlgItem(17)); };
+  auto worker_changes_the_grid = [&](const wchar_t* text) {
+    std::thread worker([&] { grid()->SetItemText(3, 1, text); });
+    worker.join();
+    qt_->Flush();  // drawn while the editor is open
+  };
+  op_.Do([&] {
+       grid()->SetEditable(TRUE);
+       grid()->SetColumnCount(3);
+       grid()->SetRowCount(4);
+       grid()->SetFixedRowCount(1);
+       grid()->SetFixedColumnCount(1);
+     })
+      .EditCell(17, 1, 1, L"2.5", false)
+      .Do([&] { worker_changes_the_grid(L"-40.0000"); })
+      .PressKey(VK_RETURN)
+      .EditCell(17, 2, 1, L"7", false)
+      .Do([&] { worker_changes_the_grid(L"-20.0000"); })
+      .PressKey(VK_ESCAPE)
+      .Do([&] {
+        EXPECT_FALSE(dlg.IsEnded());  // the editor took the Escape
+        EXPECT_EQ(std::wstring(grid()->GetItemText(1, 1).GetString()), L"2.5");
+        EXPECT_EQ(std::wstring(grid()->GetItemText(2, 1).GetString()), L"");
+        EXPECT_EQ(W<QTableView>(dlg, 17)->model()->index(3, 1).data().toString(), "-20.0000");
+      })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST_F(QtTest, ScreenshotIsWrittenAsPng) {
