@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 build/bin/orvcali demo
