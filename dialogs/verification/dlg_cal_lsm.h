@@ -119,6 +119,8 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   // Shows m_vFit in the table and in the result line.
   void ShowFit();
   void ClearFit();
+  // One numbered table row per point slot (1..rows), with the stack's points in format.
+  void FillGridRows(const tagStack& stk, int rows, const wchar_t* format);
 
   // What the worker marks, copied from the members above before it starts; only it reads them
   // until it returns.

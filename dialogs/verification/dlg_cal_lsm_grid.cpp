@@ -30,24 +30,26 @@ void CDlgCalLsm::SetGridHeader() {
   m_Grid.SetItemText(0, 4, lang->GetString(L"IDS_CALIB_YV-REAL"));
 }
 
-void CDlgCalLsm::SetGridData(const tagStack& stk) {
-  ClearFit();
-  const int n = stk.order;
-  const int count = n * n;
+void CDlgCalLsm::FillGridRows(const tagStack& stk, int rows, const wchar_t* format) {
   m_Grid.SetEditable(TRUE);
-  m_Grid.SetRowCount(count + 1);
+  m_Grid.SetRowCount(rows + 1);
   m_Grid.DeleteNonFixedRows();
-  for (int k = 1; k <= count; ++k) {
+  for (int k = 1; k <= rows; ++k) {
     CString number;
     number.Format(L"%d", k);
     const int row = m_Grid.InsertRow(number);
-    if (static_cast<int>(stk.Points.size()) < k) continue;
+    if (static_cast<int>(stk.Points.size()) < k) continue;  // a row without its point stays empty
     const tagCalPoint& p = stk.Points[k - 1];
-    m_Grid.SetItemText(row, 1, Format4(L"%3.05f", p.xNominal));
-    m_Grid.SetItemText(row, 2, Format4(L"%3.05f", p.yNominal));
-    m_Grid.SetItemText(row, 3, Format4(L"%3.05f", p.xMeasured));
-    m_Grid.SetItemText(row, 4, Format4(L"%3.05f", p.yMeasured));
+    m_Grid.SetItemText(row, 1, Format4(format, p.xNominal));
+    m_Grid.SetItemText(row, 2, Format4(format, p.yNominal));
+    m_Grid.SetItemText(row, 3, Format4(format, p.xMeasured));
+    m_Grid.SetItemText(row, 4, Format4(format, p.yMeasured));
   }
+}
+
+void CDlgCalLsm::SetGridData(const tagStack& stk) {
+  ClearFit();
+  FillGridRows(stk, stk.order * stk.order, L"%3.05f");
   m_Grid.AutoSize();
   Invalidate();
 }
@@ -88,20 +90,7 @@ void CDlgCalLsm::OnCbnSelchangeCmbPntcount() {
   if (i < 0) return;
   ClearFit();
   const tagStack stack = Rec().Stacks[i];
-  const int count = static_cast<int>(stack.Points.size());
-  m_Grid.SetEditable(TRUE);
-  m_Grid.SetRowCount(count + 1);
-  m_Grid.DeleteNonFixedRows();
-  for (int k = 1; k <= count; ++k) {
-    CString number;
-    number.Format(L"%d", k);
-    const int row = m_Grid.InsertRow(number);
-    const tagCalPoint& p = stack.Points[k - 1];
-    m_Grid.SetItemText(row, 1, Format4(L"%3.04f", p.xNominal));
-    m_Grid.SetItemText(row, 2, Format4(L"%3.04f", p.yNominal));
-    m_Grid.SetItemText(row, 3, Format4(L"%3.04f", p.xMeasured));
-    m_Grid.SetItemText(row, 4, Format4(L"%3.04f", p.yMeasured));
-  }
+  FillGridRows(stack, static_cast<int>(stack.Points.size()), L"%3.04f");
   m_Grid.Refresh();
 }
 
