@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "apps/orvcali/cli_args.h"
-#include "module/store_only_mgr.h"
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/engine_lib.h"
 #include "calibration/ini_file.h"
+#include "calibration/scale_lines.h"
 #include "calibration/util.h"
 #include "engine/galvofit.h"
+#include "module/store_only_mgr.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
@@ -38,16 +39,7 @@ void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
   stack.Points = std::move(points);
   if (slot == 0) {
     stack.LineCount = lines;
-    const size_t count = lines > 0 ? static_cast<size_t>(lines) : 0;
-    auto extend = [count](std::vector<double>& v, auto fill) {
-      while (v.size() < count) v.push_back(fill(v.size()));
-    };
-    extend(stack.XT, [](size_t) { return 0.0; });
-    extend(stack.XA, [&](size_t i) { return i < stack.XT.size() ? stack.XT[i] : 0.0; });
-    extend(stack.XR, [](size_t) { return 1.0; });
-    extend(stack.YT, [](size_t) { return 0.0; });
-    extend(stack.YA, [&](size_t i) { return i < stack.YT.size() ? stack.YT[i] : 0.0; });
-    extend(stack.YR, [](size_t) { return 1.0; });
+    ExtendScaleLines(stack, lines);
   }
 }
 

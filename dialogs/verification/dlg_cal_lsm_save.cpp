@@ -5,6 +5,7 @@
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
+#include "calibration/scale_lines.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "engine/galvofit.h"
 #include "module/lang.h"
@@ -100,16 +101,7 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
   if (i == 0) {
     stack.grid = m_bGridMethod;
     stack.LineCount = m_nScaleLines;
-    const size_t count = m_nScaleLines > 0 ? static_cast<size_t>(m_nScaleLines) : 0;
-    auto extend = [count](std::vector<double>& v, auto fill) {
-      while (v.size() < count) v.push_back(fill(v.size()));
-    };
-    extend(stack.XT, [](size_t) { return 0.0; });
-    extend(stack.XA, [&](size_t j) { return j < stack.XT.size() ? stack.XT[j] : 0.0; });
-    extend(stack.XR, [](size_t) { return 1.0; });
-    extend(stack.YT, [](size_t) { return 0.0; });
-    extend(stack.YA, [&](size_t j) { return j < stack.YT.size() ? stack.YT[j] : 0.0; });
-    extend(stack.YR, [](size_t) { return 1.0; });
+    ExtendScaleLines(stack, m_nScaleLines);
   }
 
   CCalAlg alg;
