@@ -47,12 +47,12 @@ CString CSimMarkMgr::AddCard(const tagLmcPar& card, uint64_t head_seed) {
 
 void CSimMarkMgr::AddDefaultCards() {
   tagLmcPar first;
-  first.strName = L"LMC1";
+  first.strName = L"Card1";
   first.dFieldSize = 100.0;
   first.CalPar.WorkSize = 100.0;
   AddCard(first, orv::sim::ScanHead::kNominalSeed);
   tagLmcPar second;
-  second.strName = L"LMC2";
+  second.strName = L"Card2";
   second.dFieldSize = 160.0;
   second.CalPar.WorkSize = 160.0;
   second.CalPar.ValSize = 120.0;

@@ -39,7 +39,7 @@ class ORVBASE_API CSimMarkMgr : public CBaseMarkMgr {
   // Adds a card whose head is seeded with head_seed (0: the nominal head); its device number is
   // its position in the card list ("0", "1", ...). Returns that device number.
   CString AddCard(const tagLmcPar& card, uint64_t head_seed);
-  // The simulated laser's two cards: "LMC1" (100 mm field, nominal head) and "LMC2" (160 mm,
+  // The simulated laser's two cards: "Card1" (100 mm field, nominal head) and "Card2" (160 mm,
   // head seed 7), neither using a correction file.
   void AddDefaultCards();
 

@@ -158,11 +158,11 @@ TEST_F(SimMarkMgrTest, DevicesAndCards) {
   EXPECT_FALSE(mgr.MarkPathsSDK(garbage, Square(5.0f), &ctl, Card(0), nullptr));
   EXPECT_EQ(mgr.Surface().LineCount(), 0u);
   EXPECT_EQ(FindCardByName(&mgr, L"lmc2")->dFieldSize, 160.0);
-  EXPECT_EQ(FindCardByName(&mgr, L"none")->strName, L"LMC1");
+  EXPECT_EQ(FindCardByName(&mgr, L"none")->strName, L"Card1");
 
   CSimMarkMgr empty;
   EXPECT_TRUE(empty.GetFirstValidDevNoByDocId(doc).IsEmpty());
-  EXPECT_EQ(FindCardByName(&empty, L"LMC1"), nullptr);
+  EXPECT_EQ(FindCardByName(&empty, L"Card1"), nullptr);
 }
 
 TEST_F(SimMarkMgrTest, NewSheetKeepsRunNumbersGoing) {

@@ -40,7 +40,7 @@ class VerificationBench {
   explicit VerificationBench(bool with_frame = true);
   ~VerificationBench();
 
-  // A dialog on the first card ("LMC1", 100 mm field), the card copied in as the host does.
+  // A dialog on the first card ("Card1", 100 mm field), the card copied in as the host does.
   std::unique_ptr<CDlgCalLsm> NewDialog();
 
   std::wstring Path(const std::wstring& name) const { return folder_.File(name); }
