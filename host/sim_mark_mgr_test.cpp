@@ -157,7 +157,7 @@ TEST_F(SimMarkMgrTest, DevicesAndCards) {
   EXPECT_FALSE(mgr.MarkPathsSDK(unknown, Square(5.0f), &ctl, Card(0), nullptr));
   EXPECT_FALSE(mgr.MarkPathsSDK(garbage, Square(5.0f), &ctl, Card(0), nullptr));
   EXPECT_EQ(mgr.Surface().LineCount(), 0u);
-  EXPECT_EQ(FindCardByName(&mgr, L"lmc2")->dFieldSize, 160.0);
+  EXPECT_EQ(FindCardByName(&mgr, L"card2")->dFieldSize, 160.0);
   EXPECT_EQ(FindCardByName(&mgr, L"none")->strName, L"Card1");
 
   CSimMarkMgr empty;
