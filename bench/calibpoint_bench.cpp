@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The card every thread maps through; prepared once.
 tagLmcPar* PreparedCard() {
   static tagLmcPar* card = [] {

@@ -10,16 +10,15 @@
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
 #include "module/mark_mgr.h"
+#include "module/store_only_mgr.h"
 #include "platform/debug_sink.h"
 #include "platform/files.h"
-#include "module/store_only_mgr.h"
 #include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
 
 namespace {
 
 using orv_testing::PutEngine;
-
 
 class CalAlgTest : public testing::Test {
  protected:

@@ -19,10 +19,10 @@ class CIniFile;
 // use-correction-file flag, the correction file's path and the calibration record.
 struct tagLmcPar {
   CString strName;
-  int32_t nUseCorFile = 0;    // non-zero: the card marks through its correction file
-  CString strCorFile;         // full path of the correction file
-  GalvoCalRecord CalPar;      // the card's calibration record
-  double dFieldSize = 100.0;  // the card's field size in mm
+  int32_t nUseCorFile = 0;     // non-zero: the card marks through its correction file
+  CString strCorFile;          // full path of the correction file
+  GalvoCalRecord CalPar;       // the card's calibration record
+  double dFieldSize = 100.0;   // the card's field size in mm
   double dMarkSpeed = 2000.0;  // mm/s along a marked line
   double dJumpSpeed = 5000.0;  // mm/s between lines, laser off
 };

@@ -19,9 +19,9 @@ struct LocalTime {
 class ORV_PLATFORM_API Clock {
  public:
   virtual ~Clock();
-  virtual int64_t NowMs() = 0;           // monotonic
-  virtual int64_t UnixSeconds() = 0;     // wall clock
-  virtual LocalTime Local() = 0;         // wall clock, local time zone
+  virtual int64_t NowMs() = 0;        // monotonic
+  virtual int64_t UnixSeconds() = 0;  // wall clock
+  virtual LocalTime Local() = 0;      // wall clock, local time zone
   virtual void SleepMs(int64_t ms) = 0;
   // Waits on cv (lock held) until ready() or timeout_ms passes; returns ready().
   // timeout_ms < 0 waits without limit.

@@ -13,10 +13,16 @@ bool InSet(wchar_t c, const wchar_t* set) {
   return set != nullptr && c != 0 && std::wcschr(set, c) != nullptr;
 }
 
-wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
-wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c; }
+wchar_t LowerAscii(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
+}
+wchar_t UpperAscii(wchar_t c) {
+  return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c;
+}
 
-const wchar_t* NonNull(const wchar_t* text) { return text ? text : L""; }
+const wchar_t* NonNull(const wchar_t* text) {
+  return text ? text : L"";
+}
 
 // Rewrites a Windows-style wide format into one glibc's vswprintf reads the same way:
 // "%s"/"%c" become "%ls"/"%lc", "%S"/"%hs" become "%s", "%C"/"%hc" become "%c", and the
@@ -54,8 +60,8 @@ std::wstring TranslateFormat(const wchar_t* fmt) {
     } else if (*p == L'h' && (p[1] == L's' || p[1] == L'c' || p[1] == L'S' || p[1] == L'C')) {
       narrow = true;
       ++p;
-    } else if ((*p == L'l' || *p == L'w') && (p[1] == L's' || p[1] == L'c' || p[1] == L'S' ||
-                                               p[1] == L'C')) {
+    } else if ((*p == L'l' || *p == L'w') &&
+               (p[1] == L's' || p[1] == L'c' || p[1] == L'S' || p[1] == L'C')) {
       wide = true;
       ++p;
     } else {
@@ -184,7 +190,9 @@ CString CString::Right(int count) const {
   return CString(s_.substr(s_.size() - static_cast<size_t>(count)));
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const {
+  return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const {
   if (first < 0) first = 0;
@@ -192,7 +200,9 @@ CString CString::Mid(int first, int count) const {
   return CString(s_.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim() {
+  return TrimRight().TrimLeft();
+}
 
 CString& CString::TrimLeft() {
   size_t i = 0;
@@ -208,7 +218,9 @@ CString& CString::TrimRight() {
   return *this;
 }
 
-CString& CString::Trim(const wchar_t* chars) { return TrimRight(chars).TrimLeft(chars); }
+CString& CString::Trim(const wchar_t* chars) {
+  return TrimRight(chars).TrimLeft(chars);
+}
 
 CString& CString::TrimLeft(const wchar_t* chars) {
   size_t i = 0;
@@ -267,7 +279,8 @@ int CString::Insert(int index, const wchar_t* text) {
 
 int CString::Delete(int index, int count) {
   if (index < 0) index = 0;
-  if (count > 0 && index < GetLength()) s_.erase(static_cast<size_t>(index), static_cast<size_t>(count));
+  if (count > 0 && index < GetLength())
+    s_.erase(static_cast<size_t>(index), static_cast<size_t>(count));
   return GetLength();
 }
 
@@ -285,9 +298,19 @@ void CString::AppendFormat(const wchar_t* format, ...) {
   va_end(args);
 }
 
-void CString::FormatV(const wchar_t* format, va_list args) { s_ = orv::FormatWide(format, args); }
+void CString::FormatV(const wchar_t* format, va_list args) {
+  s_ = orv::FormatWide(format, args);
+}
 
-CString operator+(const CString& a, const CString& b) { return CString(a.str() + b.str()); }
-CString operator+(const CString& a, const wchar_t* b) { return CString(a.str() + (b ? b : L"")); }
-CString operator+(const wchar_t* a, const CString& b) { return CString((a ? a : L"") + b.str()); }
-CString operator+(const CString& a, wchar_t b) { return CString(a.str() + b); }
+CString operator+(const CString& a, const CString& b) {
+  return CString(a.str() + b.str());
+}
+CString operator+(const CString& a, const wchar_t* b) {
+  return CString(a.str() + (b ? b : L""));
+}
+CString operator+(const wchar_t* a, const CString& b) {
+  return CString((a ? a : L"") + b.str());
+}
+CString operator+(const CString& a, wchar_t b) {
+  return CString(a.str() + b);
+}

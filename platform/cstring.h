@@ -16,7 +16,7 @@ class ORV_PLATFORM_API CString {
   CString() = default;
   CString(const wchar_t* text);  // NOLINT: implicit, as the code it stands in for
   CString(const wchar_t* text, int length);
-  CString(const std::wstring& text) : s_(text) {}  // NOLINT
+  CString(const std::wstring& text) : s_(text) {}        // NOLINT
   CString(std::wstring&& text) : s_(std::move(text)) {}  // NOLINT
   CString(wchar_t ch, int repeat = 1);
 
@@ -33,9 +33,15 @@ class ORV_PLATFORM_API CString {
   void SetAt(int index, wchar_t ch);
 
   CString& operator=(const wchar_t* text);
-  CString& operator+=(const CString& text) { s_ += text.s_; return *this; }
+  CString& operator+=(const CString& text) {
+    s_ += text.s_;
+    return *this;
+  }
   CString& operator+=(const wchar_t* text);
-  CString& operator+=(wchar_t ch) { s_ += ch; return *this; }
+  CString& operator+=(wchar_t ch) {
+    s_ += ch;
+    return *this;
+  }
 
   // Comparisons: plain code-unit order; the NoCase forms fold A-Z only.
   int Compare(const wchar_t* other) const;
@@ -81,11 +87,21 @@ ORV_PLATFORM_API CString operator+(const CString& a, const CString& b);
 ORV_PLATFORM_API CString operator+(const CString& a, const wchar_t* b);
 ORV_PLATFORM_API CString operator+(const wchar_t* a, const CString& b);
 ORV_PLATFORM_API CString operator+(const CString& a, wchar_t b);
-inline bool operator==(const CString& a, const CString& b) { return a.str() == b.str(); }
-inline bool operator==(const CString& a, const wchar_t* b) { return a.Compare(b) == 0; }
-inline bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-inline bool operator!=(const CString& a, const wchar_t* b) { return !(a == b); }
-inline bool operator<(const CString& a, const CString& b) { return a.str() < b.str(); }
+inline bool operator==(const CString& a, const CString& b) {
+  return a.str() == b.str();
+}
+inline bool operator==(const CString& a, const wchar_t* b) {
+  return a.Compare(b) == 0;
+}
+inline bool operator!=(const CString& a, const CString& b) {
+  return !(a == b);
+}
+inline bool operator!=(const CString& a, const wchar_t* b) {
+  return !(a == b);
+}
+inline bool operator<(const CString& a, const CString& b) {
+  return a.str() < b.str();
+}
 
 namespace orv {
 

@@ -14,22 +14,17 @@ struct FormatCase {
 
 TEST(CStringFormat, RealsFollowPrintf) {
   const FormatCase cases[] = {
-      {L"%e", 100.0, L"1.000000e+02"},
-      {L"%e", 0.10000000149011612, L"1.000000e-01"},
-      {L"%3.05f", -40.0, L"-40.00000"},
-      {L"%3.05f", 1.5, L"1.50000"},
-      {L"%03.6f", 0.0, L"0.000000"},
-      {L"%03.6f", -40.3125, L"-40.312500"},
-      {L"%3.04f", 2.0, L"2.0000"},
-      {L"%3.0f", 80.0, L" 80"},
-      {L"%0.1f", 20.05, L"20.1"},
-      {L"%.3f", HUGE_VAL, L"inf"},
+      {L"%e", 100.0, L"1.000000e+02"},  {L"%e", 0.10000000149011612, L"1.000000e-01"},
+      {L"%3.05f", -40.0, L"-40.00000"}, {L"%3.05f", 1.5, L"1.50000"},
+      {L"%03.6f", 0.0, L"0.000000"},    {L"%03.6f", -40.3125, L"-40.312500"},
+      {L"%3.04f", 2.0, L"2.0000"},      {L"%3.0f", 80.0, L" 80"},
+      {L"%0.1f", 20.05, L"20.1"},       {L"%.3f", HUGE_VAL, L"inf"},
   };
   for (const auto& c : cases) {
     CString s;
     s.Format(c.format, c.value);
-    EXPECT_EQ(s.str(), c.expected) << "format " << CString(c.format).GetLength() << " value "
-                                   << c.value;
+    EXPECT_EQ(s.str(), c.expected)
+        << "format " << CString(c.format).GetLength() << " value " << c.value;
   }
 }
 

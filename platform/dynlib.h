@@ -13,9 +13,9 @@ using LibHandle = void*;
 
 enum DynLibError : int {
   kDynLibOk = 0,
-  kDynLibNotFound = 126,     // the file is missing
-  kDynLibLoadFailed = 193,   // the file exists but could not be loaded
-  kDynLibNoEntry = 127,      // an entry is missing
+  kDynLibNotFound = 126,    // the file is missing
+  kDynLibLoadFailed = 193,  // the file exists but could not be loaded
+  kDynLibNoEntry = 127,     // an entry is missing
 };
 
 // dlopen(RTLD_NOW | RTLD_LOCAL); nullptr on failure.

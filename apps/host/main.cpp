@@ -1,7 +1,8 @@
 // orvcali-host: the desktop host of the calibration module on the simulated laser.
 //   orvcali-host [--time-factor F] [--shot OUT.png] [--shot-verification OUT.png]
-// --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of the window with the marks
-// and exits (0 on success, 1 when marking or writing failed); bad usage exits with 2.
+// --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of
+// the window with the marks and exits (0 on success, 1 when marking or writing failed); bad usage
+// exits with 2.
 // --shot-verification plays the verification dialog's main road in the real window (new file,
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
 // screenshot after the save and exits; its data folder is a temporary one.

@@ -7,7 +7,7 @@ namespace orvcali {
 int CmdInfo(int argc, char** argv);
 int CmdFit(int argc, char** argv);
 int CmdMap(int argc, char** argv);
-int CmdSim(int argc, char** argv);   // "sim measure" and "sim verify"
+int CmdSim(int argc, char** argv);  // "sim measure" and "sim verify"
 int CmdDemo(int argc, char** argv);
 
 }  // namespace orvcali
