@@ -15,7 +15,7 @@ void Usage() {
                "       orvcali sim measure --points N --area V --field W [--through FILE.cor]"
                " [--seed S] [--noise MM]\n"
                "       orvcali sim verify FILE.cor --area V --field W [--grid N] [--seed S]\n"
-               "       orvcali demo\n");
+               "       orvcali demo [--out DIR] [--seed S]\n");
 }
 
 }  // namespace
