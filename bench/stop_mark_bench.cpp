@@ -14,10 +14,8 @@ namespace {
 std::vector<tagPathData> Hatch(int lines) {
   std::vector<tagPathData> paths;
   for (int i = 0; i < lines; ++i) {
-    tagPathData path;
     const float y = -40.0f + 80.0f * i / lines;
-    path.vLines.push_back({{-40.0f, y}, {40.0f, y}});
-    paths.push_back(std::move(path));
+    paths.push_back(Polyline({{-40.0f, y}, {40.0f, y}}));
   }
   return paths;
 }

@@ -435,9 +435,9 @@ int CWnd::ReleaseDC(CDC* dc) {
 void CWnd::SetFont(CFont* font, BOOL redraw) {
   (void)redraw;
   if (!font) return;
-  orv::ui::FontSpec spec = font->Spec();
+  const orv::ui::FontSpec description = font->Description();
   ChangeState(Live(), [&](WindowState& s) {
-    s.font = spec;
+    s.font = description;
     return true;
   });
 }

@@ -118,7 +118,7 @@ class ORV_FRAMEWORK_API CFont {
                   BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCTSTR face);
   BOOL CreatePointFont(int point_size_tenths, LPCTSTR face);
   BOOL DeleteObject();
-  const orv::ui::FontSpec& Spec() const { return spec_; }
+  const orv::ui::FontSpec& Description() const { return spec_; }
   bool IsCreated() const { return created_; }
 
  private:

@@ -19,16 +19,8 @@ using orv::host::BurntLine;
 using orv::host::PointMm;
 using orv::sim::Point2;
 
-tagPathData Line(std::vector<tagPOINTF> points) {
-  tagPathData path;
-  path.nType = 0;
-  path.nCount = 1;
-  path.vLines.push_back(std::move(points));
-  return path;
-}
-
 std::vector<tagPathData> Square(float half) {
-  return {Line({{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})};
+  return {Polyline({{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})};
 }
 
 // Each test runs on the virtual clock with its own module folder (and so its own engine, or
@@ -86,8 +78,8 @@ TEST_F(SimMarkMgrTest, MarksThroughTheCardCorrectionOntoTheHead) {
 
 TEST_F(SimMarkMgrTest, WithoutEngineMapsLinearlyAndClampsToTheField) {
   wchar_t device[] = L"1";  // the 160 mm card with a distorted head
-  std::vector<tagPathData> paths = {Line({{0.0f, 0.0f}, {30.0f, -20.0f}}),
-                                    Line({{500.0f, 0.0f}, {500.0f, 10.0f}})};
+  std::vector<tagPathData> paths = {Polyline({{0.0f, 0.0f}, {30.0f, -20.0f}}),
+                                    Polyline({{500.0f, 0.0f}, {500.0f, 10.0f}})};
   ASSERT_TRUE(mgr.MarkPathsSDK(device, paths, &ctl, Card(1), nullptr));
   const orv::sim::ScanHead& head = mgr.HeadOf(1);
   const std::vector<BurntLine> lines = mgr.Surface().Lines();
@@ -116,7 +108,7 @@ TEST_F(SimMarkMgrTest, StopMarkFromAnotherThreadEndsALongRunEarly) {
   std::vector<tagPathData> paths;
   for (int i = 0; i < 400; ++i) {  // 400 lines of 80 mm: 16 s at 2000 mm/s
     const float y = -40.0f + 0.2f * i;
-    paths.push_back(Line({{-40.0f, y}, {40.0f, y}}));
+    paths.push_back(Polyline({{-40.0f, y}, {40.0f, y}}));
   }
   // The worker's own stop request before its run must not end that run.
   EXPECT_FALSE(mgr.StopMark(device, 1));

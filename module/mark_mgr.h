@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "calibration/galvo_cal_record.h"
@@ -34,6 +35,15 @@ struct tagPathData {
   int32_t nCount = 0;
   std::vector<std::vector<tagPOINTF>> vLines;
 };
+
+// The record of one polyline as the module fills it: integers 0 and 1, the polyline alone.
+inline tagPathData Polyline(std::vector<tagPOINTF> points) {
+  tagPathData path;
+  path.nType = 0;
+  path.nCount = 1;
+  path.vLines.push_back(std::move(points));
+  return path;
+}
 
 // A run's control data; the module sets only the leading integer: 10 for the maximum figure and
 // the nine-point rectangle, 16 for every other run.

@@ -13,14 +13,6 @@ tagPOINTF P(double x, double y) {
 
 }  // namespace
 
-tagPathData Polyline(std::vector<tagPOINTF> points) {
-  tagPathData path;
-  path.nType = 0;
-  path.nCount = 1;
-  path.vLines.push_back(std::move(points));
-  return path;
-}
-
 std::vector<tagPathData> MaxFigure(double s) {
   const double h = s / 2;
   return {

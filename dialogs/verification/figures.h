@@ -9,9 +9,6 @@
 
 namespace orvcali {
 
-// One tagPathData holding the polyline of points (x, y), already in single precision.
-tagPathData Polyline(std::vector<tagPOINTF> points);
-
 // The whole work field of size s: both axes, the field's square, and the orientation tick
 // (8, -8) to (8, 16), which does not scale with the field.
 std::vector<tagPathData> MaxFigure(double work_size);

@@ -153,15 +153,11 @@ void CDlgSetRV::OnBnClickedMark() {
   // Ticks across the axis at every theoretical position, longer at the centre, and the axis.
   std::vector<tagPathData> paths;
   auto add = [&paths, this](double along0, double across0, double along1, double across1) {
-    tagPathData path;
-    path.nType = 0;
-    path.nCount = 1;
     const tagPOINTF a = m_nAxis == 0 ? tagPOINTF{float(along0), float(across0)}
                                      : tagPOINTF{float(across0), float(along0)};
     const tagPOINTF b = m_nAxis == 0 ? tagPOINTF{float(along1), float(across1)}
                                      : tagPOINTF{float(across1), float(along1)};
-    path.vLines.push_back({a, b});
-    paths.push_back(std::move(path));
+    paths.push_back(Polyline({a, b}));
   };
   if (!m_vTheory.empty()) add(m_vTheory.front(), 0.0, m_vTheory.back(), 0.0);
   for (double t : m_vTheory) {

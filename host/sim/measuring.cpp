@@ -4,18 +4,14 @@
 
 namespace orv::sim {
 
-MeasuringDevice::MeasuringDevice(uint64_t seed, double noise) : rng_(seed), noise_(0.0, noise) {}
+NoisyReader::NoisyReader(uint64_t seed, double noise, double per_mm)
+    : rng_(seed), noise_(0.0, noise), per_mm_(per_mm) {}
 
-Point2 MeasuringDevice::Read(Point2 p) {
+Point2 NoisyReader::Read(Point2 p) {
   const double x = p.x + noise_(rng_);
   const double y = p.y + noise_(rng_);
-  return {std::round(x * 1000.0) / 1000.0, std::round(y * 1000.0) / 1000.0};
-}
-
-CameraDevice::CameraDevice(uint64_t seed, double noise) : rng_(seed), noise_(0.0, noise) {}
-
-Point2 CameraDevice::Read(Point2 p) {
-  return {p.x + noise_(rng_), p.y + noise_(rng_)};
+  if (per_mm_ <= 0.0) return {x, y};
+  return {std::round(x * per_mm_) / per_mm_, std::round(y * per_mm_) / per_mm_};
 }
 
 }  // namespace orv::sim

@@ -11,30 +11,31 @@
 
 namespace orv::sim {
 
-class MeasuringDevice {
+// Reads a mark at p as p plus normal noise per axis, rounded to 1/per_mm mm (0: not rounded).
+class NoisyReader {
+ public:
+  NoisyReader(uint64_t seed, double noise, double per_mm);
+  Point2 Read(Point2 p);
+
+ private:
+  std::mt19937_64 rng_;
+  std::normal_distribution<double> noise_;
+  double per_mm_;
+};
+
+class MeasuringDevice : public NoisyReader {
  public:
   static constexpr double kNoise = 0.005;  // mm, one sigma per axis
 
-  explicit MeasuringDevice(uint64_t seed = 1, double noise = kNoise);
-  // The reading of a mark at p: p plus noise, rounded to 0.001 mm.
-  Point2 Read(Point2 p);
-
- private:
-  std::mt19937_64 rng_;
-  std::normal_distribution<double> noise_;
+  explicit MeasuringDevice(uint64_t seed = 1, double noise = kNoise)
+      : NoisyReader(seed, noise, 1000.0) {}
 };
 
-class CameraDevice {
+class CameraDevice : public NoisyReader {
  public:
   static constexpr double kNoise = 0.003;  // mm, one sigma per axis
 
-  explicit CameraDevice(uint64_t seed = 1, double noise = kNoise);
-  // The camera's reading of a mark at p: p plus noise, not rounded.
-  Point2 Read(Point2 p);
-
- private:
-  std::mt19937_64 rng_;
-  std::normal_distribution<double> noise_;
+  explicit CameraDevice(uint64_t seed = 1, double noise = kNoise) : NoisyReader(seed, noise, 0.0) {}
 };
 
 }  // namespace orv::sim
