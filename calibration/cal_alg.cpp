@@ -4,7 +4,7 @@
 #include "calibration/engine_lib.h"
 #include "calibration/ini_file.h"
 #include "engine/galvofit.h"
-#include "module/mark_mgr.h"
+#include "hostapi/mark_mgr.h"
 #include "platform/debug_sink.h"
 
 namespace {

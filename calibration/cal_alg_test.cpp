@@ -9,7 +9,7 @@
 #include "calibration/ini_registry.h"
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
-#include "module/mark_mgr.h"
+#include "hostapi/mark_mgr.h"
 #include "module/store_only_mgr.h"
 #include "platform/debug_sink.h"
 #include "platform/files.h"

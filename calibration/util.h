@@ -5,7 +5,7 @@
 #pragma once
 
 #include "calibration/orvcali_api.h"
-#include "module/mark_mgr.h"
+#include "hostapi/mark_mgr.h"
 
 class ORVCALI_API CUtil {
  public:

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "calibration/galvo_cal_record.h"
-#include "host/sim/measuring.h"
-#include "host/sim/scan_head.h"
+#include "sim/measuring.h"
+#include "sim/scan_head.h"
 
 namespace galvofit::test {
 

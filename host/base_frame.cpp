@@ -1,4 +1,4 @@
-#include "module/base_frame.h"
+#include "hostapi/base_frame.h"
 
 #include <cwchar>
 #include <map>

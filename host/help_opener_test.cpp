@@ -1,4 +1,4 @@
-#include "module/help_opener.h"
+#include "hostapi/help_opener.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "module/lang.h"
+#include "hostapi/lang.h"
 
 #include <cstdlib>
 

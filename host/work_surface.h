@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "module/orvbase_api.h"
+#include "hostapi/orvbase_api.h"
 
 namespace orv::host {
 

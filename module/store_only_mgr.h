@@ -4,7 +4,7 @@
 #pragma once
 
 #include "calibration/ini_registry.h"
-#include "module/mark_mgr.h"
+#include "hostapi/mark_mgr.h"
 
 class StoreOnlyMarkMgr : public CBaseMarkMgr {
  public:

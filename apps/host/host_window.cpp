@@ -25,7 +25,7 @@
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
-#include "module/set_rv_dialog.h"
+#include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"

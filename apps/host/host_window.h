@@ -14,7 +14,7 @@
 
 #include "framework/wnd.h"
 #include "host/sim_mark_mgr.h"
-#include "module/base_frame.h"
+#include "hostapi/base_frame.h"
 
 class QCheckBox;
 class QLabel;

@@ -5,8 +5,8 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "calibration/util.h"
-#include "host/sim/measuring.h"
-#include "host/sim/scan_head.h"
+#include "sim/measuring.h"
+#include "sim/scan_head.h"
 
 namespace orvcali {
 

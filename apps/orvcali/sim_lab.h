@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "calibration/galvo_cal_record.h"
-#include "module/mark_mgr.h"
+#include "hostapi/mark_mgr.h"
 
 namespace orvcali {
 

@@ -16,7 +16,7 @@
 
 #include "calibration/orvcali_api.h"
 #include "framework/afx.h"
-#include "module/mark_mgr.h"
+#include "hostapi/mark_mgr.h"
 
 class CBaseFrame;
 

@@ -1,7 +1,7 @@
 // CDlgCalLsm: construction, data exchange, initialisation, texts, control states and keys.
 #include "dialogs/verification/dlg_cal_lsm.h"
-#include "module/base_frame.h"
-#include "module/lang.h"
+#include "hostapi/base_frame.h"
+#include "hostapi/lang.h"
 #include "resources/resource_ids.h"
 
 namespace {

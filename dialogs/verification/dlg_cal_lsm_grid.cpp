@@ -3,7 +3,7 @@
 #include "calibration/cor_file.h"
 #include "calibration/measured_text.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
-#include "module/lang.h"
+#include "hostapi/lang.h"
 #include "resources/resource_ids.h"
 
 namespace {

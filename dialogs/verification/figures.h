@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "module/mark_mgr.h"
+#include "hostapi/mark_mgr.h"
 
 namespace orvcali {
 

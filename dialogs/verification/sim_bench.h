@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sim/measuring.h"
+#include "sim/measuring.h"
 #include "host/work_surface.h"
 
 namespace orvcali {

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "module/lang.h"
+#include "hostapi/lang.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text_codec.h"

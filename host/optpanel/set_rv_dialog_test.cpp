@@ -1,4 +1,4 @@
-#include "module/set_rv_dialog.h"
+#include "hostapi/set_rv_dialog.h"
 
 #include <gtest/gtest.h>
 

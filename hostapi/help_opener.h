@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "module/orvbase_api.h"
+#include "hostapi/orvbase_api.h"
 #include "platform/cstring.h"
 
 ORVBASE_API bool ExeAttachPrag(CString& path);

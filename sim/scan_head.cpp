@@ -1,4 +1,4 @@
-#include "host/sim/scan_head.h"
+#include "sim/scan_head.h"
 
 #include <cmath>
 

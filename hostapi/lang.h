@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "module/orvbase_api.h"
+#include "hostapi/orvbase_api.h"
 #include "platform/cstring.h"
 
 class CIniFile;

@@ -1,10 +1,10 @@
-#include "host/sim/scan_head.h"
+#include "sim/scan_head.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "host/sim/measuring.h"
+#include "sim/measuring.h"
 
 namespace orv::sim {
 namespace {

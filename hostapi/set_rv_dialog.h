@@ -13,8 +13,8 @@
 
 #include "framework/dialog.h"
 #include "framework/grid_ctrl.h"
-#include "module/mark_mgr.h"
-#include "module/optpanel_api.h"
+#include "hostapi/mark_mgr.h"
+#include "hostapi/optpanel_api.h"
 
 class OPTPANEL_API CDlgSetRV : public CDialogEx {
  public:

@@ -1,4 +1,4 @@
-#include "host/sim/measuring.h"
+#include "sim/measuring.h"
 
 #include <cmath>
 

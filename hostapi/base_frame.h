@@ -9,8 +9,8 @@
 
 #include <mutex>
 
-#include "module/mark_mgr.h"
-#include "module/orvbase_api.h"
+#include "hostapi/mark_mgr.h"
+#include "hostapi/orvbase_api.h"
 #include "platform/cstring.h"
 
 // The frame's permission to mark: the door must be closed and the host ready; pszReason says why

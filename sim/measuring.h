@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <random>
 
-#include "host/sim/scan_head.h"
+#include "sim/scan_head.h"
 
 namespace orv::sim {
 
