@@ -89,5 +89,9 @@ class ORVBASE_API RADUvevez {
   int32_t m_nCalibPicIndex = 0;
 
  protected:
+  // The base class is a service without a camera: nothing enabled, every measurement fails.
   RADUvevez();
+
+ private:
+  float calib_space_ = 5.0f;
 };
