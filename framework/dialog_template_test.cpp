@@ -8,6 +8,7 @@
 #include "framework/dialog.h"
 #include "framework/resources.h"
 #include "platform/text_codec.h"
+#include "resources/module_resources.h"
 
 namespace orv::ui {
 namespace {
@@ -115,8 +116,8 @@ TEST(ResourceChainTest, DirectoryResourcesFindTemplatesAndImagesById) {
   EXPECT_EQ(set.DialogIds(), std::vector<int>{108});
   EXPECT_TRUE(set.DialogText(108));
   EXPECT_FALSE(set.DialogText(109));
-  EXPECT_EQ(set.ImagePath(103), (root / "images" / "103.png").wstring());
-  EXPECT_EQ(set.ImagePath(104), L"");
+  EXPECT_EQ(set.ImageData(103), "png");
+  EXPECT_FALSE(set.ImageData(104));
   fs::remove_all(root);
 }
 
@@ -129,7 +130,7 @@ namespace {
 // The module's own templates: each parses, and a dialog made from it has every control of the
 // template, inside its client area unless marked as reaching past the edge.
 TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
-  auto set = std::make_shared<DirectoryResources>("module", FromUtf8(ORV_RESOURCE_DIR));
+  auto set = orv::module_resources::MakeSet("module");
   ResourceChain::Instance().Register(set);
   std::vector<int> ids = set->DialogIds();
   EXPECT_EQ(ids, (std::vector<int>{102, 108, 18004, 18006, 18008, 18033}));
