@@ -53,7 +53,7 @@ set(ORV_PUBLIC_HEADERS
   hostapi/base_frame.h hostapi/help_opener.h hostapi/lang.h hostapi/mark_mgr.h
   hostapi/optpanel_api.h hostapi/orvbase_api.h hostapi/set_rv_dialog.h hostapi/vision.h
   platform/cstring.h platform/dynlib.h platform/event.h platform/files.h
-  platform/paths.h platform/platform_api.h
+  platform/paths.h platform/platform_api.h platform/text_codec.h
   resources/resource_ids.h)
 foreach(header ${ORV_PUBLIC_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
@@ -103,3 +103,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)
+
+# Install into a temporary prefix and run the programs from there with the trees hidden.
+if(TARGET orvcali_host AND TARGET orvcali_gallery)
+  add_test(NAME install_test
+           COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/install_test.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR} $<IF:$<BOOL:${ORV_SANITIZE}>,ON,OFF>)
+  set_tests_properties(install_test PROPERTIES TIMEOUT 300)
+endif()
