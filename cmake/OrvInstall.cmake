@@ -89,10 +89,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvcali)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Galvo field calibration for laser markers")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Marks test figures, takes the measured positions of the marks, fits the field's distortion "
-    "and writes the correction file; with a desktop host and a command-line tool on a simulated "
-    "scan head.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Marks test figures, takes the measured positions of the marks, fits the field's distortion "
+  "and writes the correction file; with a desktop host and a command-line tool on a simulated "
+  "scan head.")
 set(CPACK_PACKAGE_CONTACT "orvcali maintainers <orvcali@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
