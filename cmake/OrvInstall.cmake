@@ -108,6 +108,6 @@ include(CPack)
 if(TARGET orvcali_host AND TARGET orvcali_gallery)
   add_test(NAME install_test
            COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/install_test.sh ${PROJECT_SOURCE_DIR}
-                   ${CMAKE_BINARY_DIR} $<IF:$<BOOL:${ORV_SANITIZE}>,ON,OFF>)
+                   ${CMAKE_BINARY_DIR} $<IF:$<BOOL:${ORV_SANITIZE}>,ON,OFF> ${CMAKE_COMMAND})
   set_tests_properties(install_test PROPERTIES TIMEOUT 300)
 endif()

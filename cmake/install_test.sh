@@ -7,17 +7,18 @@
 #     folders (when the system allows one; otherwise with the path check alone, and it says so);
 #   - a program built against the installed headers with find_package(OrvCali), and one built
 #     with pkg-config, find the module in lib/orvcali and its engine beside it.
-#   install_test.sh SOURCE_DIR BUILD_DIR SANITIZE(ON|OFF)
+#   install_test.sh SOURCE_DIR BUILD_DIR SANITIZE(ON|OFF) [CMAKE]
 set -eu
 src=$(cd "$1" && pwd -P)
 build=$(cd "$2" && pwd -P)
 sanitize=$3
+cmake=${4:-cmake}
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvcali-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/usr
 fail() { echo "install_test: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 for f in bin/orvcali bin/orvcali-host bin/orvcali-gallery lib/orvcali/libOrvCali.so \
          lib/orvcali/libGalvoFit.so share/orvcali/lang/en.lng \
          "share/orvcali/help/OrvCAD振镜校正使用说明书5.2.html" lib/cmake/OrvCali/OrvCaliConfig.cmake \
@@ -38,9 +39,9 @@ fi
 probe=$src/module/module_folder_probe.cpp
 flags=""
 [ "$sanitize" = ON ] && flags="-fsanitize=address,undefined"
-cmake -S "$src/cmake/install_consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+"$cmake" -S "$src/cmake/install_consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DPROBE_SOURCE="$probe" -DCMAKE_CXX_FLAGS="$flags" >"$work/consumer.log" 2>&1 &&
-  cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1 ||
+  "$cmake" --build "$work/consumer" >>"$work/consumer.log" 2>&1 ||
   { cat "$work/consumer.log"; fail "find_package(OrvCali) build failed"; }
 PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH
