@@ -25,6 +25,9 @@ for f in bin/orvcali bin/orvcali-host bin/orvcali-gallery lib/orvcali/libOrvCali
          lib/pkgconfig/orvcali.pc share/applications/orvcali-host.desktop; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
+desktop-file-validate "$prefix/share/applications/orvcali-host.desktop" ||
+  fail "the desktop entry does not validate"
+
 # A sanitizer build keeps the source paths of its checks in its binaries (the sanitizers' own
 # diagnostic data, which the prefix map does not reach); such a build is never shipped, so there
 # only the other installed files are checked.
