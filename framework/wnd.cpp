@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "framework/front_end.h"
+#include "framework/headless.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"
 #include "framework/operator_services.h"
@@ -529,6 +530,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case orv::ui::kMsgSetFocus:
       SetFocus();
+      return 0;
+    case orv::ui::kMsgClick:
+      orv::ui::OperatorClickWithFocus(Live());
       return 0;
     default:
       return 0;

@@ -158,6 +158,24 @@ TEST_F(MarkTest, TheMaximumFigureAfterASaveMarksThroughTheNewFile) {
   Run();
 }
 
+// Mended: the range message raised as the click on "标刻校正点" takes the focus from the area edit
+// takes the mouse; the value is clamped and nothing is marked.
+TEST_F(MarkTest, ARangeMessageOnTheWayToAMarkingButtonCancelsTheRun) {
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1)
+      .Type(IDC_CALIB_SIZE, L"130")
+      .AnswerMessageBox(IDOK, L"100")
+      .Click(IDC_MARK_MCAL)
+      .Do([this] {
+        CString text;
+        dlg->GetDlgItemText(IDC_CALIB_SIZE, text);
+        EXPECT_EQ(text, L"100.0");
+        EXPECT_FALSE(dlg->IsMarking());
+        EXPECT_EQ(bench.mgr.LastRun(), 0);
+        EXPECT_EQ(bench.frame.PreparedRuns(), 0);
+      });
+  Run();
+}
+
 TEST_F(MarkTest, StopEndsARunAndTheWorkerReEnablesTheButtons) {
   bench.mgr.SetTimeFactor(0.01);  // a run that would take minutes
   bench.op.Click(IDC_MARK_MAX)
