@@ -438,7 +438,14 @@ class QtFrontEnd::Impl : public QObject {
       int closed = std::min<int>(rect.Height(), (14 * s->unit_y + 4) / 8);
       w->setGeometry(rect.left, rect.top, rect.Width(), closed);
     } else if (s->kind == WindowKind::kDialog && !s->parent) {
-      w->resize(rect.Width(), rect.Height());
+      // Only a template with a resizing frame lets the operator change the window's size.
+      if (s->dialog_template && s->dialog_template->resizable) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->resize(rect.Width(), rect.Height());
+      } else {
+        w->setFixedSize(rect.Width(), rect.Height());
+      }
     } else {
       w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     }
@@ -459,6 +466,14 @@ class QtFrontEnd::Impl : public QObject {
         auto* e = static_cast<QLineEdit*>(w);
         if (e->text() != Q(text)) e->setText(Q(text));
         e->setReadOnly(style.readonly);
+        // A read-only edit is drawn on the dialog's face colour, as the system draws it.
+        QPalette palette = e->palette();
+        const QColor back = style.readonly ? QApplication::palette().color(QPalette::Window)
+                                           : QApplication::palette().color(QPalette::Base);
+        if (palette.color(QPalette::Base) != back) {
+          palette.setColor(QPalette::Base, back);
+          e->setPalette(palette);
+        }
         e->setAlignment(style.right    ? Qt::AlignRight
                         : style.center ? Qt::AlignHCenter
                                        : Qt::AlignLeft);

@@ -182,6 +182,38 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
   dlg.DoModal();
 }
 
+// Read-only edits draw on the dialog's face colour, editable ones on the edit colour; only a
+// template with a resizing frame gives a window the operator can resize.
+TEST_F(QtTest, ReadOnlyEditsLookGreyedAndFixedFramesKeepTheirSize) {
+  struct Case {
+    int id;
+    const char* style;
+    bool resizable;
+  } const cases[] = {{9510, "modal caption sysmenu", false},
+                     {9511, "modal caption sysmenu resizable", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    resources_->AddDialog(c.id, "DIALOG " + std::to_string(c.id) + " \"edits\" 120 60\nSTYLE " +
+                                    c.style +
+                                    "\nCONTROL edit 12 \"\" 10 10 60 14 readonly\n"
+                                    "CONTROL edit 13 \"\" 10 30 60 14\n"
+                                    "CONTROL button 2 \"关闭\" 80 40 30 14\n");
+    CDialogEx dlg(c.id);
+    op_.Do([&] {
+         qt_->Flush();
+         const QImage read_only = Grab(dlg, 12), editable = Grab(dlg, 13);
+         const QPoint centre(read_only.width() / 2, read_only.height() / 2);
+         EXPECT_EQ(QColor(read_only.pixel(centre)), App().palette().color(QPalette::Window));
+         EXPECT_EQ(QColor(editable.pixel(centre)), App().palette().color(QPalette::Base));
+         QWidget* window = qt_->WidgetOf(dlg.m_hWnd);
+         EXPECT_EQ(window->minimumSize() == window->maximumSize(), !c.resizable);
+         EXPECT_EQ(window->minimumSize() == window->size(), !c.resizable);
+       })
+        .Click(IDCANCEL);
+    dlg.DoModal();
+  }
+}
+
 TEST_F(QtTest, WorkerThreadChangesShowUpWithoutAnExplicitFlush) {
   CDialogEx dlg(9500);
   op_.Do([&] {
