@@ -139,6 +139,27 @@ BOOL CBitmap::DeleteObject() {
 
 CWnd::CWnd() = default;
 
+CRuntimeClass CWnd::classCWnd = {"CWnd", sizeof(CWnd), 0xFFFF, nullptr};
+
+CRuntimeClass* CWnd::GetThisClass() {
+  return &classCWnd;
+}
+
+CRuntimeClass* CWnd::GetRuntimeClass() const {
+  return &classCWnd;
+}
+
+BOOL CWnd::IsKindOf(const CRuntimeClass* pClass) const {
+  return GetRuntimeClass()->IsDerivedFrom(pClass);
+}
+
+BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
+  for (const CRuntimeClass* c = this; c != nullptr; c = c->m_pBaseClass) {
+    if (c == base) return TRUE;
+  }
+  return FALSE;
+}
+
 CWnd::~CWnd() {
   Detach();
 }

@@ -466,10 +466,12 @@ class QtFrontEnd::Impl : public QObject {
         auto* e = static_cast<QLineEdit*>(w);
         if (e->text() != Q(text)) e->setText(Q(text));
         e->setReadOnly(style.readonly);
-        // A read-only edit is drawn on the dialog's face colour, as the system draws it.
+        // A read-only or disabled edit is drawn on the dialog's face colour, as the system
+        // draws it.
         QPalette palette = e->palette();
-        const QColor back = style.readonly ? QApplication::palette().color(QPalette::Window)
-                                           : QApplication::palette().color(QPalette::Base);
+        const QColor back = style.readonly || !enabled
+                                ? QApplication::palette().color(QPalette::Window)
+                                : QApplication::palette().color(QPalette::Base);
         if (palette.color(QPalette::Base) != back) {
           palette.setColor(QPalette::Base, back);
           e->setPalette(palette);

@@ -182,8 +182,8 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
   dlg.DoModal();
 }
 
-// Read-only edits draw on the dialog's face colour, editable ones on the edit colour; only a
-// template with a resizing frame gives a window the operator can resize.
+// Read-only and disabled edits draw on the dialog's face colour, editable ones on the edit colour;
+// only a template with a resizing frame gives a window the operator can resize.
 TEST_F(QtTest, ReadOnlyEditsLookGreyedAndFixedFramesKeepTheirSize) {
   struct Case {
     int id;
@@ -193,10 +193,11 @@ TEST_F(QtTest, ReadOnlyEditsLookGreyedAndFixedFramesKeepTheirSize) {
                      {9511, "modal caption sysmenu resizable", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    resources_->AddDialog(c.id, "DIALOG " + std::to_string(c.id) + " \"edits\" 120 60\nSTYLE " +
+    resources_->AddDialog(c.id, "DIALOG " + std::to_string(c.id) + " \"edits\" 120 70\nSTYLE " +
                                     c.style +
                                     "\nCONTROL edit 12 \"\" 10 10 60 14 readonly\n"
                                     "CONTROL edit 13 \"\" 10 30 60 14\n"
+                                    "CONTROL edit 14 \"\" 10 45 60 14 disabled\n"
                                     "CONTROL button 2 \"关闭\" 80 40 30 14\n");
     CDialogEx dlg(c.id);
     op_.Do([&] {
@@ -205,6 +206,7 @@ TEST_F(QtTest, ReadOnlyEditsLookGreyedAndFixedFramesKeepTheirSize) {
          const QPoint centre(read_only.width() / 2, read_only.height() / 2);
          EXPECT_EQ(QColor(read_only.pixel(centre)), App().palette().color(QPalette::Window));
          EXPECT_EQ(QColor(editable.pixel(centre)), App().palette().color(QPalette::Base));
+         EXPECT_EQ(QColor(Grab(dlg, 14).pixel(centre)), App().palette().color(QPalette::Window));
          QWidget* window = qt_->WidgetOf(dlg.m_hWnd);
          EXPECT_EQ(window->minimumSize() == window->maximumSize(), !c.resizable);
          EXPECT_EQ(window->minimumSize() == window->size(), !c.resizable);
