@@ -2,7 +2,8 @@
 # Installs the build into a temporary prefix and tries it as a user would, with the source and
 # build trees out of reach:
 #   - no installed file names the source or the build tree;
-#   - orvcali demo, orvcali-gallery --screenshot and orvcali-host --shot run from the prefix with a
+#   - orvcali demo, orvcali-gallery --screenshot and orvcali-host --shot (and --shot-manual, whose
+#     dialog shows the module's compiled-in icons) run from the prefix with a
 #     clean environment, inside a mount namespace in which both trees are hidden under empty
 #     folders (when the system allows one; otherwise with the path check alone, and it says so);
 #   - a program built against the installed headers with find_package(OrvCali), and one built
@@ -67,6 +68,8 @@ QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-gallery" --screenshot "$work/out/
 [ -f "$work/out/gallery/102.png" ] && [ -f "$work/out/gallery/18004.png" ]
 QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --time-factor 20 --shot "$work/out/host.png" 2>/dev/null
 [ -s "$work/out/host.png" ]
+QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --shot-manual "$work/out/manual.png" 2>/dev/null
+[ -s "$work/out/manual.png" ]
 RUNS
 clean_env="env -i HOME=$work/home PATH=/usr/bin:/bin LANG=C.UTF-8 LSAN_OPTIONS=suppressions=$work/lsan.supp"
 hide="mount -t tmpfs orvcali-hidden '$build' && mount -t tmpfs orvcali-hidden '$src'"
