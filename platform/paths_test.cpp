@@ -95,38 +95,43 @@ TEST(Paths, DataFolderRule) {
 
 TEST(Paths, InstalledFilesAndHelpDocuments) {
   // A build tree (files beside the binaries) and an installed prefix (bin/, lib/orvcali/ and
-  // share/orvcali/).
+  // share/orvcali/ as this build installs them).
   orv::testing::TempFolder build, prefix;
   const std::wstring bin = build.path() + L"/bin/";
   orv::Fs().CreateFolderPath(bin + L"lang");
   orv::Fs().CreateFolderPath(bin + L"help");
   orv::testing::WriteBytes(bin + L"help/手册 5.2.html", "<html>");
-  const std::wstring share = prefix.path() + L"/share/orvcali/";
-  orv::Fs().CreateFolderPath(prefix.path() + L"/bin");
-  orv::Fs().CreateFolderPath(prefix.path() + L"/lib/orvcali");
+  const std::wstring installed_bin = prefix.path() + L"/" + orv::FromUtf8(ORV_INSTALL_BINDIR);
+  const std::wstring installed_lib = prefix.path() + L"/" + orv::FromUtf8(ORV_INSTALL_LIBDIR);
+  const std::wstring share = prefix.path() + L"/" + orv::FromUtf8(ORV_INSTALL_DATADIR) + L"/";
+  orv::Fs().CreateFolderPath(installed_bin);
+  orv::Fs().CreateFolderPath(installed_lib);
   orv::Fs().CreateFolderPath(share + L"lang");
   orv::Fs().CreateFolderPath(share + L"help");
   orv::testing::WriteBytes(share + L"help/手册 5.2.html", "<html>");
+  // The same file, whichever way it is reached.
+  auto same = [](const std::wstring& a, const std::wstring& b) {
+    return orv::Fs().Stamp(a).inode != 0 && orv::Fs().Stamp(a).inode == orv::Fs().Stamp(b).inode;
+  };
 
   EXPECT_EQ(orv::InstalledFile(bin, L"lang"), bin + L"lang");
-  EXPECT_EQ(orv::InstalledFile(prefix.path() + L"/lib/orvcali", L"lang"),
-            prefix.path() + L"/lib/orvcali/../../share/orvcali/lang");
-  EXPECT_EQ(orv::InstalledFile(prefix.path() + L"/bin/", L"lang"),
-            prefix.path() + L"/bin/../share/orvcali/lang");
+  EXPECT_TRUE(same(orv::InstalledFile(installed_lib, L"lang"), share + L"lang"));
+  EXPECT_TRUE(same(orv::InstalledFile(installed_bin + L"/", L"lang"), share + L"lang"));
   EXPECT_EQ(orv::InstalledFile(bin, L"none"), bin + L"none");
 
   struct Case {
     std::wstring asked, want;
   };
-  const std::wstring installed_chm = prefix.path() + L"/bin/help/手册 5.2.chm";
   const Case cases[] = {
       {bin + L"help/手册 5.2.chm", bin + L"help/手册 5.2.html"},
-      {installed_chm, prefix.path() + L"/bin/../share/orvcali/help/手册 5.2.html"},
       {bin + L"help/other.chm", bin + L"help/other.chm"},  // missing: the caller says so
       {bin + L"help/手册 5.2.txt", bin + L"help/手册 5.2.txt"},
       {L"no-folder.chm", L"no-folder.chm"},
   };
   for (const Case& c : cases) EXPECT_EQ(orv::HelpDocumentPath(c.asked), c.want);
+  // Installed: the dialogs ask beside bin/, the page is in share/orvcali/help/.
+  EXPECT_TRUE(same(orv::HelpDocumentPath(installed_bin + L"/help/手册 5.2.chm"),
+                   share + L"help/手册 5.2.html"));
   // A real .chm beside the program is opened as it is.
   orv::testing::WriteBytes(bin + L"help/手册 5.2.chm", "chm");
   EXPECT_EQ(orv::HelpDocumentPath(bin + L"help/手册 5.2.chm"), bin + L"help/手册 5.2.chm");
