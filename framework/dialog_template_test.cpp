@@ -162,7 +162,7 @@ TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
 // What the build compiled into the module is, byte for byte, the resource files, and every image
 // of the manifest is found through the chain.
 TEST(ModuleTemplatesTest, CompiledResourcesAreTheResourceFiles) {
-  const std::filesystem::path root = ORV_RESOURCE_SOURCE_DIR;
+  const std::filesystem::path root = ORV_RESOURCE_DIR;
   auto read = [](const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
