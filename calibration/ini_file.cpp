@@ -144,7 +144,18 @@ bool CIniFile::ReadText(std::wstring* text) {
 int CIniFile::Load() {
   std::wstring text;
   if (!ReadText(&text) || text.empty()) return -1;
+  return LoadText(text);
+}
 
+std::string CIniFile::SavedFormOf(const std::string& bytes) {
+  CIniFile store(CString(), true);
+  store.SetReadOnly(true);
+  const std::wstring text = orv::FromAnsi(bytes);
+  if (!text.empty()) store.LoadText(text);
+  return orv::ToAnsi(store.BuildText());
+}
+
+int CIniFile::LoadText(const std::wstring& text) {
   m_Sections.clear();
   int result = 0;
   std::wstring_view pending_name;
@@ -224,7 +235,9 @@ bool CIniFile::Save() {
   WaitLock();
   bool ok = false;
   if (m_bLoaded && !m_bReadOnly) {
-    ok = orv::Fs().WriteFileAtomic(m_strPath.str(), orv::ToAnsi(BuildText()));
+    const std::string bytes = orv::ToAnsi(BuildText());
+    ok = orv::Fs().WriteFileAtomic(m_strPath.str(), bytes);
+    if (ok && m_onSaved) m_onSaved(bytes);
   }
   SignalLock();
   return ok;

@@ -7,6 +7,7 @@
 // users of one file. One object is used by one thread at a time.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,17 @@ class ORVCALI_API CIniFile {
     m_bLoaded = false;
   }
 
+  // Called after each successful Save with the bytes now in the file, so that the owner of the
+  // store can tell its own writes from someone else's. Runs on the saving thread.
+  void SetSaveObserver(std::function<void(const std::string& bytes)> observer) {
+    m_onSaved = std::move(observer);
+  }
+
+  // The bytes a cached store saves after loading the file text `bytes`: the store's own form of
+  // that content (sorted, markers added, duplicates and lines without "=" gone). Two files with
+  // the same form hold the same sections, keys and values.
+  static std::string SavedFormOf(const std::string& bytes);
+
   const CString& GetPath() const { return m_strPath; }
   bool IsCached() const { return m_bLoaded; }
   // Direct-mode writes that did not reach the file so far (they return nothing themselves).
@@ -75,6 +87,7 @@ class ORVCALI_API CIniFile {
   void WaitLock();
   void SignalLock();
   bool ReadText(std::wstring* text);
+  int LoadText(const std::wstring& text);
   std::wstring BuildText() const;
   // The cached entry, or null.
   const IniEntry* Find(const CString& section, const CString& key) const;
@@ -86,6 +99,7 @@ class ORVCALI_API CIniFile {
   std::map<std::wstring, IniSection, std::less<>> m_Sections;  // by lower-cased name
   bool m_bReadOnly = false;
   int m_nFailedWrites = 0;
+  std::function<void(const std::string&)> m_onSaved;
 };
 
 // The store's splitting rule, also used for the points of a correction file: trim the text; empty
