@@ -279,11 +279,26 @@ float CIniFile::GetFloat(const CString& section, const CString& key, float def) 
   return static_cast<float>(value);
 }
 
+void CIniFile::BeginWrites() {
+  if (!m_bLoaded && !m_batch) m_batch = std::make_unique<orv::ProfileBatch>(m_strPath.str());
+}
+
+bool CIniFile::CommitWrites() {
+  if (!m_batch) return true;
+  WaitLock();
+  const bool ok = m_batch->Commit();
+  SignalLock();
+  m_batch.reset();
+  if (!ok) ++m_nFailedWrites;
+  return ok;
+}
+
 void CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
   if (!m_bLoaded) {
-    if (!orv::ProfileWriteString(section.str(), key.str(), value.str(), m_strPath.str())) {
-      ++m_nFailedWrites;
-    }
+    const bool ok =
+        m_batch ? m_batch->WriteString(section.str(), key.str(), value.str())
+                : orv::ProfileWriteString(section.str(), key.str(), value.str(), m_strPath.str());
+    if (!ok) ++m_nFailedWrites;
     return;
   }
   const LowerName lower_section(section.str());
@@ -310,7 +325,9 @@ void CIniFile::SetFloat(const CString& section, const CString& key, float value)
 
 int CIniFile::DeleteSection(const CString& section) {
   if (!m_bLoaded) {
-    if (orv::ProfileDeleteSection(section.str(), m_strPath.str())) return 1;
+    const bool ok = m_batch ? m_batch->DeleteSection(section.str())
+                            : orv::ProfileDeleteSection(section.str(), m_strPath.str());
+    if (ok) return 1;
     ++m_nFailedWrites;
     return 0;
   }

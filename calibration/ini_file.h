@@ -17,6 +17,7 @@
 #include "calibration/orvcali_api.h"
 #include "platform/cstring.h"
 #include "platform/event.h"
+#include "platform/profile.h"
 
 struct IniEntry {
   CString key;  // as first met
@@ -78,6 +79,14 @@ class ORVCALI_API CIniFile {
   // the same form hold the same sections, keys and values.
   static std::string SavedFormOf(const std::string& bytes);
 
+  // Direct mode: the writes and deletions that follow are gathered and reach the file at once, at
+  // CommitWrites, through a temporary file renamed over it; reads in between see the file as it
+  // was. No effect in the cached mode, whose Save writes at once anyway.
+  void BeginWrites();
+  // Ends what BeginWrites began. False when the file could not be replaced (it is then as it
+  // was; the failure also counts in FailedDirectWrites).
+  bool CommitWrites();
+
   const CString& GetPath() const { return m_strPath; }
   bool IsCached() const { return m_bLoaded; }
   // Direct-mode writes that did not reach the file so far (they return nothing themselves).
@@ -100,6 +109,7 @@ class ORVCALI_API CIniFile {
   bool m_bReadOnly = false;
   int m_nFailedWrites = 0;
   std::function<void(const std::string&)> m_onSaved;
+  std::unique_ptr<orv::ProfileBatch> m_batch;  // direct-mode writes gathered since BeginWrites
 };
 
 // The store's splitting rule, also used for the points of a correction file: trim the text; empty
