@@ -28,8 +28,10 @@ class ORV_PLATFORM_API CString {
     if (this != &other) Text() = other.str();
     return *this;
   }
+  // The source is left empty, as a moved-from std::wstring is.
   CString& operator=(CString&& other) noexcept {
     std::swap(p_, other.p_);
+    if (other.p_ != nullptr) other.p_->clear();
     return *this;
   }
   ~CString() { delete p_; }
