@@ -47,7 +47,9 @@ class ORV_PLATFORM_API FileSystem {
   virtual bool ReadFile(const std::wstring& path, std::string* bytes);
   // Writes the whole file through a temporary file in the same folder that is flushed and renamed
   // over the target; an existing target keeps its mode, a symbolic link stays one (its target is
-  // replaced), a read-only target is refused. On failure the target is untouched.
+  // replaced), a read-only target is refused. On failure the target is untouched. The temporary
+  // file carries the writer's pid; those of writers that died before their rename are removed
+  // here, at the next write of the same target.
   virtual bool WriteFileAtomic(const std::wstring& path, const std::string& bytes);
   // Appends and flushes; creates the file when missing. All of bytes or nothing: a partial write
   // (full disk) is cut back off.
