@@ -24,12 +24,6 @@ bool FiniteNumber(std::wstring_view piece) {
   return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(v);
 }
 
-int SlotOfOrder(int order) {
-  for (int slot = 0; slot < kStackCount; ++slot)
-    if (OrderOfSlot(slot) == order) return slot;
-  return -1;
-}
-
 std::string SectionName(int slot) {
   return orv::ToUtf8(CorSectionOfSlot(slot).str());
 }

@@ -17,13 +17,6 @@
 
 namespace orvcali {
 
-int SlotOfOrder(int n) {
-  for (int slot = 0; slot < kStackCount; ++slot) {
-    if (OrderOfSlot(slot) == n) return slot;
-  }
-  return -1;
-}
-
 void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
                 std::vector<tagCalPoint> points) {
   const int slot = SlotOfOrder(n);

@@ -13,9 +13,6 @@
 
 namespace orvcali {
 
-// The stack slot whose points per side are n (3 -> 0, 5 -> 1, ..., 25 -> 6); -1 for any other n.
-int SlotOfOrder(int n);
-
 // Puts points into the stack of n as the dialog's save does: caltype 2, order n, the sizes, and
 // for slot 0 its scale-line arrays completed to its line count.
 void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
