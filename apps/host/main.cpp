@@ -1,12 +1,14 @@
 // orvcali-host: the desktop host of the calibration module on the simulated laser.
 //   orvcali-host [--help] [--version] [--time-factor F] [--shot OUT.png]
-//                [--shot-verification OUT.png]
+//                [--shot-verification OUT.png] [--shot-manual OUT.png]
 // --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of
 // the window with the marks and exits (0 on success, 1 when marking or writing failed); bad usage
 // exits with 2.
 // --shot-verification plays the verification dialog's main road in the real window (new file,
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
 // screenshot after the save and exits; its data folder is a temporary one.
+// --shot-manual opens the manual correction dialog on the default card in the real window, writes
+// its screenshot and exits (0 when written).
 #include <stdlib.h>
 
 #include <QApplication>
@@ -47,6 +49,9 @@ const HostOption kOptions[] = {
     {"shot-verification", "OUT.png",
      "play the verification dialog's main road with a scripted operator in a temporary data "
      "folder, write the dialog's screenshot after the save to OUT.png and exit"},
+    {"shot-manual", "OUT.png",
+     "open the manual correction dialog on the default card, write its screenshot to OUT.png "
+     "and exit"},
 };
 
 // --help and --version need no display: they are answered before the window system is reached.
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
   if (!Parse(parser, app.arguments())) return 2;
   const QString shot = parser.value("shot");
   const QString shot_verification = parser.value("shot-verification");
+  const QString shot_manual = parser.value("shot-manual");
   double time_factor = 0.0;  // 0: not given
   if (parser.isSet("time-factor")) {
     bool ok = false;
@@ -124,7 +130,14 @@ int main(int argc, char** argv) {
       script_failed = true;
     });
   }
-  orv::ui::QtFrontEnd front_end(shot_verification.isEmpty() ? nullptr : &op);
+  const bool scripted = !shot_verification.isEmpty() || !shot_manual.isEmpty();
+  if (!shot_manual.isEmpty()) {
+    op.SetFailureHandler([&](const std::string& failure) {
+      std::fprintf(stderr, "orvcali-host: %s\n", failure.c_str());
+      script_failed = true;
+    });
+  }
+  orv::ui::QtFrontEnd front_end(scripted ? &op : nullptr);
   orv::ui::SetFrontEnd(&front_end);
   AfxSetAppName(L"orvcali-host");
   int status = 0;
@@ -152,6 +165,14 @@ int main(int argc, char** argv) {
               if (!ok) std::fprintf(stderr, "orvcali-host: the verification run failed\n");
               app.exit(ok && !script_failed ? 0 : 1);
             });
+      });
+    }
+    if (!shot_manual.isEmpty()) {
+      QTimer::singleShot(0, &window, [&] {
+        window.RunManualShot(&op, shot_manual.toStdWString(), [&](bool ok) {
+          if (!ok) std::fprintf(stderr, "orvcali-host: cannot write %s\n", qPrintable(shot_manual));
+          app.exit(ok && !script_failed ? 0 : 1);
+        });
       });
     }
     status = app.exec();

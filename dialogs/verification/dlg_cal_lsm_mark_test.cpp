@@ -2,6 +2,7 @@
 // the worker, stop and close. Also built with ThreadSanitizer (label tsan).
 #include "dialogs/verification/test_support.h"
 #include "framework/window_state.h"
+#include "platform/numconv.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -128,6 +129,51 @@ TEST_F(MarkTest, FiguresCarryTheirControlCodes) {
   bench.op.Do([this] { EXPECT_EQ(dlg->m_LmcPar.CalPar.order, 17); });
   Run();
   EXPECT_EQ(bench.frame.PreparedRuns(), 4);
+}
+
+// Mended: after "保存" with a name from the save dialog the member names the new file, so the
+// maximum figure (which exchanges no data) marks through it rather than uncorrected.
+TEST_F(MarkTest, TheMaximumFigureAfterASaveMarksThroughTheNewFile) {
+  const std::wstring path = bench.Path(L"new.cor");
+  dlg->m_strCalFile = L"";
+  bench.op.Select(IDC_CMB_PNTCOUNT, 0)
+      .AnswerMessageBox(IDYES)
+      .Click(IDC_RESET)
+      .Do([this] {
+        for (int row = 1; row < dlg->m_Grid.GetRowCount(); ++row) {
+          for (int col = 3; col <= 4; ++col) {
+            CString text;
+            text.Format(L"%.4f", orv::wtof(dlg->m_Grid.GetItemText(row, col - 2)) * 1.002 + 0.01);
+            dlg->m_Grid.SetItemText(row, col, text);
+          }
+        }
+      })
+      .ChooseFile(path)
+      .AnswerMessageBox(IDOK, L"保存成功")
+      .Click(IDC_SAVE)
+      .Do([this, path] { EXPECT_EQ(dlg->m_strCalFile, CString(path)); })
+      .Click(IDC_MARK_MAX)
+      .WaitUntil(Idle(), "the run ends")
+      .Do([this, path] { EXPECT_EQ(dlg->m_LmcPar.strCorFile, CString(path)); });
+  Run();
+}
+
+// Mended: the range message raised as the click on "标刻校正点" takes the focus from the area edit
+// takes the mouse; the value is clamped and nothing is marked.
+TEST_F(MarkTest, ARangeMessageOnTheWayToAMarkingButtonCancelsTheRun) {
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1)
+      .Type(IDC_CALIB_SIZE, L"130")
+      .AnswerMessageBox(IDOK, L"100")
+      .Click(IDC_MARK_MCAL)
+      .Do([this] {
+        CString text;
+        dlg->GetDlgItemText(IDC_CALIB_SIZE, text);
+        EXPECT_EQ(text, L"100.0");
+        EXPECT_FALSE(dlg->IsMarking());
+        EXPECT_EQ(bench.mgr.LastRun(), 0);
+        EXPECT_EQ(bench.frame.PreparedRuns(), 0);
+      });
+  Run();
 }
 
 TEST_F(MarkTest, StopEndsARunAndTheWorkerReEnablesTheButtons) {
