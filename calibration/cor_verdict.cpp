@@ -72,6 +72,13 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     v.why = "not a correction file (no [CalCoefs] values)";
     return v;
   }
+  // caltype 1 (also the reader's default) is a record corrected by its adjustment values, which
+  // the engine does not prepare from a file.
+  if (store.GetInt(L"CalCoefs", L"caltype", 1) == 1) {
+    v.state = CorState::kNotCorFile;
+    v.why = "holds no field correction (caltype 1 or no caltype; a correction file has 2)";
+    return v;
+  }
   // The reader's default for a missing "order" is 3.
   const int order = store.GetInt(L"CalCoefs", L"order", 3);
   v.slot = SlotOfOrder(order);

@@ -13,10 +13,11 @@ using orv::testing::TempFolder;
 using orv::testing::WriteBytes;
 
 // A 3 x 3 correction file in use (order 3), line by line, with the point lines of Cal3 given.
-std::string Cor(const std::string& points, int order = 3, const char* eol = "\r\n") {
+std::string Cor(const std::string& points, int order = 3, const char* eol = "\r\n",
+                const std::string& caltype = "caltype=2\n") {
   std::string text =
-      "[FileBegin]\n[CalCoefs]\nWorkSize=1.000000e+02\norder=" + std::to_string(order) +
-      "\ncaltype=2\n[Cal3]\n" + points + "order=3\n[Cal5]\nPNT0=1 2 3 4\n[FileEnd]\n";
+      "[FileBegin]\n[CalCoefs]\nWorkSize=1.000000e+02\norder=" + std::to_string(order) + "\n" +
+      caltype + "[Cal3]\n" + points + "order=3\n[Cal5]\nPNT0=1 2 3 4\n[FileEnd]\n";
   std::string out;
   for (char c : text) c == '\n' ? out += eol : out += c;
   return out;
@@ -56,6 +57,10 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
        "stack Cal5 in use holds 1 of 25"},
       {"LF-only lines", Cor(Points(9), 3, "\n"), CorState::kNotCorFile, "LF only"},
       {"empty", "", CorState::kNotCorFile, "empty"},
+      {"caltype 1", Cor(Points(9), 3, "\r\n", "caltype=1\n"), CorState::kNotCorFile,
+       "holds no field correction"},
+      {"no caltype", Cor(Points(9), 3, "\r\n", ""), CorState::kNotCorFile,
+       "holds no field correction"},
       {"another keyed file", "[FileBegin]\r\n[default]\r\nCOR_FILENAME=a.cor\r\n[FileEnd]\r\n",
        CorState::kNotCorFile, "no [CalCoefs] values"},
   };

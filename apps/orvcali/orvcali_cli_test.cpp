@@ -297,6 +297,7 @@ TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
       {"NaN point", WithLine(good, "PNT8=", "PNT8=40 -40 nan -40"), "'nan' is no finite number"},
       {"LF-only lines", lf_only, "not a correction file: its lines end in LF only"},
       {"empty", "", "not a correction file (the file is empty)"},
+      {"caltype 1", WithLine(good, "caltype=", "caltype=1"), "holds no field correction"},
   };
   const char* commands[] = {
       "info f.cor",
