@@ -79,6 +79,17 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     v.why = "holds no field correction (caltype 1 or no caltype; a correction file has 2)";
     return v;
   }
+  // The writer always stores the field the correction was fitted for; anything but a positive
+  // size there is damage (the tool maps with it).
+  const CString work_size = store.GetString(L"CalCoefs", L"WorkSize", kAbsent);
+  if (work_size != kAbsent) {
+    const std::string text = orv::ToUtf8(work_size.str());
+    if (!FiniteNumber(work_size.str()) || !(std::strtod(text.c_str(), nullptr) > 0)) {
+      v.state = CorState::kDamaged;
+      v.why = "damaged: WorkSize '" + text + "' is no field size in mm";
+      return v;
+    }
+  }
   // The reader's default for a missing "order" is 3.
   const int order = store.GetInt(L"CalCoefs", L"order", 3);
   v.slot = SlotOfOrder(order);

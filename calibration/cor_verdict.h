@@ -8,8 +8,9 @@
 //   not a correction   no "CalCoefs" value at all (an empty file, another kind of file, or one
 //                      whose lines end in LF only, which the store does not split into lines),
 //                      or "caltype" 1 (or none), which holds no field correction;
-//   damaged            a correction file whose "order" names no stack, or whose stack in use
-//                      lost points or has a point line that is no four finite numbers.
+//   damaged            a correction file whose "WorkSize" is no positive size, whose "order"
+//                      names no stack, or whose stack in use lost points or has a point line
+//                      that is no four finite numbers.
 // Stacks not in use are listed but do not make a file damaged. Plain functions, any thread.
 #pragma once
 

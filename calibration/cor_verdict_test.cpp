@@ -33,6 +33,11 @@ std::string Points(int count, int odd = -1, const std::string& odd_value = "") {
   return text;
 }
 
+std::string WithWorkSize(const std::string& value) {
+  std::string text = Cor(Points(9));
+  return text.replace(text.find("1.000000e+02"), 12, value);
+}
+
 TEST(CorVerdict, OneVerdictForEachKindOfFile) {
   TempFolder dir;
   struct Case {
@@ -52,6 +57,10 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
       {"empty point line", Cor(Points(9, 4, "")), CorState::kDamaged, "PNT4: 0 fields"},
       {"NaN", Cor(Points(9, 8, "1 2 nan 4")), CorState::kDamaged, "'nan' is no finite number"},
       {"no number", Cor(Points(9, 0, "1 2 3 4x")), CorState::kDamaged, "'4x'"},
+      {"field size no number", WithWorkSize("nan"), CorState::kDamaged,
+       "damaged: WorkSize 'nan' is no field size"},
+      {"field size 0", WithWorkSize("0"), CorState::kDamaged, "WorkSize '0'"},
+      {"field size 150", WithWorkSize("1.5e2"), CorState::kUsable, ""},
       {"order names no stack", Cor(Points(9), 4), CorState::kDamaged, "order 4 names no stack"},
       {"stack in use absent", Cor(Points(9), 5), CorState::kDamaged,
        "stack Cal5 in use holds 1 of 25"},

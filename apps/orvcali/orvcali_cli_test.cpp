@@ -298,6 +298,8 @@ TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
       {"LF-only lines", lf_only, "not a correction file: its lines end in LF only"},
       {"empty", "", "not a correction file (the file is empty)"},
       {"caltype 1", WithLine(good, "caltype=", "caltype=1"), "holds no field correction"},
+      {"field size no number", WithLine(good, "WorkSize=", "WorkSize=abc"),
+       "damaged: WorkSize 'abc' is no field size in mm"},
   };
   const char* commands[] = {
       "info f.cor",
