@@ -72,6 +72,7 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     v.why = "not a correction file (no [CalCoefs] values)";
     return v;
   }
+  v.keyed = true;
   // caltype 1 (also the reader's default) is a record corrected by its adjustment values, which
   // the engine does not prepare from a file.
   if (store.GetInt(L"CalCoefs", L"caltype", 1) == 1) {

@@ -35,6 +35,7 @@ struct CorVerdict {
   std::string why;      // empty when usable; otherwise one line: what is wrong
   int slot = -1;        // the stack in use; -1 when unreadable, not a correction file or no stack
   CorStackCheck stack;  // the stack in use
+  bool keyed = false;   // the file holds "CalCoefs" values: it is in the correction file format
   bool Usable() const { return state == CorState::kUsable; }
 };
 

@@ -82,6 +82,14 @@ bool CheckOutput(const std::string& option, const std::string& name,
       return false;
     }
   }
+  // The writer merges into an existing file; anything but a correction file would be mangled.
+  if (orv::Fs().FileExists(path) && orv::Fs().Stamp(path).size > 0) {
+    const CorVerdict v = JudgeCorFile(path);
+    if (!v.keyed) {
+      *error = option + " " + name + ": " + v.why + "; it is not replaced (choose a new name)";
+      return false;
+    }
+  }
   return true;
 }
 

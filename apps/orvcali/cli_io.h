@@ -18,9 +18,10 @@ bool ReadTextInput(const std::string& name, std::string* bytes, std::string* err
 // Judges the correction file name (see cor_verdict.h). *error is "NAME: why" unless usable.
 CorVerdict JudgeInput(const std::string& name, std::string* error);
 
-// Checks name as the place of a file to write: not empty, "-" or a regular file or a new name in
-// a folder that exists, and not the same file as any of inputs (compared by device and inode).
-// False with *error.
+// Checks name as the place of a correction file to write: not empty; "-", a new name in a folder
+// that exists, or an empty file or a file in the correction file format (which the writer
+// updates); and not the same file as any of inputs (compared by device and inode). False with
+// *error.
 bool CheckOutput(const std::string& option, const std::string& name,
                  const std::vector<std::string>& inputs, std::string* error);
 

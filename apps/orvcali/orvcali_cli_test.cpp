@@ -367,12 +367,17 @@ TEST_F(CliTest, OutputThatIsAnInputIsRefused) {
       {fit + "-o hard m.txt", "-o hard is the input m.txt itself"},
       {fit + "--base good.cor -o good.cor m.txt", "is the input good.cor itself"},
       {fit + "--through good.cor -o ./good.cor m.txt", "is the input good.cor itself"},
+      // The writer would merge into it and drop its lines: another kind of file is kept.
+      {fit + "-o nine.txt m.txt",
+       "-o nine.txt: not a correction file (no [CalCoefs] values); it "
+       "is not replaced"},
   };
   for (const auto& [args, expect] : cases) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
     EXPECT_EQ(Read("m.txt"), NineLines()) << args;
+    EXPECT_EQ(Read("nine.txt"), NineLines()) << args;
     EXPECT_EQ(Read("good.cor"), good) << args;
   }
 }
