@@ -41,7 +41,7 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
     const CString text = store.GetString(section, key, kAbsent);
     const std::string name = orv::ToUtf8(key.str());
     if (text == kAbsent) {
-      if (j > 0) check.problem = "no " + name + ": the points end after " + std::to_string(j);
+      if (j > 0) check.problem = "no " + name;
       return check;
     }
     parts.clear();
