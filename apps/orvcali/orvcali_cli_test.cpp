@@ -173,7 +173,7 @@ TEST_F(CliTest, FitThenMapThroughTheResult) {
 
 // The simulated bench: measure, fit, verify, as the README shows it.
 TEST_F(CliTest, SimulatedRoundImprovesTheField) {
-  const Result measured = Run("sim measure --points 9 --area 80 --field 100 --seed 3");
+  const Result measured = Run("sim measure --points=9 --area 80 --field=100 --seed 3");
   ASSERT_EQ(measured.status, 0) << measured.err;
   EXPECT_EQ(std::count(measured.out.begin(), measured.out.end(), '\n'), 81);
   Write("m.txt", measured.out);
