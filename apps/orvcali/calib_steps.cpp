@@ -85,7 +85,7 @@ bool ReportFit(CCalAlg& alg, GalvoFitSummary* summary) {
 }  // namespace
 
 int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary_to,
-                GalvoCalRecord* fitted) {
+                GalvoCalRecord* fitted, const std::string& label) {
   CCalAlg alg;
   if (alg.m_hEngine == nullptr) {
     return Fail(1, "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) +
@@ -95,7 +95,7 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   alg.m_CalPar = rec;
   GalvoFitSummary summary{};
   const bool reported = ReportFit(alg, &summary);
-  const std::string name = orv::ToUtf8(out);
+  const std::string name = label.empty() ? orv::ToUtf8(out) : label;
   const bool existed = orv::Fs().FileExists(out);
   bool saved = false;
   {

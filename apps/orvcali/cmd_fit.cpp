@@ -32,10 +32,8 @@ int RunFit(const FitOptions& o) {
   if (!ReadTextInput(o.measured, &bytes, &error)) return Fail(2, error + " (文件打开失败)");
 
   GalvoCalRecord rec;
-  if (!o.base.empty() || !o.through.empty()) {
-    for (const std::string* name : {&o.base, &o.through}) {
-      if (!name->empty() && !JudgeInput(*name, &error).Usable()) return Fail(2, error);
-    }
+  for (const std::string* name : {&o.base, &o.through}) {
+    if (!name->empty() && !JudgeInput(*name, &error).Usable()) return Fail(2, error);
   }
   if (!o.base.empty() && !ReadCorrectionFile(AbsolutePath(o.base), &rec)) {
     return Fail(2, o.base + ": cannot read the correction file");
@@ -55,12 +53,12 @@ int RunFit(const FitOptions& o) {
   StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
   if (o.out != "-") return FitAndWrite(rec, AbsolutePath(o.out), stdout);
 
-  // Standard output: the file is written beside nothing else, then copied out whole; the
+  // Standard output: the file is written into a temporary folder, then copied out whole; the
   // summary goes to standard error so that the output is the file alone.
   TempDir temp;
   const std::wstring path = temp.File(L"out.cor");
   if (!temp.ok()) return Fail(1, "cannot make a temporary folder");
-  const int status = FitAndWrite(rec, path, stderr);
+  const int status = FitAndWrite(rec, path, stderr, nullptr, "standard output");
   if (status != 0) return status;
   std::string text, why;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &text, &why)) {
