@@ -126,8 +126,7 @@ bool CheckSize(const char* option, double value, double min, double max, std::st
 
 bool CheckPoints(int points, std::string* error) {
   if (SlotOfOrder(points) >= 0) return true;
-  *error =
-      "--points " + std::to_string(points) + ": --points must be one of 3, 5, 9, 17, 33, 65, 25";
+  *error = "--points " + std::to_string(points) + ": must be one of 3, 5, 9, 17, 33, 65, 25";
   return false;
 }
 

@@ -109,7 +109,7 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
       {"seed is no fit option", NineLines(), fit + "--seed 3 -o out.cor m.txt",
        "unknown option --seed"},
       {"bad point count", NineLines(), "fit --points 4 --area 80 --field 100 -o out.cor m.txt",
-       "--points must be one of"},
+       "--points 4: must be one of"},
       {"area beyond field", NineLines(), "fit --points 3 --area 120 --field 100 -o out.cor m.txt",
        "--area"},
       {"unknown option", NineLines(), "fit --pionts 3 --area 80 --field 100 -o out.cor m.txt",
@@ -256,7 +256,7 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"sim measure --points 3" + area + " --seed=-2", "orvcali: sim measure: --seed"},
       {"sim verify a.cor" + area + " --seed 1e3", "orvcali: sim verify: --seed"},
       {"demo --seed x", "orvcali: demo: --seed"},
-      {"sim measure --points 4" + area, "--points must be one of"},
+      {"sim measure --points 4" + area, "--points 4: must be one of"},
       {"sim measure --points 3 --area 80 --field nan", "--field nan"},
       {"sim measure --points 3" + area + " --noise 11", "--noise 11"},
       // A grid whose points miss the area would report 0 um there.
