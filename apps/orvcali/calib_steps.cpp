@@ -107,8 +107,7 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
       return Fail(1, name + ": the engine could not fit these points; nothing written");
     // A new file that did not reach the disk whole is no correction file: not left behind.
     if (!existed && orv::Fs().FileExists(out)) orv::Fs().DeleteFile(out);
-    return Fail(1, name + ": the correction file could not be written (disk full or not " +
-                       "writable); " +
+    return Fail(1, name + ": the correction file could not be written; " +
                        (existed ? "the old file is left as it was" : "no file left"));
   }
   if (fitted != nullptr) *fitted = alg.m_CalPar;
