@@ -1,7 +1,8 @@
-// orvcali-gallery: opens every dialog template of the resources as an empty dialog in the Qt front
-// end and, with --screenshot DIR, writes DIR/<id>.png of each. It checks that every control is
-// drawn inside its dialog's client area (controls marked "overhang" excepted) and exits with 1
-// when one is not, with 2 on bad usage.
+// orvcali-gallery: opens every dialog template of the module as an empty dialog in the Qt front
+// end and, with --screenshot DIR, writes DIR/<id>.png of each. The templates are those compiled
+// into the program, or with --resources those of a folder holding dialogs/ and images/ (a
+// resources/ tree being edited). It checks that every control is drawn inside its dialog's client
+// area (controls marked "overhang" excepted) and exits with 1 when one is not, with 2 on bad usage.
 //
 //   orvcali-gallery [--help] [--version] --screenshot DIR [--resources FOLDER]
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "framework/qt/qt_front_end.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "resources/module_resources.h"
 
 namespace {
 
@@ -32,7 +34,9 @@ struct GalleryOption {
 };
 const GalleryOption kOptions[] = {
     {"screenshot", "DIR", "write DIR/<id>.png of every dialog template (the folder is created)"},
-    {"resources", "FOLDER", "read the dialog templates from FOLDER/dialogs"},
+    {"resources", "FOLDER",
+     "read the dialog templates from FOLDER/dialogs (a resources/ tree being edited) instead of "
+     "those compiled into the program"},
 };
 
 // --help and --version need no display: they are answered before the window system is reached.
@@ -88,12 +92,17 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (!Parse(parser, app.arguments())) return 2;
   const std::string shots = parser.value("screenshot").toStdString();
-  const std::string folder =
-      parser.isSet("resources") ? parser.value("resources").toStdString() : ORV_RESOURCE_DIR;
+  std::string folder = parser.value("resources").toStdString();  // empty: the compiled-in set
   if (shots.empty()) return Usage("--screenshot DIR is needed");
   orv::ui::QtFrontEnd qt;
   orv::ui::ScopedFrontEnd use(&qt);
-  auto set = std::make_shared<orv::ui::DirectoryResources>("module", orv::FromUtf8(folder));
+  std::shared_ptr<orv::ui::ResourceSet> set;
+  if (folder.empty()) {
+    set = orv::module_resources::MakeSet("module");
+    folder = "module";  // names the templates in messages: module/dialogs/<id>.dlg
+  } else {
+    set = std::make_shared<orv::ui::DirectoryResources>("module", orv::FromUtf8(folder));
+  }
   orv::ui::ResourceChain::Instance().Register(set);
   if (!orv::Fs().CreateFolderPath(orv::FromUtf8(shots))) {
     std::fprintf(stderr, "orvcali-gallery: cannot create %s\n", shots.c_str());

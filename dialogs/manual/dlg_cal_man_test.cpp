@@ -19,6 +19,7 @@
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
+#include "resources/module_resources.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -45,8 +46,7 @@ class ManualDialogTest : public testing::TestWithParam<TestFrontEnd> {
     setenv("ORVCALI_HOME", orv::ToUtf8(folder.path()).c_str(), 1);
     orv::ProfileFlushCache();
     orv::Fs().CreateFolderPath(folder.File(L"config"));
-    resources_ =
-        std::make_shared<orv::ui::DirectoryResources>("OrvCali", orv::FromUtf8(ORV_RESOURCE_DIR));
+    resources_ = orv::module_resources::MakeSet("OrvCali");
     orv::ui::ResourceChain::Instance().Register(resources_);
     op.SetFailureHandler([](const std::string& f) { ADD_FAILURE() << f; });
     AfxSetAppName(L"orvcali-test");

@@ -1,8 +1,19 @@
 // The verification dialog's marking: the control states, the hand-off to the marking manager,
 // the worker, stop and close. Also built with ThreadSanitizer (label tsan).
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
 #include "dialogs/verification/test_support.h"
 #include "framework/window_state.h"
+#include "hostapi/help_opener.h"
+#include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/paths.h"
+#include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -249,7 +260,38 @@ TEST_F(MarkTest, AFinishedRunStillGetsOneStopRequestAtClose) {
   EXPECT_TRUE(dlg->m_bUpdateCtl == false);
 }
 
+// The build renders the help documents beside the programs (bin/help/): the button opens the
+// guide's page in the viewer. Without the page, the "no help document" message.
+TEST_F(MarkTest, TheHelpButtonOpensTheGuidePage) {
+  orv::testing::TempFolder dir;
+  const std::wstring viewer = dir.File(L"viewer.sh");
+  orv::testing::WriteBytes(viewer,
+                           "#!/bin/sh\necho \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+  ::chmod(orv::ToUtf8(viewer).c_str(), 0755);
+  orv::SetHelpViewerForTesting(orv::ToUtf8(viewer));
+  bench.op.Click(IDC_CALLSM_HELP);
+  Run();
+  for (int i = 0; i < 500 && !orv::Fs().FileExists(viewer + L".args"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  orv::SetHelpViewerForTesting("");
+  EXPECT_TRUE(bench.op.MessageBoxes().empty());
+  ASSERT_TRUE(orv::Fs().FileExists(viewer + L".args"));
+  EXPECT_EQ(orv::testing::ReadBytes(viewer + L".args"),
+            orv::ToUtf8(orv::ExeFolder()) + "help/OrvCAD振镜校正使用说明书5.2.html\n");
+}
+
+// A file system on which no help document exists.
+class NoHelpFileSystem : public orv::testing::FaultyFileSystem {
+ public:
+  bool FileExists(const std::wstring& path) override {
+    return path.find(L"/help/") == std::wstring::npos && FaultyFileSystem::FileExists(path);
+  }
+};
+
 TEST_F(MarkTest, TheHelpButtonReportsAMissingFile) {
+  NoHelpFileSystem fs;
+  orv::testing::ScopedFileSystem use(&fs);
   bench.op.AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDS_NO_HELPDOC").str())
       .Click(IDC_CALLSM_HELP);
   Run();

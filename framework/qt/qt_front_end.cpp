@@ -83,8 +83,12 @@ class ControlLabel : public QWidget {
     style_ = style;
     if (image_id != image_id_) {
       image_id_ = image_id;
-      std::wstring path = image_id ? ResourceChain::Instance().FindImage(image_id) : L"";
-      pixmap_ = path.empty() ? QPixmap() : QPixmap(Q(path));
+      const std::string png = image_id ? ResourceChain::Instance().FindImage(image_id) : "";
+      pixmap_ = QPixmap();
+      if (!png.empty()) {
+        pixmap_.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                             static_cast<uint>(png.size()), "PNG");
+      }
     }
     if (has_surface && surface.width > 0 && surface.height > 0) {
       surface_ = QImage(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width,
@@ -486,8 +490,12 @@ class QtFrontEnd::Impl : public QObject {
         b->setText(Q(text));
         b->setDefault(is_default);
         if (image) {
-          std::wstring path = ResourceChain::Instance().FindImage(image);
-          if (!path.empty()) b->setIcon(QIcon(Q(path)));
+          const std::string png = ResourceChain::Instance().FindImage(image);
+          QPixmap pixmap;
+          if (!png.empty() && pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                                                  static_cast<uint>(png.size()), "PNG")) {
+            b->setIcon(QIcon(pixmap));
+          }
         }
         break;
       }

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "framework/afx.h"
@@ -67,8 +69,12 @@ class QtTest : public ::testing::Test {
     QImage blue(8, 8, QImage::Format_RGB32);
     blue.fill(QColor(0, 0, 255));
     blue.save(QString::fromStdWString((dir_ / "9601.png").wstring()));
-    resources_->AddImage(9600, (dir_ / "9600.png").wstring());
-    resources_->AddImage(9601, (dir_ / "9601.png").wstring());
+    auto bytes = [](const std::filesystem::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    resources_->AddImage(9600, bytes(dir_ / "9600.png"));
+    resources_->AddImage(9601, bytes(dir_ / "9601.png"));
     ResourceChain::Instance().Register(resources_);
   }
   ~QtTest() override {
