@@ -105,8 +105,8 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   if (!saved) {
     if (!reported)
       return Fail(1, name + ": the engine could not fit these points; nothing written");
-    // A new file that did not reach the disk whole is no correction file: not left behind.
-    if (!existed && orv::Fs().FileExists(out)) orv::Fs().DeleteFile(out);
+    // Whole-file writes go through a temporary file and a rename, so a failed write leaves the
+    // old file, or none, and never deletes what a concurrent writer completed.
     return Fail(1, name + ": the correction file could not be written; " +
                        (existed ? "the old file is left as it was" : "no file left"));
   }
