@@ -96,6 +96,15 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   GalvoFitSummary summary{};
   const bool reported = ReportFit(alg, &summary);
   const std::string name = label.empty() ? orv::ToUtf8(out) : label;
+  // The report can accept points the fit itself refuses (a correction that would command beyond
+  // the field, say); a trial fit on a copy tells that refusal from a write that failed.
+  auto fit = reinterpret_cast<GetCalibCoefsFn>(orv::GetProcAddress(alg.m_hEngine, "getCalibCoefs"));
+  GalvoCalRecord trial = rec;
+  if (fit == nullptr || fit(&trial) != 1) {
+    return Fail(1, name +
+                       ": the engine could not make a correction from these points (are --points, "
+                       "--area and --field those of the marks?); nothing written");
+  }
   const bool existed = orv::Fs().FileExists(out);
   bool saved = false;
   {
@@ -103,8 +112,6 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
     saved = alg.saveCalData(out.c_str(), &mgr);
   }
   if (!saved) {
-    if (!reported)
-      return Fail(1, name + ": the engine could not fit these points; nothing written");
     // Whole-file writes go through a temporary file and a rename, so a failed write leaves the
     // old file, or none, and never deletes what a concurrent writer completed.
     return Fail(1, name + ": the correction file could not be written; " +

@@ -131,7 +131,9 @@ bool CheckPoints(int points, std::string* error) {
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
+  // strtod alone would also take leading blanks and hexadecimal ("0x10" as 16).
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos)
+    return std::nullopt;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);

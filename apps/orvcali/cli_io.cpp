@@ -118,8 +118,9 @@ bool FlushStdout(std::string* error) {
 bool WriteStdout(const std::string& bytes, std::string* error) {
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-    *error =
-        std::string("standard output: ") + (errno != 0 ? std::strerror(errno) : "write failed");
+    if (g_stdout_errno == 0) g_stdout_errno = errno;
+    *error = std::string("standard output: ") +
+             (g_stdout_errno != 0 ? std::strerror(g_stdout_errno) : "write failed");
     return false;
   }
   return FlushStdout(error);

@@ -1,6 +1,7 @@
 // orvcali fit: a correction file from measured values, as the verification dialog saves one.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "apps/orvcali/calib_steps.h"
@@ -54,17 +55,26 @@ int RunFit(const FitOptions& o) {
   if (o.out != "-") return FitAndWrite(rec, AbsolutePath(o.out), stdout);
 
   // Standard output: the file is written into a temporary folder, then copied out whole; the
-  // summary goes to standard error so that the output is the file alone.
+  // summary goes to standard error so that the output is the file alone, and only once the file
+  // got there (a closed pipe or a full disk is a failure, not a fit reported done).
   TempDir temp;
   const std::wstring path = temp.File(L"out.cor");
   if (!temp.ok()) return Fail(1, "cannot make a temporary folder");
-  const int status = FitAndWrite(rec, path, stderr, nullptr, "standard output");
+  char* summary_text = nullptr;
+  size_t summary_size = 0;
+  std::FILE* summary = open_memstream(&summary_text, &summary_size);
+  const int status = FitAndWrite(rec, path, summary, nullptr, "standard output");
+  if (summary != nullptr) std::fclose(summary);
+  const std::string summary_line = summary_text != nullptr ? summary_text : "";
+  std::free(summary_text);
   if (status != 0) return status;
   std::string text, why;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &text, &why)) {
     return Fail(1, "the written correction file: " + why);
   }
-  return WriteStdout(text, &error) ? 0 : Fail(1, error);
+  if (!WriteStdout(text, &error)) return Fail(1, error);
+  std::fputs(summary_line.c_str(), stderr);
+  return 0;
 }
 
 }  // namespace

@@ -20,6 +20,28 @@ struct MapOptions {
   std::string file;
 };
 
+// A line of points is a few dozen bytes; a longer one is no input of this kind (and /dev/zero,
+// which has no line end at all, must not be read into memory without end).
+constexpr size_t kMaxLineBytes = 4096;
+
+// Reads one line without its '\n' into *line; false at the end of the input. *too_long when no
+// line end came within kMaxLineBytes.
+bool ReadLine(std::istream& in, std::string* line, bool* too_long) {
+  line->clear();
+  *too_long = false;
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line->empty();
+    if (c == '\n') return true;
+    if (line->size() >= kMaxLineBytes) {
+      *too_long = true;
+      return true;
+    }
+    line->push_back(static_cast<char>(c));
+  }
+}
+
 int RunMap(const MapOptions& o) {
   std::string error;
   if (o.file == "-") return Fail(2, "FILE.cor cannot be '-': standard input holds the points");
@@ -37,7 +59,13 @@ int RunMap(const MapOptions& o) {
   }
   const double field = card.CalPar.WorkSize;
   std::string line;
-  for (int number = 1; std::getline(std::cin, line) && !StdoutFailed(); ++number) {
+  bool too_long = false;
+  for (int number = 1; ReadLine(std::cin, &line, &too_long) && !StdoutFailed(); ++number) {
+    if (too_long) {
+      return Fail(2, "stdin:" + std::to_string(number) + ": a line longer than " +
+                         std::to_string(kMaxLineBytes) + " bytes; expected \"x y\" in mm");
+    }
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);  // UTF-8 mark
     std::istringstream fields(line);
     std::string xs, ys, extra;
     if (!(fields >> xs)) continue;  // empty line

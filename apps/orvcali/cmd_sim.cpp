@@ -30,6 +30,19 @@ struct VerifyOptions {
   uint64_t seed = 1;
 };
 
+// Warns when the correction file was fitted for another field than the simulated head's: the
+// card marks with its own field size, so such a file shows errors that are no fault of the fit.
+void WarnOnOtherField(const std::string& name, const std::wstring& path, double field) {
+  GalvoCalRecord rec;
+  if (!ReadCorrectionFile(path, &rec, true)) return;
+  if (std::fabs(rec.WorkSize - field) <= 1e-6 * field) return;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "%s was fitted for a %g mm field (its WorkSize), the head here has --field %g mm",
+                name.c_str(), rec.WorkSize, field);
+  Warn(text);
+}
+
 int RunMeasure(const MeasureOptions& o) {
   std::string error;
   if (!CheckSize("--field", o.field, 1e-3, 1e4, &error) ||
@@ -42,6 +55,7 @@ int RunMeasure(const MeasureOptions& o) {
   if (!o.through.empty()) {
     if (!JudgeInput(o.through, &error).Usable()) return Fail(2, error);
     through = AbsolutePath(o.through);
+    WarnOnOtherField(o.through, through, o.field);
   }
   if (!CardThrough(o.through.empty() ? nullptr : &through, o.field, &card)) {
     return Fail(1, o.through + ": cannot mark through this correction file");
@@ -83,6 +97,7 @@ int RunVerify(const VerifyOptions& o) {
   if (o.file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
   const std::wstring path = AbsolutePath(o.file);
+  WarnOnOtherField(o.file, path, o.field);
   tagLmcPar card;
   if (!CardThrough(&path, o.field, &card)) {
     return Fail(1, o.file + ": the correction engine cannot use this file");

@@ -118,9 +118,7 @@ int main(int argc, char** argv) {
   }
   if (!extra.empty()) return orvcali::Fail(2, "unexpected argument " + extra.front());
   status = (*run)();
-  if (!orvcali::FlushStdout(&error)) {
-    orvcali::Fail(1, error);
-    return 1;
-  }
+  // A command that failed has said why (a failed write to standard output among them).
+  if (!orvcali::FlushStdout(&error) && status == 0) return orvcali::Fail(1, error);
   return status;
 }

@@ -136,6 +136,57 @@ TEST_F(CliTest, MapRejectsBadInput) {
   EXPECT_EQ(Run("map").status, 2);
   EXPECT_EQ(Run("map none.cor").status, 2);
   EXPECT_EQ(Run("frobnicate").status, 2);
+
+  GoodCor();
+  // Decimal numbers only: strtod alone would map "0x10" as 16 mm.
+  const std::pair<std::string, const char*> cases[] = {
+      {"0x10 0\n", "stdin:1: expected \"x y\" in mm"},
+      {"0 0\n 1e1 0x1p3\n", "stdin:2: expected"},
+      {"0 0\n" + std::string(5000, '1') + "\n", "stdin:2: a line longer than 4096 bytes"},
+  };
+  for (const auto& [input, expect] : cases) {
+    const Result r = Run("map good.cor", input);
+    EXPECT_EQ(r.status, 2) << input;
+    EXPECT_NE(r.err.find(expect), std::string::npos) << r.err;
+  }
+  // An input without line ends is refused at once, not read into memory without end.
+  const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) +
+                          " && timeout 20 " ORVCALI_BIN
+                          " map good.cor </dev/zero >/dev/null 2>err.txt";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << Read("err.txt");
+  // A UTF-8 byte-order mark before the first point is no part of it.
+  const Result bom = Run("map good.cor",
+                         "\xEF\xBB\xBF"
+                         "0 0\n");
+  EXPECT_EQ(bom.status, 0) << bom.err;
+  EXPECT_EQ(bom.out, Run("map good.cor", "0 0\n").out);
+}
+
+// Points the engine refuses to fit are reported as such, not as a file that could not be
+// written; the folder is left as it was.
+TEST_F(CliTest, FitTheEngineRefusesSaysSo) {
+  Write("m.txt", NineLines());  // marks over 80 mm, given as if over 99 mm
+  const Result r = Run("fit --points 3 --area 99 --field 100 -o out.cor m.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("out.cor: the engine could not make a correction from these points"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("could not be written"), std::string::npos) << r.err;
+  EXPECT_EQ(Files(), std::vector<std::wstring>{L"m.txt"});
+}
+
+// A correction fitted for another field than the simulated head's is named, since the errors
+// it shows there are no fault of the fit.
+TEST_F(CliTest, SimWarnsOfAnotherField) {
+  GoodCor();  // fitted for a 100 mm field
+  const Result other = Run("sim verify good.cor --area 80 --field 200");
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.err.find("warning: good.cor was fitted for a 100 mm field"), std::string::npos)
+      << other.err;
+  const Result same = Run("sim measure --points 3 --area 80 --field 100 --through good.cor");
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.err, "");
 }
 
 TEST_F(CliTest, FitThenMapThroughTheResult) {
@@ -444,12 +495,17 @@ TEST_F(CliTest, FailedWritesAreReported) {
       {measure + " 2>err.txt | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
        "standard output: Broken pipe"},
       {ORVCALI_BIN " --help >/dev/full 2>err.txt", "standard output: No space left on device"},
+      {ORVCALI_BIN " fit --points 3 --area 80 --field 100 -o - m.txt >/dev/full 2>err.txt",
+       "standard output: No space left on device"},
   };
   for (const auto& [line, expect] : cases) {
     const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && bash -c '" + line + "'";
     const int raw = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << line;
-    EXPECT_NE(Read("err.txt").find(expect), std::string::npos) << line << "\n" << Read("err.txt");
+    const std::string err = Read("err.txt");
+    EXPECT_NE(err.find(expect), std::string::npos) << line << "\n" << err;
+    // One message, and no summary of a fit whose file never arrived.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << line << "\n" << err;
   }
 }
 
