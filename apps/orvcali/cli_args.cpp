@@ -45,6 +45,26 @@ void PrintLine(const std::string& text) {
 
 }  // namespace
 
+CLI::Validator DecimalNumber(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& text) -> std::string {
+        return ParseNumber(text) ? "" : "expected " + what + ", not '" + text + "'";
+      },
+      "");
+}
+
+CLI::Validator WholeNumber(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& text) -> std::string {
+        const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+        bool digits = text.size() > sign && text.size() - sign <= 9;
+        for (size_t i = sign; i < text.size(); ++i)
+          digits = digits && text[i] >= '0' && text[i] <= '9';
+        return digits ? "" : "expected " + what + ", not '" + text + "'";
+      },
+      "");
+}
+
 void SetRun(CLI::App* sub, CommandRun run) {
   Runs()[sub] = std::move(run);
 }
@@ -76,6 +96,7 @@ CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
       ->add_option("--field", *field,
                    "field size W in mm: the span of galvo units 0 to 65535, centre 32768")
       ->type_name("W")
+      ->check(DecimalNumber("a size in mm"))
       ->required();
 }
 
@@ -84,6 +105,7 @@ CLI::Option* AddAreaOption(CLI::App* sub, double* area) {
       ->add_option("--area", *area,
                    "calibration area V in mm: the side of the grid of marks, at most W")
       ->type_name("V")
+      ->check(DecimalNumber("a size in mm"))
       ->required();
 }
 
@@ -92,6 +114,7 @@ CLI::Option* AddPointsOption(CLI::App* sub, int* points) {
       ->add_option("--points", *points,
                    "points per side N of the grid of marks: 3, 5, 9, 17, 33, 65 or 25")
       ->type_name("N")
+      ->check(WholeNumber("one of 3, 5, 9, 17, 33, 65, 25"))
       ->required();
 }
 
@@ -105,7 +128,7 @@ CLI::Option* AddSeedOption(CLI::App* sub, uint64_t* seed) {
           [](const std::string& text) -> std::string {
             bool digits = !text.empty() && text.size() <= 19;
             for (char c : text) digits = digits && c >= '0' && c <= '9';
-            return digits ? "" : "expected a whole number from 0, not '" + text + "'";
+            return digits ? "" : "expected a whole number of 1 to 19 digits, not '" + text + "'";
           },
           "");
 }

@@ -45,6 +45,11 @@ bool CheckPoints(int points, std::string* error);
 
 // The whole text is a finite decimal number.
 std::optional<double> ParseNumber(const std::string& text);
+// An option check that takes decimal numbers only (CLI11 alone takes "0x50" and says "Could not
+// convert" of "80mm"); what names the value expected ("a size in mm").
+CLI::Validator DecimalNumber(const std::string& what);
+// An option check that takes whole decimal numbers only ("9", not "0x9" or "9.0").
+CLI::Validator WholeNumber(const std::string& what);
 
 // The path made absolute against the working directory, as the module's stores expect.
 std::wstring AbsolutePath(const std::string& path);

@@ -58,7 +58,11 @@ int RunDemo(const DemoOptions& o) {
   if (!o.out.empty()) {
     folder = AbsolutePath(o.out);
     if (!orv::Fs().FolderExists(folder)) {
-      return Fail(2, "-o " + o.out + ": folder does not exist");
+      const std::string kind =
+          orv::Fs().FileExists(folder) ? "a file" : orv::Fs().NonRegularKind(folder);
+      return Fail(2,
+                  "-o " + o.out + ": " +
+                      (kind.empty() ? "folder does not exist" : "is " + kind + ", not a folder"));
     }
   } else {
     std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-demo-XXXXXX").string();

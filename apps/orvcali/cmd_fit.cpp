@@ -98,10 +98,13 @@ void AddFitCommand(CLI::App& app) {
   sub->add_option("MEASURED", o->measured,
                   "the measured values: lines \"X Y\" or \"N X Y\", X and Y in mm, N the row "
                   "(1 = top left, rows left to right, top to bottom); '-' reads standard input")
+      ->type_name("FILE")
       ->required();
   sub->footer(
-      "The N x N nominal grid over V is built as the verification dialog's reset builds it; a "
-      "positive measured value under a negative nominal one takes its sign.");
+      "The N x N nominal grid over V is built as the verification dialog's reset builds it. A "
+      "measured value given without its sign (a device that reports distances) takes the sign of "
+      "its nominal point.\n"
+      "Example: orvcali fit --points 9 --area 80 --field 100 -o field.cor measured.txt");
   SetRun(sub, [o] { return RunFit(*o); });
 }
 

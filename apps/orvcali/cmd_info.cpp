@@ -95,6 +95,7 @@ void AddInfoCommand(CLI::App& app) {
       "whether the module can use the file");
   auto file = std::make_shared<std::string>();
   sub->add_option("FILE", *file, "the correction file (.cor) to read; '-' reads standard input")
+      ->type_name("")
       ->required();
   SetRun(sub, [file] { return RunInfo(*file); });
 }

@@ -99,7 +99,9 @@ void AddMapCommand(CLI::App& app) {
                 "print the corrected command in field mm, (g - 32768) W / 65535, instead of "
                 "galvo units g (0 to 65535)");
   sub->add_option("FILE", o->file, "the correction file (.cor); its WorkSize is the field W")
+      ->type_name("")
       ->required();
+  sub->footer("Example: echo \"40 -40\" | orvcali map --mm field.cor");
   SetRun(sub, [o] { return RunMap(*o); });
 }
 

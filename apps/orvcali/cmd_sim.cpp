@@ -132,7 +132,9 @@ void AddSimCommand(CLI::App& app) {
       ->add_option("--noise", m->noise,
                    "reading noise of the measuring device in mm, 0 to 10 (default 0.005)")
       ->type_name("MM")
+      ->check(DecimalNumber("a distance in mm"))
       ->each([m](const std::string&) { m->noise_given = true; });
+  measure->footer("Example: orvcali sim measure --points 9 --area 80 --field 100 > measured.txt");
   SetRun(measure, [m] { return RunMeasure(*m); });
 
   CLI::App* verify = sim->add_subcommand(
@@ -140,15 +142,21 @@ void AddSimCommand(CLI::App& app) {
       "mark a dense grid through a correction file on the simulated head and print "
       "the RMS and maximum error in um, inside the area and over the whole field");
   auto v = std::make_shared<VerifyOptions>();
-  verify->add_option("FILE", v->file, "the correction file (.cor) to mark through")->required();
+  verify->add_option("FILE", v->file, "the correction file (.cor) to mark through")
+      ->type_name("")
+      ->required();
   AddAreaOption(verify, &v->area);
   AddFieldOption(verify, &v->field);
   verify
       ->add_option("--grid", v->grid,
                    "points per side of the verification grid over the field (default 41); at "
                    "least 2 must fall inside the area")
-      ->type_name("N");
+      ->type_name("N")
+      ->check(WholeNumber("a whole number of points"));
   AddSeedOption(verify, &v->seed);
+  verify->footer(
+      "The simulated head has the field W; a file fitted for another field is named in a "
+      "warning.\nExample: orvcali sim verify field.cor --area 80 --field 100");
   SetRun(verify, [v] { return RunVerify(*v); });
 }
 

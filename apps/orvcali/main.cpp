@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
       "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "
       "to 65535 with 32768 at the centre; errors are shown in um.\n"
       "Exit status: 0 success, 1 the work failed, 2 bad usage or bad input.\n"
-      "Run 'orvcali COMMAND --help' for the options of a command.");
+      "Run 'orvcali COMMAND --help' for the options of a command.\n"
+      "Example: orvcali demo runs the whole calibration on the simulated head; "
+      "'man orvcali' shows each step.");
 
   int status = 2;
   std::string error;
@@ -94,7 +96,11 @@ int main(int argc, char** argv) {
     for (const std::string& word : app.remaining(true)) {
       if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
     }
-    orvcali::Fail(2, e.what());
+    std::string message = e.what();
+    // CLI11's "--points: At Most 1 required but received 2" says less than it could.
+    const size_t twice = message.find(": At Most 1 required but received");
+    if (twice != std::string::npos) message = message.substr(0, twice) + ": given more than once";
+    orvcali::Fail(2, message);
     std::string help = "orvcali " + orvcali::CommandName();
     while (!help.empty() && help.back() == ' ') help.pop_back();
     std::fprintf(stderr, "Run '%s --help' for the options.\n", help.c_str());
