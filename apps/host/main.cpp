@@ -26,6 +26,9 @@
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/wnd.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -129,6 +132,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orvcali-host: %s\n", failure.c_str());
       script_failed = true;
     });
+  }
+  // The configuration (the correction file in use), the run log and the auto-saves go to the
+  // data folder; when it cannot take them, say so now rather than lose them without a word.
+  const std::wstring data_folder = orv::DataFolder();
+  if (!orv::Fs().FolderWritable(data_folder)) {
+    std::fprintf(stderr,
+                 "orvcali-host: warning: the data folder %s is no folder this program may write "
+                 "(see ORVCALI_HOME); the configuration, the run log and auto-saves are not "
+                 "kept\n",
+                 orv::ToUtf8(data_folder).c_str());
   }
   const bool scripted = !shot_verification.isEmpty() || !shot_manual.isEmpty();
   if (!shot_manual.isEmpty()) {
