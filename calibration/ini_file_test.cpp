@@ -109,6 +109,14 @@ TEST_F(IniFileTest, UnreadableOrEmptyFileChangesNothing) {
   CIniFile fresh(Path(L"none.ini"), true);
   EXPECT_EQ(fresh.Load(), -1);
   EXPECT_FALSE(fresh.IsCached());
+
+  // A FIFO (say a correction file chosen in a file dialog) is no file: refused, not waited on.
+  const std::wstring fifo = Path(L"fifo.cor");
+  ASSERT_EQ(mkfifo(orv::ToUtf8(fifo).c_str(), 0600), 0);
+  CIniFile piped(fifo, true);
+  piped.SetReadOnly(true);
+  EXPECT_EQ(piped.Load(), -1);
+  EXPECT_EQ(piped.GetString(L"S", L"k", L"none"), L"none");
 }
 
 TEST_F(IniFileTest, CachedValueConversions) {

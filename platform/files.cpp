@@ -185,11 +185,13 @@ FileStamp FileSystem::Stamp(const std::wstring& path) {
 }
 
 bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
-  int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO without a writer must not block the open; it is refused below with every
+  // other kind of path that is no regular file (a device such as /dev/zero reads without end).
+  int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   std::string data;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }

@@ -44,6 +44,8 @@ class ORV_PLATFORM_API FileSystem {
   // A folder this process may create files in (an existing folder, writable and searchable).
   virtual bool FolderWritable(const std::wstring& path);
   virtual FileStamp Stamp(const std::wstring& path);
+  // Reads the whole of a regular file; false for anything else (a folder, a FIFO, a device),
+  // without blocking on it.
   virtual bool ReadFile(const std::wstring& path, std::string* bytes);
   // Writes the whole file through a temporary file in the same folder that is flushed and renamed
   // over the target; an existing target keeps its mode, a symbolic link stays one (its target is

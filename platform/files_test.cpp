@@ -263,6 +263,12 @@ TEST(Files, ReadRegularFileRefusesWhatIsNoFile) {
       EXPECT_NE(why.find(c.why), std::string::npos) << orv::ToUtf8(c.path) << ": " << why;
     }
   }
+  // The whole-file read behind the stores and the dialogs' imports refuses the same paths.
+  for (const std::wstring& path : {dir.path(), dir.File(L"fifo"), std::wstring(L"/dev/zero")}) {
+    std::string bytes = "old";
+    EXPECT_FALSE(Fs().ReadFile(path, &bytes)) << orv::ToUtf8(path);
+    EXPECT_EQ(bytes, "old");
+  }
   EXPECT_EQ(Fs().NonRegularKind(dir.File(L"fifo")), "a FIFO");
   EXPECT_EQ(Fs().NonRegularKind(dir.File(L"ok.txt")), "");
   EXPECT_EQ(Fs().NonRegularKind(dir.File(L"missing.txt")), "");
