@@ -12,6 +12,8 @@
 namespace {
 
 const wchar_t kAbsent[] = L"\uFFFF";
+constexpr double kMinWorkSize = 1e-3;  // mm
+constexpr double kMaxWorkSize = 1e4;   // mm
 
 // A piece of a point line is a finite decimal number as a whole ("1e-3" too, "nan", "abc" and
 // "1.5x" not).
@@ -80,12 +82,14 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     v.why = "holds no field correction (caltype 1 or no caltype; a correction file has 2)";
     return v;
   }
-  // The writer always stores the field the correction was fitted for; anything but a positive
-  // size there is damage (the tool maps with it).
+  // The writer always stores the field the correction was fitted for; anything but a field size
+  // there (1 um to 10 m, as the tool takes one) is damage: the tool maps with it, and the engine
+  // refuses a field of 1e30 mm as well.
   const CString work_size = store.GetString(L"CalCoefs", L"WorkSize", kAbsent);
   if (work_size != kAbsent) {
     const std::string text = orv::ToUtf8(work_size.str());
-    if (!FiniteNumber(work_size.str()) || !(std::strtod(text.c_str(), nullptr) > 0)) {
+    const double size = std::strtod(text.c_str(), nullptr);
+    if (!FiniteNumber(work_size.str()) || !(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
       v.why = "damaged: WorkSize '" + text + "' is no field size in mm";
       return v;

@@ -61,6 +61,8 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
        "damaged: WorkSize 'nan' is no field size"},
       {"field size 0", WithWorkSize("0"), CorState::kDamaged, "WorkSize '0'"},
       {"field size 150", WithWorkSize("1.5e2"), CorState::kUsable, ""},
+      {"field size 1e30", WithWorkSize("1e30"), CorState::kDamaged, "WorkSize '1e30'"},
+      {"field size 1e-30", WithWorkSize("1e-30"), CorState::kDamaged, "WorkSize '1e-30'"},
       {"order names no stack", Cor(Points(9), 4), CorState::kDamaged, "order 4 names no stack"},
       {"stack in use absent", Cor(Points(9), 5), CorState::kDamaged,
        "stack Cal5 in use holds 1 of 25"},

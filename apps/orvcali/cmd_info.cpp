@@ -9,6 +9,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
+#include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
 #include "calibration/galvo_cal_record.h"
@@ -65,6 +66,16 @@ void PrintSummary(const std::string& name, const std::wstring& path, const CorVe
   std::printf("verdict: %s\n", verdict.Usable() ? "usable" : verdict.why.c_str());
 }
 
+// Whether the engine, when it can be loaded, refuses to prepare a card for the file at path.
+bool EngineRefuses(const std::wstring& path) {
+  if (CCalAlg().m_hEngine == nullptr) {
+    Warn("the correction engine cannot be loaded; the verdict is the file's form alone");
+    return false;
+  }
+  GalvoCalRecord record;
+  return !ReadCorrectionFile(path, &record, true) || !PrepareThrough(path, &record);
+}
+
 int RunInfo(const std::string& name) {
   std::string error;
   std::unique_ptr<TempDir> copy;
@@ -81,8 +92,15 @@ int RunInfo(const std::string& name) {
   if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {
     return Fail(2, name + ": " + verdict.why);
   }
-  PrintSummary(name, path, verdict);
-  if (!verdict.Usable()) return Fail(2, name + ": " + verdict.why);
+  // A file sound in form can still hold points the engine gives no correction for (a point far
+  // off the others); map, sim and the module's cards refuse it then, and so does the verdict.
+  CorVerdict shown = verdict;
+  if (verdict.Usable() && EngineRefuses(path)) {
+    shown.state = CorState::kDamaged;
+    shown.why = "the correction engine cannot use this file (its points give no correction)";
+  }
+  PrintSummary(name, path, shown);
+  if (!shown.Usable()) return Fail(2, name + ": " + shown.why);
   return 0;
 }
 

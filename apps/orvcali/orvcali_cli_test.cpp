@@ -364,6 +364,8 @@ TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
       {"caltype 1", WithLine(good, "caltype=", "caltype=1"), "holds no field correction"},
       {"field size no number", WithLine(good, "WorkSize=", "WorkSize=abc"),
        "damaged: WorkSize 'abc' is no field size in mm"},
+      {"field size 1e30 mm", WithLine(good, "WorkSize=", "WorkSize=1e30"),
+       "damaged: WorkSize '1e30' is no field size in mm"},
   };
   const char* commands[] = {
       "info f.cor",
@@ -394,6 +396,19 @@ TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
   const Result info = Run("info f.cor");
   EXPECT_NE(info.out.find("in use, damaged: no PNT5"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("verdict: damaged"), std::string::npos) << info.out;
+
+  // A file sound in form whose points the engine gives no correction for (the centre measured
+  // 70 mm off) is no usable file to info either, as it is none to map.
+  Write("f.cor", WithLine(good, "PNT4=", "PNT4=0 0 50 50"));
+  const Result refused = Run("info f.cor");
+  EXPECT_EQ(refused.status, 2) << refused.err;
+  EXPECT_NE(refused.out.find("verdict: the correction engine cannot use this file"),
+            std::string::npos)
+      << refused.out;
+  const Result mapped = Run("map f.cor", "10 10\n");
+  EXPECT_EQ(mapped.status, 1) << mapped.err;
+  EXPECT_NE(mapped.err.find("f.cor: the correction engine cannot use this file"), std::string::npos)
+      << mapped.err;
 }
 
 // What is no file is named as what it is, and never read (a FIFO would block, a device has no
