@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
       QTimer::singleShot(0, &window, [&] {
         window.MarkMaxFigure([&](bool marked) {
           window.View()->repaint();
-          const bool saved = window.grab().save(shot, "PNG");
+          const bool saved = orv::ui::WritePng(window.grab(), shot.toStdWString());
           if (!marked) std::fprintf(stderr, "orvcali-host: the figure was not marked\n");
           if (!saved) std::fprintf(stderr, "orvcali-host: cannot write %s\n", qPrintable(shot));
           app.exit(marked && saved ? 0 : 1);

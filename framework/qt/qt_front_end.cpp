@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -35,6 +36,7 @@
 #include "framework/resources.h"
 #include "framework/window_state.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace orv::ui {
 namespace {
@@ -727,7 +729,7 @@ bool QtFrontEnd::SaveScreenshot(CWnd& dialog, const std::wstring& path) {
     auto it = impl_->records_.find(h);
     if (it == impl_->records_.end()) return;
     QPixmap shot = it->second.widget->grab();
-    ok = !shot.isNull() && shot.save(Q(path), "PNG");
+    ok = WritePng(shot, path);
   });
   return ok;
 }
@@ -1080,6 +1082,14 @@ bool QtFrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstring* 
   if (chosen.isEmpty()) return false;
   *path = chosen.toStdWString();
   return true;
+}
+
+bool WritePng(const QPixmap& image, const std::wstring& path) {
+  if (image.isNull()) return false;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  return orv::Fs().WriteFileAtomic(path, std::string(bytes.constData(), bytes.size()));
 }
 
 bool SaveScreenshot(CWnd& dialog, const std::wstring& path) {

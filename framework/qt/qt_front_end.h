@@ -19,6 +19,7 @@
 #include "framework/front_end.h"
 #include "framework/wnd.h"
 
+class QPixmap;
 class QWidget;
 
 namespace orv::ui {
@@ -67,5 +68,10 @@ class QtFrontEnd : public FrontEnd {
 
 // Writes a screenshot of a dialog through the current front end when it is the Qt one.
 bool SaveScreenshot(CWnd& dialog, const std::wstring& path);
+
+// Writes image as a PNG file at path, whole or not at all: a full disk or a folder that cannot
+// be written leaves no empty or cut file behind (the file is encoded in memory, then written
+// through a temporary file and a rename).
+bool WritePng(const QPixmap& image, const std::wstring& path);
 
 }  // namespace orv::ui

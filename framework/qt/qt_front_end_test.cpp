@@ -1,6 +1,7 @@
 #include "framework/qt/qt_front_end.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include "framework/afx.h"
 #include "framework/headless.h"
 #include "framework/internal.h"
+#include "platform/testing/fault_fs.h"
 
 namespace orv::ui {
 namespace {
@@ -387,6 +390,39 @@ TEST_F(QtTest, ScreenshotIsWrittenAsPng) {
   ASSERT_FALSE(shot.isNull());
   BaseUnits u = qt_->UnitsForFont(9, L"");
   EXPECT_EQ(shot.width(), DialogUnitsToPixels(0, 0, 300, 200, u.x, u.y).Width());
+}
+
+// A screenshot is written whole or not at all: a write that fails leaves neither an empty nor a
+// cut file, and an older picture at the path stays as it was.
+TEST(QtPngTest, FailedWriteLeavesNoFile) {
+  App();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("orv_png_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  QPixmap image(64, 48);
+  image.fill(Qt::red);
+  const std::wstring path = (dir / "shot.png").wstring();
+  EXPECT_FALSE(WritePng(image, (dir / "none" / "shot.png").wstring()));
+  EXPECT_FALSE(std::filesystem::exists(dir / "none"));
+  {
+    orv::testing::FaultyFileSystem full;
+    orv::testing::ScopedFileSystem use(&full);
+    full.FailWritesAfterBytes(100);  // a disk with room for the first 100 bytes
+    EXPECT_FALSE(WritePng(image, path));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(WritePng(image, path));
+  EXPECT_EQ(QImage(QString::fromStdWString(path)).size(), QSize(64, 48));
+  {
+    orv::testing::FaultyFileSystem failing;
+    orv::testing::ScopedFileSystem use(&failing);
+    failing.FailNextWrites(1);
+    QPixmap other(10, 10);
+    other.fill(Qt::blue);
+    EXPECT_FALSE(WritePng(other, path));
+  }
+  EXPECT_EQ(QImage(QString::fromStdWString(path)).size(), QSize(64, 48));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(QtBoxesTest, RealMessageBoxTakesTheOperatorsAnswer) {
