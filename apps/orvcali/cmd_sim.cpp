@@ -129,8 +129,10 @@ void AddSimCommand(CLI::App& app) {
       ->type_name("FILE.cor");
   AddSeedOption(measure, &m->seed);
   measure
-      ->add_option("--noise", m->noise,
-                   "reading noise of the measuring device in mm, 0 to 10 (default 0.005)")
+      ->add_option(
+          "--noise", m->noise,
+          "reading noise of the measuring device: the standard deviation per axis in mm, 0 to "
+          "10 (default 0.005)")
       ->type_name("MM")
       ->check(DecimalNumber("a distance in mm"))
       ->each([m](const std::string&) { m->noise_given = true; });
