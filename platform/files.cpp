@@ -64,21 +64,29 @@ FileStamp StampOf(const struct stat& st) {
   return s;
 }
 
-// The file a write replaces: the target of a symbolic link, so that the link stays a link.
-std::string ResolvedTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char buf[PATH_MAX];
-    if (::realpath(path.c_str(), buf) != nullptr) return buf;
-  }
-  return path;
-}
-
 std::string FolderOfBytes(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// The file a write replaces: the target of a symbolic link, so that the link stays a link. A
+// link whose target does not exist yet is followed by its text (the write then creates the
+// target, or fails when the target's folder is missing), so it is never replaced by a file.
+std::string ResolvedTarget(const std::string& path) {
+  std::string target = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char buf[PATH_MAX];
+    if (::realpath(target.c_str(), buf) != nullptr) return buf;
+    const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) return target;
+    const std::string text(buf, static_cast<size_t>(n));
+    target = text[0] == '/' ? text : FolderOfBytes(target) + "/" + text;
+  }
+  return target;  // a loop of links: the write fails on it
 }
 
 std::string BaseOfBytes(const std::string& path) {

@@ -140,6 +140,18 @@ TEST(Files, AtomicWriteThroughALinkKeepsTheLink) {
   struct stat st;
   ASSERT_EQ(lstat(orv::ToUtf8(dir.File(L"link")).c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  // A link to a file not made yet: the write makes the target; into a missing folder it fails.
+  // Either way the link is not replaced by a file.
+  ASSERT_EQ(symlink("later", orv::ToUtf8(dir.File(L"ahead")).c_str()), 0);
+  ASSERT_EQ(symlink("none/x", orv::ToUtf8(dir.File(L"nowhere")).c_str()), 0);
+  EXPECT_TRUE(Fs().WriteFileAtomic(dir.File(L"ahead"), "made"));
+  EXPECT_EQ(ReadBytes(dir.File(L"later")), "made");
+  EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"nowhere"), "lost"));
+  for (const wchar_t* name : {L"ahead", L"nowhere"}) {
+    ASSERT_EQ(lstat(orv::ToUtf8(dir.File(name)).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << orv::ToUtf8(name);
+  }
 }
 
 TEST(Files, AppendsCreateAndExtend) {
