@@ -45,7 +45,8 @@ struct HostOption {
   const char* help;
 };
 const HostOption kOptions[] = {
-    {"time-factor", "F", "run the simulated laser F times faster than real time (F above 0)"},
+    {"time-factor", "F",
+     "run the simulated laser F times faster than real time (F from 0.001 to 1000000)"},
     {"shot", "OUT.png",
      "mark the verification dialog's maximum figure on the default card, write a screenshot of "
      "the window to OUT.png and exit"},
@@ -117,7 +118,9 @@ int main(int argc, char** argv) {
   if (parser.isSet("time-factor")) {
     bool ok = false;
     time_factor = parser.value("time-factor").toDouble(&ok);
-    if (!ok || !(time_factor > 0.0)) return Usage("--time-factor needs a number above 0");
+    // A factor near 0 would stop the simulated laser for ever; inf and nan are no factor.
+    if (!ok || !(time_factor >= 0.001 && time_factor <= 1e6))
+      return Usage("--time-factor needs a number from 0.001 to 1000000");
   }
 
   if (time_factor == 0.0) time_factor = shot_verification.isEmpty() ? 1.0 : 1000.0;
