@@ -64,6 +64,10 @@ bool ImportMeasured(const std::string& label, const std::string& bytes, int n,
           Where(label, line.number) + "'" + orv::ToUtf8(!x ? x_text : y_text) + "' is not a number";
       return false;
     }
+    if (filled[k - 1]) {
+      warnings->push_back(Where(label, line.number) + "row " + std::to_string(k) +
+                          " is given again; this line replaces the earlier one");
+    }
     tagCalPoint& p = (*points)[k - 1];
     // A device that reports distances without sign: the nominal quadrant gives it.
     const bool x_flip = TakesNominalSign(p.xNominal, *x);

@@ -217,6 +217,13 @@ TEST_F(CliTest, FitThenMapThroughTheResult) {
             std::string::npos)
       << unsigned_cor;
 
+  // A row given twice is named: the later line counts, as in the dialog's import.
+  Write("twice.txt", NineLines() + "5 0.004 -0.001\r\n");
+  const Result twice = Run("fit --points 3 --area 80 --field 100 -o twice.cor twice.txt");
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_NE(twice.err.find("warning: twice.txt:10: row 5 is given again"), std::string::npos)
+      << twice.err;
+
   const Result bad = Run("map out.cor", "1 2 3\n");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("stdin:1:"), std::string::npos);
