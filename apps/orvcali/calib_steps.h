@@ -9,6 +9,7 @@
 
 #include "calibration/galvo_cal_record.h"
 #include "calibration/measured_text.h"  // ResetGrid, shared with the dialog
+#include "engine/galvofit.h"
 
 namespace orvcali {
 
@@ -23,6 +24,15 @@ void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
 // Reads the correction file at path into rec; the file itself is never rewritten. False when
 // it does not exist.
 bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec);
+
+// As ReadCorrectionFile, with rec's field size taken from the file's "WorkSize" when it has one
+// (the reader itself keeps the caller's, the card's, field size).
+bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec);
+
+// What the engine makes of rec's stack in use (GalvoFitReport): one entry per point, row order.
+// False with *error when the engine is missing or cannot fit the data.
+bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
+                GalvoFitSummary* summary, std::string* error);
 
 // Lets the engine prepare rec for marking through the correction file at path (InitCalib).
 bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);

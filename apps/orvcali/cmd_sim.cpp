@@ -7,6 +7,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
+#include "pictures/picture_file.h"
 #include "platform/files.h"
 
 namespace orvcali {
@@ -69,7 +70,8 @@ int SimMeasure(int argc, char** argv) {
 int SimVerify(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, {"--area", "--field", "--grid", "--seed"}, {}, &args, &error)) {
+  if (!ParseArgs(argc, argv, {"--area", "--field", "--grid", "--seed", "--report"}, {}, &args,
+                 &error)) {
     return Fail(2, "sim verify: " + error);
   }
   if (args.positional.size() != 1) return Fail(2, "sim verify: expected one FILE.cor");
@@ -89,12 +91,20 @@ int SimVerify(int argc, char** argv) {
   if (!CardThrough(&path, field, &card)) {
     return Fail(1, name + ": the correction engine cannot use this file");
   }
+  if (args.Has("--report") && !orv::pictures::FormatOfPath(AbsolutePath(args.Get("--report")))) {
+    return Fail(2, "sim verify: --report " + args.Get("--report") + ": must end in .svg or .png");
+  }
   SimLab lab(field, seed);
-  const ErrorStats e = VerifyGrid(lab, card, static_cast<int>(grid), area, field);
+  std::vector<LandedPoint> landed;
+  const ErrorStats e = VerifyGrid(lab, card, static_cast<int>(grid), area, field,
+                                  args.Has("--report") ? &landed : nullptr);
   std::printf("inside the area (%g mm, %d points): rms %.1f um, max %.1f um\n", area, e.area_points,
               e.area_rms_um, e.area_max_um);
   std::printf("whole field (%g mm, %d points): rms %.1f um, max %.1f um\n", field, e.field_points,
               e.field_rms_um, e.field_max_um);
+  if (args.Has("--report")) {
+    return WriteVerifyReport(name, args.Get("--report"), area, field, seed, e, landed);
+  }
   return 0;
 }
 

@@ -15,6 +15,8 @@ void Usage() {
                "       orvcali sim measure --points N --area V --field W [--through FILE.cor]"
                " [--seed S] [--noise MM]\n"
                "       orvcali sim verify FILE.cor --area V --field W [--grid N] [--seed S]\n"
+               "       orvcali sim verify ... [--report OUT.svg|OUT.png]\n"
+               "       orvcali report FILE.cor [--measured MEASURED.txt] -o OUT.svg|OUT.png\n"
                "       orvcali demo [--out DIR] [--seed S]\n");
 }
 
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(cmd, "fit") == 0) return orvcali::CmdFit(argc - 2, argv + 2);
   if (std::strcmp(cmd, "map") == 0) return orvcali::CmdMap(argc - 2, argv + 2);
   if (std::strcmp(cmd, "sim") == 0) return orvcali::CmdSim(argc - 2, argv + 2);
+  if (std::strcmp(cmd, "report") == 0) return orvcali::CmdReport(argc - 2, argv + 2);
   if (std::strcmp(cmd, "demo") == 0) return orvcali::CmdDemo(argc - 2, argv + 2);
   Usage();
   return 2;

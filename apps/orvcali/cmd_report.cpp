@@ -1,0 +1,228 @@
+// orvcali report: a picture of a correction file (the correction's size over the field and the
+// fit's residual per point), or of marks measured through it; and the picture of a simulated
+// verification run, drawn the same way so that two runs compare side by side.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "apps/orvcali/calib_steps.h"
+#include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/commands.h"
+#include "apps/orvcali/measured_file.h"
+#include "calibration/cor_file.h"
+#include "calibration/util.h"
+#include "pictures/picture_file.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+
+namespace orvcali {
+
+namespace {
+
+constexpr int kHeatSamples = 61;  // per side over the field: smooth at the picture's size
+
+std::string Fixed(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The base name of a path, for titles.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The size of the correction at every sample: how far the corrected command lies from the
+// target, um, over the whole field.
+orv::pictures::SizeGrid CorrectionSize(tagLmcPar& card, double field, double* max_um) {
+  orv::pictures::SizeGrid g;
+  g.cols = g.rows = kHeatSamples;
+  g.x0 = g.y0 = -field / 2;
+  g.x1 = g.y1 = field / 2;
+  *max_um = 0;
+  for (int r = 0; r < g.rows; ++r) {
+    for (int c = 0; c < g.cols; ++c) {
+      const double x = g.x0 + field * c / (g.cols - 1), y = g.y1 - field * r / (g.rows - 1);
+      tagPOINTF galvo{};
+      CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
+      const double cx = (galvo.x - 32768.0) * field / 65535.0;
+      const double cy = (galvo.y - 32768.0) * field / 65535.0;
+      const double um = std::hypot(cx - x, cy - y) * 1000.0;
+      g.um.push_back(um);
+      *max_um = std::max(*max_um, um);
+    }
+  }
+  return g;
+}
+
+std::string FlaggedList(const std::vector<orv::pictures::ErrorVector>& vectors) {
+  std::string list;
+  for (const auto& v : vectors) {
+    if (!v.flagged) continue;
+    list += (list.empty() ? "" : ", ") + std::to_string(v.label);
+  }
+  return list.empty() ? "none" : "rows " + list;
+}
+
+// RMS and maximum length of the vectors that are not flagged, um.
+void RmsMax(const std::vector<orv::pictures::ErrorVector>& vectors, double* rms_um,
+            double* max_um) {
+  double sum = 0;
+  int count = 0;
+  *max_um = 0;
+  for (const auto& v : vectors) {
+    if (v.flagged) continue;
+    const double e = std::hypot(v.dx, v.dy) * 1000.0;
+    sum += e * e;
+    *max_um = std::max(*max_um, e);
+    ++count;
+  }
+  *rms_um = count == 0 ? 0 : std::sqrt(sum / count);
+}
+
+}  // namespace
+
+int RunReport(const ReportOptions& opt) {
+  const char* cmd = "report: ";
+  const std::wstring path = AbsolutePath(opt.cor_file);
+  const std::wstring out = AbsolutePath(opt.output);
+  if (!orv::pictures::FormatOfPath(out)) {
+    return Fail(2, cmd + opt.output + ": the picture's name must end in .svg or .png");
+  }
+  GalvoCalRecord rec;
+  if (!ReadCorrectionFileWithField(path, &rec)) {
+    return Fail(2, cmd + opt.cor_file + ": no such correction file, or it cannot be read");
+  }
+  const int n = rec.order;
+  const int slot = SlotOfOrder(n);
+  if (slot < 0 || rec.Stacks[slot].Points.size() != static_cast<size_t>(n) * n) {
+    return Fail(2, cmd + opt.cor_file + ": the stack in use (order " + std::to_string(n) +
+                       ") is not complete; nothing to draw");
+  }
+  const double field = rec.WorkSize, area = rec.ValSize;
+  tagLmcPar card;
+  if (!CardThrough(&path, field, &card)) {
+    return Fail(1, cmd + opt.cor_file + ": the correction engine cannot use this file");
+  }
+
+  orv::pictures::FieldPicture pic;
+  pic.field_mm = field;
+  pic.area_mm = area;
+  double correction_max_um = 0;
+  pic.heat = CorrectionSize(card, field, &correction_max_um);
+  pic.heat_caption = "correction size (µm)";
+  const std::string section = orv::ToUtf8(CorSectionOfSlot(slot).str());
+  pic.notes.push_back("file: " + opt.cor_file);
+  pic.notes.push_back("stack: " + section + ", " + std::to_string(n) + " x " + std::to_string(n) +
+                      " points, round " + std::to_string(std::max(1, rec.nStack)));
+  pic.notes.push_back("grid: " + std::to_string(n) + " x " + std::to_string(n) + " over the " +
+                      Fixed("%g", area) + " mm area, field " + Fixed("%g", field) + " mm");
+  pic.notes.push_back("correction: up to " + Fixed("%.0f", correction_max_um) + " µm");
+
+  std::vector<GalvoFitPoint> fit;
+  GalvoFitSummary summary{};
+  std::string error;
+  if (opt.measured_file.empty()) {
+    // The fit's residuals of the stack the file holds.
+    if (!AnalyseFit(rec, &fit, &summary, &error)) return Fail(1, cmd + opt.cor_file + ": " + error);
+    pic.title = "Correction and fit residuals: " + BaseName(opt.cor_file);
+    pic.vector_caption = "fit residual";
+    for (size_t i = 0; i < fit.size(); ++i) {
+      const GalvoFitPoint& p = fit[i];
+      pic.vectors.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
+                             p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(i) + 1});
+    }
+  } else {
+    // Marks made through the file: their error, and what a next round's fit would flag.
+    std::string bytes;
+    if (!orv::Fs().ReadFile(AbsolutePath(opt.measured_file), &bytes)) {
+      return Fail(2, cmd + opt.measured_file + ": 文件打开失败 (cannot read the file)");
+    }
+    std::vector<tagCalPoint> points = rec.Stacks[slot].Points;
+    std::vector<std::string> warnings;
+    if (!ImportMeasured(opt.measured_file, bytes, n, &points, &warnings, &error)) {
+      return Fail(2, cmd + error);
+    }
+    for (const std::string& w : warnings) std::fprintf(stderr, "orvcali: warning: %s\n", w.c_str());
+    GalvoCalRecord next = card.CalPar;  // prepared through the file, as marked
+    next.Stacks[slot].Points = points;
+    if (!AnalyseFit(next, &fit, &summary, &error)) {
+      return Fail(1, cmd + opt.measured_file + ": " + error);
+    }
+    pic.title = "Errors measured through " + BaseName(opt.cor_file);
+    pic.vector_caption = "measured error";
+    for (size_t i = 0; i < points.size(); ++i) {
+      const tagCalPoint& p = points[i];
+      const bool flagged = i < fit.size() && fit[i].outlier != 0;
+      pic.vectors.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xNominal,
+                             p.yMeasured - p.yNominal, flagged, static_cast<int>(i) + 1});
+    }
+    double rms = 0, max = 0;
+    RmsMax(pic.vectors, &rms, &max);
+    pic.notes.push_back("measured: " + opt.measured_file);
+    pic.notes.push_back("measured error: rms " + Fixed("%.1f", rms) + " µm, max " +
+                        Fixed("%.1f", max) + " µm");
+    if (summary.outliers > 0) pic.notes.push_back("  (flagged points left out)");
+  }
+  pic.notes.push_back("fit residual: rms " + Fixed("%.1f", summary.rms_residual * 1000.0) +
+                      " µm, max " + Fixed("%.1f", summary.max_residual * 1000.0) + " µm");
+  pic.notes.push_back("flagged points: " + FlaggedList(pic.vectors));
+
+  if (!orv::pictures::WritePicture(pic, out, &error)) return Fail(1, cmd + error);
+  return 0;
+}
+
+int WriteVerifyReport(const std::string& cor_file, const std::string& output, double area,
+                      double field, uint64_t seed, const ErrorStats& stats,
+                      const std::vector<LandedPoint>& points) {
+  const int grid = static_cast<int>(std::lround(std::sqrt(static_cast<double>(points.size()))));
+  orv::pictures::FieldPicture pic;
+  pic.title = "Errors measured through " + BaseName(cor_file) + " (simulated head)";
+  pic.field_mm = field;
+  pic.area_mm = area;
+  pic.heat_caption = "error size (µm)";
+  pic.vector_caption = "landing error";
+  pic.heat.cols = pic.heat.rows = grid;
+  pic.heat.x0 = pic.heat.y0 = -field / 2;
+  pic.heat.x1 = pic.heat.y1 = field / 2;
+  // Arrows on at most about 21 points a side, so that each stays readable.
+  const int every = std::max(1, (grid - 1 + 19) / 20);
+  for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+    const LandedPoint& p = points[i];
+    const double dx = p.landed.x - p.nominal.x, dy = p.landed.y - p.nominal.y;
+    pic.heat.um.push_back(std::hypot(dx, dy) * 1000.0);
+    if ((i / grid) % every == 0 && (i % grid) % every == 0) {
+      pic.vectors.push_back({p.nominal.x, p.nominal.y, dx, dy});
+    }
+  }
+  pic.notes.push_back("file: " + cor_file);
+  pic.notes.push_back("marks: " + std::to_string(grid) + " x " + std::to_string(grid) +
+                      " over the field, seed " + std::to_string(seed));
+  pic.notes.push_back("in the area: rms " + Fixed("%.1f", stats.area_rms_um) + " µm, max " +
+                      Fixed("%.1f", stats.area_max_um) + " µm");
+  pic.notes.push_back("whole field: rms " + Fixed("%.1f", stats.field_rms_um) + " µm, max " +
+                      Fixed("%.1f", stats.field_max_um) + " µm");
+  std::string error;
+  if (!orv::pictures::WritePicture(pic, AbsolutePath(output), &error)) {
+    return Fail(1, "sim verify: " + error);
+  }
+  return 0;
+}
+
+int CmdReport(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, {"--measured", "-o", "--output"}, {}, &args, &error)) {
+    return Fail(2, "report: " + error);
+  }
+  if (args.positional.size() != 1) return Fail(2, "report: expected one FILE.cor");
+  ReportOptions opt;
+  opt.cor_file = args.positional[0];
+  opt.measured_file = args.Get("--measured");
+  opt.output = args.Has("-o") ? args.Get("-o") : args.Get("--output");
+  if (opt.output.empty()) return Fail(2, "report: missing -o OUT.svg|OUT.png");
+  return RunReport(opt);
+}
+
+}  // namespace orvcali
