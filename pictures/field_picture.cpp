@@ -266,16 +266,20 @@ void DrawAxes(cairo_t* cr, const FieldPicture& p, const MapLayout& m) {
   cairo_stroke(cr);
 }
 
-// Draws the vectors; returns whether any had to be shortened.
-bool DrawVectors(cairo_t* cr, const FieldPicture& p, const MapLayout& m, double mag) {
+}  // namespace
+
+bool DrawErrorVectors(cairo_t* cr, const std::vector<ErrorVector>& vectors, const MapLayout& m,
+                      double mag, double longest_mm, uint32_t fill_rgb) {
+  const Rgb fill{((fill_rgb >> 16) & 0xff) / 255.0, ((fill_rgb >> 8) & 0xff) / 255.0,
+                 (fill_rgb & 0xff) / 255.0};
   const double width = std::clamp(m.side / 360.0, 1.2, 2.6);
-  const double cap = m.Len(Spacing(p) * kLongestShown);
+  const double cap = m.Len(longest_mm);
   bool shortened = false;
-  for (const ErrorVector& v : p.vectors) {
+  for (const ErrorVector& v : vectors) {
     if (!std::isfinite(v.x + v.y + v.dx + v.dy)) continue;
     double dx = m.Len(v.dx * mag), dy = -m.Len(v.dy * mag);
     const double len = std::hypot(dx, dy);
-    Rgb colour = v.flagged ? kFlag : Rgb{1, 1, 1};
+    Rgb colour = v.flagged ? kFlag : fill;
     if (len > cap) {
       dx *= cap / len, dy *= cap / len;
       if (!v.flagged) {
@@ -287,7 +291,7 @@ bool DrawVectors(cairo_t* cr, const FieldPicture& p, const MapLayout& m, double 
   }
   // Flagged points: a red ring with a white edge and the point's number.
   Font(cr, 14, true);
-  for (const ErrorVector& v : p.vectors) {
+  for (const ErrorVector& v : vectors) {
     if (!v.flagged || !std::isfinite(v.x + v.y)) continue;
     const double x = m.X(v.x), y = m.Y(v.y), r = std::clamp(m.side / 60.0, 7.0, 16.0);
     cairo_new_path(cr);
@@ -311,6 +315,8 @@ bool DrawVectors(cairo_t* cr, const FieldPicture& p, const MapLayout& m, double 
   }
   return shortened;
 }
+
+namespace {
 
 // The colour bar with its ticks; returns the y below it.
 double DrawColourScale(cairo_t* cr, const FieldPicture& p, double x, double y, double height,
@@ -470,7 +476,7 @@ void DrawFieldPicture(cairo_t* cr, const FieldPicture& picture, double width, do
   cairo_save(cr);
   cairo_rectangle(cr, m.left, m.top, m.side, m.side);
   cairo_clip(cr);
-  const bool shortened = DrawVectors(cr, p, m, mag);
+  const bool shortened = DrawErrorVectors(cr, p.vectors, m, mag, Spacing(p) * kLongestShown);
   cairo_restore(cr);
   cairo_rectangle(cr, m.left, m.top, m.side, m.side);
   cairo_set_line_width(cr, 1.0);

@@ -9,6 +9,7 @@
 // Any thread; one cairo context per call.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ struct MapLayout {
   double Len(double mm) const { return mm / (2 * half_mm) * side; }
 };
 MapLayout LayoutOf(const FieldPicture& picture, double width, double height);
+
+// The vectors alone, magnified, over a map laid out as m, for overlays on other drawings: arrows
+// filled with fill_rgb (0xRRGGBB; white reads on the colour scale) with a dark edge, flagged ones
+// red and ringed; a vector drawn longer than longest_mm of the map is shortened to it (amber).
+// Returns whether any was shortened.
+bool DrawErrorVectors(cairo_t* cr, const std::vector<ErrorVector>& vectors, const MapLayout& m,
+                      double magnification, double longest_mm, uint32_t fill_rgb = 0xffffff);
 
 // Draws the picture over the rectangle (0, 0, width, height) of cr's user space (pixels for an
 // image surface, points for SVG). Leaves cr's state as it found it.

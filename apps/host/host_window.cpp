@@ -78,6 +78,10 @@ HostWindow::HostWindow() {
   column->addWidget(state_);
   auto* new_sheet = new QPushButton(QStringLiteral("新纸 (new sheet)"), side);
   column->addWidget(new_sheet);
+  auto* errors = new QCheckBox(QStringLiteral("显示落点误差 (show landing errors)"), side);
+  errors->setChecked(true);
+  errors->setToolTip(QStringLiteral("the last run's landing errors, magnified, over the marks"));
+  column->addWidget(errors);
   column->addStretch(1);
 
   view_ = new SurfaceView(&mgr_.Surface(), splitter);
@@ -94,6 +98,7 @@ HostWindow::HostWindow() {
   connect(ready_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
   connect(reason_, &QLineEdit::textChanged, this, [this] { ApplyInterlock(); });
   connect(new_sheet, &QPushButton::clicked, this, [this] { mgr_.Surface().Clear(); });
+  connect(errors, &QCheckBox::toggled, this, [this](bool on) { view_->ShowErrors(on); });
   ApplyInterlock();
   ShowFrameState();
 }
