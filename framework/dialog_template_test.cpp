@@ -132,7 +132,7 @@ TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
   auto set = std::make_shared<DirectoryResources>("module", FromUtf8(ORV_RESOURCE_DIR));
   ResourceChain::Instance().Register(set);
   std::vector<int> ids = set->DialogIds();
-  EXPECT_EQ(ids, (std::vector<int>{102, 108, 18004, 18006, 18008, 18033}));
+  EXPECT_EQ(ids, (std::vector<int>{102, 108, 18004, 18006, 18008, 18033, 18090}));
   for (int id : ids) {
     CDialogEx dlg(static_cast<UINT>(id));
     ASSERT_TRUE(dlg.Create(static_cast<UINT>(id))) << id;

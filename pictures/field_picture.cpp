@@ -424,6 +424,23 @@ double DrawLegend(cairo_t* cr, const FieldPicture& p, double x, double y, bool s
 
 }  // namespace
 
+SizeGrid SampleField(double field_mm, int samples,
+                     const std::function<double(double, double)>& size_um) {
+  SizeGrid g;
+  if (samples < 2) return g;
+  g.cols = g.rows = samples;
+  g.x0 = g.y0 = -field_mm / 2;
+  g.x1 = g.y1 = field_mm / 2;
+  g.um.reserve(static_cast<size_t>(samples) * samples);
+  for (int r = 0; r < samples; ++r) {
+    for (int c = 0; c < samples; ++c) {
+      g.um.push_back(
+          size_um(g.x0 + field_mm * c / (samples - 1), g.y1 - field_mm * r / (samples - 1)));
+    }
+  }
+  return g;
+}
+
 double ScaleTopUm(const FieldPicture& picture) {
   if (picture.heat_max_um > 0 && std::isfinite(picture.heat_max_um)) return picture.heat_max_um;
   double overall = 0.0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct SizeGrid {
 
   bool Empty() const { return cols < 2 || rows < 2 || um.size() != size_t(cols) * rows; }
 };
+
+// size_um(x, y) sampled on samples x samples points spanning the square field of side field_mm.
+SizeGrid SampleField(double field_mm, int samples,
+                     const std::function<double(double, double)>& size_um);
 
 struct FieldPicture {
   std::string title;                 // first line, large

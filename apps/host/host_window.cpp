@@ -23,8 +23,10 @@
 #include "dialogs/verification/figures.h"
 #include "dialogs/verification/sim_bench.h"
 #include "framework/headless.h"
+#include "framework/message_queue.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
+#include "framework/window_state.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -35,6 +37,15 @@ namespace {
 
 QString Q(const CString& text) {
   return QString::fromStdWString(text.str());
+}
+
+// The fit picture's screenshot beside the dialog's: "shot.png" gives "shot-picture.png".
+std::wstring PictureShotPath(const std::wstring& shot) {
+  const size_t dot = shot.rfind(L'.');
+  const size_t slash = shot.rfind(L'/');
+  const bool has_ext = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+  return (has_ext ? shot.substr(0, dot) : shot) + L"-picture" +
+         (has_ext ? shot.substr(dot) : L".png");
 }
 
 }  // namespace
@@ -344,6 +355,14 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
             .Do([&] {
               *ok = dialog.LastFit().size() == 81 && orv::ui::SaveScreenshot(dialog, shot);
             })
+            // The fit's picture, opened from the residual line, beside the dialog's shot.
+            .Click(IDC_FIT_RESULT)
+            .Do([&] {
+              orv::ui::WindowState* picture = dialog.State()->queue->ActiveModal();
+              *ok = *ok && picture != dialog.State().get() && picture->wnd != nullptr &&
+                    orv::ui::SaveScreenshot(*picture->wnd, PictureShotPath(shot));
+            })
+            .Click(IDCANCEL)
             .Click(IDCANCEL);
         dialog.DoModal();
       },

@@ -1,6 +1,7 @@
 // orvcali report: a picture of a correction file (the correction's size over the field and the
 // fit's residual per point), or of marks measured through it; and the picture of a simulated
 // verification run, drawn the same way so that two runs compare side by side.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
 #include "calibration/util.h"
+#include "pictures/fit_picture.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -35,34 +37,14 @@ std::string BaseName(const std::string& path) {
 
 // The size of the correction at every sample: how far the corrected command lies from the
 // target, um, over the whole field.
-orv::pictures::SizeGrid CorrectionSize(tagLmcPar& card, double field, double* max_um) {
-  orv::pictures::SizeGrid g;
-  g.cols = g.rows = kHeatSamples;
-  g.x0 = g.y0 = -field / 2;
-  g.x1 = g.y1 = field / 2;
-  *max_um = 0;
-  for (int r = 0; r < g.rows; ++r) {
-    for (int c = 0; c < g.cols; ++c) {
-      const double x = g.x0 + field * c / (g.cols - 1), y = g.y1 - field * r / (g.rows - 1);
-      tagPOINTF galvo{};
-      CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
-      const double cx = (galvo.x - 32768.0) * field / 65535.0;
-      const double cy = (galvo.y - 32768.0) * field / 65535.0;
-      const double um = std::hypot(cx - x, cy - y) * 1000.0;
-      g.um.push_back(um);
-      *max_um = std::max(*max_um, um);
-    }
-  }
-  return g;
-}
-
-std::string FlaggedList(const std::vector<orv::pictures::ErrorVector>& vectors) {
-  std::string list;
-  for (const auto& v : vectors) {
-    if (!v.flagged) continue;
-    list += (list.empty() ? "" : ", ") + std::to_string(v.label);
-  }
-  return list.empty() ? "none" : "rows " + list;
+orv::pictures::SizeGrid CorrectionSize(tagLmcPar& card, double field) {
+  return orv::pictures::SampleField(field, kHeatSamples, [&](double x, double y) {
+    tagPOINTF galvo{};
+    CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
+    const double cx = (galvo.x - 32768.0) * field / 65535.0;
+    const double cy = (galvo.y - 32768.0) * field / 65535.0;
+    return std::hypot(cx - x, cy - y) * 1000.0;
+  });
 }
 
 // RMS and maximum length of the vectors that are not flagged, um.
@@ -106,68 +88,68 @@ int RunReport(const ReportOptions& opt) {
     return Fail(1, cmd + opt.cor_file + ": the correction engine cannot use this file");
   }
 
-  orv::pictures::FieldPicture pic;
-  pic.field_mm = field;
-  pic.area_mm = area;
-  double correction_max_um = 0;
-  pic.heat = CorrectionSize(card, field, &correction_max_um);
-  pic.heat_caption = "correction size (µm)";
-  const std::string section = orv::ToUtf8(CorSectionOfSlot(slot).str());
-  pic.notes.push_back("file: " + opt.cor_file);
-  pic.notes.push_back("stack: " + section + ", " + std::to_string(n) + " x " + std::to_string(n) +
-                      " points, round " + std::to_string(std::max(1, rec.nStack)));
-  pic.notes.push_back("grid: " + std::to_string(n) + " x " + std::to_string(n) + " over the " +
-                      Fixed("%g", area) + " mm area, field " + Fixed("%g", field) + " mm");
-  pic.notes.push_back("correction: up to " + Fixed("%.0f", correction_max_um) + " µm");
-
   std::vector<GalvoFitPoint> fit;
   GalvoFitSummary summary{};
   std::string error;
+  std::vector<tagCalPoint> measured;  // marks made through the file, when given
   if (opt.measured_file.empty()) {
     // The fit's residuals of the stack the file holds.
     if (!AnalyseFit(rec, &fit, &summary, &error)) return Fail(1, cmd + opt.cor_file + ": " + error);
-    pic.title = "Correction and fit residuals: " + BaseName(opt.cor_file);
-    pic.vector_caption = "fit residual";
-    for (size_t i = 0; i < fit.size(); ++i) {
-      const GalvoFitPoint& p = fit[i];
-      pic.vectors.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
-                             p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(i) + 1});
-    }
   } else {
-    // Marks made through the file: their error, and what a next round's fit would flag.
     std::string bytes;
     if (!orv::Fs().ReadFile(AbsolutePath(opt.measured_file), &bytes)) {
       return Fail(2, cmd + opt.measured_file + ": 文件打开失败 (cannot read the file)");
     }
-    std::vector<tagCalPoint> points = rec.Stacks[slot].Points;
+    measured = rec.Stacks[slot].Points;
     std::vector<std::string> warnings;
-    if (!ImportMeasured(opt.measured_file, bytes, n, &points, &warnings, &error)) {
+    if (!ImportMeasured(opt.measured_file, bytes, n, &measured, &warnings, &error)) {
       return Fail(2, cmd + error);
     }
     for (const std::string& w : warnings) std::fprintf(stderr, "orvcali: warning: %s\n", w.c_str());
-    GalvoCalRecord next = card.CalPar;  // prepared through the file, as marked
-    next.Stacks[slot].Points = points;
+    // What a next round's fit through the file would make of them (and flag).
+    GalvoCalRecord next = card.CalPar;
+    next.Stacks[slot].Points = measured;
     if (!AnalyseFit(next, &fit, &summary, &error)) {
       return Fail(1, cmd + opt.measured_file + ": " + error);
     }
+  }
+
+  orv::pictures::FitFacts facts;
+  facts.file = opt.cor_file;
+  facts.section = orv::ToUtf8(CorSectionOfSlot(slot).str());
+  facts.order = n;
+  facts.rounds = rec.nStack;
+  facts.field_mm = field;
+  facts.area_mm = area;
+  facts.correction = CorrectionSize(card, field);
+  for (size_t i = 0; i < fit.size(); ++i) {
+    const GalvoFitPoint& p = fit[i];
+    facts.residuals.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
+                               p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(i) + 1});
+  }
+  facts.rms_um = summary.rms_residual * 1000.0;
+  facts.max_um = summary.max_residual * 1000.0;
+  orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
+  if (!measured.empty()) {
+    // The same picture with the marks' own errors as the vectors.
     pic.title = "Errors measured through " + BaseName(opt.cor_file);
     pic.vector_caption = "measured error";
-    for (size_t i = 0; i < points.size(); ++i) {
-      const tagCalPoint& p = points[i];
+    pic.vectors.clear();
+    for (size_t i = 0; i < measured.size(); ++i) {
+      const tagCalPoint& p = measured[i];
       const bool flagged = i < fit.size() && fit[i].outlier != 0;
       pic.vectors.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xNominal,
                              p.yMeasured - p.yNominal, flagged, static_cast<int>(i) + 1});
     }
     double rms = 0, max = 0;
     RmsMax(pic.vectors, &rms, &max);
-    pic.notes.push_back("measured: " + opt.measured_file);
-    pic.notes.push_back("measured error: rms " + Fixed("%.1f", rms) + " µm, max " +
-                        Fixed("%.1f", max) + " µm");
-    if (summary.outliers > 0) pic.notes.push_back("  (flagged points left out)");
+    std::vector<std::string> lines = {
+        "measured: " + opt.measured_file,
+        "measured error: rms " + Fixed("%.1f", rms) + " µm, max " + Fixed("%.1f", max) + " µm"};
+    if (summary.outliers > 0) lines.push_back("  (flagged points left out)");
+    pic.notes.insert(pic.notes.begin() + std::min<size_t>(4, pic.notes.size()), lines.begin(),
+                     lines.end());
   }
-  pic.notes.push_back("fit residual: rms " + Fixed("%.1f", summary.rms_residual * 1000.0) +
-                      " µm, max " + Fixed("%.1f", summary.max_residual * 1000.0) + " µm");
-  pic.notes.push_back("flagged points: " + FlaggedList(pic.vectors));
 
   if (!orv::pictures::WritePicture(pic, out, &error)) return Fail(1, cmd + error);
   return 0;

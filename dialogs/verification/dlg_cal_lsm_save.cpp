@@ -7,12 +7,15 @@
 #include "calibration/ini_file.h"
 #include "calibration/scale_lines.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
+#include "dialogs/verification/dlg_fit_picture.h"
 #include "engine/galvofit.h"
 #include "hostapi/lang.h"
 #include "hostapi/set_rv_dialog.h"
+#include "pictures/fit_picture.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/text_codec.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -37,6 +40,40 @@ std::vector<double> SymmetricLines(int count, double step) {
     lines[h + k] = k * step;
   }
   return lines;
+}
+
+// The picture of a fit the engine made into rec: the correction's size over the field, through
+// the engine's CalibPoint, and each point's residual.
+orv::pictures::FieldPicture FitPictureOf(orv::LibHandle engine, GalvoCalRecord& rec, int slot,
+                                         const CString& path,
+                                         const std::vector<GalvoFitPoint>& points,
+                                         const GalvoFitSummary& summary) {
+  auto map = reinterpret_cast<CalibPointFn>(orv::GetProcAddress(engine, "CalibPoint"));
+  const double field = rec.WorkSize;
+  orv::pictures::FitFacts facts;
+  facts.file = orv::ToUtf8(path.str());
+  facts.section = "Cal" + std::to_string(OrderOfSlot(slot));
+  facts.order = OrderOfSlot(slot);
+  facts.rounds = rec.nStack;
+  facts.field_mm = field;
+  facts.area_mm = rec.ValSize;
+  if (map != nullptr) {
+    facts.correction = orv::pictures::SampleField(field, 61, [&](double x, double y) {
+      double g[2] = {32768.0, 32768.0};
+      map(&rec, x, y, g);
+      return std::hypot((g[0] - 32768.0) * field / 65535.0 - x,
+                        (g[1] - 32768.0) * field / 65535.0 - y) *
+             1000.0;
+    });
+  }
+  for (size_t k = 0; k < points.size(); ++k) {
+    const GalvoFitPoint& p = points[k];
+    facts.residuals.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
+                               p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(k) + 1});
+  }
+  facts.rms_um = summary.rms_residual * 1000.0;
+  facts.max_um = summary.max_residual * 1000.0;
+  return orv::pictures::FitPicture(facts);
 }
 
 }  // namespace
@@ -115,11 +152,11 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     auto report =
         reinterpret_cast<GalvoFitReportFn>(orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
     ClearFit();
+    std::vector<GalvoFitPoint> points(stack.Points.size());
+    GalvoFitSummary summary{};
+    int count = -1;
     if (report != nullptr) {
-      std::vector<GalvoFitPoint> points(stack.Points.size());
-      GalvoFitSummary summary{};
-      const int count =
-          report(&alg.m_CalPar, points.data(), static_cast<int>(points.size()), &summary);
+      count = report(&alg.m_CalPar, points.data(), static_cast<int>(points.size()), &summary);
       for (int k = 0; k < count && k < static_cast<int>(points.size()); ++k) {
         m_vFit.push_back({points[k].residual, points[k].outlier != 0});
       }
@@ -134,6 +171,11 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     // A fit that refuses the data leaves the record as it was: nothing is written then.
     if (fit(&alg.m_CalPar) != 0 && m_pMarkMgr != nullptr) {
       result = WriteCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), alg.m_CalPar);
+      if (count >= 0) {
+        points.resize(std::min(points.size(), static_cast<size_t>(count)));
+        m_pFitPicture = std::make_unique<orv::pictures::FieldPicture>(
+            FitPictureOf(alg.m_hEngine, alg.m_CalPar, i, path, points, summary));
+      }
     }
     ShowFit();
   }
@@ -271,6 +313,7 @@ void CDlgCalLsm::ClearFit() {
   }
   m_vFit.clear();
   m_strFitLine.Empty();
+  m_pFitPicture.reset();
   if (m_Grid.GetColumnCount() > kResidualColumn) m_Grid.SetColumnCount(kResidualColumn);
   SetDlgItemText(IDC_FIT_RESULT, L"");
 }
@@ -306,4 +349,10 @@ void CDlgCalLsm::ShowFit() {
   }
   m_Grid.AutoSize();
   m_Grid.Refresh();
+}
+
+void CDlgCalLsm::OnStnClickedFitResult() {
+  if (!m_pFitPicture) return;
+  CDlgFitPicture picture(*m_pFitPicture, this);
+  picture.DoModal();
 }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -231,6 +232,49 @@ TEST_F(QtTest, QtInputBecomesMessages) {
       });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.clicks, 1);
+}
+
+// A mouse click on a static with the notify style reaches the message map (STN_CLICKED, which
+// is BN_CLICKED's code); a plain static stays silent.
+class NotifyDlg : public CDialogEx {
+ public:
+  NotifyDlg() : CDialogEx(9502) {}
+  int notified = 0, plain = 0;
+  void OnNotify() { ++notified; }
+  void OnPlain() { ++plain; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NotifyDlg, CDialogEx)
+ON_BN_CLICKED(31, &NotifyDlg::OnNotify)
+ON_BN_CLICKED(32, &NotifyDlg::OnPlain)
+END_MESSAGE_MAP()
+
+TEST_F(QtTest, ANotifyStaticReportsMouseClicks) {
+  resources_->AddDialog(
+      9502,
+      "DIALOG 9502 \"notify\" 200 80\nFONT 9 \"MS Shell Dlg\"\nSTYLE modal caption\n"
+      "CONTROL static 31 \"click me\" 10 10 80 12 notify\n"
+      "CONTROL static 32 \"not me\" 10 30 80 12\n"
+      "CONTROL button 2 \"close\" 140 60 50 14\n");
+  NotifyDlg dlg;
+  auto click = [&](int id) {
+    qt_->Flush();
+    QWidget* w = qt_->WidgetOf(dlg.GetDlgItem(id)->m_hWnd);
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  };
+  op_.Do([&] { click(31); })
+      .WaitUntil([&] { return dlg.notified == 1; }, "the static's click handled")
+      .Do([&] { click(32); })
+      .Do([&] { EXPECT_EQ(dlg.plain, 0); })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.notified, 1);
 }
 
 // A worker changing the grid while the operator types in a cell: the editor stays open with the
