@@ -130,6 +130,7 @@ int RunReport(const ReportOptions& opt) {
   facts.rms_um = summary.rms_residual * 1000.0;
   facts.max_um = summary.max_residual * 1000.0;
   orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
+  pic.heat_max_um = opt.scale_um;
   if (!measured.empty()) {
     // The same picture with the marks' own errors as the vectors.
     pic.title = "Errors measured through " + BaseName(opt.cor_file);
@@ -156,7 +157,7 @@ int RunReport(const ReportOptions& opt) {
 }
 
 int WriteVerifyReport(const std::string& cor_file, const std::string& output, double area,
-                      double field, uint64_t seed, const ErrorStats& stats,
+                      double field, uint64_t seed, double scale_um, const ErrorStats& stats,
                       const std::vector<LandedPoint>& points) {
   const int grid = static_cast<int>(std::lround(std::sqrt(static_cast<double>(points.size()))));
   orv::pictures::FieldPicture pic;
@@ -164,6 +165,7 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   pic.field_mm = field;
   pic.area_mm = area;
   pic.heat_caption = "error size (µm)";
+  pic.heat_max_um = scale_um;
   pic.vector_caption = "landing error";
   pic.heat.cols = pic.heat.rows = grid;
   pic.heat.x0 = pic.heat.y0 = -field / 2;
@@ -195,7 +197,7 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
 int CmdReport(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, {"--measured", "-o", "--output"}, {}, &args, &error)) {
+  if (!ParseArgs(argc, argv, {"--measured", "-o", "--output", "--scale-um"}, {}, &args, &error)) {
     return Fail(2, "report: " + error);
   }
   if (args.positional.size() != 1) return Fail(2, "report: expected one FILE.cor");
@@ -204,6 +206,9 @@ int CmdReport(int argc, char** argv) {
   opt.measured_file = args.Get("--measured");
   opt.output = args.Has("-o") ? args.Get("-o") : args.Get("--output");
   if (opt.output.empty()) return Fail(2, "report: missing -o OUT.svg|OUT.png");
+  if (!NumberOption(args, "--scale-um", false, 0.001, 1e6, &opt.scale_um, &error)) {
+    return Fail(2, "report: " + error);
+  }
   return RunReport(opt);
 }
 

@@ -70,16 +70,17 @@ int SimMeasure(int argc, char** argv) {
 int SimVerify(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, {"--area", "--field", "--grid", "--seed", "--report"}, {}, &args,
-                 &error)) {
+  if (!ParseArgs(argc, argv, {"--area", "--field", "--grid", "--seed", "--report", "--scale-um"},
+                 {}, &args, &error)) {
     return Fail(2, "sim verify: " + error);
   }
   if (args.positional.size() != 1) return Fail(2, "sim verify: expected one FILE.cor");
-  double area = 0, field = 0, grid = 41;
+  double area = 0, field = 0, grid = 41, scale_um = 0;
   uint64_t seed = 1;
   if (!NumberOption(args, "--field", true, 1e-3, 1e4, &field, &error) ||
       !NumberOption(args, "--area", true, 1e-3, field, &area, &error) ||
       !NumberOption(args, "--grid", false, 2, 1001, &grid, &error) ||
+      !NumberOption(args, "--scale-um", false, 0.001, 1e6, &scale_um, &error) ||
       !SeedOption(args, &seed, &error)) {
     return Fail(2, "sim verify: " + error);
   }
@@ -103,7 +104,7 @@ int SimVerify(int argc, char** argv) {
   std::printf("whole field (%g mm, %d points): rms %.1f um, max %.1f um\n", field, e.field_points,
               e.field_rms_um, e.field_max_um);
   if (args.Has("--report")) {
-    return WriteVerifyReport(name, args.Get("--report"), area, field, seed, e, landed);
+    return WriteVerifyReport(name, args.Get("--report"), area, field, seed, scale_um, e, landed);
   }
   return 0;
 }

@@ -15,8 +15,9 @@ void Usage() {
                "       orvcali sim measure --points N --area V --field W [--through FILE.cor]"
                " [--seed S] [--noise MM]\n"
                "       orvcali sim verify FILE.cor --area V --field W [--grid N] [--seed S]\n"
-               "       orvcali sim verify ... [--report OUT.svg|OUT.png]\n"
-               "       orvcali report FILE.cor [--measured MEASURED.txt] -o OUT.svg|OUT.png\n"
+               "       orvcali sim verify ... [--report OUT.svg|OUT.png] [--scale-um UM]\n"
+               "       orvcali report FILE.cor [--measured MEASURED.txt] [--scale-um UM]"
+               " -o OUT.svg|OUT.png\n"
                "       orvcali demo [--out DIR] [--seed S]\n");
 }
 

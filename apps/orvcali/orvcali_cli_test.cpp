@@ -172,7 +172,7 @@ TEST_F(CliTest, ReportDrawsTheCorrectionAndTheVerificationRun) {
   for (const char* args :
        {"report c.cor -o c.svg", "report c.cor --output c.png",
         "report c.cor --measured t.txt -o t.png",
-        "sim verify c.cor --area 80 --field 100 --grid 21 --seed 3 --report v.svg"}) {
+        "sim verify c.cor --area 80 --field 100 --grid 21 --seed 3 --report v.svg --scale-um 50"}) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 0) << args << ": " << r.err;
   }
@@ -193,6 +193,7 @@ TEST_F(CliTest, ReportDrawsTheCorrectionAndTheVerificationRun) {
       {"report c.cor -o x.jpg", 2, "x.jpg"},
       {"report c.cor", 2, "-o"},
       {"report c.cor --measured none.txt -o x.png", 2, "none.txt"},
+      {"report c.cor --scale-um -5 -o x.png", 2, "--scale-um"},
       {"report c.cor -o missing/x.png", 1, "nothing written"},
       {"sim verify c.cor --area 80 --field 100 --grid 5 --report missing/v.png", 1, "v.png"},
       {"sim verify c.cor --area 80 --field 100 --report v.gif", 2, "v.gif"},
