@@ -324,7 +324,9 @@ void CDlgCalLsm::ClearFit() {
 // Each row's residual in an extra column, coloured by size, flagged points red; the summary in
 // the result line.
 void CDlgCalLsm::ShowFit() {
-  SetDlgItemText(IDC_FIT_RESULT, m_strFitLine);
+  // The line opens the fit's picture when there is one; it says so on a line of its own.
+  SetDlgItemText(IDC_FIT_RESULT,
+                 m_pFitPicture ? m_strFitLine + L"\n(点击此处查看误差图)" : m_strFitLine);
   if (m_vFit.empty()) {
     if (m_Grid.GetColumnCount() > kResidualColumn) m_Grid.SetColumnCount(kResidualColumn);
     return;

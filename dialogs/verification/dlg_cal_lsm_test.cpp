@@ -319,7 +319,10 @@ TEST_F(DlgCalLsmTest, ResidualLineOpensTheFitPicture) {
     dlg->m_Grid.SetItemText(30, 4, L"3.5");  // a typing error
   });
   auto modal = [this] { return dlg->State()->queue->ActiveModal(); };
-  bench.op.AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Click(IDC_FIT_RESULT).Do([&] {
+  bench.op.AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Do([&] {
+    EXPECT_NE(ItemText(IDC_FIT_RESULT).Find(L"点击此处查看误差图"), -1);  // says it opens
+  });
+  bench.op.Click(IDC_FIT_RESULT).Do([&] {
     orv::ui::WindowState* window = modal();
     ASSERT_NE(window, dlg->State().get());
     EXPECT_EQ(window->dialog_template->id, IDD_DLG_FIT_PICTURE);
