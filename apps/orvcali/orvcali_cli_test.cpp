@@ -184,12 +184,14 @@ TEST_F(CliTest, ReportDrawsTheCorrectionAndTheVerificationRun) {
     EXPECT_NE(text.find("</svg>"), std::string::npos) << svg;
   }
 
+  Write("junk.cor", "\x89\x01 not a correction file\n");
   struct Case {
     const char* args;
     int status;
     const char* message;
   } cases[] = {
       {"report none.cor -o x.png", 2, "none.cor"},
+      {"report junk.cor -o x.png", 2, "junk.cor"},
       {"report c.cor -o x.jpg", 2, "x.jpg"},
       {"report c.cor", 2, "-o"},
       {"report c.cor --measured none.txt -o x.png", 2, "none.txt"},
