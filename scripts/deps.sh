@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchmark-dev
           libeigen3-dev zlib1g-dev qt6-base-dev fonts-wqy-microhei clang libclang-rt-14-dev python3
           python3-markdown xvfb xauth dpkg-dev pkg-config desktop-file-utils
+          libcli11-dev help2man
           libcairo2-dev libexpat1-dev)
 missing=()
 for p in "${packages[@]}"; do

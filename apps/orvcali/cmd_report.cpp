@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
@@ -63,54 +65,73 @@ void RmsMax(const std::vector<orv::pictures::ErrorVector>& vectors, double* rms_
   *rms_um = count == 0 ? 0 : std::sqrt(sum / count);
 }
 
+// Writes the picture to output ("-": SVG on standard output); 0, or 1 with the message printed.
+int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& output) {
+  std::string error;
+  if (output == "-") {
+    std::string svg;
+    if (!orv::pictures::EncodePicture(pic, orv::pictures::PictureFormat::kSvg, &svg, &error) ||
+        !WriteStdout(svg, &error)) {
+      return Fail(1, error);
+    }
+    return 0;
+  }
+  if (!orv::pictures::WritePicture(pic, AbsolutePath(output), &error)) return Fail(1, error);
+  return 0;
+}
+
+// The output's format is known from its name ("-" is SVG); false with *error.
+bool CheckPictureName(const char* option, const std::string& output, std::string* error) {
+  if (output == "-" || orv::pictures::FormatOfPath(AbsolutePath(output))) return true;
+  *error = std::string(option) + " " + output + ": the picture's name must end in .svg or .png";
+  return false;
+}
+
 }  // namespace
 
 int RunReport(const ReportOptions& opt) {
-  const char* cmd = "report: ";
+  std::string error;
+  if (!CheckPictureName("-o", opt.output, &error)) return Fail(2, error);
+  if (opt.scale_given && !CheckScale(opt.scale_um, &error)) return Fail(2, error);
+  if (opt.cor_file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
+  if (!JudgeInput(opt.cor_file, &error).Usable()) return Fail(2, error);
   const std::wstring path = AbsolutePath(opt.cor_file);
-  const std::wstring out = AbsolutePath(opt.output);
-  if (!orv::pictures::FormatOfPath(out)) {
-    return Fail(2, cmd + opt.output + ": the picture's name must end in .svg or .png");
-  }
   GalvoCalRecord rec;
   if (!ReadCorrectionFileWithField(path, &rec)) {
-    return Fail(2, cmd + opt.cor_file + ": no such correction file, or it cannot be read");
+    return Fail(2, opt.cor_file + ": no such correction file, or it cannot be read");
   }
   const int n = rec.order;
   const int slot = SlotOfOrder(n);
   if (slot < 0 || rec.Stacks[slot].Points.size() != static_cast<size_t>(n) * n) {
-    return Fail(2, cmd + opt.cor_file + ": the stack in use (order " + std::to_string(n) +
+    return Fail(2, opt.cor_file + ": the stack in use (order " + std::to_string(n) +
                        ") is not complete; nothing to draw");
   }
   const double field = rec.WorkSize, area = rec.ValSize;
   tagLmcPar card;
   if (!CardThrough(&path, field, &card)) {
-    return Fail(1, cmd + opt.cor_file + ": the correction engine cannot use this file");
+    return Fail(1, opt.cor_file + ": the correction engine cannot use this file");
   }
 
   std::vector<GalvoFitPoint> fit;
   GalvoFitSummary summary{};
-  std::string error;
   std::vector<tagCalPoint> measured;  // marks made through the file, when given
   if (opt.measured_file.empty()) {
     // The fit's residuals of the stack the file holds.
-    if (!AnalyseFit(rec, &fit, &summary, &error)) return Fail(1, cmd + opt.cor_file + ": " + error);
+    if (!AnalyseFit(rec, &fit, &summary, &error)) return Fail(1, opt.cor_file + ": " + error);
   } else {
     std::string bytes;
-    if (!orv::Fs().ReadFile(AbsolutePath(opt.measured_file), &bytes)) {
-      return Fail(2, cmd + opt.measured_file + ": 文件打开失败 (cannot read the file)");
-    }
+    if (!ReadTextInput(opt.measured_file, &bytes, &error)) return Fail(2, error);
     measured = rec.Stacks[slot].Points;
     std::vector<std::string> warnings;
     if (!ImportMeasured(opt.measured_file, bytes, n, &measured, &warnings, &error)) {
-      return Fail(2, cmd + error);
+      return Fail(2, error);
     }
-    for (const std::string& w : warnings) std::fprintf(stderr, "orvcali: warning: %s\n", w.c_str());
+    for (const std::string& w : warnings) Warn(w);
     // What a next round's fit through the file would make of them (and flag).
     GalvoCalRecord next = card.CalPar;
     next.Stacks[slot].Points = measured;
     if (!AnalyseFit(next, &fit, &summary, &error)) {
-      return Fail(1, cmd + opt.measured_file + ": " + error);
+      return Fail(1, opt.measured_file + ": " + error);
     }
   }
 
@@ -152,8 +173,7 @@ int RunReport(const ReportOptions& opt) {
                      lines.end());
   }
 
-  if (!orv::pictures::WritePicture(pic, out, &error)) return Fail(1, cmd + error);
-  return 0;
+  return WritePictureOut(pic, opt.output);
 }
 
 int WriteVerifyReport(const std::string& cor_file, const std::string& output, double area,
@@ -187,29 +207,37 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
                       Fixed("%.1f", stats.area_max_um) + " µm");
   pic.notes.push_back("whole field: rms " + Fixed("%.1f", stats.field_rms_um) + " µm, max " +
                       Fixed("%.1f", stats.field_max_um) + " µm");
-  std::string error;
-  if (!orv::pictures::WritePicture(pic, AbsolutePath(output), &error)) {
-    return Fail(1, "sim verify: " + error);
-  }
-  return 0;
+  return WritePictureOut(pic, output);
 }
 
-int CmdReport(int argc, char** argv) {
-  Args args;
-  std::string error;
-  if (!ParseArgs(argc, argv, {"--measured", "-o", "--output", "--scale-um"}, {}, &args, &error)) {
-    return Fail(2, "report: " + error);
-  }
-  if (args.positional.size() != 1) return Fail(2, "report: expected one FILE.cor");
-  ReportOptions opt;
-  opt.cor_file = args.positional[0];
-  opt.measured_file = args.Get("--measured");
-  opt.output = args.Has("-o") ? args.Get("-o") : args.Get("--output");
-  if (opt.output.empty()) return Fail(2, "report: missing -o OUT.svg|OUT.png");
-  if (!NumberOption(args, "--scale-um", false, 0.001, 1e6, &opt.scale_um, &error)) {
-    return Fail(2, "report: " + error);
-  }
-  return RunReport(opt);
+bool CheckScale(double scale_um, std::string* error) {
+  if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
+  *error = "--scale-um " + Fixed("%g", scale_um) + ": expected 0.001 to 1000000 um";
+  return false;
+}
+
+void AddReportCommand(CLI::App& app) {
+  CLI::App* sub = app.add_subcommand(
+      "report",
+      "draw a correction file: the correction's size over the field as a heat map (um), the "
+      "fit's residual per point as magnified vectors, flagged points ringed; or, with "
+      "--measured, the errors of marks made through the file");
+  auto opt = std::make_shared<ReportOptions>();
+  sub->add_option("FILE", opt->cor_file, "the correction file (.cor) to draw")->required();
+  sub->add_option("--measured", opt->measured_file,
+                  "measured values (import format, mm) of the stack in use's grid marked "
+                  "through FILE; '-' reads standard input")
+      ->type_name("MEASURED.txt");
+  sub->add_option("--scale-um", opt->scale_um,
+                  "top of the colour scale in um (default: from the data); give two pictures "
+                  "the same value to compare them")
+      ->type_name("UM")
+      ->each([opt](const std::string&) { opt->scale_given = true; });
+  AddOutputOption(sub, &opt->output,
+                  "the picture written, SVG or PNG by its extension (SVG for '-')")
+      ->required()
+      ->type_name("OUT.svg|OUT.png");
+  SetRun(sub, [opt] { return RunReport(*opt); });
 }
 
 }  // namespace orvcali
