@@ -325,8 +325,9 @@ void CDlgCalLsm::ClearFit() {
 // the result line.
 void CDlgCalLsm::ShowFit() {
   // The line opens the fit's picture when there is one; it says so on a line of its own.
-  SetDlgItemText(IDC_FIT_RESULT,
-                 m_pFitPicture ? m_strFitLine + L"\n(点击此处查看误差图)" : m_strFitLine);
+  SetDlgItemText(IDC_FIT_RESULT, m_pFitPicture
+                                     ? m_strFitLine + L"\n" + Text(L"IDS_FIT_PICTURE_HINT")
+                                     : m_strFitLine);
   if (m_vFit.empty()) {
     if (m_Grid.GetColumnCount() > kResidualColumn) m_Grid.SetColumnCount(kResidualColumn);
     return;

@@ -1,5 +1,6 @@
 #include "dialogs/verification/dlg_fit_picture.h"
 
+#include "hostapi/lang.h"
 #include "pictures/picture_file.h"
 #include "resources/resource_ids.h"
 
@@ -13,6 +14,8 @@ CDlgFitPicture::~CDlgFitPicture() = default;
 
 BOOL CDlgFitPicture::OnInitDialog() {
   CDialogEx::OnInitDialog();
+  SetWindowText(CLang::Instance()->GetString(L"IDD_DLG_FIT_PICTURE"));
+  SetDlgItemText(IDCANCEL, CLang::Instance()->GetString(L"IDC_OK"));
   CWnd* frame = GetDlgItem(IDC_FIT_PICTURE);
   CDC* dc = frame != nullptr ? frame->GetDC() : nullptr;
   if (dc == nullptr) return TRUE;
