@@ -216,6 +216,9 @@ TEST_F(CliTest, ReportDrawsTheCorrectionAndTheVerificationRun) {
   }
   EXPECT_EQ(Read("c.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   EXPECT_EQ(Read("t.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const Result from_stdin = Run("report c.cor --measured - -o s.png", through.out);
+  EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+  EXPECT_EQ(Read("s.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   const Result to_stdout = Run("report c.cor -o -");  // '-': SVG on standard output
   EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
   EXPECT_EQ(to_stdout.out.rfind("<?xml", 0), 0u);
