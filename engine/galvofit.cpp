@@ -160,6 +160,36 @@ bool SameNominal(const FitData& a, const FitData& b) {
   return true;
 }
 
+// CalibPoint for every case but a matching prepared handle.
+__attribute__((noinline)) bool CalibPointRest(GalvoCalRecord* record, double x, double y,
+                                              double* out) {
+  if (!out) return false;
+  if (!record || record->caltype == 1 || !std::isfinite(x) || !std::isfinite(y)) {
+    Linear(record, x, y, out);
+    return false;
+  }
+  const int32_t h = LoadHandle(record);
+  if (h == kLinearHandle && record->EngineText == L"GF1 linear") {
+    Linear(record, x, y, out);
+    return false;
+  }
+  if (h == kFailedHandle &&
+      std::atomic_ref<int32_t>(record->EngineInts[2]).load(std::memory_order_acquire) ==
+          FieldBits(record->WorkSize)) {
+    Linear(record, x, y, out);
+    return false;
+  }
+  if (h == kNothingHandle && record->EngineText.empty() &&
+      std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) ==
+          record->order &&
+      std::atomic_ref<int32_t>(record->EngineInts[1]).load(std::memory_order_relaxed) ==
+          StackCount(record)) {
+    Linear(record, x, y, out);
+    return false;
+  }
+  return SlowPoint(record, x, y, out);
+}
+
 }  // namespace
 
 extern "C" {
@@ -252,13 +282,11 @@ GALVOFIT_API bool InitCalib(const std::wstring& path, GalvoCalRecord* record) {
 }
 
 GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double* out) {
-  if (!out) return false;
-  if (!record || record->caltype == 1 || !std::isfinite(x) || !std::isfinite(y)) {
-    Linear(record, x, y, out);
-    return false;
-  }
-  const int32_t h = LoadHandle(record);
-  if (h > 0) {
+  // The fast path: a prepared handle whose key and field size match the record. Everything
+  // else (no record, no correction, first use, a stale handle) goes to the out-of-line rest, so
+  // this stays a leaf function the compiler keeps small.
+  if (out && record && record->caltype != 1 && std::isfinite(x) && std::isfinite(y)) {
+    const int32_t h = LoadHandle(record);
     const galvofit::Table* t = galvofit::TableOf(h);
     if (t &&
         t->key_lo ==
@@ -269,23 +297,8 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
       t->Map(x, y, out);
       return true;
     }
-  } else if (h == kLinearHandle && record->EngineText == L"GF1 linear") {
-    Linear(record, x, y, out);
-    return false;
-  } else if (h == kFailedHandle &&
-             std::atomic_ref<int32_t>(record->EngineInts[2]).load(std::memory_order_acquire) ==
-                 FieldBits(record->WorkSize)) {
-    Linear(record, x, y, out);
-    return false;
-  } else if (h == kNothingHandle && record->EngineText.empty() &&
-             std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) ==
-                 record->order &&
-             std::atomic_ref<int32_t>(record->EngineInts[1]).load(std::memory_order_relaxed) ==
-                 StackCount(record)) {
-    Linear(record, x, y, out);
-    return false;
   }
-  return SlowPoint(record, x, y, out);
+  return CalibPointRest(record, x, y, out);
 }
 
 GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points, int capacity,

@@ -118,14 +118,11 @@ int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string*
   const int n = Table::kSize;
   table->key_lo = static_cast<int32_t>(h & 0xffffffffu);
   table->key_hi = static_cast<int32_t>(h >> 32);
-  table->field = W;
-  table->half = 0.5 * W;
-  table->to_index = (n - 1) / W;
-  table->to_galvo = 65535.0 / W;
-  table->offset.resize(static_cast<size_t>(n) * n * 2);
+  table->SetField(W);
   // Fixed blocks of rows, each started afresh, so the table does not depend on how many threads
   // build it.
   constexpr int kBlocks = 8;
+  const double to_galvo = 65535.0 / W;
   std::atomic<bool> failed{false};
   auto build_block = [&](int block) {
     const int r0 = block * n / kBlocks, r1 = (block + 1) * n / kBlocks;
@@ -146,8 +143,8 @@ int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string*
         row[c] = m.Inverse(x, guess, &ok);
         if (!ok) failed.store(true);
         float* o = &table->offset[(static_cast<size_t>(r) * n + c) * 2];
-        o[0] = static_cast<float>((row[c].x - x.x) * table->to_galvo);
-        o[1] = static_cast<float>((row[c].y - x.y) * table->to_galvo);
+        o[0] = static_cast<float>((row[c].x - x.x) * to_galvo);
+        o[1] = static_cast<float>((row[c].y - x.y) * to_galvo);
       }
       std::swap(above, row);
     }
