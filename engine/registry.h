@@ -105,21 +105,22 @@ class Registry {
  public:
   static Registry& Instance();
 
-  // The fit of a source text (cached). Null with *error when the text is no source or the data
+  // The fit of a source text (cached). Null with *why when the text is no source or the data
   // cannot be fitted.
-  std::shared_ptr<const Fitted> ModelOf(const std::wstring& text, std::string* error);
-  // Prepares the source text for field size W; returns the handle (> 0), or 0 with *error when
+  std::shared_ptr<const Fitted> ModelOf(const std::wstring& text, Refused* why);
+  // Prepares the source text for field size W; returns the handle (> 0), or 0 with *why when
   // the correction is not safe to use over the field.
-  int Prepare(const std::wstring& text, double W, std::string* error);
+  int Prepare(const std::wstring& text, double W, Refused* why);
   const Table* Get(int handle) const { return TableOf(handle); }
 
  private:
   Registry() = default;
-  int Build(const std::wstring& text, uint64_t hash, double W, std::string* error);
+  int Build(const std::wstring& text, uint64_t hash, double W, Refused* why);
 };
 
-// Checks that the model is a safe correction over the field of size W: bounded, smooth and
-// invertible everywhere. Returns an empty text when it is.
-std::string CheckModel(const FieldModel& m, double W);
+// Checks that the model is a safe correction over the field of size W: a distortion below 5 %
+// of the field, no folds. Returns code kNone when it is; otherwise the check that failed, with
+// the largest distortion (mm) or the slope found.
+Refused CheckModel(const FieldModel& m, double W);
 
 }  // namespace galvofit

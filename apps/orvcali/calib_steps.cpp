@@ -99,6 +99,11 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, bool quiet,
   const bool reported = ReportFit(alg, &summary);
   StoreOnlyMarkMgr mgr;
   const std::string name = orv::ToUtf8(out);
+  // Points the engine refuses are bad input: say which check refused them and the figure.
+  if (summary.refusal != GALVOFIT_ACCEPTED) {
+    return Fail(2,
+                name + ": the fit is refused by the " + summary.refusal_text + "; nothing written");
+  }
   if (!alg.saveCalData(out.c_str(), &mgr)) {
     if (!reported)
       return Fail(1, name + ": the engine could not fit these points; nothing written");

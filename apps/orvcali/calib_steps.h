@@ -29,8 +29,9 @@ bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 
 // Fits rec's stack in use with the engine and writes the correction file out. Prints the
 // points the fit flags as outliers as warnings, and a summary line to stdout unless quiet.
-// Returns 0, or 1 when the engine is missing, the fit fails or the file is not written (the
-// message is printed).
+// Returns 0; 2 when the engine refuses the points (the check, its figure and a hint are
+// printed); 1 when the engine is missing, the fit fails otherwise or the file is not written
+// (the message is printed).
 int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, bool quiet,
                 GalvoCalRecord* fitted = nullptr);
 
