@@ -1,13 +1,15 @@
 // Fields with local distortions: the nominal head plus a few Gaussian bumps (sim ScanHead's
 // WithBumps), over many bump seeds. The engine's chosen smoothing is compared with the hindsight
 // best: the engine's own fit at the smoothing that minimises the true error, found by a search
-// that knows the head. ORV_ENGINE_BUMP_SEEDS sets how many seeds (default 20).
+// that knows the head. ORV_ENGINE_BUMP_SEEDS sets how many seeds (default 20), and
+// ORV_ENGINE_BUMP_GRIDS which grids (points per side, comma-separated; default 9,17,33).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/engine_test_util.h"
@@ -88,7 +90,12 @@ TEST(EngineBumpsTest, ChosenSmoothingIsCloseToTheHindsightBest) {
     double target;  // largest ratio of the chosen fit's error to the hindsight best
     std::vector<double> ratios;
   };
-  Grid grids[] = {{9, 1.25, {}}, {17, 1.10, {}}, {33, 1.10, {}}};
+  std::vector<Grid> grids;
+  const char* grid_env = std::getenv("ORV_ENGINE_BUMP_GRIDS");
+  const std::string wanted = "," + std::string(grid_env ? grid_env : "9,17,33") + ",";
+  for (Grid g : {Grid{9, 1.25, {}}, Grid{17, 1.10, {}}, Grid{33, 1.10, {}}})
+    if (wanted.find("," + std::to_string(g.n) + ",") != std::string::npos) grids.push_back(g);
+  ASSERT_FALSE(grids.empty()) << "ORV_ENGINE_BUMP_GRIDS names none of 9, 17, 33";
   for (int seed = 1; seed <= seeds; ++seed) {
     for (Grid& g : grids) {
       Bench bench;
