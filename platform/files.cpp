@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,14 +80,54 @@ std::string FolderOfBytes(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string BaseOfBytes(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files beside a target are named "." + name + ".tmp" + writer's pid + "_" + counter.
+std::string TempPrefix(const std::string& target) {
+  return "." + BaseOfBytes(target) + ".tmp";
+}
+
+// The pid of the writer that made the temporary file `name` for a target whose temporary names
+// start with prefix, or 0 when name is not one of them.
+pid_t TempWriter(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  size_t i = prefix.size();
+  const size_t pid_begin = i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  if (i == pid_begin || i - pid_begin > 9 || i >= name.size() || name[i] != '_') return 0;
+  const size_t counter_begin = ++i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  if (i == counter_begin || i != name.size()) return 0;
+  return static_cast<pid_t>(std::stol(name.substr(pid_begin, counter_begin - 1 - pid_begin)));
+}
+
+// Removes the temporary files that writers of target left when they died before their rename
+// (killed, or stopped by a file-size limit). A file whose writer still runs, or whose writer we
+// cannot tell, stays.
+void RemoveDeadWritersTemps(const std::string& target) {
+  const std::string folder = FolderOfBytes(target);
+  const std::string prefix = TempPrefix(target);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> dead;
+  while (struct dirent* e = ::readdir(dir)) {
+    const pid_t pid = TempWriter(e->d_name, prefix);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(e->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : dead) (void)::unlink((folder + "/" + name).c_str());
+}
+
 // Opens a new, unique file beside target (O_EXCL, so an existing file is never reused).
 int CreateTempBeside(const std::string& target, std::string* temp_path) {
   static std::atomic<unsigned> counter{0};
   std::string folder = FolderOfBytes(target);
-  size_t slash = target.rfind('/');
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp_path = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "_" +
+    *temp_path = folder + "/" + TempPrefix(target) + std::to_string(::getpid()) + "_" +
                  std::to_string(counter.fetch_add(1));
     int fd = ::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -132,6 +173,10 @@ bool FileSystem::FolderExists(const std::wstring& path) {
   return StatOf(path, &st) && S_ISDIR(st.st_mode);
 }
 
+bool FileSystem::FolderWritable(const std::wstring& path) {
+  return FolderExists(path) && ::access(OsPath(path).c_str(), W_OK | X_OK) == 0;
+}
+
 FileStamp FileSystem::Stamp(const std::wstring& path) {
   struct stat st;
   if (!StatOf(path, &st)) return FileStamp{};
@@ -169,6 +214,7 @@ bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& by
   // A file we may not write (read-only) is not replaced either, although the folder would allow
   // the rename: the write fails as writing into the file itself would.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
+  RemoveDeadWritersTemps(target);
   std::string temp;
   int fd = CreateTempBeside(target, &temp);
   if (fd < 0) return false;

@@ -41,11 +41,15 @@ class ORV_PLATFORM_API FileSystem {
   virtual ~FileSystem();
   virtual bool FileExists(const std::wstring& path);  // a regular file
   virtual bool FolderExists(const std::wstring& path);
+  // A folder this process may create files in (an existing folder, writable and searchable).
+  virtual bool FolderWritable(const std::wstring& path);
   virtual FileStamp Stamp(const std::wstring& path);
   virtual bool ReadFile(const std::wstring& path, std::string* bytes);
   // Writes the whole file through a temporary file in the same folder that is flushed and renamed
   // over the target; an existing target keeps its mode, a symbolic link stays one (its target is
-  // replaced), a read-only target is refused. On failure the target is untouched.
+  // replaced), a read-only target is refused. On failure the target is untouched. The temporary
+  // file carries the writer's pid; those of writers that died before their rename are removed
+  // here, at the next write of the same target.
   virtual bool WriteFileAtomic(const std::wstring& path, const std::string& bytes);
   // Appends and flushes; creates the file when missing. All of bytes or nothing: a partial write
   // (full disk) is cut back off.

@@ -4,7 +4,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
@@ -87,6 +92,33 @@ TEST(Files, FailedAtomicWriteLeavesTheOldFile) {
   ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"sub/inner")));
   EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"sub"), "x"));
   EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});
+}
+
+// A killed writer leaves its temporary file; the next write of the same target removes it, and
+// only it: a live writer's file, another target's and other names stay.
+TEST(Files, AtomicWriteRemovesDeadWritersTemporaryFiles) {
+  TempFolder dir;
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);  // gone, and reaped
+  const std::string dead = std::to_string(child);
+  const std::string alive = std::to_string(getpid());
+  const std::wstring names[] = {
+      orv::FromUtf8(".a.cor.tmp" + dead + "_0"),   // removed
+      orv::FromUtf8(".a.cor.tmp" + dead + "_17"),  // removed
+      orv::FromUtf8(".a.cor.tmp" + alive + "_3"),  // its writer runs
+      orv::FromUtf8(".a.cor.tmp1_3"),              // the init process runs
+      orv::FromUtf8(".b.cor.tmp" + dead + "_0"),   // another target's
+      orv::FromUtf8(".a.cor.tmp" + dead + "_0x"),  // not a temporary name
+      orv::FromUtf8(".a.cor.tmp" + dead),          // nor this
+  };
+  for (const std::wstring& name : names) WriteBytes(dir.File(name), "partial");
+  ASSERT_TRUE(Fs().WriteFileAtomic(dir.File(L"a.cor"), "whole"));
+  std::vector<std::wstring> expected(std::begin(names) + 2, std::end(names));
+  expected.push_back(L"a.cor");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Fs().ListFiles(dir.path()), expected);
 }
 
 TEST(Files, AtomicWriteRefusesAReadOnlyFile) {
