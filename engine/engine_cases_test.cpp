@@ -295,7 +295,30 @@ TEST(EngineCasesTest, UnpreparedRecordsMapLinearlyAndClamp) {
   EXPECT_TRUE(CalibPoint(&rec, 60, -60, g));
   EXPECT_GE(g[1], 0.0);
   EXPECT_LE(g[0], 65535.0);
-  rec.caltype = 1;  // no stack correction
+  // A prepared record: far points clamp, the field's corners stay inside the table, and a point
+  // that is no number maps to the centre and reports no correction.
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(CalibPoint(&rec, 1e300, -1e300, g));
+  EXPECT_EQ(g[0], 65535.0);
+  EXPECT_EQ(g[1], 0.0);
+  for (double corner : {-50.0, 50.0}) {
+    EXPECT_TRUE(CalibPoint(&rec, corner, corner, g));
+    EXPECT_TRUE(std::isfinite(g[0]) && std::isfinite(g[1])) << corner;
+  }
+  for (double bad : {std::nan(""), inf, -inf}) {
+    EXPECT_FALSE(CalibPoint(&rec, bad, 1, g)) << bad;
+    EXPECT_EQ(g[0], 32768.0) << bad;
+    EXPECT_FALSE(CalibPoint(&rec, 1, bad, g)) << bad;
+    EXPECT_EQ(g[1], 32768.0) << bad;
+  }
+  // Another field size on the same record: the handle no longer fits and is prepared afresh.
+  GalvoCalRecord wide = rec;
+  wide.WorkSize = 200.0;
+  double w[2];
+  EXPECT_TRUE(CalibPoint(&wide, 10, 0, w));
+  EXPECT_NE(wide.EngineInt, rec.EngineInt);
+  EXPECT_NEAR(w[0], 10 * 65535.0 / 200 + 32768, 0.5 * 65535.0 / 200);  // within the correction
+  rec.caltype = 1;                                                     // no stack correction
   EXPECT_FALSE(CalibPoint(&rec, 10, 0, g));
   EXPECT_DOUBLE_EQ(g[0], 10 * 655.35 + 32768);
 }
