@@ -188,6 +188,11 @@ TEST(EngineCasesTest, DegenerateDataGivesNoCorrection) {
          for (size_t i = 0; i < p.size(); i += 2) p[i].xMeasured += 0.5 + 0.01 * i;
        },
        GALVOFIT_NOT_SMOOTH, 0.1, 1.0},
+      {"a third of the points far off", 9,
+       [](auto& p, double, double) {
+         for (size_t i = 0; i < p.size(); i += 3) p[i].yMeasured += i % 2 ? 0.4 : -0.4;
+       },
+       GALVOFIT_TOO_MANY_OUTLIERS, 21, 40},
       // A wrong field size or wrong units: the head's own field stretched by a tenth.
       {"X scaled by 1.10", 9,
        [](auto& p, double, double) {
