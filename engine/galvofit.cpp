@@ -202,6 +202,20 @@ struct Plan {
   int handle = 0;
 };
 
+// Why the stack in use gives no source: it lacks points of its n x n grid (or the record names
+// no stack).
+Refused MissingPoints(const GalvoCalRecord& record) {
+  const int slot = galvofit::SlotOfOrder(record.order);
+  const int count = StackCount(&record);
+  if (slot < 0)
+    return {galvofit::Refusal::kTooFewPoints, 0.0,
+            "the record's order " + std::to_string(record.order) + " names no stack"};
+  const int n = OrderOfSlot(slot);
+  return {galvofit::Refusal::kTooFewPoints, static_cast<double>(count),
+          "the stack holds " + std::to_string(count) + " of its " + std::to_string(n * n) +
+              " points; a stack that lost points gives no correction"};
+}
+
 // The whole of getCalibCoefs but the storing, so that GalvoFitReport refuses exactly what it
 // refuses. False with *why when the record's stack gives no safe correction.
 bool MakePlan(const GalvoCalRecord& record, Plan* plan, Refused* why) {
@@ -213,9 +227,7 @@ bool MakePlan(const GalvoCalRecord& record, Plan* plan, Refused* why) {
   const int slot = galvofit::SlotOfOrder(record.order);
   Source fresh;
   if (!galvofit::SourceFromStack(record, slot, &fresh)) {
-    const int count = StackCount(&record);
-    *why = {galvofit::Refusal::kTooFewPoints, static_cast<double>(count),
-            "only " + std::to_string(count) + " points; the fit needs at least 9"};
+    *why = MissingPoints(record);
     return false;
   }
   const FitData& meas = fresh.data;
@@ -276,7 +288,7 @@ struct ReasonText {
 };
 constexpr ReasonText kReasons[] = {
     {"", "", ""},
-    {"IDS_FIT_TOO_FEW_POINTS", "point count", "measure at least a 3 x 3 grid"},
+    {"IDS_FIT_TOO_FEW_POINTS", "point count", "measure every point of the grid"},
     {"IDS_FIT_NON_FINITE", "number", "check the measured values for a damaged entry"},
     {"IDS_FIT_DEGENERATE", "nominal points", "reset the grid of nominal points"},
     {"IDS_FIT_NOT_SMOOTH", "smooth field",
@@ -378,11 +390,8 @@ GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* poi
   Source s;
   Refused why;
   if (!galvofit::SourceFromStack(*record, galvofit::SlotOfOrder(record->order), &s)) {
-    const int count = StackCount(record);
-    sum.points = count;
-    why = {galvofit::Refusal::kTooFewPoints, static_cast<double>(count),
-           "only " + std::to_string(count) + " points; the fit needs at least 9"};
-    ReportRefusal(why, &sum);
+    sum.points = StackCount(record);
+    ReportRefusal(MissingPoints(*record), &sum);
     if (summary) *summary = sum;
     return -1;
   }

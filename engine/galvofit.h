@@ -25,7 +25,7 @@ struct GalvoFitPoint {
 // GalvoFitSummary::refusal_value holds for it.
 enum GalvoFitRefusal : int32_t {
   GALVOFIT_ACCEPTED = 0,
-  GALVOFIT_TOO_FEW_POINTS = 1,     // the number of points in the stack (at least 9 needed)
+  GALVOFIT_TOO_FEW_POINTS = 1,     // the points in the stack (fewer than its n x n; or no stack)
   GALVOFIT_NON_FINITE = 2,         // the number (from 1) of the first point that is no number
   GALVOFIT_DEGENERATE = 3,         // none: the nominal points span no area, or are collinear
   GALVOFIT_NOT_SMOOTH = 4,         // the typical deviation from a smooth field, mm

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 
 #include "platform/text_codec.h"
@@ -336,6 +337,86 @@ bool FileSystem::DeleteFile(const std::wstring& path) {
 
 bool FileSystem::RemoveFolder(const std::wstring& path) {
   return ::rmdir(OsPath(path).c_str()) == 0;
+}
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISREG(mode)) return "";
+  return "not a regular file";
+}
+
+std::string SizeText(uint64_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::string FileSystem::NonRegularKind(const std::wstring& path) {
+  struct stat st;
+  if (!StatOf(path, &st)) return "";
+  return KindOf(st.st_mode);
+}
+
+bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
+                                 std::string* why) {
+  // O_NONBLOCK: opening a FIFO without a writer must not wait; the type is checked on the open
+  // descriptor, so a file swapped in after a check cannot slip through.
+  const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    *why = errno == ENOENT ? "no such file" : std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *why = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *why = S_ISDIR(st.st_mode) ? "is a folder, not a file"
+                               : std::string("is ") + KindOf(st.st_mode) + ", not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    *why = "is larger than " + SizeText(max_bytes) + "; not a file of this kind";
+    ::close(fd);
+    return false;
+  }
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > max_bytes) {  // grew while being read
+      *why = "is larger than " + SizeText(max_bytes) + "; not a file of this kind";
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  *bytes = std::move(data);
+  return true;
+}
+
+bool FileSystem::SameFile(const std::wstring& a, const std::wstring& b) {
+  struct stat sa, sb;
+  return StatOf(a, &sa) && StatOf(b, &sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 namespace {

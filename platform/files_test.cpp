@@ -232,6 +232,64 @@ TEST(Files, PathHelpers) {
   EXPECT_EQ(orv::FolderOf(L"c.cor"), L"");
 }
 
+// Where a text file is expected only a regular file within the cap is read; anything else is
+// refused at once (a FIFO without a writer, a device without end) with what the path is.
+TEST(Files, ReadRegularFileRefusesWhatIsNoFile) {
+  TempFolder dir;
+  WriteBytes(dir.File(L"ok.txt"), "1 2\r\n");
+  WriteBytes(dir.File(L"big.txt"), std::string(101, 'x'));
+  ASSERT_EQ(mkfifo(orv::ToUtf8(dir.File(L"fifo")).c_str(), 0600), 0);
+  struct Case {
+    std::wstring path;
+    const char* why;  // empty: read
+  };
+  const Case cases[] = {
+      {dir.File(L"ok.txt"), ""},
+      {dir.File(L"missing.txt"), "no such file"},
+      {dir.path(), "is a folder"},
+      {dir.File(L"fifo"), "is a FIFO, not a regular file"},
+      {L"/dev/zero", "is a character device, not a regular file"},
+      {L"/dev/null", "is a character device"},
+      {dir.File(L"big.txt"), "is larger than 100 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "old", why;
+    const bool ok = Fs().ReadRegularFile(c.path, 100, &bytes, &why);
+    EXPECT_EQ(ok, *c.why == 0) << orv::ToUtf8(c.path) << ": " << why;
+    if (ok) {
+      EXPECT_EQ(bytes, "1 2\r\n");
+    } else {
+      EXPECT_EQ(bytes, "old");
+      EXPECT_NE(why.find(c.why), std::string::npos) << orv::ToUtf8(c.path) << ": " << why;
+    }
+  }
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"fifo")), "a FIFO");
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"ok.txt")), "");
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"missing.txt")), "");
+  if (geteuid() != 0) {  // root reads whatever the mode says
+    chmod(orv::ToUtf8(dir.File(L"ok.txt")).c_str(), 0);
+    std::string bytes, why;
+    EXPECT_FALSE(Fs().ReadRegularFile(dir.File(L"ok.txt"), 100, &bytes, &why));
+    EXPECT_EQ(why, "Permission denied");
+  }
+}
+
+TEST(Files, SameFileComparesTheFileNotTheSpelling) {
+  TempFolder dir;
+  WriteBytes(dir.File(L"m.txt"), "x");
+  WriteBytes(dir.File(L"other.txt"), "x");
+  ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"sub")));
+  ASSERT_EQ(link(orv::ToUtf8(dir.File(L"m.txt")).c_str(), orv::ToUtf8(dir.File(L"hard")).c_str()),
+            0);
+  ASSERT_EQ(symlink("m.txt", orv::ToUtf8(dir.File(L"soft")).c_str()), 0);
+  EXPECT_TRUE(Fs().SameFile(dir.File(L"m.txt"), dir.File(L"sub/../m.txt")));
+  EXPECT_TRUE(Fs().SameFile(dir.File(L"m.txt"), dir.File(L"hard")));
+  EXPECT_TRUE(Fs().SameFile(dir.File(L"soft"), dir.File(L"m.txt")));
+  EXPECT_FALSE(Fs().SameFile(dir.File(L"m.txt"), dir.File(L"other.txt")));
+  EXPECT_FALSE(Fs().SameFile(dir.File(L"m.txt"), dir.File(L"missing")));
+  EXPECT_FALSE(Fs().SameFile(dir.File(L"missing"), dir.File(L"missing")));
+}
+
 TEST(FaultyFileSystem, FailsOnRequestAndLeavesTargets) {
   TempFolder dir;
   const std::wstring file = dir.File(L"a.cor");
