@@ -47,7 +47,7 @@ struct GalvoFitSummary {
   int32_t reserved;
   double refusal_value;    // the figure the refusing check found (see GalvoFitRefusal)
   char refusal_key[40];    // the language-table key of the reason ("IDS_FIT_..."); "" if none
-  char refusal_text[200];  // the check, the figure and a hint, in English (tools and logs)
+  char refusal_text[256];  // the check, the figure and a hint, in English (tools and logs)
 };
 
 extern "C" {
