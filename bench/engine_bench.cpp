@@ -39,6 +39,28 @@ void BM_GetCalibCoefs(benchmark::State& state) {
 }
 BENCHMARK(BM_GetCalibCoefs)->Arg(9)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 
+// The report the dialog and the tool ask for before the fit: the fit of the data as typed and
+// the whole of getCalibCoefs's checks, table included.
+void BM_GalvoFitReport(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Bench bench;
+  GalvoCalRecord measured;
+  MeasureStack(&measured, &bench, n, 80.0);
+  int slot = 0;
+  while (OrderOfSlot(slot) != n) ++slot;
+  std::vector<GalvoFitPoint> points(static_cast<size_t>(n) * n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    GalvoCalRecord rec = measured;
+    rec.Stacks[slot].Points[0].xMeasured += 1e-6 * static_cast<double>(++g_run);
+    GalvoFitSummary summary{};
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(
+        GalvoFitReport(&rec, points.data(), static_cast<int>(points.size()), &summary));
+  }
+}
+BENCHMARK(BM_GalvoFitReport)->Arg(9)->Arg(65)->Unit(benchmark::kMillisecond);
+
 // A file with all seven stacks complete; the stack in use is the 65 x 65 one.
 void BM_InitCalibFullFile(benchmark::State& state) {
   orv::testing::TempFolder dir;
