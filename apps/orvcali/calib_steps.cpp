@@ -127,6 +127,11 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   GalvoFitSummary summary{};
   const bool reported = ReportFit(alg, &summary);
   const std::string name = label.empty() ? orv::ToUtf8(out) : label;
+  // Points the engine refuses are bad input: say which check refused them and the figure.
+  if (summary.refusal != GALVOFIT_ACCEPTED) {
+    return Fail(2,
+                name + ": the fit is refused by the " + summary.refusal_text + "; nothing written");
+  }
   const bool existed = orv::Fs().FileExists(out);
   bool saved = false;
   {

@@ -38,9 +38,10 @@ bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 
 // Fits rec's stack in use with the engine and writes the correction file out. Prints the
 // points the fit flags as outliers as warnings, and a summary line to summary (none when null).
-// Returns 0, or 1 when the engine is missing, the fit fails or the file is not written (the
-// message is printed; a new file that failed is not left behind). label names the file in
-// messages (default: its path).
+// Returns 0; 2 when the engine refuses the points (the check, its figure and a hint are
+// printed, nothing is written); 1 when the engine is missing, the fit fails otherwise or the
+// file is not written (the message is printed; a new file that failed is not left behind).
+// label names the file in messages (default: its path).
 int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary,
                 GalvoCalRecord* fitted = nullptr, const std::string& label = "");
 

@@ -172,6 +172,28 @@ TEST_F(CliTest, FitThenMapThroughTheResult) {
 }
 
 // The simulated bench: measure, fit, verify, as the README shows it.
+// Points the engine refuses are bad input: exit 2, the check, its figure and a hint, no file.
+TEST_F(CliTest, FitNamesTheCheckThatRefusesThePoints) {
+  std::string text;
+  int row = 1;
+  for (int y : {40, 0, -40}) {
+    for (int x : {-40, 0, 40}) {
+      char line[64];
+      // X read 10 % large, as a wrong field size gives, on a head 0.06 mm off centre.
+      std::snprintf(line, sizeof line, "%d %.4f %.4f\n", row++, x * 1.10 + 0.06, y * 1.0);
+      text += line;
+    }
+  }
+  Write("m.txt", text);
+  const Result r = Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("refused by the distortion check: the fitted distortion reaches 5.06 mm"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("check the field size and the units"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists("out.cor"));
+}
+
 TEST_F(CliTest, SimulatedRoundImprovesTheField) {
   const Result measured = Run("sim measure --points=9 --area 80 --field=100 --seed 3");
   ASSERT_EQ(measured.status, 0) << measured.err;
