@@ -188,7 +188,7 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     // A fit that refuses the data leaves the record as it was: nothing is written then.
     if (fit(&alg.m_CalPar) != 0 && m_pMarkMgr != nullptr) {
       result = WriteCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), alg.m_CalPar);
-      if (count >= 0) {
+      if (result && count >= 0) {  // the picture names the file: only once it is written
         points.resize(std::min(points.size(), static_cast<size_t>(count)));
         m_pFitPicture = std::make_unique<orv::pictures::FieldPicture>(
             FitPictureOf(alg.m_hEngine, alg.m_CalPar, i, path, points, summary));

@@ -414,6 +414,7 @@ TEST_F(DlgCalLsmTest, AFailedFitOrWriteIsReportedAsAFailure) {
   bench.op.Do([&faulty] { faulty.FailNextWrites(1000); })
       .AnswerMessageBox(IDOK, failure.str())
       .Click(IDC_SAVE)
+      .Do([this] { EXPECT_EQ(dlg->LastFitPicture(), nullptr); })  // no picture of an unsaved file
       .Do([&faulty] { faulty.Reset(); });
   {
     orv::testing::ScopedFileSystem use(&faulty);
