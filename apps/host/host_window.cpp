@@ -20,7 +20,7 @@
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
-#include "dialogs/verification/figures.h"
+#include "dialogs/common/figures.h"
 #include "dialogs/verification/sim_bench.h"
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "dialogs/verification/figures.h"
+#include "dialogs/common/figures.h"
 
 namespace orvcali {
 

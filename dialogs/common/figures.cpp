@@ -1,4 +1,4 @@
-#include "dialogs/verification/figures.h"
+#include "dialogs/common/figures.h"
 
 #include <algorithm>
 #include <cmath>
