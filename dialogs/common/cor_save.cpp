@@ -3,6 +3,7 @@
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
+#include "hostapi/lang.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 
@@ -18,6 +19,60 @@ bool ChooseCorFile(CString& path) {
   if (dlg.GetFileExt().IsEmpty()) chosen += L".cor";
   path = chosen;
   return true;
+}
+
+bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path) {
+  CString chosen;
+  if (!ChooseCorFile(chosen)) return false;
+  std::string bytes;
+  const bool exists =
+      orv::Fs().FileExists(chosen.str()) && orv::Fs().ReadFile(chosen.str(), &bytes);
+  if (exists && !bytes.empty() &&
+      owner->MessageBox(L"文件已存在，是否使用现有文件?", L"提示", MB_YESNO | MB_ICONEXCLAMATION) !=
+          IDYES) {
+    return false;
+  }
+  path = chosen;
+  return true;
+}
+
+namespace {
+
+// Entries h - k = -k s and h + k = k s, entry h = 0: count symmetric positions.
+std::vector<double> SymmetricLines(int count, double step) {
+  std::vector<double> lines(count, 0.0);
+  const int h = count / 2;
+  for (int k = 1; k <= h; ++k) {
+    lines[h - k] = -k * step;
+    lines[h + k] = k * step;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void PrepareStackForFit(GalvoCalRecord& rec, int i, int grid_method, int lines) {
+  tagStack& stack = rec.Stacks[i];
+  stack.order = OrderOfSlot(i);
+  stack.grid = grid_method;
+  rec.LineCount = lines;
+  if (stack.grid != 1) return;
+  if (lines < 3 || lines % 2 == 0) {
+    AfxMessageBox(CLang::Instance()->GetString(L"IDC_RATIO_NUM_REQUIREMENT"));
+    return;
+  }
+  const double step = rec.ValSize / (lines - 1);
+  if (rec.XT.empty()) {
+    rec.XT = SymmetricLines(lines, step);
+    // The stack's own lines, extended with 0 where it has fewer than the count.
+    rec.XA.assign(lines, 0.0);
+    for (int j = 0; j < lines && j < static_cast<int>(stack.XT.size()); ++j)
+      rec.XA[j] = stack.XT[j];
+  }
+  if (rec.YT.empty()) {
+    rec.YT = SymmetricLines(lines, step);
+    rec.YA = rec.YT;
+  }
 }
 
 CString MissingFolderOf(const CString& path) {

@@ -18,6 +18,15 @@ namespace orvcali {
 // ".cor" is appended to a name without extension. False when cancelled or nothing was chosen.
 bool ChooseCorFile(CString& path);
 
+// The save-file dialog, then, when the chosen file exists and is not empty, the question
+// "文件已存在，是否使用现有文件?" (owned by owner). False when cancelled or answered No.
+bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path);
+
+// Prepares stack i of rec for a fit: its order (points per side of slot i) and equal-division
+// flag, the record's line count, and for the equal-division method the record's scale-line
+// vectors (an even or too small line count is refused with "IDC_RATIO_NUM_REQUIREMENT").
+void PrepareStackForFit(GalvoCalRecord& rec, int stack, int grid_method, int scale_lines);
+
 // The folder of path when path names one (a separator after its first character) that does not
 // exist; empty otherwise, also for a path without any separator.
 CString MissingFolderOf(const CString& path);

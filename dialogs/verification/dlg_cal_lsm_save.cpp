@@ -27,45 +27,13 @@ CString Text(const wchar_t* key) {
   return CLang::Instance()->GetString(key);
 }
 
-// Entries h - k = -k s and h + k = k s, entry h = 0: count symmetric positions.
-std::vector<double> SymmetricLines(int count, double step) {
-  std::vector<double> lines(count, 0.0);
-  const int h = count / 2;
-  for (int k = 1; k <= h; ++k) {
-    lines[h - k] = -k * step;
-    lines[h + k] = k * step;
-  }
-  return lines;
-}
-
 }  // namespace
 
 void CDlgCalLsm::GetData() {
   UpdateData(TRUE);
   int i = CurrentIndex();
   if (i < 0) i = 0;
-  tagStack& stack = Rec().Stacks[i];
-  stack.order = PointsOfIndex(i);
-  stack.grid = m_bGridMethod;
-  Rec().LineCount = m_nScaleLines;
-  if (stack.grid != 1) return;
-  const int lines = m_nScaleLines;
-  if (lines < 3 || lines % 2 == 0) {
-    AfxMessageBox(Text(L"IDC_RATIO_NUM_REQUIREMENT"));
-    return;
-  }
-  const double step = Rec().ValSize / (lines - 1);
-  if (Rec().XT.empty()) {
-    Rec().XT = SymmetricLines(lines, step);
-    // The stack's own lines, extended with 0 where it has fewer than the count.
-    Rec().XA.assign(lines, 0.0);
-    for (int j = 0; j < lines && j < static_cast<int>(stack.XT.size()); ++j)
-      Rec().XA[j] = stack.XT[j];
-  }
-  if (Rec().YT.empty()) {
-    Rec().YT = SymmetricLines(lines, step);
-    Rec().YA = Rec().YT;
-  }
+  orvcali::PrepareStackForFit(Rec(), i, m_bGridMethod, m_nScaleLines);
 }
 
 bool CDlgCalLsm::SaveCOEF(CString path) {
@@ -167,14 +135,7 @@ void CDlgCalLsm::OnBnClickedLoadCalFile() {
 
 void CDlgCalLsm::OnBnClickedLoadNewfile() {
   CString path;
-  if (!GetFilePathDialog(path)) return;
-  std::string bytes;
-  const bool exists = orv::Fs().FileExists(path.str()) && orv::Fs().ReadFile(path.str(), &bytes);
-  if (exists && !bytes.empty() &&
-      MessageBox(L"文件已存在，是否使用现有文件?", L"提示", MB_YESNO | MB_ICONEXCLAMATION) !=
-          IDYES) {
-    return;
-  }
+  if (!orvcali::ChooseNewOrExistingCorFile(this, path)) return;
   m_strCalFile = path;
   SetDlgItemText(IDC_CAL_FILE, path);
   SetData(path);
