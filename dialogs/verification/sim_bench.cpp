@@ -97,6 +97,17 @@ std::vector<PointMm> LandedCorrectionPoints(const std::vector<orv::host::BurntLi
   return landed;
 }
 
+std::vector<PointMm> LandedCameraMarks(const std::vector<orv::host::BurntLine>& lines, int count,
+                                       bool camera_on) {
+  std::vector<PointMm> landed;
+  const int first = camera_on ? 0 : 6;
+  if (static_cast<int>(lines.size()) < first + 7 * count) return landed;
+  for (int k = 0; k < count; ++k) {
+    landed.push_back(Crossing(lines[first + 7 * k].points, lines[first + 7 * k + 3].points));
+  }
+  return landed;
+}
+
 std::string MeasuredValueFile(const std::vector<PointMm>& landed,
                               orv::sim::MeasuringDevice& device) {
   std::string text = "No X Y\r\n";

@@ -1,0 +1,117 @@
+// The CCD road on the simulated laser, through the wizard's own buttons as an operator works:
+// board placed, camera calibration, board removed, stage 1 (cleared file, 3 x 3 marked, measured,
+// saved), stage 2 (9 x 9 through the 3 x 3 result), stage 3 (nine-point pattern, N-point
+// calibration, the wizard closes and hands the card back). Then the verification figure is
+// marked through the new correction and its error taken from where the marks truly landed.
+//
+// The camera here is a scripted service: CalibGalv reports where the cross marks landed on the
+// simulated work surface (the crossing of each mark's middle lines) with 3 um of noise, so that
+// this test measures the wizard, the correction files and the engine, not image processing.
+#include <cstdio>
+
+#include "calibration/cor_file.h"
+#include "dialogs/ccd/test_support.h"
+#include "dialogs/verification/sim_bench.h"
+#include "resources/resource_ids.h"
+#include "sim/measuring.h"
+
+namespace {
+
+using orvcali_testing::CcdBench;
+
+TEST(CcdEndToEndTest, WizardCalibratesTheFieldThroughTheCamera) {
+  CcdBench b;
+  const std::wstring cor = b.Path(L"field.cor");
+  // The host's first card marks through the file the wizard writes.
+  tagLmcPar& live = (*b.bench.mgr.m_pLmcPars)[0];
+  live.nUseCorFile = 1;
+  live.strCorFile = cor.c_str();
+
+  bool board = true;
+  b.vision.compare = -3;
+  orv::sim::CameraDevice camera(7);
+  std::vector<int> measured_counts;
+  b.vision.calib_galv = [&](int n, std::vector<tagPOINTF>& out, int, int) {
+    const auto lines = b.bench.mgr.Surface().LinesOfRun(b.bench.mgr.LastRun());
+    const auto landed = orvcali::LandedCameraMarks(lines, n, true);
+    if (static_cast<int>(landed.size()) != n) return 0;
+    for (const auto& p : landed) {
+      const orv::sim::Point2 read = camera.Read({p.x, p.y});
+      out.push_back({static_cast<float>(read.x), static_cast<float>(read.y)});
+    }
+    measured_counts.push_back(n);
+    return 1;
+  };
+
+  auto wizard = b.NewWizard();
+  wizard->m_LmcPar.strCorFile = cor.c_str();
+  wizard->m_LmcPar.nUseCorFile = 1;
+  CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+  auto& op = b.op;
+  auto stage_is = [&](int s) { return [&, s] { return form.m_nStep == s && !form.IsMarking(); }; };
+  b.WaitOpened(*wizard);
+  op.AnswerMessageBox(IDOK, L"标定板标定成功!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] { ASSERT_EQ(form.m_nStep, 1); })
+      .AnswerMessageBox(IDOK, L"请拿走标定板")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] {
+        board = false;
+        b.vision.compare = 0;
+      })
+      // Stage 1.
+      .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?")
+      .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+      .AnswerMessageBox(IDOK, L"Calib Galv success!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .WaitUntil(stage_is(2), "stage 1 is measured and saved", 60000)
+      .Do([&] {
+        EXPECT_EQ(form.m_listPoints.GetItemCount(), 81);
+        EXPECT_EQ(live.CalPar.Stacks[0].Points.size(), 9u);
+      })
+      // Stage 2.
+      .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+      .AnswerMessageBox(IDOK, L"Calib Galv success!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .WaitUntil(stage_is(3), "stage 2 is measured and saved", 60000)
+      // Stage 3: the wizard ends itself.
+      .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+      .AnswerMessageBox(IDOK, L"Npoints Calib success!")
+      .Click(IDC_MARK_CCD_BUTTON);
+  EXPECT_EQ(wizard->DoModal(), IDCANCEL);
+  EXPECT_FALSE(board);
+  EXPECT_EQ(measured_counts, (std::vector<int>{9, 81}));
+  ASSERT_NE(b.vision.Find("CalibNpoints"), nullptr);
+  EXPECT_EQ(b.vision.Find("CalibNpoints")->args, (std::vector<int>{-40, 40, 40, 40, 80}));
+  EXPECT_TRUE(wizard->m_bCalChanged);
+  EXPECT_EQ(wizard->m_LmcPar.CalPar.order, 9);
+  EXPECT_EQ(wizard->m_LmcPar.CalPar.Stacks[2].Points.size(), 81u);
+  GalvoCalRecord saved;
+  ReadCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
+  EXPECT_EQ(saved.order, 9);
+  EXPECT_EQ(live.CalPar.order, 9);
+  const tagLmcPar card = wizard->m_LmcPar;
+  wizard.reset();
+
+  // The verification figure through the new correction, with the verification dialog.
+  auto dlg = b.bench.NewDialog();
+  dlg->m_LmcPar = card;
+  orvcali::FigureError error;
+  op.Click(IDC_MARK_REGRESS)
+      .WaitUntil([&] { return !dlg->IsMarking(); }, "the verification figure is marked", 60000)
+      .Do([&] {
+        const auto lines = b.bench.mgr.Surface().LinesOfRun(b.bench.mgr.LastRun());
+        error = orvcali::VerificationCornerError(lines, 100.0, 5.0f, 80.0);
+      })
+      .Click(IDCANCEL);
+  dlg->DoModal();
+  std::printf(
+      "CCD road, verification figure corners inside the 80 mm area: %d points, RMS %.2f um, "
+      "max %.2f um (camera noise 3 um, no camera placement error)\n",
+      error.points, error.rms_um, error.max_um);
+  EXPECT_EQ(error.points, 32);
+  EXPECT_LE(error.rms_um, 8.0);
+  EXPECT_LE(error.max_um, 25.0);
+}
+
+}  // namespace
