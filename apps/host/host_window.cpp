@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 
 #include "apps/host/surface_view.h"
+#include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
-#include "dialogs/verification/dlg_cal_lsm.h"
+#include "dialogs/ccd/dlg_ccd_cal.h"
 #include "dialogs/common/figures.h"
+#include "dialogs/verification/dlg_cal_lsm.h"
 #include "dialogs/verification/sim_bench.h"
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
@@ -141,11 +143,12 @@ void HostWindow::BuildMenus() {
   // The module's dialogs, opened as the host opens them. Those not built yet stay disabled.
   calibration_->addAction(QString::fromUtf8("振镜检定... (CDlgCalLsm)"), this,
                           [this] { OpenVerification(); });
+  calibration_->addAction(QString::fromUtf8("CCD 校准... (CDlgCCDCal)"), this,
+                          [this] { OpenCcdWizard(); });
   struct ModuleDialog {
     const char* text;
     const char* what;
   } const dialogs[] = {
-      {"CCD 校准... (CDlgCCDCal)", "the CCD calibration wizard"},
       {"手工校正... (CDlgCalMan)", "the manual correction dialog"},
   };
   for (const ModuleDialog& d : dialogs) {
@@ -298,6 +301,31 @@ void HostWindow::OpenVerification() {
         dialog.DoModal();
       },
       [this] { BuildCards(); });
+}
+
+// The wizard works on a copy of the card; when it computed a new correction the card takes the
+// file it wrote and reads its record back from that file, so the card holds what was stored.
+void HostWindow::OpenCcdWizard() {
+  const int index = ChosenCard();
+  auto changed = std::make_shared<bool>(false);
+  auto file = std::make_shared<std::wstring>();
+  RunDialog(
+      [this, index, changed, file] {
+        CDlgCCDCal wizard(nullptr);
+        wizard.m_dlgCcdGalvo.SetMarkMgr(&mgr_);
+        wizard.m_LmcPar = (*mgr_.m_pLmcPars)[index];
+        wizard.DoModal();
+        *changed = wizard.m_bCalChanged;
+        *file = wizard.m_LmcPar.strCorFile.str();
+      },
+      [this, index, changed, file] {
+        if (*changed && !file->empty()) {
+          tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
+          card.strCorFile = file->c_str();
+          ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+        }
+        BuildCards();
+      });
 }
 
 void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,

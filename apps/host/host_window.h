@@ -63,6 +63,8 @@ class HostWindow : public QMainWindow {
 
   // Opens the module's galvo verification dialog on the chosen card, as the host does.
   void OpenVerification();
+  // The CCD calibration wizard on the chosen card; the card reloads the file it wrote.
+  void OpenCcdWizard();
   // The verification dialog's main road on the first card, played by op (the scripted operator
   // the Qt front end was given): new file in folder, 9 x 9, reset, mark the correction points,
   // measure them, import, save; then writes the dialog's screenshot to shot and closes it.
