@@ -2,6 +2,7 @@
 // while it opens, the stage table of ShowStep, the action button per stage with CompareLibrate's
 // results, the camera form's calibration, and what closing hands back.
 #include "dialogs/ccd/test_support.h"
+#include "framework/window_state.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -88,6 +89,29 @@ TEST(CcdWizardTest, SwitchWaitsOnTheProcessClock) {
     EXPECT_EQ(b.vision.Find("UnInitBMP") != nullptr, c.camera);
     EXPECT_EQ(b.vision.Find("InitJPG") != nullptr, c.camera);
   }
+}
+
+// The centre pixel of the live picture's surface (0 before anything was drawn).
+uint32_t LivePixel(CDlgCCDCal& wizard) {
+  orv::ui::WindowState* state = wizard.GetDlgItem(IDC_VISION_PIC)->State().get();
+  std::lock_guard<std::mutex> lock(state->mu);
+  const orv::ui::Image& surface = state->surface;
+  if (!state->has_surface || surface.pixels.empty()) return 0;
+  return surface.pixels[(surface.height / 2) * surface.width + surface.width / 2];
+}
+
+// Timer 1 draws the service's frame stretched over the picture every 150 ms; no frame leaves
+// the control as it was.
+TEST(CcdWizardTest, LivePictureFollowsTheServiceFrames) {
+  CcdBench b;
+  auto wizard = b.NewWizard();
+  b.WaitOpened(*wizard);
+  b.op.WaitUntil([&] { return LivePixel(*wizard) == 0xff3060a0u; }, "the first frame is drawn")
+      .Do([&] { b.vision.no_frame = true; })
+      .WaitUntil([&] { return b.vision.frames_asked > 3; }, "more ticks")
+      .Do([&] { EXPECT_EQ(LivePixel(*wizard), 0xff3060a0u); })
+      .Click(IDCANCEL);
+  wizard->DoModal();
 }
 
 TEST(CcdWizardTest, ShowStepTableAndBanners) {

@@ -56,6 +56,8 @@ bool FakeVision::InitJPG(void (*)()) {
   return true;
 }
 VisionBitmap* FakeVision::GetWorkerBmp(bool& bDelete) {
+  ++frames_asked;
+  if (no_frame) return nullptr;
   auto* frame = new orv::ui::Image;
   frame->Resize(64, 48, 0xff3060a0u);
   bDelete = true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ class FakeVision : public RADUvevez {
   int calib_ccd = 1;
   int npoints = 1;
   int clear_npoints = 1;
+  // GetWorkerBmp: a plain frame (deleted by the caller) unless no_frame.
+  std::atomic<bool> no_frame{false};
+  std::atomic<int> frames_asked{0};
   // CalibGalv's answer; default: nothing measured.
   std::function<int(int, std::vector<tagPOINTF>&, int, int)> calib_galv;
 
