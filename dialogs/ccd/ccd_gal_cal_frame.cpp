@@ -187,10 +187,12 @@ BOOL CCcdGalCal::OnInitDialog() {
   }
   RADUvevez* vision = RADUvevez::GetInstance();
   GetDlgItem(IDC_BUTTON_LOAD_DATA)->ShowWindow(vision->GetEnableCCD() ? SW_HIDE : SW_SHOW);
-  if (m_pWizard != nullptr) {
+  // The wizard's stage controls; m_pWizard is set only after this form exists, its parent is
+  // the wizard already.
+  if (CWnd* wizard = GetParent()) {
     for (int id : {IDC_STEP_TIP1, IDC_STEP_TIP2, IDC_MARK_CCD_BUTTON, IDC_NEXT_BUTTON,
                    IDC_PREVIOUS_BUTTON}) {
-      m_pWizard->GetDlgItem(id)->SetFont(&font, TRUE);
+      if (CWnd* control = wizard->GetDlgItem(id)) control->SetFont(&font, TRUE);
     }
   }
   m_fCrossSize = vision->GetCCDCrossSize();
