@@ -223,6 +223,30 @@ TEST(CcdFormTest, TimerTwoMeasuresSavesAndAdvances) {
   EXPECT_EQ(rec.order, 3);
 }
 
+// Points the engine refuses to fit (every mark reported at one place): the failure message, the
+// file keeps what it held, no change is reported to the host; the stage moves on as after any
+// failed save.
+TEST(CcdFormTest, RefusedFitAfterAMeasurementWritesNothing) {
+  CcdBench b;
+  const std::wstring path = b.Path(L"field.cor");
+  orv::Fs().WriteFileAtomic(path, "kept\n");
+  b.vision.calib_galv = [](int n, std::vector<tagPOINTF>& out, int, int) {
+    out.assign(n, tagPOINTF{5.0f, 5.0f});
+    return 1;
+  };
+  b.op.AnswerMessageBox(IDOK, L"Calib Galv success!")
+      .AnswerMessageBox(IDOK, b.bench.Lang(L"ID_MSG_SAVE_CAL_PARAM_FAILURE").str());
+  WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
+    SetArea(form, L"80");
+    form.ResetGridData(0);
+    form.OnTimer(CCcdGalCal::kMeasureTimer);
+    EXPECT_FALSE(form.m_bCalChanged);
+    EXPECT_EQ(form.m_nStep, 2);
+  });
+  EXPECT_EQ(b.BoxTexts().size(), 2u);
+  EXPECT_EQ(b.bench.Get(path), "kept\n");
+}
+
 TEST(CcdFormTest, TimerTwoFailureKeepsTheStageAndTheList) {
   struct Case {
     const char* what;
