@@ -85,6 +85,23 @@ TEST(CcdFormTest, ResetGridDataRowsAndAreaRange) {
   });
 }
 
+// A record of 17 points per side selects an entry the box does not have: with a file named,
+// SetData falls back to entry 0; without one the box stays without a selection.
+TEST(CcdFormTest, OrderOutsideTheBoxSelectsNothingOrFallsBack) {
+  for (bool with_file : {true, false}) {
+    CcdBench b;
+    auto wizard = b.NewWizard();
+    wizard->m_LmcPar.CalPar.order = 17;
+    wizard->m_LmcPar.strCorFile = with_file ? b.Path(L"field.cor").c_str() : L"";
+    b.WaitOpened(*wizard);
+    b.op.Do([&] {
+          EXPECT_EQ(wizard->m_dlgCcdGalvo.m_cmbPointCount.GetCurSel(), with_file ? 0 : -1);
+        })
+        .Click(IDCANCEL);
+    wizard->DoModal();
+  }
+}
+
 TEST(CcdFormTest, ClearCorrectionFileReturnCodes) {
   // Area 100: stack 2 holds the 9 x 9 nominal grid, stack 0 the 3 x 3 one, measured = nominal.
   {
