@@ -9,8 +9,8 @@ namespace orv::vision {
 
 namespace {
 
-// Pictures wider than this are searched on a half-size copy; the corners are then refined on
-// the full picture.
+// Pictures wider than this are searched on a reduced copy (a quarter for 5 megapixels); the
+// corners are then refined on the full picture.
 constexpr int kSearchWidth = 1400;
 
 float SampleGray(const cv::Mat& gray, cv::Point2f p) {
@@ -86,10 +86,12 @@ bool FindBoard(const cv::Mat& gray, const BoardGrid& grid, std::vector<cv::Point
   const int flags = cv::CALIB_CB_EXHAUSTIVE | cv::CALIB_CB_ACCURACY;
   std::vector<cv::Point2f> found;
   if (gray.cols > kSearchWidth) {
-    cv::Mat half;
-    cv::resize(gray, half, cv::Size(gray.cols / 2, gray.rows / 2), 0, 0, cv::INTER_AREA);
-    if (!cv::findChessboardCornersSB(half, size, found, flags)) return false;
-    for (cv::Point2f& p : found) p = p * 2.0f + cv::Point2f(0.5f, 0.5f);
+    const int k = (gray.cols + kSearchWidth - 1) / kSearchWidth * 2;
+    cv::Mat small;
+    cv::resize(gray, small, cv::Size(gray.cols / k, gray.rows / k), 0, 0, cv::INTER_AREA);
+    if (!cv::findChessboardCornersSB(small, size, found, flags)) return false;
+    const float fk = static_cast<float>(k);
+    for (cv::Point2f& p : found) p = p * fk + cv::Point2f((fk - 1) / 2, (fk - 1) / 2);
     // Window of about a third of a square.
     const double square = cv::norm(found[1] - found[0]);
     const int win = std::clamp(static_cast<int>(square / 6), 3, 15);

@@ -1,16 +1,21 @@
+// Board calibration and cross measurement against the simulation's truth. Errors are taken in
+// the board's frame: the board is the field's reference, and the simulation knows where it lies.
 #include "host/camera_model.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <opencv2/imgcodecs.hpp>
+#include <cstdlib>
 
+#include "host/cross_finder.h"
+#include "host/vision_test_scene.h"
 #include "sim/camera.h"
 
 namespace {
 
+namespace vt = orv::vision::testing;
 using orv::sim::BoardPlacement;
+using orv::sim::Point2;
 using orv::sim::Scene;
 using orv::sim::SimCamera;
 using orv::vision::BoardCalibration;
@@ -20,102 +25,136 @@ cv::Mat AsMat(orv::sim::GrayImage& img) {
   return cv::Mat(img.height, img.width, CV_8UC1, img.pixels.data());
 }
 
-TEST(CameraModel, Probe) {
-  for (uint64_t seed : {1, 2, 3}) {
-    SimCamera cam(seed);
-    Scene scene;
-    BoardPlacement place = BoardPlacement::ByHand({}, seed);
-    scene.board = place;
-    auto t0 = std::chrono::steady_clock::now();
-    orv::sim::GrayImage img = cam.Capture(scene);
-    auto t1 = std::chrono::steady_clock::now();
-    if (seed == 1) cv::imwrite("/tmp/vision_board.png", AsMat(img));
-    BoardGrid grid;
-    std::vector<cv::Point2f> corners;
-    ASSERT_TRUE(orv::vision::FindBoard(AsMat(img), grid, &corners));
-    auto t2 = std::chrono::steady_clock::now();
-    double e2 = 0;
-    for (int j = 0; j < grid.rows; ++j)
-      for (int i = 0; i < grid.cols; ++i) {
-        const cv::Point2d b = grid.Corner(i, j);
-        const orv::sim::Point2 px = cam.Project(place.ToSurface({b.x, b.y}));
-        const cv::Point2f c = corners[j * grid.cols + i];
-        e2 += (c.x - px.x) * (c.x - px.x) + (c.y - px.y) * (c.y - px.y);
-      }
-    BoardCalibration cal;
-    std::string error;
-    ASSERT_TRUE(orv::vision::CalibrateBoard({corners}, grid, {img.width, img.height}, &cal, &error))
-        << error;
-    double s2 = 0, smax = 0;
+int SeedCount() {
+  const char* s = std::getenv("ORV_VISION_SEEDS");
+  return s != nullptr && std::atoi(s) > 0 ? std::atoi(s) : 3;
+}
+
+struct Calibrated {
+  explicit Calibrated(uint64_t seed) : camera(seed), placement(BoardPlacement::ByHand({}, seed)) {}
+  SimCamera camera;
+  BoardPlacement placement;
+  BoardCalibration cal;
+};
+
+void CalibrateOn(Calibrated& c) {
+  Scene scene;
+  scene.board = c.placement;
+  orv::sim::GrayImage img = c.camera.Capture(scene);
+  std::vector<cv::Point2f> corners;
+  EXPECT_TRUE(orv::vision::FindBoard(AsMat(img), BoardGrid{}, &corners));
+  std::string error;
+  EXPECT_TRUE(
+      orv::vision::CalibrateBoard({corners}, BoardGrid{}, {img.width, img.height}, &c.cal, &error))
+      << error;
+}
+
+struct Stats {
+  double rms_um = 0, max_um = 0;
+};
+
+void Add(double e_mm, double* sum, Stats* s) {
+  *sum += e_mm * e_mm;
+  s->max_um = std::max(s->max_um, 1000 * e_mm);
+}
+
+TEST(BoardCalibration, ReprojectionAndSurfaceMappingAgainstTruth) {
+  for (int seed = 1; seed <= SeedCount(); ++seed) {
+    SCOPED_TRACE(seed);
+    Calibrated c(seed);
+    CalibrateOn(c);
+    EXPECT_LE(c.cal.rms_px, 0.15);
+    EXPECT_GT(c.cal.coverage, 0.4);
+    double sum = 0;
+    Stats s;
     int n = 0;
-    for (double y = -40; y <= 40; y += 2)
-      for (double x = -40; x <= 40; x += 2) {
-        const orv::sim::Point2 px = cam.Project({x, y});
-        const cv::Point2d m = cal.PixelToSurface({px.x, px.y});
-        const orv::sim::Point2 truth = place.ToBoard({x, y});
-        const double e = std::hypot(m.x - truth.x, m.y - truth.y);
-        s2 += e * e;
-        smax = std::max(smax, e);
-        ++n;
+    for (double y = -40; y <= 40; y += 2.5) {
+      for (double x = -40; x <= 40; x += 2.5, ++n) {
+        const Point2 px = c.camera.Project({x, y});
+        const cv::Point2d got = c.cal.PixelToSurface({px.x, px.y});
+        const Point2 truth = c.placement.ToBoard({x, y});
+        Add(std::hypot(got.x - truth.x, got.y - truth.y), &sum, &s);
+        // And back: the mapping's inverse finds the pixel again.
+        const cv::Point2d back = c.cal.SurfaceToPixel(got);
+        EXPECT_NEAR(back.x, px.x, 1e-3);
+        EXPECT_NEAR(back.y, px.y, 1e-3);
       }
-    std::printf(
-        "seed %d render %.0f ms find %.0f ms corner rms %.3f px calib rms %.3f px "
-        "map rms %.2f um max %.2f um cover %.2f turn %.4f f %.0f\n",
-        (int)seed, std::chrono::duration<double, std::milli>(t1 - t0).count(),
-        std::chrono::duration<double, std::milli>(t2 - t1).count(), std::sqrt(e2 / corners.size()),
-        cal.rms_px, 1000 * std::sqrt(s2 / n), 1000 * smax, cal.coverage, cal.turn_rad,
-        cal.camera(0, 0));
+    }
+    s.rms_um = 1000 * std::sqrt(sum / n);
+    RecordProperty("surface_rms_um_seed" + std::to_string(seed), std::to_string(s.rms_um));
+    EXPECT_LE(s.rms_um, 5.0);
   }
 }
 
-}  // namespace
-
-#include "host/cross_finder.h"
-#include "host/vision_test_scene.h"
-
-namespace {
-TEST(CrossFinder, Probe) {
-  namespace vt = orv::vision::testing;
-  for (uint64_t seed : {1, 2, 3}) {
-    SimCamera cam(seed);
+TEST(BoardCalibration, CornerOrderFollowsTheBoardWhicheverWayItLies) {
+  // Laid down a half turn round, the board's own corner (0, 0) is found at the other end.
+  SimCamera camera(1);
+  for (double theta : {0.0, M_PI}) {
     Scene scene;
-    BoardPlacement place = BoardPlacement::ByHand({}, seed);
-    scene.board = place;
-    orv::sim::GrayImage img = cam.Capture(scene);
-    BoardGrid grid;
+    BoardPlacement p;
+    p.theta = theta;
+    scene.board = p;
+    orv::sim::GrayImage img = camera.Render(scene);
     std::vector<cv::Point2f> corners;
-    ASSERT_TRUE(orv::vision::FindBoard(AsMat(img), grid, &corners));
-    BoardCalibration cal;
-    std::string error;
-    ASSERT_TRUE(
-        orv::vision::CalibrateBoard({corners}, grid, {img.width, img.height}, &cal, &error));
-    orv::sim::ScanHead head(100.0, seed);
+    ASSERT_TRUE(orv::vision::FindBoard(AsMat(img), BoardGrid{}, &corners));
+    const Point2 want = camera.Project(p.ToSurface(orv::sim::BoardSpec{}.Corner(0, 0)));
+    EXPECT_NEAR(corners[0].x, want.x, 0.2) << theta;
+    EXPECT_NEAR(corners[0].y, want.y, 0.2) << theta;
+  }
+}
+
+TEST(CrossFinder, MeasuresWhereTheMarksLanded) {
+  for (int seed = 1; seed <= SeedCount(); ++seed) {
+    SCOPED_TRACE(seed);
+    Calibrated c(seed);
+    CalibrateOn(c);
+    orv::sim::ScanHead head(100.0, seed);  // uncorrected: marks land up to a millimetre off
     for (int n : {3, 9}) {
-      auto pts = vt::Grid(n, 40);
+      const std::vector<Point2> pts = vt::Grid(n, 40);
       Scene marks;
       marks.lines = vt::Land(vt::CrossFigure(pts, 80, 4), head);
-      auto t0 = std::chrono::steady_clock::now();
-      orv::sim::GrayImage shot = cam.Capture(marks);
-      auto t1 = std::chrono::steady_clock::now();
-      if (n == 9 && seed == 1) cv::imwrite("/tmp/vision_marks.png", AsMat(shot));
+      orv::sim::GrayImage shot = c.camera.Capture(marks);
       std::vector<cv::Point2d> nominal;
-      for (auto p : pts) nominal.push_back({p.x, p.y});
-      orv::vision::CrossResult r = orv::vision::MeasureCrosses(AsMat(shot), cal, nominal);
-      auto t2 = std::chrono::steady_clock::now();
+      for (Point2 p : pts) nominal.push_back({p.x, p.y});
+      const orv::vision::CrossResult r = orv::vision::MeasureCrosses(AsMat(shot), c.cal, nominal);
       ASSERT_TRUE(r.ok) << r.error;
-      double s2 = 0, mx = 0;
+      ASSERT_EQ(r.centres.size(), pts.size());
+      double sum = 0;
+      Stats s;
       for (size_t k = 0; k < pts.size(); ++k) {
-        auto landed = head.Landed(pts[k].x, pts[k].y);
-        auto truth = place.ToBoard(landed);
-        double e = std::hypot(r.centres[k].x - truth.x, r.centres[k].y - truth.y);
-        s2 += e * e;
-        mx = std::max(mx, e);
+        const Point2 truth = c.placement.ToBoard(head.Landed(pts[k].x, pts[k].y));
+        Add(std::hypot(r.centres[k].x - truth.x, r.centres[k].y - truth.y), &sum, &s);
       }
-      std::printf("seed %d n %d render %.0f ms measure %.0f ms rms %.2f um max %.2f um\n",
-                  (int)seed, n, std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                  std::chrono::duration<double, std::milli>(t2 - t1).count(),
-                  1000 * std::sqrt(s2 / pts.size()), 1000 * mx);
+      s.rms_um = 1000 * std::sqrt(sum / pts.size());
+      EXPECT_LE(s.rms_um, 5.0) << n;
+      EXPECT_LE(s.max_um, 15.0) << n;
     }
   }
 }
+
+TEST(CalibrationText, RoundTripsAndRefusesDamage) {
+  BoardCalibration cal;
+  cal.image_size = {2592, 1944};
+  cal.camera = cv::Matx33d(5000, 0, 1296, 0, 5000, 972, 0, 0, 1);
+  cal.dist = {-0.2, 0.05, 0, 0, 0};
+  cal.has_plane = true;
+  cal.plane = cv::Matx33d(300, 0, 0, 0, -300, 0, 0, 0, 1);
+  const std::string text = orv::vision::SerializeCalibration(cal);
+  BoardCalibration back;
+  std::string error;
+  ASSERT_TRUE(orv::vision::ParseCalibration(text, &back, &error)) << error;
+  EXPECT_EQ(back.image_size, cal.image_size);
+  EXPECT_DOUBLE_EQ(back.dist[0], -0.2);
+
+  const std::string damaged[] = {
+      "",
+      "not yaml at all {{{",
+      text.substr(0, text.size() / 2),
+      "%YAML:1.0\n---\nimage_width: 2592\n",
+  };
+  for (const std::string& d : damaged) {
+    EXPECT_FALSE(orv::vision::ParseCalibration(d, &back, &error)) << d;
+  }
+}
+
 }  // namespace

@@ -22,7 +22,7 @@ namespace orv::vision {
 
 struct CrossSearch {
   double cross_size = 4.0;  // mm, length of each arm
-  double reach = 1.5;       // mm, how far from its nominal position a cross may lie
+  double reach = 2.0;       // mm, how far from its nominal position a cross may lie
   double step = 0.02;       // mm, sampling of the rectified patch
 };
 

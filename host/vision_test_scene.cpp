@@ -39,6 +39,11 @@ std::vector<std::vector<Point2>> CrossFigure(const std::vector<Point2>& points, 
 
 std::vector<orv::sim::InkLine> Land(const std::vector<std::vector<Point2>>& lines,
                                     const orv::sim::ScanHead& head) {
+  return Land(lines, [&head](Point2 c) { return head.Landed(c.x, c.y); });
+}
+
+std::vector<orv::sim::InkLine> Land(const std::vector<std::vector<Point2>>& lines,
+                                    const std::function<Point2(Point2)>& land) {
   std::vector<orv::sim::InkLine> out;
   for (const auto& line : lines) {
     orv::sim::InkLine ink;
@@ -48,7 +53,7 @@ std::vector<orv::sim::InkLine> Land(const std::vector<std::vector<Point2>>& line
           std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / 0.25)));
       for (int s = (k == 0 ? 0 : 1); s <= steps; ++s) {
         const double t = static_cast<double>(s) / steps;
-        ink.push_back(head.Landed(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+        ink.push_back(land({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}));
       }
     }
     out.push_back(ink);

@@ -3,6 +3,7 @@
 // through a simulated head and sampled as the marking manager burns them.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "sim/camera.h"
@@ -21,5 +22,8 @@ std::vector<std::vector<orv::sim::Point2>> CrossFigure(const std::vector<orv::si
 // Lands each polyline through head, sampled every 0.25 mm of command.
 std::vector<orv::sim::InkLine> Land(const std::vector<std::vector<orv::sim::Point2>>& lines,
                                     const orv::sim::ScanHead& head);
+// The same with any landing rule (commanded mm to landed mm).
+std::vector<orv::sim::InkLine> Land(const std::vector<std::vector<orv::sim::Point2>>& lines,
+                                    const std::function<orv::sim::Point2(orv::sim::Point2)>& land);
 
 }  // namespace orv::vision::testing

@@ -171,7 +171,33 @@ Point2 SimCamera::Unproject(Point2 px) const {
   return {centre_[0] + t * dir[0], centre_[1] + t * dir[1]};
 }
 
+const std::vector<float>& SimCamera::SurfaceMap() const {
+  std::call_once(map_once_, [this] {
+    map_.resize(2 * static_cast<size_t>(p_.width) * p_.height);
+    auto rows = [this](int row0, int row1) {
+      for (int y = row0; y < row1; ++y) {
+        for (int x = 0; x < p_.width; ++x) {
+          const Point2 s = Unproject({static_cast<double>(x), static_cast<double>(y)});
+          const size_t i = 2 * (static_cast<size_t>(y) * p_.width + x);
+          map_[i] = static_cast<float>(s.x);
+          map_[i + 1] = static_cast<float>(s.y);
+        }
+      }
+    };
+    const int workers = Workers();
+    const int chunk = (p_.height + workers - 1) / workers;
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w) {
+      threads.emplace_back(rows, w * chunk, std::min(p_.height, (w + 1) * chunk));
+    }
+    rows(0, std::min(p_.height, chunk));
+    for (std::thread& t : threads) t.join();
+  });
+  return map_;
+}
+
 GrayImage SimCamera::Render(const Scene& scene) const {
+  const std::vector<float>& map = SurfaceMap();
   GrayImage img;
   img.width = p_.width;
   img.height = p_.height;
@@ -230,7 +256,8 @@ GrayImage SimCamera::Render(const Scene& scene) const {
   auto rows = [&](int row0, int row1) {
     for (int y = row0; y < row1; ++y) {
       for (int x = 0; x < img.width; ++x) {
-        const Point2 s = Unproject({static_cast<double>(x), static_cast<double>(y)});
+        const size_t mi = 2 * (static_cast<size_t>(y) * img.width + x);
+        const Point2 s{map[mi], map[mi + 1]};
         double v = p_.table_level;
         if (scene.paper) {
           const RectMm& r = scene.paper_rect;

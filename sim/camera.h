@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
@@ -117,10 +118,16 @@ class SimCamera {
   void Init();
   Point2 ProjectPoint(double x, double y, double z) const;
 
+  // The surface point each pixel sees, computed on first use (Render is const and may run on
+  // several threads: the first caller fills it under the once flag).
+  const std::vector<float>& SurfaceMap() const;
+
   CameraParams p_;
-  double r_[3][3];          // world to camera
-  double centre_[3];        // lens position, world mm
-  double mm_per_px_ = 0.0;  // at the picture centre
+  mutable std::once_flag map_once_;
+  mutable std::vector<float> map_;  // x, y per pixel
+  double r_[3][3];                  // world to camera
+  double centre_[3];                // lens position, world mm
+  double mm_per_px_ = 0.0;          // at the picture centre
   std::mt19937_64 rng_;
   std::vector<float> noise_table_;
 };
