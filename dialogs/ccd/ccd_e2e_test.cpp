@@ -4,14 +4,16 @@
 // calibration, the wizard closes and hands the card back). Then the verification figure is
 // marked through the new correction and its error taken from where the marks truly landed.
 //
-// The camera here is a scripted service: CalibGalv reports where the cross marks landed on the
-// simulated work surface (the crossing of each mark's middle lines) with 3 um of noise, so that
-// this test measures the wizard, the correction files and the engine, not image processing.
+// Twice: with a scripted camera whose CalibGalv reports where the cross marks landed (3 um of
+// noise), which measures the wizard, the files and the engine alone; and with the host's OpenCV
+// vision service on the simulated camera, whose field is the board's: there the errors are taken
+// in the board's frame, from the rigid placement the simulation knows.
 #include <cstdio>
 
 #include "calibration/cor_file.h"
 #include "dialogs/ccd/test_support.h"
 #include "dialogs/verification/sim_bench.h"
+#include "host/opencv_vision.h"
 #include "resources/resource_ids.h"
 #include "sim/measuring.h"
 
@@ -112,6 +114,95 @@ TEST(CcdEndToEndTest, WizardCalibratesTheFieldThroughTheCamera) {
   EXPECT_EQ(error.points, 32);
   EXPECT_LE(error.rms_um, 8.0);
   EXPECT_LE(error.max_um, 25.0);
+}
+
+// The verification figure's lines in the board's frame.
+std::vector<orv::host::BurntLine> InBoardFrame(std::vector<orv::host::BurntLine> lines,
+                                               const orv::sim::BoardPlacement& board) {
+  for (auto& line : lines) {
+    for (auto& p : line.points) {
+      const orv::sim::Point2 q = board.ToBoard({p.x, p.y});
+      p = {q.x, q.y};
+    }
+  }
+  return lines;
+}
+
+TEST(CcdEndToEndTest, WizardOnTheOpenCvServiceAndTheSimulatedCamera) {
+  CcdBench b;
+  RADUvevez::SetInstance(nullptr);
+  auto source = std::make_unique<orv::vision::SimFrameSource>(&b.bench.mgr.Surface(), 1);
+  orv::vision::SimFrameSource* camera = source.get();
+  orv::vision::OpenCvVision vision(std::move(source), b.Path(L"vision"));
+  RADUvevez::SetInstance(&vision);
+
+  const std::wstring cor = b.Path(L"field.cor");
+  tagLmcPar& live = (*b.bench.mgr.m_pLmcPars)[0];
+  live.nUseCorFile = 1;
+  live.strCorFile = cor.c_str();
+  auto wizard = b.NewWizard();
+  wizard->m_LmcPar.strCorFile = cor.c_str();
+  wizard->m_LmcPar.nUseCorFile = 1;
+  CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+  auto& op = b.op;
+  // Fresh paper for every stage, as the operator confirms it.
+  auto fresh_paper = [&] { b.bench.mgr.Surface().Clear(); };
+  auto stage_is = [&](int s) { return [&, s] { return form.m_nStep == s && !form.IsMarking(); }; };
+  camera->PlaceBoard();
+  b.WaitOpened(*wizard);
+  op.AnswerMessageBox(IDOK, L"标定板标定成功!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] { ASSERT_EQ(form.m_nStep, 1) << vision.LastError(); })
+      .AnswerMessageBox(IDOK, L"请拿走标定板")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] {
+        camera->RemoveBoard();
+        fresh_paper();
+      })
+      .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?")
+      .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+      .AnswerMessageBox(IDOK, L"Calib Galv success!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .WaitUntil(stage_is(2), "stage 1 is measured and saved", 60000)
+      .Do(fresh_paper)
+      .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+      .AnswerMessageBox(IDOK, L"Calib Galv success!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .WaitUntil(stage_is(3), "stage 2 is measured and saved", 60000)
+      .Do(fresh_paper)
+      .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+      .AnswerMessageBox(IDOK, L"Npoints Calib success!")
+      .Click(IDC_MARK_CCD_BUTTON);
+  EXPECT_EQ(wizard->DoModal(), IDCANCEL);
+  if (!vision.LastError().empty()) std::printf("vision: %s\n", vision.LastError().c_str());
+  EXPECT_TRUE(wizard->m_bCalChanged);
+  EXPECT_EQ(wizard->m_LmcPar.CalPar.Stacks[2].Points.size(), 81u);
+  EXPECT_TRUE(vision.HasNpoints());
+  const tagLmcPar card = wizard->m_LmcPar;
+  wizard.reset();
+
+  auto dlg = b.bench.NewDialog();
+  dlg->m_LmcPar = card;
+  orvcali::FigureError error, in_surface;
+  op.Do(fresh_paper)
+      .Click(IDC_MARK_REGRESS)
+      .WaitUntil([&] { return !dlg->IsMarking(); }, "the verification figure is marked", 60000)
+      .Do([&] {
+        const auto lines = b.bench.mgr.Surface().LinesOfRun(b.bench.mgr.LastRun());
+        error = orvcali::VerificationCornerError(InBoardFrame(lines, *camera->LastPlacement()),
+                                                 100.0, 5.0f, 80.0);
+        in_surface = orvcali::VerificationCornerError(lines, 100.0, 5.0f, 80.0);
+      })
+      .Click(IDCANCEL);
+  dlg->DoModal();
+  std::printf(
+      "CCD road on the OpenCV service, verification corners inside the 80 mm area, in the "
+      "board's frame: %d points, RMS %.2f um, max %.2f um (surface frame: RMS %.2f um)\n",
+      error.points, error.rms_um, error.max_um, in_surface.rms_um);
+  EXPECT_EQ(error.points, 32);
+  EXPECT_LE(error.rms_um, 8.0);
+  EXPECT_LE(error.max_um, 25.0);
+  RADUvevez::SetInstance(&b.vision);
 }
 
 }  // namespace
