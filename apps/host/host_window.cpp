@@ -27,7 +27,10 @@
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
+#include "host/opencv_vision.h"
 #include "hostapi/set_rv_dialog.h"
+#include "hostapi/vision.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -52,6 +55,8 @@ HostWindow::HostWindow() {
   UseConfiguredCorrection();
   frame_.SetMarkMgr(&mgr_);
   frame_.SetActiveDocName(L"Untitled-1");
+  vision_ = orv::vision::MakeHostVision(&mgr_.Surface());
+  RADUvevez::SetInstance(vision_.get());
 
   auto* splitter = new QSplitter(this);
   auto* side = new QWidget(splitter);
@@ -105,6 +110,11 @@ HostWindow::~HostWindow() {
   mgr_.StopMark(every_device, 1);
   if (mark_thread_.joinable()) mark_thread_.join();
   JoinDialogThread();
+  RADUvevez::SetInstance(nullptr);
+}
+
+orv::vision::SimFrameSource* HostWindow::SimCamera() {
+  return dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source());
 }
 
 void HostWindow::UseConfiguredCorrection() {
@@ -156,6 +166,15 @@ void HostWindow::BuildMenus() {
     action->setEnabled(false);
     action->setToolTip(QStringLiteral("%1 is not built yet").arg(d.what));
   }
+  calibration_->addSeparator();
+  // What the operator lays under the simulated camera.
+  calibration_->addAction(QStringLiteral("放置标定板 (Lay the calibration board down)"), this,
+                          [this] {
+                            if (auto* camera = SimCamera()) camera->PlaceBoard();
+                          });
+  calibration_->addAction(QStringLiteral("拿走标定板 (Take the board away)"), this, [this] {
+    if (auto* camera = SimCamera()) camera->RemoveBoard();
+  });
   calibration_->addSeparator();
   calibration_->addAction(QStringLiteral("X 比例线参数... (CDlgSetRV)"), this,
                           [this] { OpenScaleLines(0); });
@@ -325,6 +344,83 @@ void HostWindow::OpenCcdWizard() {
           ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
         }
         BuildCards();
+      });
+}
+
+void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
+                            std::function<void(bool)> done) {
+  auto ok = std::make_shared<bool>(false);
+  // The closing switch keeps its tip up for 8 to 16 s of real time after the script has ended.
+  op->SetStallTimeout(60000);
+  const std::wstring cor = folder + L"/ccd.cor";
+  tagLmcPar& live = (*mgr_.m_pLmcPars)[0];
+  live.nUseCorFile = 1;
+  live.strCorFile = cor.c_str();
+  orv::vision::SimFrameSource* camera = SimCamera();
+  if (camera == nullptr) {
+    QMetaObject::invokeMethod(
+        this, [done] { done(false); }, Qt::QueuedConnection);
+    return;
+  }
+  camera->PlaceBoard();
+  RunDialog(
+      [this, op, cor, folder, camera, ok] {
+        CDlgCCDCal wizard(nullptr);
+        wizard.m_dlgCcdGalvo.SetMarkMgr(&mgr_);
+        wizard.m_LmcPar = (*mgr_.m_pLmcPars)[0];
+        wizard.m_LmcPar.CalPar.ValSize = 80.0;
+        CCcdGalCal& form = wizard.m_dlgCcdGalvo;
+        bool shots = true;
+        auto shot = [&, folder](int stage) {
+          return [&, folder, stage] {
+            const std::wstring path = folder + L"/ccd_stage" + std::to_wstring(stage) + L".png";
+            shots = orv::ui::SaveScreenshot(wizard, path) && shots;
+          };
+        };
+        auto fresh_paper = [this] { mgr_.Surface().Clear(); };
+        auto stage_is = [&form](int s) {
+          return [&form, s] { return form.m_nStep == s && !form.IsMarking(); };
+        };
+        // A few live-picture ticks, so that the picture shows what lies under the camera now.
+        auto settle = [] { orv::ProcessClock().SleepMs(600); };
+        op->WaitUntil([&] { return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE; },
+                      "the wizard has switched the camera", 60000)
+            .Do(settle)
+            .Do(shot(0))
+            .AnswerMessageBox(IDOK, L"标定板标定成功!")
+            .Click(IDC_MARK_CCD_BUTTON)
+            .Do([camera, fresh_paper] {
+              camera->RemoveBoard();
+              fresh_paper();
+            })
+            .Do(settle)
+            .Do(shot(1))
+            .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?")
+            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDOK, L"Calib Galv success!")
+            .Click(IDC_MARK_CCD_BUTTON)
+            .WaitUntil(stage_is(2), "the 3 x 3 stage is measured", 120000)
+            .Do(settle)
+            .Do(shot(2))
+            .Do(fresh_paper)
+            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDOK, L"Calib Galv success!")
+            .Click(IDC_MARK_CCD_BUTTON)
+            .WaitUntil(stage_is(3), "the 9 x 9 stage is measured", 120000)
+            .Do(settle)
+            .Do(shot(3))
+            .Do(fresh_paper)
+            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDOK, L"Npoints Calib success!")
+            .Click(IDC_MARK_CCD_BUTTON);
+        wizard.DoModal();
+        *ok = shots && wizard.m_bCalChanged && form.m_nStep == 3 && vision_->HasNpoints();
+      },
+      [this, ok, folder, done] {
+        BuildCards();
+        view_->repaint();
+        const bool saved = grab().save(QString::fromStdWString(folder + L"/ccd_done.png"), "PNG");
+        done(*ok && saved);
       });
 }
 

@@ -26,6 +26,10 @@ class HostWindow;
 namespace orv::ui {
 class HeadlessOperator;
 }
+namespace orv::vision {
+class OpenCvVision;
+class SimFrameSource;
+}  // namespace orv::vision
 
 // The frame object the module finds through AfxGetMainWnd: state changes from any thread are
 // handed to the window on the GUI thread.
@@ -71,6 +75,13 @@ class HostWindow : public QMainWindow {
   // done(ok) runs on the GUI thread.
   void RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
                            const std::wstring& shot, std::function<void(bool)> done);
+  // The CCD wizard's road on the first card, played by op on the simulated camera: board laid
+  // down, camera calibration, board taken away, 3 x 3, 9 x 9 and the nine-point calibration on
+  // fresh paper each; a screenshot of the wizard per stage into folder (ccd_stage0.png to
+  // ccd_stage3.png) and one of the window with the last marks (ccd_done.png).
+  // done(ok) runs on the GUI thread.
+  void RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
+                  std::function<void(bool)> done);
 
  protected:
   // A dialog still open keeps the window open: its thread must end before the window goes.
@@ -85,11 +96,15 @@ class HostWindow : public QMainWindow {
   // menu disabled meanwhile; after() runs on the GUI thread when it has closed.
   void RunDialog(std::function<void()> run, std::function<void()> after);
   void OpenScaleLines(int axis);
+  // The simulated camera's source, or null when the vision service looks at a real camera.
+  orv::vision::SimFrameSource* SimCamera();
   void SaveSurfaceSvg();
   void JoinDialogThread();
 
   CSimMarkMgr mgr_;
   HostFrame frame_{this};
+  // The process's vision service while the window lives (installed with SetInstance).
+  std::unique_ptr<orv::vision::OpenCvVision> vision_;
   SurfaceView* view_ = nullptr;
   QListWidget* cards_ = nullptr;
   QCheckBox* door_ = nullptr;

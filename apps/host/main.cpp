@@ -1,14 +1,18 @@
 // orvcali-host: the desktop host of the calibration module on the simulated laser.
-//   orvcali-host [--time-factor F] [--shot OUT.png] [--shot-verification OUT.png]
+//   orvcali-host [--time-factor F] [--shot OUT.png] [--shot-verification OUT.png] [--shot-ccd DIR]
 // --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of
 // the window with the marks and exits (0 on success, 1 when marking or writing failed); bad usage
 // exits with 2.
 // --shot-verification plays the verification dialog's main road in the real window (new file,
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
 // screenshot after the save and exits; its data folder is a temporary one.
+// --shot-ccd plays the CCD wizard's road on the simulated camera in the real window (board,
+// camera calibration, 3 x 3, 9 x 9, nine-point calibration) and writes one screenshot per stage
+// and one of the window at the end into DIR; its data folder is a temporary one.
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,7 +32,7 @@ namespace {
 int Usage(const char* problem) {
   std::fprintf(stderr,
                "orvcali-host: %s\nusage: orvcali-host [--time-factor F] [--shot OUT.png] "
-               "[--shot-verification OUT.png]\n",
+               "[--shot-verification OUT.png] [--shot-ccd DIR]\n",
                problem);
   return 2;
 }
@@ -39,10 +43,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QString shot;
   QString shot_verification;
+  QString shot_ccd;
   double time_factor = 0.0;  // 0: not given
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == "--shot-verification" && i + 1 < args.size()) {
+    if (args[i] == "--shot-ccd" && i + 1 < args.size()) {
+      shot_ccd = args[++i];
+    } else if (args[i] == "--shot-verification" && i + 1 < args.size()) {
       shot_verification = args[++i];
     } else if (args[i] == "--shot" && i + 1 < args.size()) {
       shot = args[++i];
@@ -55,12 +62,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (time_factor == 0.0) time_factor = shot_verification.isEmpty() ? 1.0 : 1000.0;
+  const bool scripted = !shot_verification.isEmpty() || !shot_ccd.isEmpty();
+  if (time_factor == 0.0) time_factor = scripted ? 1000.0 : 1.0;
   // The verification run keeps its files and configuration in a folder of its own.
   QTemporaryDir data;
   orv::ui::HeadlessOperator op;
   bool script_failed = false;
-  if (!shot_verification.isEmpty()) {
+  if (scripted) {
     if (!data.isValid()) return Usage("cannot make a temporary folder");
     setenv("ORVCALI_HOME", data.path().toLocal8Bit().constData(), 1);
     op.SetFailureHandler([&](const std::string& failure) {
@@ -68,7 +76,7 @@ int main(int argc, char** argv) {
       script_failed = true;
     });
   }
-  orv::ui::QtFrontEnd front_end(shot_verification.isEmpty() ? nullptr : &op);
+  orv::ui::QtFrontEnd front_end(scripted ? &op : nullptr);
   orv::ui::SetFrontEnd(&front_end);
   AfxSetAppName(L"orvcali-host");
   int status = 0;
@@ -96,6 +104,15 @@ int main(int argc, char** argv) {
               if (!ok) std::fprintf(stderr, "orvcali-host: the verification run failed\n");
               app.exit(ok && !script_failed ? 0 : 1);
             });
+      });
+    }
+    if (!shot_ccd.isEmpty()) {
+      if (!QDir().mkpath(shot_ccd)) return Usage("cannot make the folder of --shot-ccd");
+      QTimer::singleShot(0, &window, [&] {
+        window.RunCcdShot(&op, shot_ccd.toStdWString(), [&](bool ok) {
+          if (!ok) std::fprintf(stderr, "orvcali-host: the CCD run failed\n");
+          app.exit(ok && !script_failed ? 0 : 1);
+        });
       });
     }
     status = app.exec();
