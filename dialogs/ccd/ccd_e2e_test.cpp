@@ -9,6 +9,7 @@
 // vision service on the simulated camera, whose field is the board's: there the errors are taken
 // in the board's frame, from the rigid placement the simulation knows.
 #include <cstdio>
+#include <cstdlib>
 
 #include "calibration/cor_file.h"
 #include "dialogs/ccd/test_support.h"
@@ -128,10 +129,15 @@ std::vector<orv::host::BurntLine> InBoardFrame(std::vector<orv::host::BurntLine>
   return lines;
 }
 
-TEST(CcdEndToEndTest, WizardOnTheOpenCvServiceAndTheSimulatedCamera) {
+struct RoadResult {
+  orvcali::FigureError board, surface;
+};
+
+// The whole road with the camera of seed (its pose, lens, noise and the board's placement).
+RoadResult CameraRoad(uint64_t seed) {
   CcdBench b;
   RADUvevez::SetInstance(nullptr);
-  auto source = std::make_unique<orv::vision::SimFrameSource>(&b.bench.mgr.Surface(), 1);
+  auto source = std::make_unique<orv::vision::SimFrameSource>(&b.bench.mgr.Surface(), seed);
   orv::vision::SimFrameSource* camera = source.get();
   orv::vision::OpenCvVision vision(std::move(source), b.Path(L"vision"));
   RADUvevez::SetInstance(&vision);
@@ -195,14 +201,26 @@ TEST(CcdEndToEndTest, WizardOnTheOpenCvServiceAndTheSimulatedCamera) {
       })
       .Click(IDCANCEL);
   dlg->DoModal();
-  std::printf(
-      "CCD road on the OpenCV service, verification corners inside the 80 mm area, in the "
-      "board's frame: %d points, RMS %.2f um, max %.2f um (surface frame: RMS %.2f um)\n",
-      error.points, error.rms_um, error.max_um, in_surface.rms_um);
-  EXPECT_EQ(error.points, 32);
-  EXPECT_LE(error.rms_um, 8.0);
-  EXPECT_LE(error.max_um, 25.0);
   RADUvevez::SetInstance(&b.vision);
+  return {error, in_surface};
+}
+
+// Camera seeds from ORV_VISION_SEEDS (as many as the vision tests run; 1 without it).
+TEST(CcdEndToEndTest, WizardOnTheOpenCvServiceAndTheSimulatedCamera) {
+  const char* setting = std::getenv("ORV_VISION_SEEDS");
+  const int seeds = setting != nullptr && std::atoi(setting) > 0 ? std::atoi(setting) : 1;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(testing::Message() << "camera seed " << seed);
+    const RoadResult r = CameraRoad(static_cast<uint64_t>(seed));
+    std::printf(
+        "CCD road on the OpenCV service, camera seed %d, verification corners inside the "
+        "80 mm area in the board's frame: %d points, RMS %.2f um, max %.2f um (surface "
+        "frame: RMS %.2f um)\n",
+        seed, r.board.points, r.board.rms_um, r.board.max_um, r.surface.rms_um);
+    EXPECT_EQ(r.board.points, 32);
+    EXPECT_LE(r.board.rms_um, 8.0);
+    EXPECT_LE(r.board.max_um, 25.0);
+  }
 }
 
 }  // namespace
