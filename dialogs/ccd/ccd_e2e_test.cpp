@@ -205,6 +205,49 @@ RoadResult CameraRoad(uint64_t seed) {
   return {error, in_surface};
 }
 
+// The camera sees no marks (the paper was taken away after the run): "Calib Galv fail!", the
+// stage stays at 1 and the file keeps the cleared start, never a correction from guessed points.
+TEST(CcdEndToEndTest, MarksTheCameraCannotSeeGiveTheFailurePath) {
+  CcdBench b;
+  RADUvevez::SetInstance(nullptr);
+  auto source = std::make_unique<orv::vision::SimFrameSource>(&b.bench.mgr.Surface(), 1);
+  orv::vision::SimFrameSource* camera = source.get();
+  orv::vision::OpenCvVision vision(std::move(source), b.Path(L"vision"));
+  RADUvevez::SetInstance(&vision);
+  const std::wstring cor = b.Path(L"field.cor");
+  auto wizard = b.NewWizard();
+  wizard->m_LmcPar.strCorFile = cor.c_str();
+  CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+  camera->PlaceBoard();
+  b.WaitOpened(*wizard);
+  b.op.AnswerMessageBox(IDOK, L"标定板标定成功!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] {
+        ASSERT_EQ(form.m_nStep, 1) << vision.LastError();
+        camera->RemoveBoard();
+      })
+      .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?")
+      .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] { camera->SetPaper(false); })
+      .AnswerMessageBox(IDOK, L"Calib Galv fail!")
+      .WaitUntil([&] { return vision.LastError().size() > 0 && !form.IsMarking(); },
+                 "the measurement fails", 60000)
+      .WaitUntil([&] { return b.op.PendingAnswers() == 0; }, "the failure is shown", 20000)
+      .Do([&] {
+        EXPECT_EQ(form.m_nStep, 1);
+        EXPECT_EQ(form.m_listPoints.GetItemCount(), 9);
+        EXPECT_EQ(form.m_listPoints.GetItemText(0, 3), CString(L"-40.0000"));
+      })
+      .Click(IDCANCEL);
+  wizard->DoModal();
+  GalvoCalRecord saved;
+  ReadCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
+  ASSERT_EQ(saved.Stacks[0].Points.size(), 9u);
+  for (const tagCalPoint& p : saved.Stacks[0].Points) EXPECT_EQ(p.xMeasured, p.xNominal);
+  RADUvevez::SetInstance(&b.vision);
+}
+
 // Camera seeds from ORV_VISION_SEEDS (as many as the vision tests run; 1 without it).
 TEST(CcdEndToEndTest, WizardOnTheOpenCvServiceAndTheSimulatedCamera) {
   const char* setting = std::getenv("ORV_VISION_SEEDS");
