@@ -14,7 +14,7 @@
 #include "framework/window_state.h"
 #include "hostapi/vision.h"
 #include "platform/clock.h"
-#include "platform/text_codec.h"
+#include "resources/module_resources.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -42,8 +42,7 @@ void BM_LivePictureTick(benchmark::State& state) {
   orv::Clock* previous = orv::SetProcessClock(&clock);
   FrameService service(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   RADUvevez::SetInstance(&service);
-  auto resources =
-      std::make_shared<orv::ui::DirectoryResources>("OrvCali", orv::FromUtf8(ORV_RESOURCE_DIR));
+  auto resources = orv::module_resources::MakeSet("OrvCali");
   orv::ui::ResourceChain::Instance().Register(resources);
   orv::ui::HeadlessOperator op;
   {

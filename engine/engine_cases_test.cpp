@@ -147,6 +147,48 @@ TEST(EngineFileTest, FilesWithoutACorrectionMapLinearly) {
   EXPECT_NEAR(g[1], -10 * 655.35 + 32768, 1e-9);
 }
 
+// A stack in use that lost points (a file cut after PNT38 of 81, a point line with a field too
+// few or too many) is no correction, from a file or in a host's record: never a fit of what is
+// left.
+TEST(EngineFileTest, AStackThatLostPointsMapsLinearly) {
+  orv::testing::TempFolder dir;
+  Bench bench;
+  GalvoCalRecord fitted;
+  MeasureStack(&fitted, &bench, 9, 80.0);
+  ASSERT_EQ(getCalibCoefs(&fitted), 1);
+  const std::wstring path = dir.File(L"a.cor");
+  WriteCorrectionFile(fitted, path);
+  const std::string whole = orv::testing::ReadBytes(path);
+  const size_t at = whole.find("PNT39=");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = whole.find("\r\n", at) + 2;
+  std::string cut = whole;
+  for (int j = 39; j < 81; ++j) {
+    const size_t from = cut.find("PNT" + std::to_string(j) + "=");
+    cut.erase(from, cut.find("\r\n", from) + 2 - from);
+  }
+  const std::pair<const char*, std::string> files[] = {
+      {"cut after PNT38", cut},
+      {"three fields", std::string(whole).replace(at, end - at, "PNT39=1 2 3\r\n")},
+      {"five fields", std::string(whole).replace(at, end - at, "PNT39=1 2 3 4 5\r\n")},
+  };
+  for (const auto& [what, bytes] : files) {
+    orv::testing::WriteBytes(path, bytes);
+    GalvoCalRecord card;
+    EXPECT_FALSE(InitCalib(path, &card)) << what;
+    double g[2];
+    EXPECT_FALSE(CalibPoint(&card, 10, -10, g)) << what;
+    EXPECT_NEAR(g[0], 10 * 655.35 + 32768, 1e-9) << what;
+  }
+  GalvoCalRecord host;  // the module's reader keeps the points read before the cut
+  host.Stacks[2] = fitted.Stacks[2];
+  host.Stacks[2].Points.resize(39);
+  host.order = 9;
+  double g[2];
+  EXPECT_FALSE(CalibPoint(&host, 10, -10, g));
+  EXPECT_NEAR(g[1], -10 * 655.35 + 32768, 1e-9);
+}
+
 // Bad stacks: getCalibCoefs refuses them and leaves the record as it was.
 TEST(EngineCasesTest, DegenerateDataGivesNoCorrection) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -22,6 +22,7 @@
 #include "calibration/util.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
 #include "dialogs/common/figures.h"
+#include "dialogs/manual/dlg_cal_man.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "dialogs/verification/sim_bench.h"
 #include "framework/headless.h"
@@ -150,22 +151,13 @@ void HostWindow::BuildMenus() {
   file->addAction(QStringLiteral("退出 (Quit)"), QKeySequence::Quit, this, [this] { close(); });
 
   calibration_ = menuBar()->addMenu(QStringLiteral("校正 (Calibration)"));
-  // The module's dialogs, opened as the host opens them. Those not built yet stay disabled.
+  // The module's dialogs, opened as the host opens them.
   calibration_->addAction(QString::fromUtf8("振镜检定... (CDlgCalLsm)"), this,
                           [this] { OpenVerification(); });
   calibration_->addAction(QString::fromUtf8("CCD 校准... (CDlgCCDCal)"), this,
                           [this] { OpenCcdWizard(); });
-  struct ModuleDialog {
-    const char* text;
-    const char* what;
-  } const dialogs[] = {
-      {"手工校正... (CDlgCalMan)", "the manual correction dialog"},
-  };
-  for (const ModuleDialog& d : dialogs) {
-    QAction* action = calibration_->addAction(QString::fromUtf8(d.text));
-    action->setEnabled(false);
-    action->setToolTip(QStringLiteral("%1 is not built yet").arg(d.what));
-  }
+  calibration_->addAction(QString::fromUtf8("手工校正... (CDlgCalMan)"), this,
+                          [this] { OpenManual(); });
   calibration_->addSeparator();
   // What the operator lays under the simulated camera.
   calibration_->addAction(QStringLiteral("放置标定板 (Lay the calibration board down)"), this,
@@ -422,6 +414,30 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
         const bool saved = grab().save(QString::fromStdWString(folder + L"/ccd_done.png"), "PNG");
         done(*ok && saved);
       });
+}
+
+void HostWindow::OpenManual() {
+  const tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
+  const tagPenPar pen = pen_;
+  RunDialog(
+      [this, card, pen] {
+        CDlgCalMan dialog(card, &mgr_, pen, nullptr);
+        dialog.DoModal();
+      },
+      [] {});
+}
+
+void HostWindow::RunManualShot(orv::ui::HeadlessOperator* op, const std::wstring& shot,
+                               std::function<void(bool)> done) {
+  auto ok = std::make_shared<bool>(false);
+  const tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
+  RunDialog(
+      [this, op, shot, ok, card] {
+        CDlgCalMan dialog(card, &mgr_, pen_, nullptr);
+        op->Do([&] { *ok = orv::ui::SaveScreenshot(dialog, shot); }).Click(IDCANCEL);
+        dialog.DoModal();
+      },
+      [ok, done] { done(*ok); });
 }
 
 void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,

@@ -1,5 +1,6 @@
 // orvcali-host: the desktop host of the calibration module on the simulated laser.
-//   orvcali-host [--time-factor F] [--shot OUT.png] [--shot-verification OUT.png] [--shot-ccd DIR]
+//   orvcali-host [--help] [--version] [--time-factor F] [--shot OUT.png]
+//                [--shot-verification OUT.png] [--shot-manual OUT.png] [--shot-ccd DIR]
 // --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of
 // the window with the marks and exits (0 on success, 1 when marking or writing failed); bad usage
 // exits with 2.
@@ -7,11 +8,14 @@
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
 // screenshot after the save and exits; its data folder is a temporary one.
 // --shot-ccd plays the CCD wizard's road on the simulated camera in the real window (board,
-// camera calibration, 3 x 3, 9 x 9, nine-point calibration) and writes one screenshot per stage
-// and one of the window at the end into DIR; its data folder is a temporary one.
+// camera calibration, 3 x 3, 9 x 9, nine-point calibration), writes one screenshot per stage and
+// one of the window at the end into DIR and exits; its data folder is a temporary one.
+// --shot-manual opens the manual correction dialog on the default card in the real window, writes
+// its screenshot and exits (0 when written).
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -30,47 +34,115 @@
 namespace {
 
 int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "orvcali-host: %s\nusage: orvcali-host [--time-factor F] [--shot OUT.png] "
-               "[--shot-verification OUT.png] [--shot-ccd DIR]\n",
-               problem);
+  std::fprintf(stderr, "orvcali-host: %s\nRun 'orvcali-host --help' for the options.\n", problem);
   return 2;
+}
+
+// The host's options: one row each, so that a new screenshot road is one more row here and one
+// more branch in main.
+struct HostOption {
+  const char* name;
+  const char* value;  // nullptr: a switch
+  const char* help;
+};
+const HostOption kOptions[] = {
+    {"time-factor", "F", "run the simulated laser F times faster than real time (F above 0)"},
+    {"shot", "OUT.png",
+     "mark the verification dialog's maximum figure on the default card, write a screenshot of "
+     "the window to OUT.png and exit"},
+    {"shot-verification", "OUT.png",
+     "play the verification dialog's main road with a scripted operator in a temporary data "
+     "folder, write the dialog's screenshot after the save to OUT.png and exit"},
+    {"shot-manual", "OUT.png",
+     "open the manual correction dialog on the default card, write its screenshot to OUT.png "
+     "and exit"},
+    {"shot-ccd", "DIR",
+     "play the CCD wizard's road on the simulated camera with a scripted operator in a temporary "
+     "data folder, write a screenshot per stage into DIR and exit"},
+};
+
+// --help and --version need no display: they are answered before the window system is reached.
+bool AsksForHelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
+        arg == "--version")
+      return true;
+  }
+  return false;
+}
+
+void SetUp(QCommandLineParser& parser) {
+  parser.setApplicationDescription(
+      "The desktop host of the galvo field-calibration module on a simulated laser: cards, work "
+      "surface, interlock and the module's dialogs.\n"
+      "Exit status: 0 success, 1 a screenshot road failed, 2 bad usage.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  for (const HostOption& o : kOptions) {
+    parser.addOption(o.value ? QCommandLineOption(o.name, o.help, o.value)
+                             : QCommandLineOption(o.name, o.help));
+  }
+}
+
+// Parses arguments; answers --help and --version (exit 0). False on bad usage, after the message.
+bool Parse(QCommandLineParser& parser, const QStringList& arguments) {
+  if (!parser.parse(arguments)) {
+    Usage(qPrintable(parser.errorText()));
+    return false;
+  }
+  if (parser.isSet("help")) parser.showHelp(0);
+  if (parser.isSet("help-all")) parser.process(arguments);  // prints it and exits with 0
+  if (parser.isSet("version")) parser.showVersion();
+  if (!parser.positionalArguments().isEmpty()) {
+    Usage(qPrintable("unexpected argument " + parser.positionalArguments().front()));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication::setApplicationName("orvcali-host");
+  QCoreApplication::setApplicationVersion(ORVCALI_VERSION);
+  QCommandLineParser parser;
+  SetUp(parser);
+  if (AsksForHelpOrVersion(argc, argv)) {
+    QCoreApplication core(argc, argv);
+    return Parse(parser, core.arguments()) ? 0 : 2;
+  }
   QApplication app(argc, argv);
-  QString shot;
-  QString shot_verification;
-  QString shot_ccd;
+  if (!Parse(parser, app.arguments())) return 2;
+  const QString shot = parser.value("shot");
+  const QString shot_verification = parser.value("shot-verification");
+  const QString shot_manual = parser.value("shot-manual");
+  const QString shot_ccd = parser.value("shot-ccd");
   double time_factor = 0.0;  // 0: not given
-  const QStringList args = app.arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == "--shot-ccd" && i + 1 < args.size()) {
-      shot_ccd = args[++i];
-    } else if (args[i] == "--shot-verification" && i + 1 < args.size()) {
-      shot_verification = args[++i];
-    } else if (args[i] == "--shot" && i + 1 < args.size()) {
-      shot = args[++i];
-    } else if (args[i] == "--time-factor" && i + 1 < args.size()) {
-      bool ok = false;
-      time_factor = args[++i].toDouble(&ok);
-      if (!ok || !(time_factor > 0.0)) return Usage("--time-factor needs a number above 0");
-    } else {
-      return Usage(("unknown argument " + args[i].toStdString()).c_str());
-    }
+  if (parser.isSet("time-factor")) {
+    bool ok = false;
+    time_factor = parser.value("time-factor").toDouble(&ok);
+    if (!ok || !(time_factor > 0.0)) return Usage("--time-factor needs a number above 0");
   }
 
-  const bool scripted = !shot_verification.isEmpty() || !shot_ccd.isEmpty();
-  if (time_factor == 0.0) time_factor = scripted ? 1000.0 : 1.0;
+  if (time_factor == 0.0) {
+    time_factor = shot_verification.isEmpty() && shot_ccd.isEmpty() ? 1.0 : 1000.0;
+  }
   // The verification run keeps its files and configuration in a folder of its own.
   QTemporaryDir data;
   orv::ui::HeadlessOperator op;
   bool script_failed = false;
-  if (scripted) {
+  if (!shot_verification.isEmpty() || !shot_ccd.isEmpty()) {
     if (!data.isValid()) return Usage("cannot make a temporary folder");
     setenv("ORVCALI_HOME", data.path().toLocal8Bit().constData(), 1);
+    op.SetFailureHandler([&](const std::string& failure) {
+      std::fprintf(stderr, "orvcali-host: %s\n", failure.c_str());
+      script_failed = true;
+    });
+  }
+  const bool scripted =
+      !shot_verification.isEmpty() || !shot_manual.isEmpty() || !shot_ccd.isEmpty();
+  if (!shot_manual.isEmpty()) {
     op.SetFailureHandler([&](const std::string& failure) {
       std::fprintf(stderr, "orvcali-host: %s\n", failure.c_str());
       script_failed = true;
@@ -104,6 +176,14 @@ int main(int argc, char** argv) {
               if (!ok) std::fprintf(stderr, "orvcali-host: the verification run failed\n");
               app.exit(ok && !script_failed ? 0 : 1);
             });
+      });
+    }
+    if (!shot_manual.isEmpty()) {
+      QTimer::singleShot(0, &window, [&] {
+        window.RunManualShot(&op, shot_manual.toStdWString(), [&](bool ok) {
+          if (!ok) std::fprintf(stderr, "orvcali-host: cannot write %s\n", qPrintable(shot_manual));
+          app.exit(ok && !script_failed ? 0 : 1);
+        });
       });
     }
     if (!shot_ccd.isEmpty()) {

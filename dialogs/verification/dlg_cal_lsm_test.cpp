@@ -575,6 +575,16 @@ TEST_F(ImportTest, AFourFieldLineEndsTheImportKeepingEarlierRows) {
   EXPECT_EQ(bench.BoxTexts().back(), L"文件列数不对");
 }
 
+// An editor's UTF-8 byte-order mark is no part of the first row number.
+TEST_F(ImportTest, AByteOrderMarkIsSkipped) {
+  Import(
+      "\xEF\xBB\xBF"
+      "1 40.012 40.005\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n6 1 1\n7 1 1\n8 1 1\n9 1 1\n",
+      L"导入成功");
+  bench.op.Do([this] { EXPECT_EQ(Cell(1, 3), L"-40.012"); });
+  Run();
+}
+
 TEST_F(ImportTest, WithoutASelectionAnyLineCountIsTaken) {
   const std::wstring file = bench.Path(L"m.txt");
   VerificationBench::Put(file,
