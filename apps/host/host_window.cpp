@@ -28,9 +28,7 @@
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
-#include "host/opencv_vision.h"
 #include "hostapi/set_rv_dialog.h"
-#include "hostapi/vision.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -114,10 +112,6 @@ HostWindow::~HostWindow() {
   RADUvevez::SetInstance(nullptr);
 }
 
-orv::vision::SimFrameSource* HostWindow::SimCamera() {
-  return dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source());
-}
-
 void HostWindow::UseConfiguredCorrection() {
   // The correction file last saved by the calibration dialogs, when it is still there, is the
   // one the first card marks through.
@@ -158,15 +152,6 @@ void HostWindow::BuildMenus() {
                           [this] { OpenCcdWizard(); });
   calibration_->addAction(QString::fromUtf8("手工校正... (CDlgCalMan)"), this,
                           [this] { OpenManual(); });
-  calibration_->addSeparator();
-  // What the operator lays under the simulated camera.
-  calibration_->addAction(QStringLiteral("放置标定板 (Lay the calibration board down)"), this,
-                          [this] {
-                            if (auto* camera = SimCamera()) camera->PlaceBoard();
-                          });
-  calibration_->addAction(QStringLiteral("拿走标定板 (Take the board away)"), this, [this] {
-    if (auto* camera = SimCamera()) camera->RemoveBoard();
-  });
   calibration_->addSeparator();
   calibration_->addAction(QStringLiteral("X 比例线参数... (CDlgSetRV)"), this,
                           [this] { OpenScaleLines(0); });
@@ -348,7 +333,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
   tagLmcPar& live = (*mgr_.m_pLmcPars)[0];
   live.nUseCorFile = 1;
   live.strCorFile = cor.c_str();
-  orv::vision::SimFrameSource* camera = SimCamera();
+  auto* camera = dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source());
   if (camera == nullptr) {
     QMetaObject::invokeMethod(
         this, [done] { done(false); }, Qt::QueuedConnection);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "framework/wnd.h"
+#include "host/opencv_vision.h"
 #include "host/sim_mark_mgr.h"
 #include "hostapi/base_frame.h"
 
@@ -26,10 +27,7 @@ class HostWindow;
 namespace orv::ui {
 class HeadlessOperator;
 }
-namespace orv::vision {
-class OpenCvVision;
-class SimFrameSource;
-}  // namespace orv::vision
+// namespace orv::vision
 
 // The frame object the module finds through AfxGetMainWnd: state changes from any thread are
 // handed to the window on the GUI thread.
@@ -103,16 +101,13 @@ class HostWindow : public QMainWindow {
   // menu disabled meanwhile; after() runs on the GUI thread when it has closed.
   void RunDialog(std::function<void()> run, std::function<void()> after);
   void OpenScaleLines(int axis);
-  // The simulated camera's source, or null when the vision service looks at a real camera.
-  orv::vision::SimFrameSource* SimCamera();
   void SaveSurfaceSvg();
   void JoinDialogThread();
 
   CSimMarkMgr mgr_;
+  std::unique_ptr<orv::vision::OpenCvVision> vision_;
   tagPenPar pen_;  // the pen the host marks with: the manual correction dialog is given it
   HostFrame frame_{this};
-  // The process's vision service while the window lives (installed with SetInstance).
-  std::unique_ptr<orv::vision::OpenCvVision> vision_;
   SurfaceView* view_ = nullptr;
   QListWidget* cards_ = nullptr;
   QCheckBox* door_ = nullptr;
