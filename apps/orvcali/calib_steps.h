@@ -10,6 +10,7 @@
 
 #include "calibration/galvo_cal_record.h"
 #include "calibration/measured_text.h"  // ResetGrid, shared with the dialog
+#include "engine/galvofit.h"
 
 namespace orvcali {
 
@@ -23,14 +24,24 @@ void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
 // file's "WorkSize" is taken first, for a record that is to stand for the file alone.
 bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_field_size = false);
 
+// As ReadCorrectionFile, with rec's field size taken from the file's "WorkSize" when it has one
+// (the reader itself keeps the caller's, the card's, field size).
+bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec);
+
+// What the engine makes of rec's stack in use (GalvoFitReport): one entry per point, row order.
+// False with *error when the engine is missing or cannot fit the data.
+bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
+                GalvoFitSummary* summary, std::string* error);
+
 // Lets the engine prepare rec for marking through the correction file at path (InitCalib).
 bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 
 // Fits rec's stack in use with the engine and writes the correction file out. Prints the
 // points the fit flags as outliers as warnings, and a summary line to summary (none when null).
-// Returns 0, or 1 when the engine is missing, the fit fails or the file is not written (the
-// message is printed; a new file that failed is not left behind). label names the file in
-// messages (default: its path).
+// Returns 0; 2 when the engine refuses the points (the check, its figure and a hint are
+// printed, nothing is written); 1 when the engine is missing, the fit fails otherwise or the
+// file is not written (the message is printed; a new file that failed is not left behind).
+// label names the file in messages (default: its path).
 int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary,
                 GalvoCalRecord* fitted = nullptr, const std::string& label = "");
 

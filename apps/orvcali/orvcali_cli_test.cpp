@@ -163,15 +163,13 @@ TEST_F(CliTest, MapRejectsBadInput) {
   EXPECT_EQ(bom.out, Run("map good.cor", "0 0\n").out);
 }
 
-// Points the engine refuses to fit are reported as such, not as a file that could not be
-// written; the folder is left as it was.
+// Points the engine refuses are bad input, reported with the check that refused them, not as a
+// file that could not be written; the folder is left as it was.
 TEST_F(CliTest, FitTheEngineRefusesSaysSo) {
   Write("m.txt", NineLines());  // marks over 80 mm, given as if over 99 mm
   const Result r = Run("fit --points 3 --area 99 --field 100 -o out.cor m.txt");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("out.cor: the engine could not make a correction from these points"),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("out.cor: the fit is refused by the"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("could not be written"), std::string::npos) << r.err;
   EXPECT_EQ(Files(), std::vector<std::wstring>{L"m.txt"});
 }
@@ -230,6 +228,28 @@ TEST_F(CliTest, FitThenMapThroughTheResult) {
 }
 
 // The simulated bench: measure, fit, verify, as the README shows it.
+// Points the engine refuses are bad input: exit 2, the check, its figure and a hint, no file.
+TEST_F(CliTest, FitNamesTheCheckThatRefusesThePoints) {
+  std::string text;
+  int row = 1;
+  for (int y : {40, 0, -40}) {
+    for (int x : {-40, 0, 40}) {
+      char line[64];
+      // X read 10 % large, as a wrong field size gives, on a head 0.06 mm off centre.
+      std::snprintf(line, sizeof line, "%d %.4f %.4f\n", row++, x * 1.10 + 0.06, y * 1.0);
+      text += line;
+    }
+  }
+  Write("m.txt", text);
+  const Result r = Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("refused by the distortion check: the fitted distortion reaches 5.06 mm"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("check the field size and the units"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists("out.cor"));
+}
+
 TEST_F(CliTest, SimulatedRoundImprovesTheField) {
   const Result measured = Run("sim measure --points=9 --area 80 --field=100 --seed 3");
   ASSERT_EQ(measured.status, 0) << measured.err;
@@ -251,6 +271,65 @@ TEST_F(CliTest, SimulatedRoundImprovesTheField) {
   EXPECT_EQ(Run("sim measure --points 9 --area 80 --field 100 --through none.cor").status, 2);
   EXPECT_EQ(Run("sim measure --points 4 --area 80 --field 100").status, 2);
   EXPECT_EQ(Run("sim frobnicate").status, 2);
+}
+
+// The pictures: a correction file, marks measured through it and a verification run, in both
+// formats; bad input gives 2, a picture that cannot be written 1 and no file.
+TEST_F(CliTest, ReportDrawsTheCorrectionAndTheVerificationRun) {
+  const Result measured = Run("sim measure --points 9 --area 80 --field 100 --seed 3");
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  Write("m.txt", measured.out);
+  ASSERT_EQ(Run("fit --points 9 --area 80 --field 100 -o c.cor m.txt").status, 0);
+  const Result through =
+      Run("sim measure --points 9 --area 80 --field 100 --seed 3 --through c.cor");
+  ASSERT_EQ(through.status, 0) << through.err;
+  Write("t.txt", through.out);
+
+  for (const char* args :
+       {"report c.cor -o c.svg", "report c.cor --output c.png",
+        "report c.cor --measured t.txt -o t.png",
+        "sim verify c.cor --area 80 --field 100 --grid 21 --seed 3 --report v.svg --scale-um 50"}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+  }
+  EXPECT_EQ(Read("c.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(Read("t.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const Result from_stdin = Run("report c.cor --measured - -o s.png", through.out);
+  EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+  EXPECT_EQ(Read("s.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const Result to_stdout = Run("report c.cor -o -");  // '-': SVG on standard output
+  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(to_stdout.out.find("</svg>"), std::string::npos);
+  for (const char* svg : {"c.svg", "v.svg"}) {
+    const std::string text = Read(svg);
+    EXPECT_NE(text.find("<svg"), std::string::npos) << svg;
+    EXPECT_NE(text.find("</svg>"), std::string::npos) << svg;
+  }
+
+  Write("junk.cor", "\x89\x01 not a correction file\n");
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"report none.cor -o x.png", 2, "none.cor"},
+      {"report junk.cor -o x.png", 2, "junk.cor"},
+      {"report c.cor -o x.jpg", 2, "x.jpg"},
+      {"report c.cor", 2, "-o"},
+      {"report c.cor --measured none.txt -o x.png", 2, "none.txt"},
+      {"report c.cor --scale-um -5 -o x.png", 2, "--scale-um"},
+      {"report c.cor -o missing/x.png", 1, "nothing written"},
+      {"sim verify c.cor --area 80 --field 100 --grid 5 --report missing/v.png", 1, "v.png"},
+      {"sim verify c.cor --area 80 --field 100 --report v.gif", 2, "v.gif"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+  }
+  EXPECT_FALSE(Exists("x.png"));
+  EXPECT_FALSE(Exists("missing"));
 }
 
 TEST_F(CliTest, DemoWritesItsCorrectionsAndTheTable) {

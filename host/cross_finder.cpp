@@ -1,0 +1,242 @@
+#include "host/cross_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <opencv2/imgproc.hpp>
+
+namespace orv::vision {
+
+namespace {
+
+// Thresholds, in grey level x mm^2 of darkness under a half-arm box, and in mm.
+constexpr double kMinStrength = 3.0;      // a half-arm fainter than this is no mark
+constexpr double kFaintShare = 0.35;      // of the median mark: fainter is refused
+constexpr double kSecondShare = 0.5;      // a second cross this strong nearby: ambiguous
+constexpr double kSecondApart = 0.5;      // mm between the two to count as a second cross
+constexpr double kMaxArmWidth = 0.2;      // mm, RMS width of an arm's profile
+constexpr double kMaxArmDisagree = 0.15;  // mm between the two halves of one arm (a turned arm)
+constexpr int kControl = 9;               // control points per side of the patch mapping
+
+std::string MarkError(size_t index, const cv::Point2d& nominal, const char* why) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "mark %zu at (%.3f, %.3f) mm: %s", index + 1, nominal.x, nominal.y,
+                why);
+  return buf;
+}
+
+// The darkness of one mark's surroundings, resampled in board mm: column c at x0 + c step,
+// row r at y0 - r step (rows downwards from the top, as in the field).
+struct Patch {
+  int n = 0;
+  double x0 = 0, y0 = 0, step = 0;
+  cv::Mat sum;  // integral of the darkness, CV_64F, (n + 1) x (n + 1)
+
+  double Box(int c0, int c1, int r0, int r1) const {  // [c0, c1) x [r0, r1), clamped
+    c0 = std::clamp(c0, 0, n);
+    c1 = std::clamp(c1, 0, n);
+    r0 = std::clamp(r0, 0, n);
+    r1 = std::clamp(r1, 0, n);
+    if (c1 <= c0 || r1 <= r0) return 0.0;
+    return sum.at<double>(r1, c1) - sum.at<double>(r0, c1) - sum.at<double>(r1, c0) +
+           sum.at<double>(r0, c0);
+  }
+};
+
+bool MakePatch(const cv::Mat& imagef, const BoardCalibration& cal, cv::Point2d centre, double half,
+               double step, Patch* out) {
+  const int n = static_cast<int>(std::lround(2 * half / step)) + 1;
+  const double x0 = centre.x - half, y0 = centre.y + half;
+  cv::Mat cx(kControl, kControl, CV_64F), cy(kControl, kControl, CV_64F);
+  for (int j = 0; j < kControl; ++j) {
+    for (int i = 0; i < kControl; ++i) {
+      const double x = x0 + 2 * half * i / (kControl - 1);
+      const double y = y0 - 2 * half * j / (kControl - 1);
+      const cv::Point2d px = cal.SurfaceToPixel({x, y});
+      if (!(px.x >= 1 && px.y >= 1 && px.x <= imagef.cols - 2 && px.y <= imagef.rows - 2)) {
+        return false;
+      }
+      cx.at<double>(j, i) = px.x;
+      cy.at<double>(j, i) = px.y;
+    }
+  }
+  cv::Mat mapx(n, n, CV_32F), mapy(n, n, CV_32F);
+  const double scale = (kControl - 1) / static_cast<double>(n - 1);
+  for (int r = 0; r < n; ++r) {
+    const double gj = r * scale;
+    const int j = std::min(static_cast<int>(gj), kControl - 2);
+    const double tj = gj - j;
+    for (int c = 0; c < n; ++c) {
+      const double gi = c * scale;
+      const int i = std::min(static_cast<int>(gi), kControl - 2);
+      const double ti = gi - i;
+      auto lerp = [&](const cv::Mat& m) {
+        const double a = m.at<double>(j, i) * (1 - ti) + m.at<double>(j, i + 1) * ti;
+        const double b = m.at<double>(j + 1, i) * (1 - ti) + m.at<double>(j + 1, i + 1) * ti;
+        return a * (1 - tj) + b * tj;
+      };
+      mapx.at<float>(r, c) = static_cast<float>(lerp(cx));
+      mapy.at<float>(r, c) = static_cast<float>(lerp(cy));
+    }
+  }
+  cv::Mat patch;
+  cv::remap(imagef, patch, mapx, mapy, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  // The paper's level is the patch's median: marks cover only a small part of it.
+  std::vector<float> values(patch.begin<float>(), patch.end<float>());
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  const float paper = values[values.size() / 2];
+  cv::Mat dark = paper - patch;
+  dark = cv::max(dark, 0.0);
+  cv::integral(dark, out->sum, CV_64F);
+  out->n = n;
+  out->x0 = x0;
+  out->y0 = y0;
+  out->step = step;
+  return true;
+}
+
+struct Profile {
+  double centre = 0;  // in samples
+  double width = 0;   // RMS, in samples
+  double mass = 0;
+};
+
+// Centroid of darkness across an arm: samples k in [lo, hi] along the profile axis, each the
+// darkness summed over the arm's stretch; baseline from the outer samples.
+template <typename SumAt>
+Profile Centroid(int lo, int hi, SumAt sum_at) {
+  std::vector<double> v;
+  for (int k = lo; k <= hi; ++k) v.push_back(sum_at(k));
+  const int edge = std::max(2, static_cast<int>(v.size()) / 9);
+  double base = 0;
+  for (int k = 0; k < edge; ++k) base += v[k] + v[v.size() - 1 - k];
+  base /= 2 * edge;
+  Profile p;
+  double m1 = 0, m2 = 0;
+  for (size_t k = 0; k < v.size(); ++k) {
+    const double w = std::max(0.0, v[k] - base);
+    const double x = lo + static_cast<double>(k);
+    p.mass += w;
+    m1 += w * x;
+    m2 += w * x * x;
+  }
+  if (p.mass <= 0) return p;
+  p.centre = m1 / p.mass;
+  p.width = std::sqrt(std::max(0.0, m2 / p.mass - p.centre * p.centre));
+  return p;
+}
+
+}  // namespace
+
+CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
+                           const std::vector<cv::Point2d>& nominal, const CrossSearch& search) {
+  CrossResult result;
+  if (gray.empty() || !cal.has_plane) {
+    result.error = gray.empty() ? "no picture" : "no board calibration";
+    return result;
+  }
+  if (search.cross_size < 1.5 || search.step <= 0 || search.reach <= 0) {
+    result.error = "cross size too small to measure";
+    return result;
+  }
+  cv::Mat imagef;
+  gray.convertTo(imagef, CV_32F);
+  const double step = search.step;
+  const double half = search.reach + search.cross_size / 2 + 0.5;
+  const int e0 = static_cast<int>(std::lround(0.3 / step));
+  const int e1 = static_cast<int>(std::lround((search.cross_size / 2 - 0.1) / step));
+  const int hw = static_cast<int>(std::lround(0.2 / step));
+  const int f0 = static_cast<int>(std::lround(0.35 / step));
+  const int f1 = static_cast<int>(std::lround((search.cross_size / 2 - 0.45) / step));
+  const int win = static_cast<int>(std::lround(0.45 / step));
+  const int reach = static_cast<int>(std::lround(search.reach / step));
+  const double area = step * step;
+
+  for (size_t m = 0; m < nominal.size(); ++m) {
+    Patch p;
+    if (!MakePatch(imagef, cal, nominal[m], half, step, &p)) {
+      result.error = MarkError(m, nominal[m], "off the picture");
+      return result;
+    }
+    const int mid = (p.n - 1) / 2;
+    auto score = [&](int c, int r) {
+      const double left = p.Box(c - e1, c - e0 + 1, r - hw, r + hw + 1);
+      const double right = p.Box(c + e0, c + e1 + 1, r - hw, r + hw + 1);
+      const double up = p.Box(c - hw, c + hw + 1, r - e1, r - e0 + 1);
+      const double down = p.Box(c - hw, c + hw + 1, r + e0, r + e1 + 1);
+      return std::min(std::min(left, right), std::min(up, down)) * area;
+    };
+    double best = -1;
+    int bc = mid, br = mid;
+    std::vector<cv::Vec3d> candidates;  // (c, r, score)
+    for (int r = mid - reach; r <= mid + reach; ++r) {
+      for (int c = mid - reach; c <= mid + reach; ++c) {
+        const double s = score(c, r);
+        if (s > best) {
+          best = s;
+          bc = c;
+          br = r;
+        }
+        if (s > kMinStrength * kSecondShare) candidates.emplace_back(c, r, s);
+      }
+    }
+    if (best < kMinStrength) {
+      result.error = MarkError(m, nominal[m], "no mark found");
+      return result;
+    }
+    const double apart = kSecondApart / step;
+    for (const cv::Vec3d& k : candidates) {
+      if (std::hypot(k[0] - bc, k[1] - br) > apart && k[2] > kSecondShare * best) {
+        result.error = MarkError(m, nominal[m], "a second mark lies beside it");
+        return result;
+      }
+    }
+    // Centre lines of the arms, each from its two halves beside the crossing.
+    double xc = bc, yc = br;
+    Profile up, down, left, right;
+    for (int iter = 0; iter < 3; ++iter) {
+      const int c = static_cast<int>(std::lround(xc)), r = static_cast<int>(std::lround(yc));
+      up = Centroid(c - win, c + win, [&](int k) { return p.Box(k, k + 1, r - f1, r - f0 + 1); });
+      down = Centroid(c - win, c + win, [&](int k) { return p.Box(k, k + 1, r + f0, r + f1 + 1); });
+      left = Centroid(r - win, r + win, [&](int k) { return p.Box(c - f1, c - f0 + 1, k, k + 1); });
+      right =
+          Centroid(r - win, r + win, [&](int k) { return p.Box(c + f0, c + f1 + 1, k, k + 1); });
+      if (up.mass <= 0 || down.mass <= 0 || left.mass <= 0 || right.mass <= 0) break;
+      xc = (up.centre + down.centre) / 2;
+      yc = (left.centre + right.centre) / 2;
+    }
+    if (up.mass <= 0 || down.mass <= 0 || left.mass <= 0 || right.mass <= 0) {
+      result.error = MarkError(m, nominal[m], "an arm is missing");
+      return result;
+    }
+    const double max_width = kMaxArmWidth / step;
+    if (std::max({up.width, down.width, left.width, right.width}) > max_width) {
+      result.error = MarkError(m, nominal[m], "smeared");
+      return result;
+    }
+    const double disagree = kMaxArmDisagree / step;
+    if (std::fabs(up.centre - down.centre) > disagree ||
+        std::fabs(left.centre - right.centre) > disagree) {
+      result.error = MarkError(m, nominal[m], "its arms do not meet");
+      return result;
+    }
+    result.centres.emplace_back(p.x0 + xc * step, p.y0 - yc * step);
+    result.strength.push_back(best);
+  }
+  if (!result.strength.empty()) {
+    std::vector<double> s = result.strength;
+    std::nth_element(s.begin(), s.begin() + s.size() / 2, s.end());
+    const double median = s[s.size() / 2];
+    for (size_t m = 0; m < result.strength.size(); ++m) {
+      if (result.strength[m] < kFaintShare * median) {
+        result.error = MarkError(m, nominal[m], "too faint beside the others");
+        result.centres.clear();
+        return result;
+      }
+    }
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace orv::vision

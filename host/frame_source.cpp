@@ -1,0 +1,200 @@
+#include "host/frame_source.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+namespace orv::vision {
+
+namespace {
+
+cv::Mat ToMat(orv::sim::GrayImage& img) {
+  return cv::Mat(img.height, img.width, CV_8UC1, img.pixels.data()).clone();
+}
+
+}  // namespace
+
+FrameSource::~FrameSource() = default;
+
+bool FrameSource::GrabPreview(cv::Mat* gray, int max_width) {
+  cv::Mat full;
+  if (!Grab(&full)) return false;
+  if (full.cols <= max_width) {
+    *gray = full;
+    return true;
+  }
+  const double scale = static_cast<double>(max_width) / full.cols;
+  cv::resize(full, *gray, cv::Size(), scale, scale, cv::INTER_AREA);
+  return true;
+}
+
+SimFrameSource::SimFrameSource(const orv::host::WorkSurface* surface, uint64_t seed)
+    : surface_(surface), seed_(seed), camera_(seed) {}
+
+SimFrameSource::~SimFrameSource() = default;
+
+void SimFrameSource::PlaceBoard() {
+  std::lock_guard<std::mutex> lock(mu_);
+  board_ = orv::sim::BoardPlacement::ByHand({}, seed_ * 1000 + ++placements_);
+  last_ = board_;
+}
+
+void SimFrameSource::PlaceBoardAt(const orv::sim::BoardPlacement& placement) {
+  std::lock_guard<std::mutex> lock(mu_);
+  board_ = placement;
+  last_ = board_;
+}
+
+void SimFrameSource::RemoveBoard() {
+  std::lock_guard<std::mutex> lock(mu_);
+  board_.reset();
+}
+
+bool SimFrameSource::BoardPlaced() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return board_.has_value();
+}
+
+std::optional<orv::sim::BoardPlacement> SimFrameSource::LastPlacement() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return last_;
+}
+
+void SimFrameSource::CoverBoard(std::optional<orv::sim::RectMm> cover) {
+  std::lock_guard<std::mutex> lock(mu_);
+  cover_ = cover;
+}
+
+void SimFrameSource::SetPaper(bool present) {
+  std::lock_guard<std::mutex> lock(mu_);
+  paper_ = present;
+}
+
+bool SimFrameSource::PaperPresent() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return paper_;
+}
+
+void SimFrameSource::SetFailing(bool failing) {
+  std::lock_guard<std::mutex> lock(mu_);
+  failing_ = failing;
+}
+
+orv::sim::Scene SimFrameSource::CurrentScene() const {
+  orv::sim::Scene scene;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    scene.paper = paper_;
+    scene.board = board_;
+    if (board_) scene.cover = cover_;
+  }
+  if (scene.paper && surface_ != nullptr) {
+    for (const orv::host::BurntLine& line : surface_->Lines()) {
+      orv::sim::InkLine ink;
+      ink.reserve(line.points.size());
+      for (const orv::host::PointMm& p : line.points) ink.push_back({p.x, p.y});
+      scene.lines.push_back(std::move(ink));
+    }
+  }
+  return scene;
+}
+
+bool SimFrameSource::Grab(cv::Mat* gray) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (failing_) return false;
+  }
+  orv::sim::GrayImage img = camera_.Capture(CurrentScene());
+  *gray = ToMat(img);
+  return true;
+}
+
+bool SimFrameSource::GrabPreview(cv::Mat* gray, int max_width) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (failing_) return false;
+  }
+  // The same camera with fewer, larger pixels: a live view costs a small picture's rendering.
+  if (!preview_camera_ || preview_width_ != max_width) {
+    orv::sim::CameraParams p = camera_.Params();
+    const double k = std::ceil(static_cast<double>(p.width) / std::max(16, max_width));
+    p.width = static_cast<int>(p.width / k);
+    p.height = static_cast<int>(p.height / k);
+    p.focal_px /= k;
+    p.cx = (p.cx + 0.5) / k - 0.5;
+    p.cy = (p.cy + 0.5) / k - 0.5;
+    p.blur_px = std::max(0.5, p.blur_px / k);
+    preview_camera_ = std::make_unique<orv::sim::SimCamera>(p, seed_ + 77);
+    preview_width_ = max_width;
+  }
+  orv::sim::GrayImage img = preview_camera_->Capture(CurrentScene());
+  *gray = ToMat(img);
+  return true;
+}
+
+struct CaptureFrameSource::Impl {
+  cv::VideoCapture capture;
+};
+
+CaptureFrameSource::CaptureFrameSource(std::string spec)
+    : spec_(std::move(spec)), impl_(std::make_unique<Impl>()) {
+  Reopen();
+}
+
+CaptureFrameSource::~CaptureFrameSource() = default;
+
+bool CaptureFrameSource::Opened() const {
+  return impl_->capture.isOpened();
+}
+
+bool OpenCapture(cv::VideoCapture* capture, const std::string& spec) {
+  try {
+    capture->release();
+    const bool number =
+        !spec.empty() && spec.size() < 6 && std::all_of(spec.begin(), spec.end(), [](char c) {
+          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    if (number) return capture->open(std::stoi(spec), cv::CAP_V4L2);
+    if (spec.rfind("/dev/", 0) == 0) return capture->open(spec, cv::CAP_V4L2);
+    if (spec.find('%') != std::string::npos) return capture->open(spec, cv::CAP_IMAGES);
+    for (int api : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {
+      if (capture->open(spec, api)) return true;
+    }
+  } catch (const cv::Exception&) {
+    capture->release();
+  }
+  return false;
+}
+
+bool CaptureFrameSource::Reopen() {
+  return OpenCapture(&impl_->capture, spec_);
+}
+
+bool CaptureFrameSource::Grab(cv::Mat* gray) {
+  if (!impl_->capture.isOpened()) return false;
+  cv::Mat frame;
+  try {
+    if (!impl_->capture.read(frame) || frame.empty()) return false;
+  } catch (const cv::Exception&) {
+    return false;
+  }
+  if (frame.channels() == 3) {
+    cv::cvtColor(frame, *gray, cv::COLOR_BGR2GRAY);
+  } else if (frame.channels() == 4) {
+    cv::cvtColor(frame, *gray, cv::COLOR_BGRA2GRAY);
+  } else {
+    frame.convertTo(*gray, CV_8U);
+  }
+  return true;
+}
+
+std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
+                                             const orv::host::WorkSurface* surface, uint64_t seed) {
+  const std::string s = setting == nullptr ? "" : setting;
+  if (s.empty() || s == "sim") return std::make_unique<SimFrameSource>(surface, seed);
+  return std::make_unique<CaptureFrameSource>(s);
+}
+
+}  // namespace orv::vision

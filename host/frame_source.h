@@ -1,0 +1,109 @@
+// Where the vision service's pictures come from: the simulated camera over the work surface
+// (default), or a real camera or a video file through cv::VideoCapture. The setting
+// ORVCALI_CAMERA chooses: unset or "sim" the simulation, a number or a device such as
+// /dev/video0 a camera, anything else a video file or a picture pattern such as shot%02d.png.
+//
+// A source is used by one thread at a time (the vision service serialises its calls).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <string>
+
+namespace cv {
+class VideoCapture;
+}
+
+#include "host/work_surface.h"
+#include "hostapi/orvbase_api.h"
+#include "sim/camera.h"
+
+namespace orv::vision {
+
+class ORVBASE_API FrameSource {
+ public:
+  virtual ~FrameSource();
+  // The current full picture, 8-bit grey; false when the source gives none.
+  virtual bool Grab(cv::Mat* gray) = 0;
+  // A picture for the live view, at most max_width pixels wide; may be cheaper than Grab.
+  virtual bool GrabPreview(cv::Mat* gray, int max_width);
+  // Opens the source again (after a failure); false when it still gives nothing.
+  virtual bool Reopen() { return true; }
+  virtual std::string Describe() const = 0;
+};
+
+// The simulated camera looking at the simulated laser's work surface, with the paper and the
+// calibration board the operator lays down and takes away. The surface is not owned and must
+// outlive the source. Board and paper changes may come from any thread.
+class ORVBASE_API SimFrameSource : public FrameSource {
+ public:
+  explicit SimFrameSource(const orv::host::WorkSurface* surface, uint64_t seed = 1);
+  ~SimFrameSource() override;
+
+  // Lays the board down by hand (a new small placement error each time) or takes it away.
+  void PlaceBoard();
+  void RemoveBoard();
+  bool BoardPlaced() const;
+  // Lays the board exactly so (tests).
+  void PlaceBoardAt(const orv::sim::BoardPlacement& placement);
+  // The last placement, kept after the board was removed: the frame the marks are measured in.
+  std::optional<orv::sim::BoardPlacement> LastPlacement() const;
+  // A blank sheet over part of the board (nullopt: none).
+  void CoverBoard(std::optional<orv::sim::RectMm> cover);
+  void SetPaper(bool present);
+  bool PaperPresent() const;
+  // No picture at all, as a camera that has failed (tests).
+  void SetFailing(bool failing);
+
+  const orv::sim::SimCamera& Camera() const { return camera_; }
+  orv::sim::Scene CurrentScene() const;
+
+  bool Grab(cv::Mat* gray) override;
+  bool GrabPreview(cv::Mat* gray, int max_width) override;
+  std::string Describe() const override { return "simulated camera"; }
+
+ private:
+  const orv::host::WorkSurface* surface_;
+  uint64_t seed_;
+  orv::sim::SimCamera camera_;
+  mutable std::mutex mu_;
+  std::optional<orv::sim::BoardPlacement> board_;  // guarded by mu_
+  std::optional<orv::sim::BoardPlacement> last_;   // guarded by mu_
+  std::optional<orv::sim::RectMm> cover_;          // guarded by mu_
+  bool paper_ = true;                              // guarded by mu_
+  bool failing_ = false;                           // guarded by mu_
+  int placements_ = 0;                             // guarded by mu_
+  std::unique_ptr<orv::sim::SimCamera> preview_camera_;
+  int preview_width_ = 0;
+};
+
+// A real camera or a video file.
+class ORVBASE_API CaptureFrameSource : public FrameSource {
+ public:
+  explicit CaptureFrameSource(std::string spec);
+  ~CaptureFrameSource() override;
+  bool Opened() const;
+  bool Grab(cv::Mat* gray) override;
+  bool Reopen() override;
+  std::string Describe() const override { return spec_; }
+
+ private:
+  struct Impl;
+  std::string spec_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Opens a cv::VideoCapture on spec with the back ends that fit it, and only those: a number or a
+// /dev/ path through the kernel's video devices, a name with a '%' as a picture pattern, anything
+// else as a video file. (Letting the capture try every back end would wake plug-in systems that
+// have nothing to do with the source.) False when it does not open; never throws.
+ORVBASE_API bool OpenCapture(cv::VideoCapture* capture, const std::string& spec);
+
+// The source the setting names (setting null or empty: the simulation over surface).
+ORVBASE_API std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
+                                                         const orv::host::WorkSurface* surface,
+                                                         uint64_t seed = 1);
+
+}  // namespace orv::vision

@@ -1,0 +1,347 @@
+// The vision service on the simulated camera: the camera calibration road, mark measurement and
+// the N-point transform against the simulation's truth (in the board's frame), the picture modes
+// and the live picture, and every bad input failing cleanly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "framework/window_state.h"
+#include "host/opencv_vision.h"
+#include "host/vision_test_scene.h"
+#include "host/work_surface.h"
+#include "platform/files.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+namespace vt = orv::vision::testing;
+using orv::sim::Point2;
+using orv::vision::OpenCvVision;
+using orv::vision::SimFrameSource;
+
+void Burn(orv::host::WorkSurface* surface, const std::vector<orv::sim::InkLine>& lines) {
+  for (const orv::sim::InkLine& line : lines) {
+    std::vector<orv::host::PointMm> pts;
+    for (Point2 p : line) pts.push_back({p.x, p.y});
+    surface->Burn(1, std::move(pts));
+  }
+}
+
+class VisionService : public ::testing::Test {
+ public:
+  // One board calibration for the suite (it takes a second): the stored file is copied into
+  // each test's folder.
+  static void SetUpTestSuite() {
+    orv::testing::TempFolder folder;
+    orv::host::WorkSurface surface;
+    auto source = std::make_unique<SimFrameSource>(&surface, 1);
+    SimFrameSource* src = source.get();
+    OpenCvVision service(std::move(source), folder.path());
+    src->PlaceBoard();
+    placement_ = new orv::sim::BoardPlacement(*src->LastPlacement());
+    ASSERT_EQ(service.CalibCCD(), 1) << service.LastError();
+    calibration_ = new std::string(orv::testing::ReadBytes(folder.File(L"camera.yml")));
+  }
+  static void TearDownTestSuite() {
+    delete placement_;
+    delete calibration_;
+  }
+
+  void SetUp() override { Make(); }
+
+  void Make() {
+    service_.reset();
+    auto source = std::make_unique<SimFrameSource>(&surface_, 1);
+    source_ = source.get();
+    service_ = std::make_unique<OpenCvVision>(std::move(source), folder_.path());
+  }
+  void InstallCalibration() {
+    orv::testing::WriteBytes(folder_.File(L"camera.yml"), *calibration_);
+    service_->ReInitVision();
+  }
+  // The marks land through the head; truth in the board's frame.
+  void MarkGrid(int n, double half, const orv::sim::ScanHead& head) {
+    Burn(&surface_, vt::Land(vt::CrossFigure(vt::Grid(n, half), 2 * half, 4), head));
+  }
+  Point2 TruthInBoard(const orv::sim::ScanHead& head, Point2 command) const {
+    return placement_->ToBoard(head.Landed(command.x, command.y));
+  }
+
+  static orv::sim::BoardPlacement* placement_;
+  static std::string* calibration_;
+  orv::testing::TempFolder folder_;
+  orv::host::WorkSurface surface_;
+  SimFrameSource* source_ = nullptr;
+  std::unique_ptr<OpenCvVision> service_;
+};
+
+orv::sim::BoardPlacement* VisionService::placement_ = nullptr;
+std::string* VisionService::calibration_ = nullptr;
+
+TEST_F(VisionService, CameraCalibrationRoad) {
+  EXPECT_EQ(service_->CompareLibrate(), -1);  // nothing stored yet
+  source_->PlaceBoard();
+  ASSERT_TRUE(service_->SaveCailCCDBmp(0));
+  std::unique_ptr<VisionBitmap> picture(service_->GetCailCCDBmp(0));
+  ASSERT_NE(picture, nullptr);
+  float w = 0, h = 0;
+  service_->GetBmpWH(w, h);
+  EXPECT_EQ(picture->width, 2592);
+  EXPECT_EQ(picture->height, 1944);
+  EXPECT_EQ(w, 2592.0f);
+  EXPECT_EQ(h, 1944.0f);
+  EXPECT_EQ(service_->GetCailCCDBmp(1), nullptr);  // nothing stored under 1
+
+  service_->SetCalibSpace(5.0f);
+  service_->SaveParam();
+  ASSERT_EQ(service_->CalibCCD(), 1) << service_->LastError();
+  EXPECT_LE(service_->Calibration()->rms_px, 0.15);
+  EXPECT_EQ(service_->CompareLibrate(), -3);  // the board still lies under the galvo
+  source_->RemoveBoard();
+  EXPECT_EQ(service_->CompareLibrate(), 0);
+
+  // A new service on the same folder finds the calibration and the spacing.
+  service_->SetCalibSpace(7.0f);  // not saved
+  Make();
+  EXPECT_EQ(service_->CompareLibrate(), 0);
+  EXPECT_FLOAT_EQ(service_->GetCalibSpace(), 5.0f);
+}
+
+TEST_F(VisionService, MeasuresMarksInTheBoardsFrame) {
+  InstallCalibration();
+  const orv::sim::ScanHead head(100.0, 1);
+  MarkGrid(9, 40, head);
+  std::vector<tagPOINTF> points;
+  ASSERT_EQ(service_->CalibGalv(81, points, 40, 40), 1) << service_->LastError();
+  ASSERT_EQ(points.size(), 81u);
+  const std::vector<Point2> nominal = vt::Grid(9, 40);
+  double sum = 0, worst = 0;
+  for (size_t k = 0; k < nominal.size(); ++k) {
+    const Point2 t = TruthInBoard(head, nominal[k]);
+    const double e = std::hypot(points[k].x - t.x, points[k].y - t.y);
+    sum += e * e;
+    worst = std::max(worst, e);
+  }
+  EXPECT_LE(1000 * std::sqrt(sum / 81), 5.0);
+  EXPECT_LE(1000 * worst, 15.0);
+}
+
+TEST_F(VisionService, PickedPointIsMarkedWhereItWasPicked) {
+  InstallCalibration();
+  // The galvo's corrected frame sits slightly turned and shifted against the board's.
+  auto land = [](Point2 c) {
+    const double t = 0.002;
+    return Point2{c.x * std::cos(t) - c.y * std::sin(t) + 0.05,
+                  c.x * std::sin(t) + c.y * std::cos(t) - 0.03};
+  };
+  Burn(&surface_, vt::Land(vt::CrossFigure(vt::Grid(3, 40), 80, 4), land));
+  ASSERT_EQ(service_->CalibNpoints(-40, 40, 40, 40, 80), 1) << service_->LastError();
+  EXPECT_TRUE(service_->HasNpoints());
+  double sum = 0;
+  int n = 0;
+  for (double y = -40; y <= 40; y += 10) {
+    for (double x = -40; x <= 40; x += 10, ++n) {
+      // The operator picks the pixel that sees board point (x, y).
+      const Point2 px = source_->Camera().Project(placement_->ToSurface({x, y}));
+      double cx = 0, cy = 0;
+      ASSERT_TRUE(service_->PixelToCommand(px.x, px.y, &cx, &cy));
+      const Point2 landed = placement_->ToBoard(land({cx, cy}));
+      sum += (landed.x - x) * (landed.x - x) + (landed.y - y) * (landed.y - y);
+    }
+  }
+  EXPECT_LE(1000 * std::sqrt(sum / n), 20.0);
+
+  // Kept across a restart, forgotten when cleared.
+  Make();
+  EXPECT_TRUE(service_->HasNpoints());
+  EXPECT_NE(service_->ClearCalibNpoints(), 0);
+  EXPECT_FALSE(service_->HasNpoints());
+  EXPECT_FALSE(orv::Fs().FileExists(folder_.File(L"npoints.yml")));
+}
+
+TEST_F(VisionService, PictureModesAndLivePicture) {
+  bool del = false;
+  std::unique_ptr<VisionBitmap> frame(service_->GetWorkerBmp(del));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(del);
+  EXPECT_LE(frame->width, OpenCvVision::kPreviewWidth);
+  EXPECT_NEAR(static_cast<double>(frame->width) / frame->height, 2592.0 / 1944.0, 0.01);
+  EXPECT_TRUE(service_->UnInitJPG());
+  del = true;
+  EXPECT_EQ(service_->GetWorkerBmp(del), nullptr);  // no picture while switching
+  EXPECT_FALSE(del);
+  EXPECT_TRUE(service_->InitBMP(nullptr));
+  frame.reset(service_->GetWorkerBmp(del));
+  EXPECT_NE(frame, nullptr);
+  EXPECT_TRUE(service_->UnInitBMP());
+  EXPECT_TRUE(service_->InitJPG(nullptr));
+  EXPECT_TRUE(service_->GetEnableCCD());
+  EXPECT_FLOAT_EQ(service_->GetCCDCrossSize(), 4.0f);
+}
+
+// Each bad input fails cleanly: a zero or negative answer, never a guessed result.
+TEST_F(VisionService, BadInputFailsCleanly) {
+  const orv::sim::ScanHead head(100.0, 1);
+  struct Case {
+    const char* name;
+    std::function<void(VisionService&)> set_up;
+    std::function<void(VisionService&)> check;
+  };
+  auto calib_fails = [](VisionService& t) {
+    EXPECT_EQ(t.service_->CalibCCD(), 0);
+    EXPECT_FALSE(t.service_->LastError().empty());
+  };
+  auto measure_fails = [](VisionService& t) {
+    std::vector<tagPOINTF> points;
+    EXPECT_EQ(t.service_->CalibGalv(9, points, 40, 40), 0);
+    EXPECT_FALSE(t.service_->LastError().empty());
+  };
+  auto nine_marks = [&head](VisionService& t) {
+    t.InstallCalibration();
+    t.MarkGrid(3, 40, head);
+  };
+  const Case cases[] = {
+      {"no board", [](VisionService&) {}, calib_fails},
+      {"half-covered board",
+       [](VisionService& t) {
+         t.source_->PlaceBoard();
+         t.source_->CoverBoard(orv::sim::RectMm{5, -70, 80, 70});
+       },
+       calib_fails},
+      {"board laid down turned",
+       [](VisionService& t) {
+         orv::sim::BoardPlacement p;
+         p.theta = 0.08;
+         t.source_->PlaceBoardAt(p);
+       },
+       calib_fails},
+      {"spacing that is no number",
+       [](VisionService& t) {
+         t.source_->PlaceBoard();
+         t.service_->SetCalibSpace(0.0f);
+       },
+       calib_fails},
+      {"camera gives no picture",
+       [](VisionService& t) {
+         t.InstallCalibration();
+         t.source_->PlaceBoard();
+         t.source_->SetFailing(true);
+       },
+       [&](VisionService& t) {
+         calib_fails(t);
+         measure_fails(t);
+         EXPECT_EQ(t.service_->CompareLibrate(), -2);
+         bool del = false;
+         EXPECT_EQ(t.service_->GetWorkerBmp(del), nullptr);
+         EXPECT_FALSE(t.service_->SaveCailCCDBmp(0));
+       }},
+      {"no stored calibration", [&](VisionService& t) { t.MarkGrid(3, 40, head); },
+       [&](VisionService& t) {
+         EXPECT_EQ(t.service_->CompareLibrate(), -1);
+         measure_fails(t);
+       }},
+      {"damaged calibration file",
+       [&](VisionService& t) {
+         t.MarkGrid(3, 40, head);
+         std::string bad = *calibration_;
+         bad.resize(bad.size() / 2);
+         orv::testing::WriteBytes(t.folder_.File(L"camera.yml"), bad + "\n%%garbage: [");
+         t.service_->ReInitVision();
+       },
+       [&](VisionService& t) {
+         EXPECT_EQ(t.service_->CompareLibrate(), -2);
+         measure_fails(t);
+       }},
+      {"paper removed",
+       [&](VisionService& t) {
+         nine_marks(t);
+         t.source_->SetPaper(false);
+       },
+       measure_fails},
+      {"marks off the picture", nine_marks,
+       [](VisionService& t) {
+         std::vector<tagPOINTF> points;
+         EXPECT_EQ(t.service_->CalibGalv(9, points, 75, 75), 0);
+       }},
+      {"not a square number of marks", nine_marks,
+       [](VisionService& t) {
+         std::vector<tagPOINTF> points;
+         EXPECT_EQ(t.service_->CalibGalv(8, points, 40, 40), 0);
+         EXPECT_EQ(t.service_->CalibGalv(9, points, 0, 40), 0);
+       }},
+      {"one mark missing",
+       [&](VisionService& t) {
+         t.InstallCalibration();
+         std::vector<Point2> pts = vt::Grid(3, 40);
+         pts.erase(pts.begin() + 4);
+         Burn(&t.surface_, vt::Land(vt::CrossFigure(pts, 80, 4), head));
+       },
+       measure_fails},
+      {"one mark doubled",
+       [&](VisionService& t) {
+         nine_marks(t);
+         Burn(&t.surface_, vt::Land(vt::CrossFigure({{40.7, 39.6}}, 80, 4), head));
+       },
+       measure_fails},
+      {"one mark smeared",
+       [&](VisionService& t) {
+         nine_marks(t);
+         std::vector<std::vector<Point2>> smear;
+         for (double d : {-0.3, -0.22, 0.22, 0.3}) {
+           smear.push_back({{-2, d}, {2, d}});
+           smear.push_back({{d, -2}, {d, 2}});
+         }
+         Burn(&t.surface_, vt::Land(smear, head));
+       },
+       measure_fails},
+      {"nine-point pattern of another size", nine_marks,
+       [](VisionService& t) { EXPECT_EQ(t.service_->CalibNpoints(-30, 30, 30, 30, 60), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    surface_.Clear();
+    orv::Fs().DeleteFile(folder_.File(L"camera.yml"));
+    Make();
+    c.set_up(*this);
+    c.check(*this);
+  }
+}
+
+TEST(CaptureFrameSource, ReadsAVideoFileFrameByFrame) {
+  orv::testing::TempFolder folder;
+  const std::string path = orv::ToUtf8(folder.File(L"shot.avi"));
+  {
+    cv::VideoWriter writer(path, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
+                           5.0, cv::Size(320, 240), true);
+    ASSERT_TRUE(writer.isOpened());
+    for (int i = 0; i < 3; ++i) {
+      cv::Mat frame(240, 320, CV_8UC3, cv::Scalar(40 + 60 * i, 40 + 60 * i, 40 + 60 * i));
+      writer.write(frame);
+    }
+  }
+  std::unique_ptr<orv::vision::FrameSource> source =
+      orv::vision::MakeFrameSource(path.c_str(), nullptr);
+  cv::Mat gray;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(source->Grab(&gray)) << i;
+    EXPECT_EQ(gray.type(), CV_8UC1);
+    EXPECT_EQ(gray.size(), cv::Size(320, 240));
+    EXPECT_NEAR(cv::mean(gray)[0], 40 + 60 * i, 6);
+  }
+  EXPECT_FALSE(source->Grab(&gray));  // the video has ended
+  EXPECT_TRUE(source->Reopen());
+  EXPECT_TRUE(source->Grab(&gray));
+
+  // A source that cannot be opened gives no picture, and the service fails cleanly on it.
+  OpenCvVision service(orv::vision::MakeFrameSource("/no/such/camera.avi", nullptr), folder.path());
+  bool del = false;
+  EXPECT_EQ(service.GetWorkerBmp(del), nullptr);
+  EXPECT_EQ(service.CalibCCD(), 0);
+  EXPECT_EQ(service.CompareLibrate(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+#include "sim/camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace orv::sim {
+
+namespace {
+
+constexpr double kSqrt2 = 1.4142135623730951;
+
+// Phi(z), the standard normal distribution function, from a table (the renderer evaluates it a
+// few million times a picture).
+class NormalCdf {
+ public:
+  NormalCdf() {
+    for (int i = 0; i <= kSize; ++i) {
+      const double z = -kRange + 2 * kRange * i / kSize;
+      table_[i] = static_cast<float>(0.5 * std::erfc(-z / kSqrt2));
+    }
+  }
+  double operator()(double z) const {
+    if (z <= -kRange) return 0.0;
+    if (z >= kRange) return 1.0;
+    const double f = (z + kRange) * (kSize / (2 * kRange));
+    const int i = static_cast<int>(f);
+    const double t = f - i;
+    return table_[i] + (table_[i + 1] - table_[i]) * t;
+  }
+
+ private:
+  static constexpr int kSize = 4096;
+  static constexpr double kRange = 6.0;
+  float table_[kSize + 1];
+};
+
+const NormalCdf& Phi() {
+  static const NormalCdf phi;
+  return phi;
+}
+
+// Weight of the interval [lo, hi] at x after a blur of sigma: 1 well inside, 0 well outside.
+double BoxWeight(double x, double lo, double hi, double sigma) {
+  const NormalCdf& phi = Phi();
+  return phi((x - lo) / sigma) - phi((x - hi) / sigma);
+}
+
+// A square wave of +-1 whose edges lie at the whole numbers of a (a in edge units, edge spacing
+// `scale` mm), blurred by sigma mm; right_sign is the sign just right of edge round(a).
+double BlurredSquareWave(double a, double scale, double sigma, double right_sign) {
+  const double d = (a - std::round(a)) * scale;
+  return right_sign * (2.0 * Phi()(d / sigma) - 1.0);
+}
+
+int Workers() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(n, 1u, 4u));
+}
+
+}  // namespace
+
+Point2 BoardSpec::Corner(int i, int j) const {
+  return {(i - (cols - 1) / 2.0) * spacing, ((rows - 1) / 2.0 - j) * spacing};
+}
+
+Point2 BoardPlacement::ToSurface(Point2 b) const {
+  const double c = std::cos(theta), s = std::sin(theta);
+  return {c * b.x - s * b.y + dx, s * b.x + c * b.y + dy};
+}
+
+Point2 BoardPlacement::ToBoard(Point2 p) const {
+  const double c = std::cos(theta), s = std::sin(theta);
+  const double x = p.x - dx, y = p.y - dy;
+  return {c * x + s * y, -s * x + c * y};
+}
+
+BoardPlacement BoardPlacement::ByHand(const BoardSpec& spec, uint64_t seed) {
+  std::mt19937_64 rng(seed * 0x2545F4914F6CDD1Dull + 17);
+  std::uniform_real_distribution<double> shift(-0.4, 0.4), turn(-0.004, 0.004);
+  BoardPlacement p;
+  p.spec = spec;
+  p.dx = shift(rng);
+  p.dy = shift(rng);
+  p.theta = turn(rng);
+  return p;
+}
+
+SimCamera::SimCamera(uint64_t seed) : rng_(seed * 0x9E3779B97F4A7C15ull + 5) {
+  if (seed != kNominalSeed) {
+    std::mt19937_64 vary(seed);
+    std::uniform_real_distribution<double> u(-0.3, 0.3);
+    p_.k1 *= 1 + u(vary);
+    p_.k2 *= 1 + u(vary);
+    p_.height_mm *= 1 + 0.1 * u(vary);
+    p_.pos_x *= 1 + u(vary);
+    p_.pos_y *= 1 + u(vary);
+    p_.tilt_x *= 1 + u(vary);
+    p_.tilt_y *= 1 + u(vary);
+    p_.rot *= 1 + u(vary);
+    p_.cx += 10 * u(vary);
+    p_.cy += 10 * u(vary);
+  }
+  Init();
+}
+
+SimCamera::SimCamera(const CameraParams& params, uint64_t noise_seed)
+    : p_(params), rng_(noise_seed * 0x9E3779B97F4A7C15ull + 5) {
+  Init();
+}
+
+void SimCamera::Init() {
+  // World to camera: looking down (camera x along field x, camera y along field -y), then the
+  // small tilts and the turn about the optical axis.
+  const double cx = std::cos(p_.tilt_x), sx = std::sin(p_.tilt_x);
+  const double cy = std::cos(p_.tilt_y), sy = std::sin(p_.tilt_y);
+  const double cz = std::cos(p_.rot), sz = std::sin(p_.rot);
+  const double rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+  const double ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
+  const double rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+  const double down[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+  auto mul = [](const double a[3][3], const double b[3][3], double out[3][3]) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        out[i][j] = 0;
+        for (int k = 0; k < 3; ++k) out[i][j] += a[i][k] * b[k][j];
+      }
+  };
+  double t1[3][3], t2[3][3];
+  mul(rz, ry, t1);
+  mul(t1, rx, t2);
+  mul(t2, down, r_);
+  centre_[0] = p_.pos_x;
+  centre_[1] = p_.pos_y;
+  centre_[2] = p_.height_mm;
+  mm_per_px_ = p_.height_mm / p_.focal_px;
+
+  std::mt19937_64 table_rng(0x51ED2701);
+  std::normal_distribution<float> n01(0.0f, 1.0f);
+  noise_table_.resize(1 << 16);
+  for (float& v : noise_table_) v = n01(table_rng);
+}
+
+Point2 SimCamera::ProjectPoint(double x, double y, double z) const {
+  const double w[3] = {x - centre_[0], y - centre_[1], z - centre_[2]};
+  double c[3];
+  for (int i = 0; i < 3; ++i) c[i] = r_[i][0] * w[0] + r_[i][1] * w[1] + r_[i][2] * w[2];
+  const double xn = c[0] / c[2], yn = c[1] / c[2];
+  const double r2 = xn * xn + yn * yn;
+  const double d = 1 + p_.k1 * r2 + p_.k2 * r2 * r2;
+  return {p_.focal_px * xn * d + p_.cx, p_.focal_px * yn * d + p_.cy};
+}
+
+Point2 SimCamera::Project(Point2 s) const {
+  return ProjectPoint(s.x, s.y, 0.0);
+}
+
+Point2 SimCamera::Unproject(Point2 px) const {
+  const double xd = (px.x - p_.cx) / p_.focal_px, yd = (px.y - p_.cy) / p_.focal_px;
+  double xn = xd, yn = yd;
+  for (int i = 0; i < 12; ++i) {
+    const double r2 = xn * xn + yn * yn;
+    const double d = 1 + p_.k1 * r2 + p_.k2 * r2 * r2;
+    xn = xd / d;
+    yn = yd / d;
+  }
+  // Ray (xn, yn, 1) in the camera, turned into the world: R^T.
+  double dir[3];
+  for (int i = 0; i < 3; ++i) dir[i] = r_[0][i] * xn + r_[1][i] * yn + r_[2][i];
+  const double t = -centre_[2] / dir[2];
+  return {centre_[0] + t * dir[0], centre_[1] + t * dir[1]};
+}
+
+const std::vector<float>& SimCamera::SurfaceMap() const {
+  std::call_once(map_once_, [this] {
+    map_.resize(2 * static_cast<size_t>(p_.width) * p_.height);
+    auto rows = [this](int row0, int row1) {
+      for (int y = row0; y < row1; ++y) {
+        for (int x = 0; x < p_.width; ++x) {
+          const Point2 s = Unproject({static_cast<double>(x), static_cast<double>(y)});
+          const size_t i = 2 * (static_cast<size_t>(y) * p_.width + x);
+          map_[i] = static_cast<float>(s.x);
+          map_[i + 1] = static_cast<float>(s.y);
+        }
+      }
+    };
+    const int workers = Workers();
+    const int chunk = (p_.height + workers - 1) / workers;
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w) {
+      threads.emplace_back(rows, w * chunk, std::min(p_.height, (w + 1) * chunk));
+    }
+    rows(0, std::min(p_.height, chunk));
+    for (std::thread& t : threads) t.join();
+  });
+  return map_;
+}
+
+GrayImage SimCamera::Render(const Scene& scene) const {
+  const std::vector<float>& map = SurfaceMap();
+  GrayImage img;
+  img.width = p_.width;
+  img.height = p_.height;
+  img.pixels.assign(static_cast<size_t>(img.width) * img.height, 0);
+  const double sigma_px = std::sqrt(p_.blur_px * p_.blur_px + 1.0 / 12.0);
+  const double sigma = sigma_px * mm_per_px_;  // mm, on the surface
+
+  // Ink coverage in pixels, from the burnt segments (clamped to 1 where lines cross).
+  std::vector<float> ink;
+  if (scene.paper && !scene.lines.empty()) {
+    ink.assign(img.pixels.size(), 0.0f);
+    const NormalCdf& phi = Phi();
+    for (const InkLine& line : scene.lines) {
+      const size_t segments = line.size() == 1 ? 1 : line.size() - 1;
+      for (size_t k = 0; k < segments && !line.empty(); ++k) {
+        const Point2 a = line[k], b = line[std::min(k + 1, line.size() - 1)];
+        const Point2 pa = Project(a), pb = Project(b);
+        const Point2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const Point2 pm = Project(mid), pm2 = Project({mid.x + 0.01, mid.y});
+        const double px_per_mm = std::hypot(pm2.x - pm.x, pm2.y - pm.y) / 0.01;
+        const double half_w = scene.beam_width * px_per_mm / 2;
+        double ux = pb.x - pa.x, uy = pb.y - pa.y;
+        const double len = std::hypot(ux, uy);
+        if (len > 1e-12) {
+          ux /= len;
+          uy /= len;
+        } else {
+          ux = 1;
+          uy = 0;
+        }
+        const double reach = half_w + 4.5 * sigma_px;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(pa.x, pb.x) - reach)));
+        const int x1 =
+            std::min(img.width - 1, static_cast<int>(std::ceil(std::max(pa.x, pb.x) + reach)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(pa.y, pb.y) - reach)));
+        const int y1 =
+            std::min(img.height - 1, static_cast<int>(std::ceil(std::max(pa.y, pb.y) + reach)));
+        for (int y = y0; y <= y1; ++y) {
+          for (int x = x0; x <= x1; ++x) {
+            const double dx = x - pa.x, dy = y - pa.y;
+            const double t = dx * ux + dy * uy;
+            const double n = -dx * uy + dy * ux;
+            const double across = phi((n + half_w) / sigma_px) - phi((n - half_w) / sigma_px);
+            if (across < 1e-4) continue;
+            // A dot (a line of one point) is a square of the beam's width.
+            const double along = len > 1e-12
+                                     ? phi(t / sigma_px) - phi((t - len) / sigma_px)
+                                     : phi((t + half_w) / sigma_px) - phi((t - half_w) / sigma_px);
+            ink[static_cast<size_t>(y) * img.width + x] += static_cast<float>(across * along);
+          }
+        }
+      }
+    }
+  }
+
+  auto rows = [&](int row0, int row1) {
+    for (int y = row0; y < row1; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        const size_t mi = 2 * (static_cast<size_t>(y) * img.width + x);
+        const Point2 s{map[mi], map[mi + 1]};
+        double v = p_.table_level;
+        if (scene.paper) {
+          const RectMm& r = scene.paper_rect;
+          const double w = BoxWeight(s.x, r.x0, r.x1, sigma) * BoxWeight(s.y, r.y0, r.y1, sigma);
+          double on_paper = p_.paper_level;
+          if (!ink.empty()) {
+            const double c = std::min(1.0f, ink[static_cast<size_t>(y) * img.width + x]);
+            on_paper -= (p_.paper_level - p_.ink_level) * c;
+          }
+          v += (on_paper - p_.table_level) * w;
+        }
+        if (scene.board) {
+          const BoardPlacement& bp = *scene.board;
+          const BoardSpec& spec = bp.spec;
+          const Point2 b = bp.ToBoard(s);
+          const double sq = spec.spacing;
+          const double hx = (spec.cols + 1) * sq / 2, hy = (spec.rows + 1) * sq / 2;
+          const double card = BoxWeight(b.x, -hx - spec.margin, hx + spec.margin, sigma) *
+                              BoxWeight(b.y, -hy - spec.margin, hy + spec.margin, sigma);
+          if (card > 0) {
+            const double inside = BoxWeight(b.x, -hx, hx, sigma) * BoxWeight(b.y, -hy, hy, sigma);
+            double board = p_.board_white;
+            if (inside > 0) {
+              // Corner-column and corner-row coordinates: corner (i, j) at (i, j).
+              const double a = b.x / sq + (spec.cols - 1) / 2.0;
+              const double c = (spec.rows - 1) / 2.0 - b.y / sq;
+              // Square A = floor(a) + 1 right of edge round(a); sign + for an even square.
+              const long ra = std::lround(a), rc = std::lround(c);
+              const double su = BlurredSquareWave(a, sq, sigma, ((ra + 1) & 1) == 0 ? 1 : -1);
+              const double sv = BlurredSquareWave(c, sq, sigma, ((rc + 1) & 1) == 0 ? 1 : -1);
+              const double mid = (p_.board_white + p_.board_black) / 2;
+              const double amp = (p_.board_white - p_.board_black) / 2;
+              const double checker = mid - amp * su * sv;
+              board = inside * checker + (1 - inside) * p_.board_white;
+            } else {
+              board = p_.board_white;
+            }
+            v = (1 - card) * v + card * board;
+          }
+        }
+        if (scene.cover) {
+          const RectMm& r = *scene.cover;
+          const double w = BoxWeight(s.x, r.x0, r.x1, sigma) * BoxWeight(s.y, r.y0, r.y1, sigma);
+          v = (1 - w) * v + w * p_.paper_level;
+        }
+        img.pixels[static_cast<size_t>(y) * img.width + x] =
+            static_cast<uint8_t>(std::clamp(std::lround(v), 0l, 255l));
+      }
+    }
+  };
+  const int workers = Workers();
+  std::vector<std::thread> threads;
+  const int chunk = (img.height + workers - 1) / workers;
+  for (int w = 1; w < workers; ++w) {
+    threads.emplace_back(rows, w * chunk, std::min(img.height, (w + 1) * chunk));
+  }
+  rows(0, std::min(img.height, chunk));
+  for (std::thread& t : threads) t.join();
+  return img;
+}
+
+void SimCamera::AddNoise(GrayImage* image) {
+  if (p_.noise <= 0) return;
+  const size_t mask = noise_table_.size() - 1;
+  std::uniform_int_distribution<size_t> start(0, mask);
+  for (int y = 0; y < image->height; ++y) {
+    size_t k = start(rng_);
+    uint8_t* row = image->pixels.data() + static_cast<size_t>(y) * image->width;
+    for (int x = 0; x < image->width; ++x, k = (k + 7) & mask) {
+      const double v = row[x] + p_.noise * noise_table_[k];
+      row[x] = static_cast<uint8_t>(std::clamp(std::lround(v), 0l, 255l));
+    }
+  }
+}
+
+GrayImage SimCamera::Capture(const Scene& scene) {
+  GrayImage img = Render(scene);
+  AddNoise(&img);
+  return img;
+}
+
+}  // namespace orv::sim
