@@ -74,19 +74,26 @@ bool CheckOutput(const std::string& option, const std::string& name,
     *error = option + " " + name + ": folder " + orv::ToUtf8(folder) + " does not exist";
     return false;
   }
-  for (const std::string& input : inputs) {
-    if (input.empty() || input == "-") continue;
-    if (orv::Fs().SameFile(path, AbsolutePath(input))) {
-      *error = option + " " + name + " is the input " + input +
-               " itself; nothing written (write to another file)";
-      return false;
-    }
-  }
+  if (!CheckNotAnInput(option, name, inputs, error)) return false;
   // The writer merges into an existing file; anything but a correction file would be mangled.
   if (orv::Fs().FileExists(path) && orv::Fs().Stamp(path).size > 0) {
     const CorVerdict v = JudgeCorFile(path);
     if (!v.keyed) {
       *error = option + " " + name + ": " + v.why + "; it is not replaced (choose a new name)";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckNotAnInput(const std::string& option, const std::string& name,
+                     const std::vector<std::string>& inputs, std::string* error) {
+  if (name.empty() || name == "-") return true;
+  for (const std::string& input : inputs) {
+    if (input.empty() || input == "-") continue;
+    if (orv::Fs().SameFile(AbsolutePath(name), AbsolutePath(input))) {
+      *error = option + " " + name + " is the input " + input +
+               " itself; nothing written (write to another file)";
       return false;
     }
   }

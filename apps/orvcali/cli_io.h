@@ -25,6 +25,11 @@ CorVerdict JudgeInput(const std::string& name, std::string* error);
 bool CheckOutput(const std::string& option, const std::string& name,
                  const std::vector<std::string>& inputs, std::string* error);
 
+// Checks that the file name (given with option) is to write is none of inputs, compared by
+// device and inode (links, "./a/../b" and hard links included). False with *error.
+bool CheckNotAnInput(const std::string& option, const std::string& name,
+                     const std::vector<std::string>& inputs, std::string* error);
+
 // Writes bytes to standard output and flushes; false with *error when not all of it got there.
 bool WriteStdout(const std::string& bytes, std::string* error);
 // Flushes standard output; false with *error ("standard output: Broken pipe") when anything

@@ -91,7 +91,10 @@ bool CheckPictureName(const char* option, const std::string& output, std::string
 
 int RunReport(const ReportOptions& opt) {
   std::string error;
-  if (!CheckPictureName("-o", opt.output, &error)) return Fail(2, error);
+  if (!CheckPictureName("-o", opt.output, &error) ||
+      !CheckNotAnInput("-o", opt.output, {opt.cor_file, opt.measured_file}, &error)) {
+    return Fail(2, error);
+  }
   if (opt.scale_given && !CheckScale(opt.scale_um, &error)) return Fail(2, error);
   if (opt.cor_file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
   if (!JudgeInput(opt.cor_file, &error).Usable()) return Fail(2, error);

@@ -102,6 +102,7 @@ int RunVerify(const VerifyOptions& o) {
   if (!o.report.empty() && !orv::pictures::FormatOfPath(AbsolutePath(o.report))) {
     return Fail(2, "--report " + o.report + ": the picture's name must end in .svg or .png");
   }
+  if (!CheckNotAnInput("--report", o.report, {o.file}, &error)) return Fail(2, error);
   if (o.scale_given && !CheckScale(o.scale_um, &error)) return Fail(2, error);
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
   const std::wstring path = AbsolutePath(o.file);

@@ -525,8 +525,15 @@ TEST_F(CliTest, OutputThatIsAnInputIsRefused) {
   Write("m.txt", NineLines());
   ASSERT_EQ(link(orv::ToUtf8(dir.Path(L"m.txt")).c_str(), orv::ToUtf8(dir.Path(L"hard")).c_str()),
             0);
+  // Pictures named .svg that are links to the inputs: a picture would replace the input.
+  ASSERT_EQ(symlink("good.cor", orv::ToUtf8(dir.Path(L"cor.svg")).c_str()), 0);
+  ASSERT_EQ(symlink("m.txt", orv::ToUtf8(dir.Path(L"m.svg")).c_str()), 0);
   const std::string fit = "fit --points 3 --area 80 --field 100 ";
   const std::pair<std::string, const char*> cases[] = {
+      {"report good.cor -o cor.svg", "-o cor.svg is the input good.cor itself"},
+      {"report good.cor --measured m.txt -o m.svg", "-o m.svg is the input m.txt itself"},
+      {"sim verify good.cor --area 80 --field 100 --report cor.svg",
+       "--report cor.svg is the input good.cor itself"},
       {fit + "-o m.txt m.txt", "-o m.txt is the input m.txt itself"},
       {fit + "-o ./sub/../m.txt m.txt", "is the input m.txt itself"},
       {fit + "-o hard m.txt", "-o hard is the input m.txt itself"},
