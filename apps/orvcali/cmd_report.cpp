@@ -226,7 +226,9 @@ void AddReportCommand(CLI::App& app) {
       "fit's residual per point as magnified vectors, flagged points ringed; or, with "
       "--measured, the errors of marks made through the file");
   auto opt = std::make_shared<ReportOptions>();
-  sub->add_option("FILE", opt->cor_file, "the correction file (.cor) to draw")->required();
+  sub->add_option("FILE", opt->cor_file, "the correction file (.cor) to draw")
+      ->type_name("")
+      ->required();
   sub->add_option("--measured", opt->measured_file,
                   "measured values (import format, mm) of the stack in use's grid marked "
                   "through FILE; '-' reads standard input")
@@ -235,6 +237,7 @@ void AddReportCommand(CLI::App& app) {
                   "top of the colour scale in um (default: from the data); give two pictures "
                   "the same value to compare them")
       ->type_name("UM")
+      ->check(DecimalNumber("a size in um"))
       ->each([opt](const std::string&) { opt->scale_given = true; });
   AddOutputOption(sub, &opt->output,
                   "the picture written, SVG or PNG by its extension (SVG for '-')")

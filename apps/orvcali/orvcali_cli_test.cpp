@@ -407,6 +407,7 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"sim measure --points 3.0" + area, "--points: expected one of"},
       {"sim measure --points 3" + area + " --noise 0x1", "--noise: expected a distance in mm"},
       {"sim verify a.cor" + area + " --grid 0x10", "--grid: expected a whole number"},
+      {"report a.cor --scale-um 0x10 -o a.svg", "--scale-um: expected a size in um, not '0x10'"},
       {"sim measure --points 3 --points 5" + area,
        "orvcali: sim measure: --points: given more than once"},
       // A grid whose points miss the area would report 0 um there.
