@@ -98,7 +98,13 @@ bool FindBoard(const cv::Mat& gray, const BoardGrid& grid, std::vector<cv::Point
     cv::cornerSubPix(gray, found, cv::Size(win, win), cv::Size(-1, -1),
                      cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 50, 1e-4));
   } else if (!cv::findChessboardCornersSB(gray, size, found, flags)) {
-    return false;
+    // The classic detector copes better with strongly slanted views of small pictures.
+    if (!cv::findChessboardCorners(gray, size, found,
+                                   cv::CALIB_CB_ADAPTIVE_THRESH | cv::CALIB_CB_NORMALIZE_IMAGE)) {
+      return false;
+    }
+    cv::cornerSubPix(gray, found, cv::Size(5, 5), cv::Size(-1, -1),
+                     cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 50, 1e-4));
   }
   if (static_cast<int>(found.size()) != grid.cols * grid.rows) return false;
   NormaliseOrder(gray, grid.cols, grid.rows, &found);

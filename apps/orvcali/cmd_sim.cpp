@@ -5,6 +5,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
 #include "platform/files.h"
@@ -104,7 +105,8 @@ int CmdSim(int argc, char** argv) {
   const std::string what = argc > 0 ? argv[0] : "";
   if (what == "measure") return SimMeasure(argc - 1, argv + 1);
   if (what == "verify") return SimVerify(argc - 1, argv + 1);
-  return Fail(2, "sim: expected 'measure' or 'verify'");
+  if (what == "ccd") return CmdSimCcd(argc - 1, argv + 1);
+  return Fail(2, "sim: expected 'measure', 'verify' or 'ccd'");
 }
 
 }  // namespace orvcali

@@ -1,0 +1,34 @@
+// The camera commands of orvcali, as functions of plain options (the parser fills them): the
+// board calibration on pictures from any camera, and the camera road on the simulation. Each
+// returns the exit status (0, 1 the work failed, 2 bad usage or input). One thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvcali {
+
+struct CameraCalibrateOptions {
+  int cols = 0, rows = 0;             // inner corners of the chessboard
+  double spacing = 0;                 // mm
+  bool json = false;                  // one JSON object instead of the text
+  std::vector<std::string> pictures;  // files, or cv::VideoCapture sources such as shot%02d.png
+};
+int CameraCalibrate(const CameraCalibrateOptions& options);
+
+struct SimCcdOptions {
+  uint64_t head_seed = 1;
+  uint64_t camera_seed = 1;  // also the board's placement
+  double field = 100.0, area = 80.0;
+  std::string out;  // folder for the files; empty: a new one in the temporary folder
+};
+// Status 1 also when the result misses its targets (9 x 9 inside the area at most 8 um RMS and
+// 25 um maximum, picked points at most 20 um RMS).
+int SimCcd(const SimCcdOptions& options);
+
+// The parser's entries: "camera calibrate ..." and "sim ccd ...".
+int CmdCamera(int argc, char** argv);
+int CmdSimCcd(int argc, char** argv);
+
+}  // namespace orvcali
