@@ -38,18 +38,21 @@ SimFrameSource::~SimFrameSource() = default;
 void SimFrameSource::PlaceBoard() {
   std::lock_guard<std::mutex> lock(mu_);
   board_ = orv::sim::BoardPlacement::ByHand({}, seed_ * 1000 + ++placements_);
+  ++state_;
   last_ = board_;
 }
 
 void SimFrameSource::PlaceBoardAt(const orv::sim::BoardPlacement& placement) {
   std::lock_guard<std::mutex> lock(mu_);
   board_ = placement;
+  ++state_;
   last_ = board_;
 }
 
 void SimFrameSource::RemoveBoard() {
   std::lock_guard<std::mutex> lock(mu_);
   board_.reset();
+  ++state_;
 }
 
 bool SimFrameSource::BoardPlaced() const {
@@ -65,11 +68,13 @@ std::optional<orv::sim::BoardPlacement> SimFrameSource::LastPlacement() const {
 void SimFrameSource::CoverBoard(std::optional<orv::sim::RectMm> cover) {
   std::lock_guard<std::mutex> lock(mu_);
   cover_ = cover;
+  ++state_;
 }
 
 void SimFrameSource::SetPaper(bool present) {
   std::lock_guard<std::mutex> lock(mu_);
   paper_ = present;
+  ++state_;
 }
 
 bool SimFrameSource::PaperPresent() const {
@@ -128,8 +133,21 @@ bool SimFrameSource::GrabPreview(cv::Mat* gray, int max_width) {
     p.blur_px = std::max(0.5, p.blur_px / k);
     preview_camera_ = std::make_unique<orv::sim::SimCamera>(p, seed_ + 77);
     preview_width_ = max_width;
+    preview_state_ = ~0ull;
   }
-  orv::sim::GrayImage img = preview_camera_->Capture(CurrentScene());
+  uint64_t state;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    state = state_;
+  }
+  const uint64_t version = surface_ != nullptr ? surface_->Version() : 0;
+  if (state != preview_state_ || version != preview_version_) {
+    preview_ = preview_camera_->Render(CurrentScene());
+    preview_state_ = state;
+    preview_version_ = version;
+  }
+  orv::sim::GrayImage img = preview_;
+  preview_camera_->AddNoise(&img);
   *gray = ToMat(img);
   return true;
 }

@@ -210,15 +210,18 @@ GrayImage SimCamera::Render(const Scene& scene) const {
   if (scene.paper && !scene.lines.empty()) {
     ink.assign(img.pixels.size(), 0.0f);
     const NormalCdf& phi = Phi();
+    std::vector<Point2> projected;
     for (const InkLine& line : scene.lines) {
+      if (line.empty()) continue;
+      projected.clear();
+      for (const Point2& p : line) projected.push_back(Project(p));
+      // The beam's width in pixels, from the local scale at the line's start.
+      const Point2 p2 = Project({line[0].x + 0.01, line[0].y});
+      const double px_per_mm = std::hypot(p2.x - projected[0].x, p2.y - projected[0].y) / 0.01;
+      const double half_w = scene.beam_width * px_per_mm / 2;
       const size_t segments = line.size() == 1 ? 1 : line.size() - 1;
-      for (size_t k = 0; k < segments && !line.empty(); ++k) {
-        const Point2 a = line[k], b = line[std::min(k + 1, line.size() - 1)];
-        const Point2 pa = Project(a), pb = Project(b);
-        const Point2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        const Point2 pm = Project(mid), pm2 = Project({mid.x + 0.01, mid.y});
-        const double px_per_mm = std::hypot(pm2.x - pm.x, pm2.y - pm.y) / 0.01;
-        const double half_w = scene.beam_width * px_per_mm / 2;
+      for (size_t k = 0; k < segments; ++k) {
+        const Point2 pa = projected[k], pb = projected[std::min(k + 1, line.size() - 1)];
         double ux = pb.x - pa.x, uy = pb.y - pa.y;
         const double len = std::hypot(ux, uy);
         if (len > 1e-12) {
@@ -228,7 +231,7 @@ GrayImage SimCamera::Render(const Scene& scene) const {
           ux = 1;
           uy = 0;
         }
-        const double reach = half_w + 4.5 * sigma_px;
+        const double reach = half_w + 3.5 * sigma_px;
         const int x0 = std::max(0, static_cast<int>(std::floor(std::min(pa.x, pb.x) - reach)));
         const int x1 =
             std::min(img.width - 1, static_cast<int>(std::ceil(std::max(pa.x, pb.x) + reach)));
