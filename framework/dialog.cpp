@@ -373,5 +373,8 @@ void CDialogEx::SetBackgroundColor(COLORREF color, BOOL repaint) {
   if (repaint) Invalidate();
 }
 
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+IMPLEMENT_DYNAMIC(CDialogEx, CDialog)
+
 BEGIN_MESSAGE_MAP(CDialogEx, CDialog)
 END_MESSAGE_MAP()

@@ -17,6 +17,8 @@
 class CDataExchange;
 
 class ORV_FRAMEWORK_API CDialog : public CWnd {
+  DECLARE_DYNAMIC(CDialog)
+
  public:
   explicit CDialog(UINT template_id, CWnd* parent = nullptr);
   ~CDialog() override;
@@ -70,6 +72,8 @@ class ORV_FRAMEWORK_API CDialog : public CWnd {
 };
 
 class ORV_FRAMEWORK_API CDialogEx : public CDialog {
+  DECLARE_DYNAMIC(CDialogEx)
+
  public:
   using CDialog::CDialog;
   void SetBackgroundColor(COLORREF color, BOOL repaint = TRUE);

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "framework/dialog.h"
 #include "framework/resources.h"
 #include "platform/text_codec.h"
+#include "resources/module_resources.h"
 
 namespace orv::ui {
 namespace {
@@ -115,8 +118,8 @@ TEST(ResourceChainTest, DirectoryResourcesFindTemplatesAndImagesById) {
   EXPECT_EQ(set.DialogIds(), std::vector<int>{108});
   EXPECT_TRUE(set.DialogText(108));
   EXPECT_FALSE(set.DialogText(109));
-  EXPECT_EQ(set.ImagePath(103), (root / "images" / "103.png").wstring());
-  EXPECT_EQ(set.ImagePath(104), L"");
+  EXPECT_EQ(set.ImageData(103), "png");
+  EXPECT_FALSE(set.ImageData(104));
   fs::remove_all(root);
 }
 
@@ -129,7 +132,7 @@ namespace {
 // The module's own templates: each parses, and a dialog made from it has every control of the
 // template, inside its client area unless marked as reaching past the edge.
 TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
-  auto set = std::make_shared<DirectoryResources>("module", FromUtf8(ORV_RESOURCE_DIR));
+  auto set = orv::module_resources::MakeSet("module");
   ResourceChain::Instance().Register(set);
   std::vector<int> ids = set->DialogIds();
   EXPECT_EQ(ids, (std::vector<int>{102, 108, 18004, 18006, 18008, 18033}));
@@ -154,6 +157,37 @@ TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
     dlg.DestroyWindow();
   }
   ResourceChain::Instance().Unregister(set.get());
+}
+
+// What the build compiled into the module is, byte for byte, the resource files, and every image
+// of the manifest is found through the chain.
+TEST(ModuleTemplatesTest, CompiledResourcesAreTheResourceFiles) {
+  const std::filesystem::path root = ORV_RESOURCE_DIR;
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto set = orv::module_resources::MakeSet("module");
+  DirectoryResources files("files", root.wstring());
+  EXPECT_EQ(set->DialogIds(), files.DialogIds());
+  for (int id : files.DialogIds()) EXPECT_EQ(set->DialogText(id), files.DialogText(id)) << id;
+  std::ifstream manifest(root / "images" / "manifest.txt");
+  std::string kind;
+  int id = 0, width = 0, height = 0, images = 0;
+  ResourceChain::Instance().Register(set);
+  for (std::string line; std::getline(manifest, line);) {
+    std::istringstream fields(line);
+    if (line.empty() || line[0] == '#' || !(fields >> kind >> id >> width >> height)) continue;
+    ++images;
+    const std::string png = read(root / "images" / (std::to_string(id) + ".png"));
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << id;
+    EXPECT_EQ(set->ImageData(id), png) << id;
+    EXPECT_EQ(ResourceChain::Instance().FindImage(id), png) << id;
+  }
+  ResourceChain::Instance().Unregister(set.get());
+  EXPECT_GT(images, 0);
+  EXPECT_FALSE(set->ImageData(1));
+  EXPECT_EQ(ResourceChain::Instance().FindImage(103), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 
@@ -359,6 +360,66 @@ TEST_P(DialogTest, FileDialogsTakeTheOperatorsChoice) {
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("only existing files"), std::string::npos);
   fs::remove(existing);
+}
+
+const char* kClampDialog =
+    "DIALOG 9400 \"clamp\" 200 80\n"
+    "STYLE modal caption sysmenu\n"
+    "CONTROL edit 1019 \"50\" 10 10 40 14 tabstop\n"
+    "CONTROL button 1000 \"mark\" 60 10 40 14 tabstop\n"
+    "CONTROL checkbox 1001 \"grid\" 110 10 40 14 auto tabstop\n"
+    "CONTROL button 2 \"关闭\" 150 60 40 14 tabstop\n";
+
+// An edit that refuses a value above 100 when it loses the focus, with a message box, and
+// clamps it, as the verification dialog's area edit does.
+class ClampDlg : public CDialogEx {
+ public:
+  ClampDlg() : CDialogEx(9400) {}
+  std::vector<std::string> events;
+  void OnKill() {
+    CString text;
+    GetDlgItemText(1019, text);
+    if (std::wcstol(text.str().c_str(), nullptr, 10) <= 100) return;
+    AfxMessageBox(L"at most 100");
+    SetDlgItemText(1019, L"100");
+  }
+  void OnMark() { events.push_back("mark"); }
+  void OnGrid() { events.push_back("grid " + std::to_string(IsDlgButtonChecked(1001))); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ClampDlg, CDialogEx)
+ON_EN_KILLFOCUS(1019, &ClampDlg::OnKill)
+ON_BN_CLICKED(1000, &ClampDlg::OnMark)
+ON_BN_CLICKED(1001, &ClampDlg::OnGrid)
+END_MESSAGE_MAP()
+
+// A box raised while a click moves the focus takes the mouse: that click never arrives (a push
+// button runs nothing, a check box keeps its mark); the next click, with a value the edit
+// accepts, does.
+TEST_P(DialogTest, ABoxRaisedByTheFocusChangeOfAClickCancelsThatClick) {
+  AddDialog(9400, kClampDialog);
+  for (int id : {1000, 1001}) {
+    SCOPED_TRACE(id);
+    ClampDlg dlg;
+    const std::string clicked = id == 1000 ? "mark" : "grid 1";
+    op_.Type(1019, L"130")
+        .AnswerMessageBox(IDOK, L"at most 100")
+        .Click(id)
+        .Do([&] {
+          EXPECT_TRUE(dlg.events.empty());
+          EXPECT_EQ(dlg.IsDlgButtonChecked(1001), 0u);
+          CString text;
+          dlg.GetDlgItemText(1019, text);
+          EXPECT_EQ(text, L"100");
+        })
+        .Focus(1019)
+        .Click(id)
+        .Do([&] { EXPECT_EQ(dlg.events, std::vector<std::string>{clicked}); })
+        .Click(IDCANCEL);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(op_.MessageBoxes().size(), 1u);
+    op_.ClearRecords();
+  }
 }
 
 TEST_P(DialogTest, MissingTemplateFailsDoModal) {

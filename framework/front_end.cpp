@@ -48,8 +48,7 @@ void FrontEnd::InputFocus(WindowState* control) {
 }
 
 void FrontEnd::InputClick(WindowState* control) {
-  OperatorSetFocus(control);
-  OperatorClick(control);
+  OperatorClickWithFocus(control);
 }
 
 void FrontEnd::InputType(WindowState* edit, const std::wstring& text) {

@@ -91,6 +91,18 @@ void OperatorClick(WindowState* control) {
   PostCommand(control, BN_CLICKED);
 }
 
+void OperatorClickWithFocus(WindowState* control) {
+  if (!control || !control->queue) return;
+  if (!control->queue->IsOwnerThread()) {
+    control->queue->Post(control, kMsgClick, 0, 0);
+    return;
+  }
+  const uint64_t boxes = MessageBoxesShownOnThisThread();
+  OperatorSetFocus(control);
+  if (MessageBoxesShownOnThisThread() != boxes) return;
+  if (IsLiveWindow(control)) OperatorClick(control);
+}
+
 void OperatorType(WindowState* control, const std::wstring& text) {
   if (!control) return;
   ChangeState(control, [&](WindowState& s) {

@@ -120,6 +120,11 @@ class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
 // operator and by the Qt front end.
 ORV_FRAMEWORK_API void OperatorSetFocus(WindowState* control);
 ORV_FRAMEWORK_API void OperatorClick(WindowState* control);
+// A mouse click on a control: the focus moves to it, then it is clicked, on the control's thread
+// (posted there from another thread). A message box shown while the focus moves (an edit's
+// EN_KILLFOCUS handler refusing its value) takes the mouse, as on the system the dialogs come
+// from: the click never arrives.
+ORV_FRAMEWORK_API void OperatorClickWithFocus(WindowState* control);
 ORV_FRAMEWORK_API void OperatorType(WindowState* control, const std::wstring& text);
 ORV_FRAMEWORK_API void OperatorSelect(WindowState* control, int index);
 ORV_FRAMEWORK_API void OperatorKey(WindowState* target, UINT virtual_key);

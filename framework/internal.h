@@ -1,6 +1,7 @@
 // Framework internals shared by its source files; not for dialog code.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,10 @@ struct DataExchangeFailed {};
 
 // Private messages.
 constexpr UINT kMsgSetFocus = 0x03F0;  // focus into the window, on its own thread
+constexpr UINT kMsgClick = 0x03F1;     // an operator's click on the control, on its own thread
+
+// Message boxes shown so far on the calling thread (for the click rule of OperatorClickWithFocus).
+ORV_FRAMEWORK_API uint64_t MessageBoxesShownOnThisThread();
 
 // Changes a window's state under its lock; notifies the front end when change() returned true.
 ORV_FRAMEWORK_API void ChangeState(WindowState* w, const std::function<bool(WindowState&)>& change);

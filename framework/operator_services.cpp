@@ -1,10 +1,13 @@
 // Message boxes and file dialogs through the front end.
 #include "framework/operator_services.h"
 
+#include "framework/internal.h"
 #include "framework/message_queue.h"
 #include "framework/window_state.h"
 
 namespace {
+
+thread_local uint64_t t_boxes_shown = 0;
 
 int OwnerDialogId(HWND owner) {
   if (!owner) return 0;
@@ -21,7 +24,12 @@ int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
   request.type = type;
   request.owner = owner;
   request.owner_dialog = OwnerDialogId(owner);
+  ++t_boxes_shown;
   return orv::ui::CurrentFrontEnd().ShowMessageBox(request);
+}
+
+uint64_t orv::ui::MessageBoxesShownOnThisThread() {
+  return t_boxes_shown;
 }
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT help_id) {

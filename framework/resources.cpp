@@ -20,9 +20,11 @@ std::optional<std::string> DirectoryResources::DialogText(int id) const {
   return bytes;
 }
 
-std::wstring DirectoryResources::ImagePath(int id) const {
+std::optional<std::string> DirectoryResources::ImageData(int id) const {
+  std::string bytes;
   std::wstring path = JoinPath(JoinPath(root_, L"images"), std::to_wstring(id) + L".png");
-  return Fs().FileExists(path) ? path : std::wstring();
+  if (!Fs().FileExists(path) || !Fs().ReadFile(path, &bytes)) return std::nullopt;
+  return bytes;
 }
 
 std::vector<int> DirectoryResources::DialogIds() const {
@@ -37,14 +39,44 @@ std::vector<int> DirectoryResources::DialogIds() const {
   return ids;
 }
 
+namespace {
+
+std::optional<std::string> BlobById(std::span<const ResourceBlob> blobs, int id) {
+  for (const ResourceBlob& b : blobs) {
+    if (b.id == id) return std::string(reinterpret_cast<const char*>(b.data), b.size);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+EmbeddedResources::EmbeddedResources(std::string name, std::span<const ResourceBlob> dialogs,
+                                     std::span<const ResourceBlob> images)
+    : name_(std::move(name)), dialogs_(dialogs), images_(images) {}
+
+std::optional<std::string> EmbeddedResources::DialogText(int id) const {
+  return BlobById(dialogs_, id);
+}
+
+std::optional<std::string> EmbeddedResources::ImageData(int id) const {
+  return BlobById(images_, id);
+}
+
+std::vector<int> EmbeddedResources::DialogIds() const {
+  std::vector<int> ids;
+  for (const ResourceBlob& b : dialogs_) ids.push_back(b.id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
 void MemoryResources::AddDialog(int id, std::string text) {
   std::lock_guard<std::mutex> lock(mu_);
   dialogs_.emplace_back(id, std::move(text));
 }
 
-void MemoryResources::AddImage(int id, std::wstring png_path) {
+void MemoryResources::AddImage(int id, std::string png) {
   std::lock_guard<std::mutex> lock(mu_);
-  images_.emplace_back(id, std::move(png_path));
+  images_.emplace_back(id, std::move(png));
 }
 
 std::optional<std::string> MemoryResources::DialogText(int id) const {
@@ -55,12 +87,12 @@ std::optional<std::string> MemoryResources::DialogText(int id) const {
   return std::nullopt;
 }
 
-std::wstring MemoryResources::ImagePath(int id) const {
+std::optional<std::string> MemoryResources::ImageData(int id) const {
   std::lock_guard<std::mutex> lock(mu_);
   for (const auto& i : images_) {
     if (i.first == id) return i.second;
   }
-  return std::wstring();
+  return std::nullopt;
 }
 
 std::vector<int> MemoryResources::DialogIds() const {
@@ -136,7 +168,7 @@ std::optional<DialogTemplate> ResourceChain::FindDialog(int id, std::string* err
   return std::nullopt;
 }
 
-std::wstring ResourceChain::FindImage(int id) const {
+std::string ResourceChain::FindImage(int id) const {
   std::vector<ResourceSet*> order;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -144,10 +176,10 @@ std::wstring ResourceChain::FindImage(int id) const {
     for (const auto& s : sets_) order.push_back(s.get());
   }
   for (ResourceSet* set : order) {
-    std::wstring path = set->ImagePath(id);
-    if (!path.empty()) return path;
+    std::optional<std::string> png = set->ImageData(id);
+    if (png && !png->empty()) return *png;
   }
-  return std::wstring();
+  return std::string();
 }
 
 }  // namespace orv::ui

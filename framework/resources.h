@@ -5,9 +5,11 @@
 // Thread-safe: registration and lookups may come from any thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,8 @@ class ORV_FRAMEWORK_API ResourceSet {
   virtual std::string Name() const = 0;
   // The template text of a dialog, or nothing when this set has no such dialog.
   virtual std::optional<std::string> DialogText(int id) const = 0;
-  // The path of the PNG file of a bitmap or icon, or empty when this set has no such image.
-  virtual std::wstring ImagePath(int id) const = 0;
+  // The PNG bytes of a bitmap or icon, or nothing when this set has no such image.
+  virtual std::optional<std::string> ImageData(int id) const = 0;
   // Every dialog id this set holds, ascending.
   virtual std::vector<int> DialogIds() const = 0;
 };
@@ -37,7 +39,7 @@ class ORV_FRAMEWORK_API DirectoryResources : public ResourceSet {
   DirectoryResources(std::string name, std::wstring root);
   std::string Name() const override { return name_; }
   std::optional<std::string> DialogText(int id) const override;
-  std::wstring ImagePath(int id) const override;
+  std::optional<std::string> ImageData(int id) const override;
   std::vector<int> DialogIds() const override;
 
  private:
@@ -45,22 +47,46 @@ class ORV_FRAMEWORK_API DirectoryResources : public ResourceSet {
   std::wstring root_;
 };
 
+// One resource compiled into a library: its id and its bytes (a template's text, a PNG file).
+struct ResourceBlob {
+  int id;
+  const unsigned char* data;
+  std::size_t size;
+};
+
+// Resources compiled into a library (generated from resources/ at build time); the blobs are
+// static data of that library and are not copied.
+class ORV_FRAMEWORK_API EmbeddedResources : public ResourceSet {
+ public:
+  EmbeddedResources(std::string name, std::span<const ResourceBlob> dialogs,
+                    std::span<const ResourceBlob> images);
+  std::string Name() const override { return name_; }
+  std::optional<std::string> DialogText(int id) const override;
+  std::optional<std::string> ImageData(int id) const override;
+  std::vector<int> DialogIds() const override;
+
+ private:
+  std::string name_;
+  std::span<const ResourceBlob> dialogs_;
+  std::span<const ResourceBlob> images_;
+};
+
 // Resources held in memory, for tests and generated dialogs.
 class ORV_FRAMEWORK_API MemoryResources : public ResourceSet {
  public:
   explicit MemoryResources(std::string name) : name_(std::move(name)) {}
   void AddDialog(int id, std::string text);
-  void AddImage(int id, std::wstring png_path);
+  void AddImage(int id, std::string png);
   std::string Name() const override { return name_; }
   std::optional<std::string> DialogText(int id) const override;
-  std::wstring ImagePath(int id) const override;
+  std::optional<std::string> ImageData(int id) const override;
   std::vector<int> DialogIds() const override;
 
  private:
   std::string name_;
   mutable std::mutex mu_;
   std::vector<std::pair<int, std::string>> dialogs_;
-  std::vector<std::pair<int, std::wstring>> images_;
+  std::vector<std::pair<int, std::string>> images_;
 };
 
 class ORV_FRAMEWORK_API ResourceChain {
@@ -74,7 +100,7 @@ class ORV_FRAMEWORK_API ResourceChain {
   // The parsed template of a dialog; nothing when no set has it. A template that does not parse
   // is reported in error ("<set>: dialogs/<id>.dlg line N: ...") and is not returned.
   std::optional<DialogTemplate> FindDialog(int id, std::string* error = nullptr) const;
-  std::wstring FindImage(int id) const;  // empty when no set has it
+  std::string FindImage(int id) const;  // the PNG bytes; empty when no set has the image
   std::vector<std::shared_ptr<ResourceSet>> Sets() const;
 
   // The set searched before the chain (AfxSetResourceHandle); nullptr for none.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "framework/front_end.h"
+#include "framework/headless.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"
 #include "framework/operator_services.h"
@@ -137,6 +138,27 @@ BOOL CBitmap::DeleteObject() {
 // ---- CWnd ----
 
 CWnd::CWnd() = default;
+
+CRuntimeClass CWnd::classCWnd = {"CWnd", sizeof(CWnd), 0xFFFF, nullptr};
+
+CRuntimeClass* CWnd::GetThisClass() {
+  return &classCWnd;
+}
+
+CRuntimeClass* CWnd::GetRuntimeClass() const {
+  return &classCWnd;
+}
+
+BOOL CWnd::IsKindOf(const CRuntimeClass* pClass) const {
+  return GetRuntimeClass()->IsDerivedFrom(pClass);
+}
+
+BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
+  for (const CRuntimeClass* c = this; c != nullptr; c = c->m_pBaseClass) {
+    if (c == base) return TRUE;
+  }
+  return FALSE;
+}
 
 CWnd::~CWnd() {
   Detach();
@@ -529,6 +551,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case orv::ui::kMsgSetFocus:
       SetFocus();
+      return 0;
+    case orv::ui::kMsgClick:
+      orv::ui::OperatorClickWithFocus(Live());
       return 0;
     default:
       return 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/framework_api.h"
+#include "framework/runtime_class.h"
 #include "framework/win_types.h"
 #include "framework/window_state.h"
 
@@ -147,6 +148,11 @@ ORV_FRAMEWORK_API UINT ImageResourceId(const void* handle);
 class ORV_FRAMEWORK_API CWnd {
  public:
   CWnd();
+  // Run-time class information (framework/runtime_class.h); CWnd is the root of the chain.
+  static CRuntimeClass classCWnd;
+  static CRuntimeClass* GetThisClass();
+  virtual CRuntimeClass* GetRuntimeClass() const;
+  BOOL IsKindOf(const CRuntimeClass* pClass) const;
   virtual ~CWnd();
   CWnd(const CWnd&) = delete;
   CWnd& operator=(const CWnd&) = delete;

@@ -81,6 +81,8 @@ std::wstring CLang::ChosenLanguage() {
 }
 
 std::wstring CLang::LanguageFolder() {
-  // Our libraries share one folder (see orv::ModuleFolder); the tables sit in lang/ below it.
-  return orv::FolderOfAddress(reinterpret_cast<const void*>(&CLang::Instance)) + L"lang/";
+  // lang/ beside this library in a build tree, share/orvcali/lang/ when installed.
+  const std::wstring library =
+      orv::FolderOfAddress(reinterpret_cast<const void*>(&CLang::Instance));
+  return orv::InstalledFile(library, L"lang") + L"/";
 }

@@ -4,12 +4,16 @@
 
 #include "calibration/orvcali_api.h"
 #include "module/resource_hooks.h"
+#include "platform/paths.h"
 
 namespace {
 
 std::atomic<bool> g_attached{false};
 
 __attribute__((constructor)) void OnModuleLoad() {
+  // The engine, config/, Log/ and the resources are found from this library's own folder, which
+  // need not be that of the platform library.
+  orv::SetModuleLibrary(reinterpret_cast<const void*>(&OnModuleLoad));
   g_attached = OrvCaliAttachResources == nullptr || OrvCaliAttachResources();
 }
 

@@ -21,6 +21,40 @@ TEST(ModuleTest, ExportsItsInterfaceOnly) {
   dlclose(self);
 }
 
+// The manual correction dialog as the host links it: constructor, destructor, the overridden
+// members, the message map, the run-time class information and the public handlers.
+TEST(ModuleTest, ExportsTheManualDialog) {
+  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(self, nullptr);
+  const char* names[] = {
+      "_ZN10CDlgCalManC1E9tagLmcParP12CBaseMarkMgr9tagPenParP4CWnd",
+      "_ZN10CDlgCalManD1Ev",
+      "_ZN10CDlgCalMan14DoDataExchangeEP13CDataExchange",
+      "_ZN10CDlgCalMan12OnInitDialogEv",
+      "_ZNK10CDlgCalMan13GetMessageMapEv",
+      "_ZN10CDlgCalMan15classCDlgCalManE",
+      "_ZNK10CDlgCalMan15GetRuntimeClassEv",
+      "_ZN10CDlgCalMan12GetThisClassEv",
+      "_ZN10CDlgCalMan7GetDataEv",
+      "_ZN10CDlgCalMan12LoadCaliFileE7CString",
+      "_ZN10CDlgCalMan15OnBnClickedLoadEv",
+      "_ZN10CDlgCalMan15OnBnClickedSaveEv",
+      "_ZN10CDlgCalMan17OnBnClickedSaveAsEv",
+      "_ZN10CDlgCalMan20OnBnClickedBtnMarkRxEv",
+      "_ZN10CDlgCalMan20OnBnClickedBtnMarkRyEv",
+      "_ZN10CDlgCalMan21OnBnClickedBtnMarkEdxEv",
+      "_ZN10CDlgCalMan21OnBnClickedBtnMarkEdyEv",
+      "_ZN10CDlgCalMan22OnBnClickedBtnMarkGridEv",
+      "_ZN10CDlgCalMan22OnBnClickedBtnMarkRectEv",
+      "_ZN10CDlgCalMan19OnBnClickedBtnParRxEv",
+      "_ZN10CDlgCalMan19OnBnClickedBtnParRyEv",
+      "_ZN10CDlgCalMan20OnBnClickedBtnScale1Ev",
+      "_ZN10CDlgCalMan20OnBnClickedBtnScale2Ev",
+  };
+  for (const char* name : names) EXPECT_NE(dlsym(self, name), nullptr) << name;
+  dlclose(self);
+}
+
 TEST(ModuleTest, ExportedClassesWorkThroughTheLibrary) {
   CCalAlg alg;  // the engine may or may not lie beside the module; both are fine here
   CCalAlg copy(alg);

@@ -132,6 +132,10 @@ bool FileSystem::FolderExists(const std::wstring& path) {
   return StatOf(path, &st) && S_ISDIR(st.st_mode);
 }
 
+bool FileSystem::FolderWritable(const std::wstring& path) {
+  return FolderExists(path) && ::access(OsPath(path).c_str(), W_OK | X_OK) == 0;
+}
+
 FileStamp FileSystem::Stamp(const std::wstring& path) {
   struct stat st;
   if (!StatOf(path, &st)) return FileStamp{};

@@ -41,6 +41,8 @@ class ORV_PLATFORM_API FileSystem {
   virtual ~FileSystem();
   virtual bool FileExists(const std::wstring& path);  // a regular file
   virtual bool FolderExists(const std::wstring& path);
+  // A folder this process may create files in (an existing folder, writable and searchable).
+  virtual bool FolderWritable(const std::wstring& path);
   virtual FileStamp Stamp(const std::wstring& path);
   virtual bool ReadFile(const std::wstring& path, std::string* bytes);
   // Writes the whole file through a temporary file in the same folder that is flushed and renamed

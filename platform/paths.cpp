@@ -15,6 +15,7 @@ namespace {
 
 std::mutex g_mu;
 std::wstring g_module_folder_override;
+std::wstring g_module_library_folder;  // of the library given to SetModuleLibrary
 
 std::wstring WithSeparator(std::wstring folder) {
   if (folder.empty() || folder.back() != kPathSep) folder += kPathSep;
@@ -41,12 +42,18 @@ std::wstring FolderOfAddress(const void* address) {
   return ExeFolder();
 }
 
+void SetModuleLibrary(const void* address) {
+  std::wstring folder = FolderOfAddress(address);
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_module_library_folder = std::move(folder);
+}
+
 std::wstring ModuleFolder() {
   {
     std::lock_guard<std::mutex> lock(g_mu);
     if (!g_module_folder_override.empty()) return g_module_folder_override;
+    if (!g_module_library_folder.empty()) return g_module_library_folder;
   }
-  // Every library of ours lands in one folder, so the platform library's own folder serves.
   static const std::wstring folder =
       FolderOfAddress(reinterpret_cast<const void*>(&FolderOfAddress));
   return folder;
@@ -58,9 +65,22 @@ void SetModuleFolderForTesting(const std::wstring& folder) {
 }
 
 std::wstring DataFolder() {
-  const char* home = std::getenv("ORVCALI_HOME");
-  if (home != nullptr && *home != '\0') return WithSeparator(FromUtf8(home));
-  return ModuleFolder();
+  const char* setting = std::getenv("ORVCALI_HOME");
+  if (setting != nullptr && *setting != '\0') return WithSeparator(FromUtf8(setting));
+  const std::wstring module = ModuleFolder();
+  if (Fs().FolderWritable(module)) return module;
+  std::wstring folder;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    folder = WithSeparator(FromUtf8(xdg)) + L"orvcali/";
+  } else if (home != nullptr && home[0] == '/') {
+    folder = WithSeparator(FromUtf8(home)) + L".local/share/orvcali/";
+  } else {
+    return module;  // no home to fall back on: writes fail there and say so
+  }
+  if (!Fs().FolderExists(folder)) Fs().CreateFolderPath(folder);
+  return folder;
 }
 
 std::wstring ExeFolder() {
@@ -69,6 +89,42 @@ std::wstring ExeFolder() {
   if (n <= 0) return std::wstring();
   buf[n] = '\0';
   return WithSeparator(FolderOf(FromUtf8(buf)));
+}
+
+namespace {
+
+bool Exists(const std::wstring& path) {
+  return Fs().FileExists(path) || Fs().FolderExists(path);
+}
+
+}  // namespace
+
+std::wstring InstalledFile(const std::wstring& binary_folder, const std::wstring& relative) {
+  const std::wstring folder = WithSeparator(binary_folder);
+  const std::wstring beside = folder + relative;
+  if (Exists(beside)) return beside;
+  // The share folder as reached from the installed library folder and from the installed
+  // program folder (relative paths fixed when the build is configured).
+  for (const char* up : {ORV_SHARE_FROM_LIBDIR, ORV_SHARE_FROM_BINDIR}) {
+    const std::wstring installed = folder + FromUtf8(up) + L"/" + relative;
+    if (Exists(installed)) return installed;
+  }
+  return beside;
+}
+
+std::wstring HelpDocumentPath(const std::wstring& chm_path) {
+  if (Fs().FileExists(chm_path)) return chm_path;
+  const size_t sep = chm_path.rfind(kPathSep);
+  const size_t dot = chm_path.rfind(L'.');
+  if (sep == std::wstring::npos || dot == std::wstring::npos || dot < sep ||
+      chm_path.compare(dot, std::wstring::npos, L".chm") != 0) {
+    return chm_path;
+  }
+  // <base>/help/<name>.chm: <name>.html under help/ as reached from <base>.
+  const std::wstring help_folder = chm_path.substr(0, sep);
+  const std::wstring name = chm_path.substr(sep + 1, dot - sep - 1) + L".html";
+  const std::wstring html = InstalledFile(FolderOf(help_folder), L"help/" + name);
+  return Fs().FileExists(html) ? html : chm_path;
 }
 
 }  // namespace orv

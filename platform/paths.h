@@ -1,5 +1,13 @@
-// Where things live: the module's folder (its shared library), the data folder (ORVCALI_HOME when
-// set, else the module's folder) and the host executable's folder. Thread-safe.
+// Where things live. The module's folder is the folder of the module's own shared library
+// (libOrvCali.so registers itself when it loads); the data folder is where the module writes
+// config/, Log/ and AutoSave/; read-only program files (language tables, help documents) sit
+// beside our binaries in a build tree and under share/orvcali when installed. Thread-safe.
+//
+// Data folder rule, first that applies:
+//   1. ORVCALI_HOME, when set and not empty;
+//   2. the module's folder, when this process may write there;
+//   3. $XDG_DATA_HOME/orvcali (when XDG_DATA_HOME is an absolute path), else
+//      $HOME/.local/share/orvcali; created when missing.
 #pragma once
 
 #include <string>
@@ -10,12 +18,30 @@ namespace orv {
 
 // Folder, with a trailing separator, of the shared object (or executable) holding address.
 ORV_PLATFORM_API std::wstring FolderOfAddress(const void* address);
-// The module folder the calibration code uses, with a trailing separator. Tests may override it.
+// Makes the shared object holding address the module: ModuleFolder() is its folder from then on.
+// Called by the module library when it loads.
+ORV_PLATFORM_API void SetModuleLibrary(const void* address);
+// The module folder the calibration code uses, with a trailing separator: the test override, else
+// the folder of the library given to SetModuleLibrary, else the folder of this platform library
+// (a program that has the calibration code without the module: our libraries share one folder).
 ORV_PLATFORM_API std::wstring ModuleFolder();
 ORV_PLATFORM_API void SetModuleFolderForTesting(const std::wstring& folder);  // empty: reset
-// ORVCALI_HOME (with a trailing separator) when set, else ModuleFolder().
+// The data folder by the rule above, with a trailing separator.
 ORV_PLATFORM_API std::wstring DataFolder();
 // Folder of /proc/self/exe, with a trailing separator.
 ORV_PLATFORM_API std::wstring ExeFolder();
+
+// A read-only program file or folder by its relative name ("lang", "help/guide.html") as seen
+// from the folder of one of our binaries: <folder>/<relative> when it exists there (a build
+// tree), else the installed share/orvcali/<relative> reached from the installed bin/ or
+// lib/orvcali/ folder when that exists. When neither exists, <folder>/<relative>.
+ORV_PLATFORM_API std::wstring InstalledFile(const std::wstring& binary_folder,
+                                            const std::wstring& relative);
+
+// The help document to open for a help file path the dialogs build
+// (<exe folder>/help/<name>.chm): the path itself when that file exists, else <name>.html by
+// InstalledFile from the executable's folder (build/bin/help/ or share/orvcali/help/). When no
+// form exists, the path as given, so that the caller reports the missing document.
+ORV_PLATFORM_API std::wstring HelpDocumentPath(const std::wstring& chm_path);
 
 }  // namespace orv

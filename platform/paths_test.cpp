@@ -3,11 +3,43 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "platform/files.h"
+#include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
+
 namespace {
 
 int LocalFunction() {
   return 1;
 }
+
+// Sets or clears an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
 
 TEST(Paths, FoldersOfOurBinaries) {
   const std::wstring exe = orv::ExeFolder();
@@ -15,24 +47,94 @@ TEST(Paths, FoldersOfOurBinaries) {
   EXPECT_EQ(exe.front(), L'/');
   EXPECT_EQ(exe.back(), L'/');
   EXPECT_EQ(orv::FolderOfAddress(reinterpret_cast<const void*>(&LocalFunction)), exe);
-  // The build puts the platform library beside the test program.
+  // No module library here: the platform library's folder, which the build puts beside the test.
+  EXPECT_EQ(orv::ModuleFolder(), exe);
+  orv::SetModuleFolderForTesting(L"/tmp/module");
+  EXPECT_EQ(orv::ModuleFolder(), L"/tmp/module/");
+  orv::SetModuleFolderForTesting(L"");
   EXPECT_EQ(orv::ModuleFolder(), exe);
 }
 
-TEST(Paths, OverridesForTests) {
-  orv::SetModuleFolderForTesting(L"/tmp/module");
-  EXPECT_EQ(orv::ModuleFolder(), L"/tmp/module/");
-  unsetenv("ORVCALI_HOME");
-  EXPECT_EQ(orv::DataFolder(), L"/tmp/module/");
-  setenv("ORVCALI_HOME", "", 1);
-  EXPECT_EQ(orv::DataFolder(), L"/tmp/module/");
-  setenv("ORVCALI_HOME", "/var/orv/数据", 1);
-  EXPECT_EQ(orv::DataFolder(), L"/var/orv/数据/");
-  setenv("ORVCALI_HOME", "/var/orv/", 1);
-  EXPECT_EQ(orv::DataFolder(), L"/var/orv/");
-  unsetenv("ORVCALI_HOME");
+TEST(Paths, DataFolderRule) {
+  orv::testing::TempFolder module, xdg, home;
+  orv::SetModuleFolderForTesting(module.path());
+  const std::wstring beside = module.path() + L"/";
+  struct Case {
+    const char* orvcali_home;
+    const char* xdg_data_home;
+    bool module_writable;
+    std::wstring want;
+  };
+  const std::string xdg_dir = orv::ToUtf8(xdg.path());
+  const std::string home_dir = orv::ToUtf8(home.path());
+  const Case cases[] = {
+      {nullptr, nullptr, true, beside},
+      {"", xdg_dir.c_str(), true, beside},  // empty is unset
+      {"/var/orv/数据", xdg_dir.c_str(), true, L"/var/orv/数据/"},
+      {"/var/orv/", nullptr, false, L"/var/orv/"},
+      {nullptr, xdg_dir.c_str(), false, xdg.path() + L"/orvcali/"},
+      {nullptr, nullptr, false, home.path() + L"/.local/share/orvcali/"},
+      {nullptr, "relative/xdg", false, home.path() + L"/.local/share/orvcali/"},
+  };
+  ScopedEnv set_home("HOME", home_dir.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(orv::ToUtf8(c.want));
+    ScopedEnv a("ORVCALI_HOME", c.orvcali_home);
+    ScopedEnv b("XDG_DATA_HOME", c.xdg_data_home);
+    orv::testing::FaultyFileSystem fs;
+    fs.ReadOnlyFolders(!c.module_writable);
+    orv::testing::ScopedFileSystem use(&fs);
+    EXPECT_EQ(orv::DataFolder(), c.want);
+    // The fallback folder exists afterwards, so that config/ and Log/ can be made in it.
+    if (!c.module_writable && c.orvcali_home == nullptr) {
+      EXPECT_TRUE(fs.FolderExists(c.want));
+    }
+  }
   orv::SetModuleFolderForTesting(L"");
-  EXPECT_EQ(orv::ModuleFolder(), orv::ExeFolder());
+}
+
+TEST(Paths, InstalledFilesAndHelpDocuments) {
+  // A build tree (files beside the binaries) and an installed prefix (bin/, lib/orvcali/ and
+  // share/orvcali/ as this build installs them).
+  orv::testing::TempFolder build, prefix;
+  const std::wstring bin = build.path() + L"/bin/";
+  orv::Fs().CreateFolderPath(bin + L"lang");
+  orv::Fs().CreateFolderPath(bin + L"help");
+  orv::testing::WriteBytes(bin + L"help/手册 5.2.html", "<html>");
+  const std::wstring installed_bin = prefix.path() + L"/" + orv::FromUtf8(ORV_INSTALL_BINDIR);
+  const std::wstring installed_lib = prefix.path() + L"/" + orv::FromUtf8(ORV_INSTALL_LIBDIR);
+  const std::wstring share = prefix.path() + L"/" + orv::FromUtf8(ORV_INSTALL_DATADIR) + L"/";
+  orv::Fs().CreateFolderPath(installed_bin);
+  orv::Fs().CreateFolderPath(installed_lib);
+  orv::Fs().CreateFolderPath(share + L"lang");
+  orv::Fs().CreateFolderPath(share + L"help");
+  orv::testing::WriteBytes(share + L"help/手册 5.2.html", "<html>");
+  // The same file, whichever way it is reached.
+  auto same = [](const std::wstring& a, const std::wstring& b) {
+    return orv::Fs().Stamp(a).inode != 0 && orv::Fs().Stamp(a).inode == orv::Fs().Stamp(b).inode;
+  };
+
+  EXPECT_EQ(orv::InstalledFile(bin, L"lang"), bin + L"lang");
+  EXPECT_TRUE(same(orv::InstalledFile(installed_lib, L"lang"), share + L"lang"));
+  EXPECT_TRUE(same(orv::InstalledFile(installed_bin + L"/", L"lang"), share + L"lang"));
+  EXPECT_EQ(orv::InstalledFile(bin, L"none"), bin + L"none");
+
+  struct Case {
+    std::wstring asked, want;
+  };
+  const Case cases[] = {
+      {bin + L"help/手册 5.2.chm", bin + L"help/手册 5.2.html"},
+      {bin + L"help/other.chm", bin + L"help/other.chm"},  // missing: the caller says so
+      {bin + L"help/手册 5.2.txt", bin + L"help/手册 5.2.txt"},
+      {L"no-folder.chm", L"no-folder.chm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(orv::HelpDocumentPath(c.asked), c.want);
+  // Installed: the dialogs ask beside bin/, the page is in share/orvcali/help/.
+  EXPECT_TRUE(same(orv::HelpDocumentPath(installed_bin + L"/help/手册 5.2.chm"),
+                   share + L"help/手册 5.2.html"));
+  // A real .chm beside the program is opened as it is.
+  orv::testing::WriteBytes(bin + L"help/手册 5.2.chm", "chm");
+  EXPECT_EQ(orv::HelpDocumentPath(bin + L"help/手册 5.2.chm"), bin + L"help/手册 5.2.chm");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// orvcali-gallery: opens every dialog template of the resources as an empty dialog in the Qt front
-// end and, with --screenshot DIR, writes DIR/<id>.png of each. It checks that every control is
-// drawn inside its dialog's client area (controls marked "overhang" excepted) and exits with 1
-// when one is not, with 2 on bad usage.
+// orvcali-gallery: opens every dialog template of the module as an empty dialog in the Qt front
+// end and, with --screenshot DIR, writes DIR/<id>.png of each. The templates are those compiled
+// into the program, or with --resources those of a folder holding dialogs/ and images/ (a
+// resources/ tree being edited). It checks that every control is drawn inside its dialog's client
+// area (controls marked "overhang" excepted) and exits with 1 when one is not, with 2 on bad usage.
 //
 //   orvcali-gallery --screenshot DIR [--resources FOLDER]
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "framework/qt/qt_front_end.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "resources/module_resources.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shots, folder = ORV_RESOURCE_DIR;
+  std::string shots, folder;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
       shots = argv[++i];
@@ -38,7 +40,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   orv::ui::QtFrontEnd qt;
   orv::ui::ScopedFrontEnd use(&qt);
-  auto set = std::make_shared<orv::ui::DirectoryResources>("module", orv::FromUtf8(folder));
+  std::shared_ptr<orv::ui::ResourceSet> set;
+  if (folder.empty()) {
+    set = orv::module_resources::MakeSet("module");
+    folder = "module";  // names the templates in messages: module/dialogs/<id>.dlg
+  } else {
+    set = std::make_shared<orv::ui::DirectoryResources>("module", orv::FromUtf8(folder));
+  }
   orv::ui::ResourceChain::Instance().Register(set);
   if (!orv::Fs().CreateFolderPath(orv::FromUtf8(shots))) {
     std::fprintf(stderr, "orvcali-gallery: cannot create %s\n", shots.c_str());

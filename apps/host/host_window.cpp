@@ -20,6 +20,7 @@
 #include "apps/host/surface_view.h"
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
+#include "dialogs/manual/dlg_cal_man.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "dialogs/verification/figures.h"
 #include "dialogs/verification/sim_bench.h"
@@ -178,13 +179,14 @@ void HostWindow::BuildMenus() {
     const char* what;
   } const dialogs[] = {
       {"CCD 校准... (CDlgCCDCal)", "the CCD calibration wizard"},
-      {"手工校正... (CDlgCalMan)", "the manual correction dialog"},
   };
   for (const ModuleDialog& d : dialogs) {
     QAction* action = calibration_->addAction(QString::fromUtf8(d.text));
     action->setEnabled(false);
     action->setToolTip(QStringLiteral("%1 is not built yet").arg(d.what));
   }
+  calibration_->addAction(QString::fromUtf8("手工校正... (CDlgCalMan)"), this,
+                          [this] { OpenManual(); });
   calibration_->addSeparator();
   calibration_->addAction(QStringLiteral("X 比例线参数... (CDlgSetRV)"), this,
                           [this] { OpenScaleLines(0); });
@@ -348,6 +350,30 @@ void HostWindow::OpenVerification() {
         dialog.DoModal();
       },
       [this] { BuildCards(); });
+}
+
+void HostWindow::OpenManual() {
+  const tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
+  const tagPenPar pen = pen_;
+  RunDialog(
+      [this, card, pen] {
+        CDlgCalMan dialog(card, &mgr_, pen, nullptr);
+        dialog.DoModal();
+      },
+      [] {});
+}
+
+void HostWindow::RunManualShot(orv::ui::HeadlessOperator* op, const std::wstring& shot,
+                               std::function<void(bool)> done) {
+  auto ok = std::make_shared<bool>(false);
+  const tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
+  RunDialog(
+      [this, op, shot, ok, card] {
+        CDlgCalMan dialog(card, &mgr_, pen_, nullptr);
+        op->Do([&] { *ok = orv::ui::SaveScreenshot(dialog, shot); }).Click(IDCANCEL);
+        dialog.DoModal();
+      },
+      [ok, done] { done(*ok); });
 }
 
 void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,

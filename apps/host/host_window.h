@@ -68,6 +68,13 @@ class HostWindow : public QMainWindow {
 
   // Opens the module's galvo verification dialog on the chosen card, as the host does.
   void OpenVerification();
+  // Opens the module's manual correction dialog with the chosen card and the host's pen.
+  void OpenManual();
+  // Opens the manual correction dialog on the chosen card with op (the scripted operator the Qt
+  // front end was given), writes its screenshot to shot and closes it; done(ok) runs on the GUI
+  // thread.
+  void RunManualShot(orv::ui::HeadlessOperator* op, const std::wstring& shot,
+                     std::function<void(bool)> done);
   // The verification dialog's main road on the first card, played by op (the scripted operator
   // the Qt front end was given): new file in folder, 9 x 9, reset, mark the correction points,
   // measure them, import, save; then writes the dialog's screenshot to shot and closes it.
@@ -98,6 +105,7 @@ class HostWindow : public QMainWindow {
 
   CSimMarkMgr mgr_;
   std::unique_ptr<orv::vision::OpenCvVision> vision_;
+  tagPenPar pen_;  // the pen the host marks with: the manual correction dialog is given it
   HostFrame frame_{this};
   SurfaceView* view_ = nullptr;
   QListWidget* cards_ = nullptr;

@@ -1,11 +1,14 @@
 // orvcali-host: the desktop host of the calibration module on the simulated laser.
 //   orvcali-host [--time-factor F] [--shot OUT.png] [--shot-verification OUT.png]
+//                [--shot-manual OUT.png]
 // --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of
 // the window with the marks and exits (0 on success, 1 when marking or writing failed); bad usage
 // exits with 2.
 // --shot-verification plays the verification dialog's main road in the real window (new file,
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
 // screenshot after the save and exits; its data folder is a temporary one.
+// --shot-manual opens the manual correction dialog on the default card in the real window, writes
+// its screenshot and exits (0 when written).
 #include <stdlib.h>
 
 #include <QApplication>
@@ -28,7 +31,7 @@ namespace {
 int Usage(const char* problem) {
   std::fprintf(stderr,
                "orvcali-host: %s\nusage: orvcali-host [--time-factor F] [--shot OUT.png] "
-               "[--shot-verification OUT.png]\n",
+               "[--shot-verification OUT.png] [--shot-manual OUT.png]\n",
                problem);
   return 2;
 }
@@ -39,11 +42,14 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QString shot;
   QString shot_verification;
+  QString shot_manual;
   double time_factor = 0.0;  // 0: not given
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == "--shot-verification" && i + 1 < args.size()) {
       shot_verification = args[++i];
+    } else if (args[i] == "--shot-manual" && i + 1 < args.size()) {
+      shot_manual = args[++i];
     } else if (args[i] == "--shot" && i + 1 < args.size()) {
       shot = args[++i];
     } else if (args[i] == "--time-factor" && i + 1 < args.size()) {
@@ -68,7 +74,14 @@ int main(int argc, char** argv) {
       script_failed = true;
     });
   }
-  orv::ui::QtFrontEnd front_end(shot_verification.isEmpty() ? nullptr : &op);
+  const bool scripted = !shot_verification.isEmpty() || !shot_manual.isEmpty();
+  if (!shot_manual.isEmpty()) {
+    op.SetFailureHandler([&](const std::string& failure) {
+      std::fprintf(stderr, "orvcali-host: %s\n", failure.c_str());
+      script_failed = true;
+    });
+  }
+  orv::ui::QtFrontEnd front_end(scripted ? &op : nullptr);
   orv::ui::SetFrontEnd(&front_end);
   AfxSetAppName(L"orvcali-host");
   int status = 0;
@@ -96,6 +109,14 @@ int main(int argc, char** argv) {
               if (!ok) std::fprintf(stderr, "orvcali-host: the verification run failed\n");
               app.exit(ok && !script_failed ? 0 : 1);
             });
+      });
+    }
+    if (!shot_manual.isEmpty()) {
+      QTimer::singleShot(0, &window, [&] {
+        window.RunManualShot(&op, shot_manual.toStdWString(), [&](bool ok) {
+          if (!ok) std::fprintf(stderr, "orvcali-host: cannot write %s\n", qPrintable(shot_manual));
+          app.exit(ok && !script_failed ? 0 : 1);
+        });
       });
     }
     status = app.exec();

@@ -165,8 +165,8 @@ void CDlgCalLsm::OnBnClickedCancel() {
 }
 
 void CDlgCalLsm::OnBnClickedHelp() {
-  CString path = orv::ExeFolder();
-  path += L"help/OrvCAD振镜校正使用说明书5.2.chm";
+  // The .chm name beside the program, opened in the form this platform has (HelpDocumentPath).
+  CString path = orv::HelpDocumentPath(orv::ExeFolder() + L"help/OrvCAD振镜校正使用说明书5.2.chm");
   if (orv::Fs().FileExists(path.str())) {
     ExeAttachPrag(path);
   } else {

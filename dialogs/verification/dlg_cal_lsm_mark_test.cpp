@@ -1,7 +1,19 @@
 // The verification dialog's marking: the control states, the hand-off to the marking manager,
 // the worker, stop and close. Also built with ThreadSanitizer (label tsan).
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
 #include "dialogs/verification/test_support.h"
 #include "framework/window_state.h"
+#include "hostapi/help_opener.h"
+#include "platform/files.h"
+#include "platform/numconv.h"
+#include "platform/paths.h"
+#include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -130,6 +142,51 @@ TEST_F(MarkTest, FiguresCarryTheirControlCodes) {
   EXPECT_EQ(bench.frame.PreparedRuns(), 4);
 }
 
+// Mended: after "保存" with a name from the save dialog the member names the new file, so the
+// maximum figure (which exchanges no data) marks through it rather than uncorrected.
+TEST_F(MarkTest, TheMaximumFigureAfterASaveMarksThroughTheNewFile) {
+  const std::wstring path = bench.Path(L"new.cor");
+  dlg->m_strCalFile = L"";
+  bench.op.Select(IDC_CMB_PNTCOUNT, 0)
+      .AnswerMessageBox(IDYES)
+      .Click(IDC_RESET)
+      .Do([this] {
+        for (int row = 1; row < dlg->m_Grid.GetRowCount(); ++row) {
+          for (int col = 3; col <= 4; ++col) {
+            CString text;
+            text.Format(L"%.4f", orv::wtof(dlg->m_Grid.GetItemText(row, col - 2)) * 1.002 + 0.01);
+            dlg->m_Grid.SetItemText(row, col, text);
+          }
+        }
+      })
+      .ChooseFile(path)
+      .AnswerMessageBox(IDOK, L"保存成功")
+      .Click(IDC_SAVE)
+      .Do([this, path] { EXPECT_EQ(dlg->m_strCalFile, CString(path)); })
+      .Click(IDC_MARK_MAX)
+      .WaitUntil(Idle(), "the run ends")
+      .Do([this, path] { EXPECT_EQ(dlg->m_LmcPar.strCorFile, CString(path)); });
+  Run();
+}
+
+// Mended: the range message raised as the click on "标刻校正点" takes the focus from the area edit
+// takes the mouse; the value is clamped and nothing is marked.
+TEST_F(MarkTest, ARangeMessageOnTheWayToAMarkingButtonCancelsTheRun) {
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1)
+      .Type(IDC_CALIB_SIZE, L"130")
+      .AnswerMessageBox(IDOK, L"100")
+      .Click(IDC_MARK_MCAL)
+      .Do([this] {
+        CString text;
+        dlg->GetDlgItemText(IDC_CALIB_SIZE, text);
+        EXPECT_EQ(text, L"100.0");
+        EXPECT_FALSE(dlg->IsMarking());
+        EXPECT_EQ(bench.mgr.LastRun(), 0);
+        EXPECT_EQ(bench.frame.PreparedRuns(), 0);
+      });
+  Run();
+}
+
 TEST_F(MarkTest, StopEndsARunAndTheWorkerReEnablesTheButtons) {
   bench.mgr.SetTimeFactor(0.01);  // a run that would take minutes
   bench.op.Click(IDC_MARK_MAX)
@@ -203,7 +260,38 @@ TEST_F(MarkTest, AFinishedRunStillGetsOneStopRequestAtClose) {
   EXPECT_TRUE(dlg->m_bUpdateCtl == false);
 }
 
+// The build renders the help documents beside the programs (bin/help/): the button opens the
+// guide's page in the viewer. Without the page, the "no help document" message.
+TEST_F(MarkTest, TheHelpButtonOpensTheGuidePage) {
+  orv::testing::TempFolder dir;
+  const std::wstring viewer = dir.File(L"viewer.sh");
+  orv::testing::WriteBytes(viewer,
+                           "#!/bin/sh\necho \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+  ::chmod(orv::ToUtf8(viewer).c_str(), 0755);
+  orv::SetHelpViewerForTesting(orv::ToUtf8(viewer));
+  bench.op.Click(IDC_CALLSM_HELP);
+  Run();
+  for (int i = 0; i < 500 && !orv::Fs().FileExists(viewer + L".args"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  orv::SetHelpViewerForTesting("");
+  EXPECT_TRUE(bench.op.MessageBoxes().empty());
+  ASSERT_TRUE(orv::Fs().FileExists(viewer + L".args"));
+  EXPECT_EQ(orv::testing::ReadBytes(viewer + L".args"),
+            orv::ToUtf8(orv::ExeFolder()) + "help/OrvCAD振镜校正使用说明书5.2.html\n");
+}
+
+// A file system on which no help document exists.
+class NoHelpFileSystem : public orv::testing::FaultyFileSystem {
+ public:
+  bool FileExists(const std::wstring& path) override {
+    return path.find(L"/help/") == std::wstring::npos && FaultyFileSystem::FileExists(path);
+  }
+};
+
 TEST_F(MarkTest, TheHelpButtonReportsAMissingFile) {
+  NoHelpFileSystem fs;
+  orv::testing::ScopedFileSystem use(&fs);
   bench.op.AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDS_NO_HELPDOC").str())
       .Click(IDC_CALLSM_HELP);
   Run();

@@ -177,6 +177,9 @@ void CDlgCalLsm::OnBnClickedSave() {
     m_pMarkMgr->InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
         .SetString(L"default", L"COR_FILENAME", path);
     SetDlgItemText(IDC_CAL_FILE, path);
+    // The member names the file just written, so that a figure marked before the next data
+    // exchange (the maximum figure has none) goes through the new correction.
+    m_strCalFile = path;
   } else {
     AfxMessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"));
   }

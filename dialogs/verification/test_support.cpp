@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text_codec.h"
+#include "resources/module_resources.h"
 
 namespace orvcali_testing {
 
@@ -13,8 +14,7 @@ VerificationBench::VerificationBench(bool with_frame) : with_frame_(with_frame) 
   setenv("ORVCALI_HOME", orv::ToUtf8(folder_.path()).c_str(), 1);
   orv::ProfileFlushCache();
   orv::Fs().CreateFolderPath(folder_.File(L"config"));
-  resources_ =
-      std::make_shared<orv::ui::DirectoryResources>("OrvCali", orv::FromUtf8(ORV_RESOURCE_DIR));
+  resources_ = orv::module_resources::MakeSet("OrvCali");
   orv::ui::ResourceChain::Instance().Register(resources_);
   use_ = std::make_unique<orv::ui::ScopedFrontEnd>(&op);
   op.SetFailureHandler([](const std::string& f) { ADD_FAILURE() << f; });

@@ -83,8 +83,12 @@ class ControlLabel : public QWidget {
     style_ = style;
     if (image_id != image_id_) {
       image_id_ = image_id;
-      std::wstring path = image_id ? ResourceChain::Instance().FindImage(image_id) : L"";
-      pixmap_ = path.empty() ? QPixmap() : QPixmap(Q(path));
+      const std::string png = image_id ? ResourceChain::Instance().FindImage(image_id) : "";
+      pixmap_ = QPixmap();
+      if (!png.empty()) {
+        pixmap_.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                             static_cast<uint>(png.size()), "PNG");
+      }
     }
     if (has_surface && surface.width > 0 && surface.height > 0) {
       surface_ = QImage(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width,
@@ -312,18 +316,16 @@ class QtFrontEnd::Impl : public QObject {
       case WindowKind::kButton: {
         auto* b = new QPushButton(parent);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [s] {
-          OperatorSetFocus(s);
-          OperatorClick(s);
-        });
+        b->setFocusPolicy(Qt::TabFocus);  // a press moves the focus through PressButton
+        connect(b, &QPushButton::clicked, this, [s] { OperatorClickWithFocus(s); });
         w = b;
         break;
       }
       case WindowKind::kCheckBox: {
         auto* b = new QCheckBox(parent);
+        b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QCheckBox::clicked, this, [this, s] {
-          OperatorSetFocus(s);
-          OperatorClick(s);
+          OperatorClickWithFocus(s);
           MarkDirty(s);
         });
         w = b;
@@ -332,9 +334,9 @@ class QtFrontEnd::Impl : public QObject {
       case WindowKind::kRadio: {
         auto* b = new QRadioButton(parent);
         b->setAutoExclusive(false);
+        b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QRadioButton::clicked, this, [this, s] {
-          OperatorSetFocus(s);
-          OperatorClick(s);
+          OperatorClickWithFocus(s);
           MarkDirty(s);
         });
         w = b;
@@ -440,7 +442,14 @@ class QtFrontEnd::Impl : public QObject {
       int closed = std::min<int>(rect.Height(), (14 * s->unit_y + 4) / 8);
       w->setGeometry(rect.left, rect.top, rect.Width(), closed);
     } else if (s->kind == WindowKind::kDialog && !s->parent) {
-      w->resize(rect.Width(), rect.Height());
+      // Only a template with a resizing frame lets the operator change the window's size.
+      if (s->dialog_template && s->dialog_template->resizable) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->resize(rect.Width(), rect.Height());
+      } else {
+        w->setFixedSize(rect.Width(), rect.Height());
+      }
     } else {
       w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     }
@@ -461,6 +470,16 @@ class QtFrontEnd::Impl : public QObject {
         auto* e = static_cast<QLineEdit*>(w);
         if (e->text() != Q(text)) e->setText(Q(text));
         e->setReadOnly(style.readonly);
+        // A read-only or disabled edit is drawn on the dialog's face colour, as the system
+        // draws it.
+        QPalette palette = e->palette();
+        const QColor back = style.readonly || !enabled
+                                ? QApplication::palette().color(QPalette::Window)
+                                : QApplication::palette().color(QPalette::Base);
+        if (palette.color(QPalette::Base) != back) {
+          palette.setColor(QPalette::Base, back);
+          e->setPalette(palette);
+        }
         e->setAlignment(style.right    ? Qt::AlignRight
                         : style.center ? Qt::AlignHCenter
                                        : Qt::AlignLeft);
@@ -471,8 +490,12 @@ class QtFrontEnd::Impl : public QObject {
         b->setText(Q(text));
         b->setDefault(is_default);
         if (image) {
-          std::wstring path = ResourceChain::Instance().FindImage(image);
-          if (!path.empty()) b->setIcon(QIcon(Q(path)));
+          const std::string png = ResourceChain::Instance().FindImage(image);
+          QPixmap pixmap;
+          if (!png.empty() && pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                                                  static_cast<uint>(png.size()), "PNG")) {
+            b->setIcon(QIcon(pixmap));
+          }
         }
         break;
       }
@@ -620,13 +643,28 @@ class QtFrontEnd::Impl : public QObject {
     return nullptr;
   }
 
+  // A mouse press on a button: the widget takes the focus at once (an open cell editor commits
+  // its text before the click), while the model's focus moves with the click itself, so that a
+  // message box raised by that focus change can cancel the click (OperatorClickWithFocus).
+  void PressButton(QAbstractButton* b) {
+    pressing_ = b;
+    b->setFocus(Qt::MouseFocusReason);
+    pressing_ = nullptr;
+  }
+
   void FocusChanged(QWidget* now) {
+    if (now != nullptr && now == pressing_) return;
     WindowState* s = StateOf(now);
     if (!s || s->kind == WindowKind::kDialog || !IsLiveWindow(s)) return;
     if (s->queue && s->queue->Focus() != s) OperatorSetFocus(s);
   }
 
   bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress && obj->isWidgetType()) {
+      auto* b = qobject_cast<QAbstractButton*>(obj);
+      if (b && widgets_.count(b) && b->isEnabled()) PressButton(b);
+      return false;
+    }
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     UINT vk = 0;
@@ -659,6 +697,7 @@ class QtFrontEnd::Impl : public QObject {
   }
 
   HeadlessOperator* script_;
+  QWidget* pressing_ = nullptr;             // GUI thread only
   std::map<WindowState*, Record> records_;  // GUI thread only
   std::map<QWidget*, WindowState*> widgets_;
   std::mutex dirty_mu_;
@@ -821,7 +860,7 @@ void QtFrontEnd::InputClick(WindowState* control) {
       return;
     }
     // A mouse click: the press takes the focus (an open cell editor commits), the release clicks.
-    b->setFocus(Qt::MouseFocusReason);
+    impl_->PressButton(b);
     b->click();
   });
 }

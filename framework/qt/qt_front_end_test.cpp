@@ -10,10 +10,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "framework/afx.h"
@@ -65,8 +69,12 @@ class QtTest : public ::testing::Test {
     QImage blue(8, 8, QImage::Format_RGB32);
     blue.fill(QColor(0, 0, 255));
     blue.save(QString::fromStdWString((dir_ / "9601.png").wstring()));
-    resources_->AddImage(9600, (dir_ / "9600.png").wstring());
-    resources_->AddImage(9601, (dir_ / "9601.png").wstring());
+    auto bytes = [](const std::filesystem::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    resources_->AddImage(9600, bytes(dir_ / "9600.png"));
+    resources_->AddImage(9601, bytes(dir_ / "9601.png"));
     ResourceChain::Instance().Register(resources_);
   }
   ~QtTest() override {
@@ -182,6 +190,40 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
   dlg.DoModal();
 }
 
+// Read-only and disabled edits draw on the dialog's face colour, editable ones on the edit colour;
+// only a template with a resizing frame gives a window the operator can resize.
+TEST_F(QtTest, ReadOnlyEditsLookGreyedAndFixedFramesKeepTheirSize) {
+  struct Case {
+    int id;
+    const char* style;
+    bool resizable;
+  } const cases[] = {{9510, "modal caption sysmenu", false},
+                     {9511, "modal caption sysmenu resizable", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    resources_->AddDialog(c.id, "DIALOG " + std::to_string(c.id) + " \"edits\" 120 70\nSTYLE " +
+                                    c.style +
+                                    "\nCONTROL edit 12 \"\" 10 10 60 14 readonly\n"
+                                    "CONTROL edit 13 \"\" 10 30 60 14\n"
+                                    "CONTROL edit 14 \"\" 10 45 60 14 disabled\n"
+                                    "CONTROL button 2 \"关闭\" 80 40 30 14\n");
+    CDialogEx dlg(c.id);
+    op_.Do([&] {
+         qt_->Flush();
+         const QImage read_only = Grab(dlg, 12), editable = Grab(dlg, 13);
+         const QPoint centre(read_only.width() / 2, read_only.height() / 2);
+         EXPECT_EQ(QColor(read_only.pixel(centre)), App().palette().color(QPalette::Window));
+         EXPECT_EQ(QColor(editable.pixel(centre)), App().palette().color(QPalette::Base));
+         EXPECT_EQ(QColor(Grab(dlg, 14).pixel(centre)), App().palette().color(QPalette::Window));
+         QWidget* window = qt_->WidgetOf(dlg.m_hWnd);
+         EXPECT_EQ(window->minimumSize() == window->maximumSize(), !c.resizable);
+         EXPECT_EQ(window->minimumSize() == window->size(), !c.resizable);
+       })
+        .Click(IDCANCEL);
+    dlg.DoModal();
+  }
+}
+
 TEST_F(QtTest, WorkerThreadChangesShowUpWithoutAnExplicitFlush) {
   CDialogEx dlg(9500);
   op_.Do([&] {
@@ -231,6 +273,76 @@ TEST_F(QtTest, QtInputBecomesMessages) {
       });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.clicks, 1);
+}
+
+// Template 9500's edit 12 refuses a value above 100 with a box when it loses the focus; its
+// button 13 counts clicks.
+class ClampDlg : public InputDlg {
+ public:
+  void OnKill() {
+    CString text;
+    GetDlgItemText(12, text);
+    if (text != L"130") return;
+    AfxMessageBox(L"at most 100");
+    SetDlgItemText(12, L"100");
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ClampDlg, InputDlg)
+ON_EN_KILLFOCUS(12, &ClampDlg::OnKill)
+END_MESSAGE_MAP()
+
+void MouseClick(QWidget* w) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+// The mouse on the real button: a box raised by the focus change of its press cancels the click.
+TEST_F(QtTest, AMouseClickIsCancelledByTheBoxOfItsFocusChange) {
+  ClampDlg dlg;
+  op_.Type(12, L"130")
+      .AnswerMessageBox(IDOK, L"at most 100")
+      .Do([&] { MouseClick(W<QPushButton>(dlg, 13)); })
+      .Do([&] { EXPECT_EQ(dlg.clicks, 0); })
+      .Focus(12)
+      .Do([&] { MouseClick(W<QPushButton>(dlg, 13)); })
+      .WaitUntil([&] { return dlg.clicks == 1; }, "the second click handled")
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(op_.MessageBoxes().size(), 1u);
+}
+
+// As the host runs the module's dialogs: the dialog on a thread of its own, the widgets on the
+// GUI thread; the focus change and the click reach the dialog's thread as one step.
+TEST_F(QtTest, AClickOnADialogOfAnotherThreadIsCancelledByTheBoxOfItsFocusChange) {
+  std::atomic<bool> done{false};
+  int clicks_after_box = -1;
+  INT_PTR result = 0;
+  std::thread dialog_thread([&] {
+    ClampDlg dlg;
+    op_.Type(12, L"130")
+        .AnswerMessageBox(IDOK, L"at most 100")
+        .Click(13)
+        .Do([&] { clicks_after_box = dlg.clicks; })
+        .Focus(12)
+        .Click(13)
+        .WaitUntil([&] { return dlg.clicks == 1; }, "the second click handled")
+        .Click(IDCANCEL);
+    result = dlg.DoModal();
+    done = true;
+  });
+  while (!done) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  dialog_thread.join();
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(clicks_after_box, 0);
+  EXPECT_EQ(op_.MessageBoxes().size(), 1u);
 }
 
 // A worker changing the grid while the operator types in a cell: the editor stays open with the

@@ -19,11 +19,17 @@ void FaultyFileSystem::FailRenames(bool on) {
   fail_renames_ = on;
 }
 
+void FaultyFileSystem::ReadOnlyFolders(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  read_only_folders_ = on;
+}
+
 void FaultyFileSystem::Reset() {
   std::lock_guard<std::mutex> lock(mu_);
   fail_next_ = 0;
   bytes_left_ = -1;
   fail_renames_ = false;
+  read_only_folders_ = false;
 }
 
 int FaultyFileSystem::write_calls() const {
@@ -60,6 +66,13 @@ bool FaultyFileSystem::FileExists(const std::wstring& path) {
 }
 bool FaultyFileSystem::FolderExists(const std::wstring& path) {
   return base_->FolderExists(path);
+}
+bool FaultyFileSystem::FolderWritable(const std::wstring& path) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (read_only_folders_) return false;
+  }
+  return base_->FolderWritable(path);
 }
 FileStamp FaultyFileSystem::Stamp(const std::wstring& path) {
   return base_->Stamp(path);

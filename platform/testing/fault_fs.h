@@ -24,6 +24,8 @@ class FaultyFileSystem : public FileSystem {
   void FailWritesAfterBytes(int64_t bytes);
   // Renames fail: whole-file writes and copies fail, their targets untouched.
   void FailRenames(bool on);
+  // Every folder reports that it cannot be written (a read-only installation), whoever runs.
+  void ReadOnlyFolders(bool on);
   void Reset();  // no more faults
 
   int write_calls() const;    // writing calls seen
@@ -31,6 +33,7 @@ class FaultyFileSystem : public FileSystem {
 
   bool FileExists(const std::wstring& path) override;
   bool FolderExists(const std::wstring& path) override;
+  bool FolderWritable(const std::wstring& path) override;
   FileStamp Stamp(const std::wstring& path) override;
   bool ReadFile(const std::wstring& path, std::string* bytes) override;
   bool WriteFileAtomic(const std::wstring& path, const std::string& bytes) override;
@@ -55,6 +58,7 @@ class FaultyFileSystem : public FileSystem {
   int fail_next_ = 0;
   int64_t bytes_left_ = -1;
   bool fail_renames_ = false;
+  bool read_only_folders_ = false;
   int write_calls_ = 0;
   int failed_writes_ = 0;
 };

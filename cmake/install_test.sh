@@ -1,0 +1,84 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and tries it as a user would, with the source and
+# build trees out of reach:
+#   - no installed file names the source or the build tree;
+#   - orvcali demo, orvcali-gallery --screenshot and orvcali-host --shot (and --shot-manual, whose
+#     dialog shows the module's compiled-in icons) run from the prefix with a
+#     clean environment, inside a mount namespace in which both trees are hidden under empty
+#     folders (when the system allows one; otherwise with the path check alone, and it says so);
+#   - a program built against the installed headers with find_package(OrvCali), and one built
+#     with pkg-config, find the module in lib/orvcali and its engine beside it.
+#   install_test.sh SOURCE_DIR BUILD_DIR SANITIZE(ON|OFF) [CMAKE]
+set -eu
+src=$(cd "$1" && pwd -P)
+build=$(cd "$2" && pwd -P)
+sanitize=$3
+cmake=${4:-cmake}
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvcali-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/usr
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
+for f in bin/orvcali bin/orvcali-host bin/orvcali-gallery lib/orvcali/libOrvCali.so \
+         lib/orvcali/libGalvoFit.so share/orvcali/lang/en.lng \
+         "share/orvcali/help/OrvCAD振镜校正使用说明书5.2.html" lib/cmake/OrvCali/OrvCaliConfig.cmake \
+         lib/pkgconfig/orvcali.pc share/applications/orvcali-host.desktop; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+desktop-file-validate "$prefix/share/applications/orvcali-host.desktop" ||
+  fail "the desktop entry does not validate"
+
+# A sanitizer build keeps the source paths of its checks in its binaries (the sanitizers' own
+# diagnostic data, which the prefix map does not reach); such a build is never shipped, so there
+# only the other installed files are checked.
+if [ "$sanitize" = ON ]; then
+  named=$(grep -rlF -e "$src" -e "$build" "$prefix" | grep -v -e '/bin/' -e '\.so$' || true)
+else
+  named=$(grep -rlF -e "$src" -e "$build" "$prefix" || true)
+fi
+[ -z "$named" ] || fail "these installed files name the source or build tree: $named"
+
+# Integrators: find_package and pkg-config, each with a program that loads the engine.
+probe=$src/module/module_folder_probe.cpp
+flags=""
+[ "$sanitize" = ON ] && flags="-fsanitize=address,undefined"
+"$cmake" -S "$src/cmake/install_consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DPROBE_SOURCE="$probe" -DCMAKE_CXX_FLAGS="$flags" >"$work/consumer.log" 2>&1 &&
+  "$cmake" --build "$work/consumer" >>"$work/consumer.log" 2>&1 ||
+  { cat "$work/consumer.log"; fail "find_package(OrvCali) build failed"; }
+PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+export PKG_CONFIG_PATH
+# shellcheck disable=SC2046
+c++ $flags -o "$work/consumer_pc" "$probe" $(pkg-config --cflags --libs orvcali) ||
+  fail "pkg-config build failed"
+
+# The runs, from the prefix with a clean environment; the trees hidden where possible.
+mkdir "$work/home" "$work/out"
+cat "$src/framework/qt/lsan.supp" "$src/apps/host/lsan.supp" >"$work/lsan.supp"
+cat >"$work/runs.sh" <<RUNS
+set -eu
+cd "$work/home"
+[ ! -e "$src/CMakeLists.txt" ] || [ "\${HIDDEN:-no}" = no ] || { echo "source tree still visible" >&2; exit 1; }
+"$work/consumer/consumer" "$prefix/lib/orvcali/"
+"$work/consumer_pc" "$prefix/lib/orvcali/"
+"$prefix/bin/orvcali" demo >"$work/out/demo.txt"
+grep -q "9 x 9 through 9 x 9" "$work/out/demo.txt"
+QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-gallery" --screenshot "$work/out/gallery" >/dev/null
+[ -f "$work/out/gallery/102.png" ] && [ -f "$work/out/gallery/18004.png" ]
+QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --time-factor 20 --shot "$work/out/host.png" 2>/dev/null
+[ -s "$work/out/host.png" ]
+QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --shot-manual "$work/out/manual.png" 2>/dev/null
+[ -s "$work/out/manual.png" ]
+RUNS
+clean_env="env -i HOME=$work/home PATH=/usr/bin:/bin LANG=C.UTF-8 LSAN_OPTIONS=suppressions=$work/lsan.supp"
+hide="mount -t tmpfs orvcali-hidden '$build' && mount -t tmpfs orvcali-hidden '$src'"
+if unshare -m true 2>/dev/null; then
+  unshare -m sh -c "$hide && $clean_env HIDDEN=yes sh '$work/runs.sh'" || fail "a run from the prefix failed"
+elif unshare -rm true 2>/dev/null; then
+  unshare -rm sh -c "$hide && $clean_env HIDDEN=yes sh '$work/runs.sh'" || fail "a run from the prefix failed"
+else
+  echo "install_test: no mount namespace here; the trees stay in place (the path check above holds)"
+  $clean_env sh "$work/runs.sh" || fail "a run from the prefix failed"
+fi
+echo "install_test: installed, ran demo, gallery and host from $prefix"
