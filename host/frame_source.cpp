@@ -167,21 +167,27 @@ bool CaptureFrameSource::Opened() const {
   return impl_->capture.isOpened();
 }
 
-bool CaptureFrameSource::Reopen() {
+bool OpenCapture(cv::VideoCapture* capture, const std::string& spec) {
   try {
-    impl_->capture.release();
-    const bool number = !spec_.empty() && std::all_of(spec_.begin(), spec_.end(), [](char c) {
-      return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
-    if (number) {
-      impl_->capture.open(std::stoi(spec_));
-    } else {
-      impl_->capture.open(spec_);
+    capture->release();
+    const bool number =
+        !spec.empty() && spec.size() < 6 && std::all_of(spec.begin(), spec.end(), [](char c) {
+          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    if (number) return capture->open(std::stoi(spec), cv::CAP_V4L2);
+    if (spec.rfind("/dev/", 0) == 0) return capture->open(spec, cv::CAP_V4L2);
+    if (spec.find('%') != std::string::npos) return capture->open(spec, cv::CAP_IMAGES);
+    for (int api : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {
+      if (capture->open(spec, api)) return true;
     }
   } catch (const cv::Exception&) {
-    impl_->capture.release();
+    capture->release();
   }
-  return impl_->capture.isOpened();
+  return false;
+}
+
+bool CaptureFrameSource::Reopen() {
+  return OpenCapture(&impl_->capture, spec_);
 }
 
 bool CaptureFrameSource::Grab(cv::Mat* gray) {

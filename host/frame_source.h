@@ -12,6 +12,10 @@
 #include <optional>
 #include <string>
 
+namespace cv {
+class VideoCapture;
+}
+
 #include "host/work_surface.h"
 #include "hostapi/orvbase_api.h"
 #include "sim/camera.h"
@@ -94,6 +98,12 @@ class ORVBASE_API CaptureFrameSource : public FrameSource {
   std::string spec_;
   std::unique_ptr<Impl> impl_;
 };
+
+// Opens a cv::VideoCapture on spec with the back ends that fit it, and only those: a number or a
+// /dev/ path through the kernel's video devices, a name with a '%' as a picture pattern, anything
+// else as a video file. (Letting the capture try every back end would wake plug-in systems that
+// have nothing to do with the source.) False when it does not open; never throws.
+ORVBASE_API bool OpenCapture(cv::VideoCapture* capture, const std::string& spec);
 
 // The source the setting names (setting null or empty: the simulation over surface).
 ORVBASE_API std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,

@@ -315,8 +315,8 @@ TEST(CaptureFrameSource, ReadsAVideoFileFrameByFrame) {
   orv::testing::TempFolder folder;
   const std::string path = orv::ToUtf8(folder.File(L"shot.avi"));
   {
-    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 5.0,
-                           cv::Size(320, 240), true);
+    cv::VideoWriter writer(path, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
+                           5.0, cv::Size(320, 240), true);
     ASSERT_TRUE(writer.isOpened());
     for (int i = 0; i < 3; ++i) {
       cv::Mat frame(240, 320, CV_8UC3, cv::Scalar(40 + 60 * i, 40 + 60 * i, 40 + 60 * i));

@@ -20,6 +20,7 @@
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
 #include "host/camera_model.h"
+#include "host/frame_source.h"
 #include "host/opencv_vision.h"
 #include "host/work_surface.h"
 #include "platform/files.h"
@@ -58,11 +59,7 @@ bool ReadPictures(const std::string& name, std::vector<std::pair<std::string, cv
     }
   }
   cv::VideoCapture capture;
-  try {
-    if (!capture.open(name)) return false;
-  } catch (const cv::Exception&) {
-    return false;
-  }
+  if (!orv::vision::OpenCapture(&capture, name)) return false;
   cv::Mat frame;
   int k = 0;
   while (capture.read(frame) && !frame.empty()) {
