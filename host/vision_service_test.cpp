@@ -115,6 +115,7 @@ TEST_F(VisionService, MeasuresMarksInTheBoardsFrame) {
   InstallCalibration();
   const orv::sim::ScanHead head(100.0, 1);
   MarkGrid(9, 40, head);
+  EXPECT_EQ(service_->CompareLibrate(), 0);  // marks are no board
   std::vector<tagPOINTF> points;
   ASSERT_EQ(service_->CalibGalv(81, points, 40, 40), 1) << service_->LastError();
   ASSERT_EQ(points.size(), 81u);
@@ -208,10 +209,14 @@ TEST_F(VisionService, BadInputFailsCleanly) {
       {"no board", [](VisionService&) {}, calib_fails},
       {"half-covered board",
        [](VisionService& t) {
+         t.InstallCalibration();
          t.source_->PlaceBoard();
          t.source_->CoverBoard(orv::sim::RectMm{5, -70, 80, 70});
        },
-       calib_fails},
+       [&](VisionService& t) {
+         EXPECT_EQ(t.service_->CompareLibrate(), -3);  // what shows of it still lies there
+         calib_fails(t);
+       }},
       {"board laid down turned",
        [](VisionService& t) {
          orv::sim::BoardPlacement p;
