@@ -200,6 +200,9 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
       turn += std::atan2(b.y - a.y, b.x - a.x);
     }
     cal.turn_rad = turn / grid.rows;
+    cv::Matx33d r;
+    cv::Rodrigues(rvecs[0], r);
+    cal.tilt_rad = std::acos(std::clamp(std::fabs(r(2, 2)), 0.0, 1.0));
   }
   *out = cal;
   return true;
@@ -212,7 +215,7 @@ std::string SerializeCalibration(const BoardCalibration& cal) {
   fs << "rms_px" << cal.rms_px << "views" << cal.views;
   fs << "has_plane" << static_cast<int>(cal.has_plane) << "plane" << cv::Mat(cal.plane);
   fs << "plane_rms_mm" << cal.plane_rms_mm << "coverage" << cal.coverage << "turn_rad"
-     << cal.turn_rad;
+     << cal.turn_rad << "tilt_rad" << cal.tilt_rad;
   return fs.releaseAndGetString();
 }
 
@@ -237,6 +240,7 @@ bool ParseCalibration(const std::string& text, BoardCalibration* out, std::strin
     fs["plane_rms_mm"] >> cal.plane_rms_mm;
     fs["coverage"] >> cal.coverage;
     fs["turn_rad"] >> cal.turn_rad;
+    fs["tilt_rad"] >> cal.tilt_rad;
     if (cal.image_size.width <= 0 || cal.image_size.height <= 0 || k.rows != 3 || k.cols != 3 ||
         d.total() != 5 || h.rows != 3 || h.cols != 3 || !Finite(k) || !Finite(d) || !Finite(h)) {
       *error = "incomplete or damaged calibration";

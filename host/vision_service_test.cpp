@@ -224,6 +224,17 @@ TEST_F(VisionService, BadInputFailsCleanly) {
          t.source_->PlaceBoardAt(p);
        },
        calib_fails},
+      {"board lifted at one edge",
+       [](VisionService& t) {
+         orv::sim::BoardPlacement p;
+         p.lift = 0.05;
+         t.source_->PlaceBoardAt(p);
+       },
+       [&](VisionService& t) {
+         calib_fails(t);
+         EXPECT_NE(t.service_->LastError().find("flat"), std::string::npos)
+             << t.service_->LastError();
+       }},
       {"spacing that is no number",
        [](VisionService& t) {
          t.source_->PlaceBoard();

@@ -196,6 +196,30 @@ const std::vector<float>& SimCamera::SurfaceMap() const {
   return map_;
 }
 
+Point2 SimCamera::BoardPointSeen(const BoardPlacement& bp, Point2 s) const {
+  if (bp.lift == 0.0) return bp.ToBoard(s);
+  const double c = std::cos(bp.theta), sn = std::sin(bp.theta);
+  const double cl = std::cos(bp.lift), sl = std::sin(bp.lift);
+  const double eu[3] = {c * cl, sn * cl, sl}, ev[3] = {-sn, c, 0.0};
+  const double n[3] = {-sl * c, -sl * sn, cl};
+  const double half = (bp.spec.cols + 1) * bp.spec.spacing / 2 + bp.spec.margin;
+  const double o[3] = {bp.dx, bp.dy, half * sl};  // the centre, raised: the left edge rests
+  const double d[3] = {s.x - centre_[0], s.y - centre_[1], -centre_[2]};
+  double on = 0, dn = 0;
+  for (int i = 0; i < 3; ++i) {
+    on += (o[i] - centre_[i]) * n[i];
+    dn += d[i] * n[i];
+  }
+  const double t = on / dn;
+  double u = 0, v = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double p = centre_[i] + t * d[i] - o[i];
+    u += p * eu[i];
+    v += p * ev[i];
+  }
+  return {u, v};
+}
+
 GrayImage SimCamera::Render(const Scene& scene) const {
   const std::vector<float>& map = SurfaceMap();
   GrayImage img;
@@ -275,7 +299,7 @@ GrayImage SimCamera::Render(const Scene& scene) const {
         if (scene.board) {
           const BoardPlacement& bp = *scene.board;
           const BoardSpec& spec = bp.spec;
-          const Point2 b = bp.ToBoard(s);
+          const Point2 b = BoardPointSeen(bp, s);
           const double sq = spec.spacing;
           const double hx = (spec.cols + 1) * sq / 2, hy = (spec.rows + 1) * sq / 2;
           const double card = BoxWeight(b.x, -hx - spec.margin, hx + spec.margin, sigma) *
