@@ -116,8 +116,23 @@ TEST_F(CameraCli, SimCcdRunsTheCameraRoadWithinItsTargets) {
   const Result r = Run("sim ccd --seed 1 --camera-seed 2 --out " + dir_.string());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("camera calibration: reprojection"), std::string::npos);
-  EXPECT_NE(r.out.find("9 x 9 through 3 x 3"), std::string::npos);
-  EXPECT_NE(r.out.find("picked in the picture and marked"), std::string::npos);
+  // The 9 x 9 row: camera rms and max, then the area's rms and max (um).
+  const size_t row = r.out.find("9 x 9 through 3 x 3");
+  ASSERT_NE(row, std::string::npos) << r.out;
+  double cam_rms = 0, cam_max = 0, area_rms = 0, area_max = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + row, "9 x 9 through 3 x 3 %lf %lf %lf %lf", &cam_rms,
+                        &cam_max, &area_rms, &area_max),
+            4);
+  EXPECT_LE(cam_rms, 5.0);
+  EXPECT_LE(cam_max, 15.0);
+  EXPECT_LE(area_rms, 8.0);
+  EXPECT_LE(area_max, 25.0);
+  const size_t picked = r.out.find("picked in the picture and marked: rms ");
+  ASSERT_NE(picked, std::string::npos);
+  const double picked_rms = std::strtod(r.out.c_str() + picked + 38, nullptr);
+  EXPECT_GT(picked_rms, 0.0);
+  EXPECT_LE(picked_rms, 20.0);
+  EXPECT_GT(area_rms, 0.0);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ccd_3x3.cor"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ccd_9x9.cor"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "vision" / "camera.yml"));

@@ -23,8 +23,7 @@ struct SimCcdOptions {
   double field = 100.0, area = 80.0;
   std::string out;  // folder for the files; empty: a new one in the temporary folder
 };
-// Status 1 also when the result misses its targets (9 x 9 inside the area at most 8 um RMS and
-// 25 um maximum, picked points at most 20 um RMS).
+// Prints the camera's measuring error and each round's result in the board's frame.
 int SimCcd(const SimCcdOptions& options);
 
 // The parser's entries: "camera calibrate ..." and "sim ccd ...".
