@@ -10,6 +10,7 @@
 
 #include "framework/window_state.h"
 #include "host/opencv_vision.h"
+#include "host/sim_mark_mgr.h"
 #include "host/vision_test_scene.h"
 #include "host/work_surface.h"
 #include "platform/files.h"
@@ -182,6 +183,34 @@ TEST_F(VisionService, PictureModesAndLivePicture) {
   EXPECT_TRUE(service_->InitJPG(nullptr));
   EXPECT_TRUE(service_->GetEnableCCD());
   EXPECT_FLOAT_EQ(service_->GetCCDCrossSize(), 4.0f);
+}
+
+TEST_F(VisionService, MeasuresMarksTheMarkingManagerBurnt) {
+  // The marks as the host's marking manager burns them (moving straight in galvo units).
+  CSimMarkMgr mgr;
+  mgr.AddDefaultCards();
+  mgr.SetTimeFactor(1e6);
+  orv::testing::WriteBytes(folder_.File(L"camera.yml"), *calibration_);
+  OpenCvVision vision(std::make_unique<SimFrameSource>(&mgr.Surface(), 1), folder_.path());
+  std::vector<tagPathData> paths;
+  for (const auto& line : vt::CrossFigure(vt::Grid(9, 40), 80, 4)) {
+    std::vector<tagPOINTF> pts;
+    for (Point2 p : line) pts.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+    paths.push_back(Polyline(std::move(pts)));
+  }
+  tagLmcPar card = (*mgr.m_pLmcPars)[0];
+  tagMarkCtlData ctl;
+  wchar_t device[] = L"0";
+  ASSERT_TRUE(mgr.MarkPathsSDK(device, paths, &ctl, card, nullptr));
+  std::vector<tagPOINTF> points;
+  ASSERT_EQ(vision.CalibGalv(81, points, 40, 40), 1) << vision.LastError();
+  const std::vector<Point2> nominal = vt::Grid(9, 40);
+  double sum = 0;
+  for (size_t k = 0; k < nominal.size(); ++k) {
+    const Point2 t = TruthInBoard(mgr.HeadOf(0), nominal[k]);
+    sum += std::pow(points[k].x - t.x, 2) + std::pow(points[k].y - t.y, 2);
+  }
+  EXPECT_LE(1000 * std::sqrt(sum / 81), 5.0);
 }
 
 // Each bad input fails cleanly: a zero or negative answer, never a guessed result.
