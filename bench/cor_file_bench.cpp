@@ -1,13 +1,15 @@
 // Correction file speed on a full record (all seven stacks complete, 6,343 points): loading and
-// reading it through a cached store, writing it through a cached store, and writing it into a new
-// file through the direct mode. Targets: cached read and cached write under 20 ms each, the
-// direct-mode write within 20 times the cached write. Every save is flushed to the disk before it
-// replaces the file, so wall time includes the disk's flush; set TMPDIR to choose the disk.
+// reading it through a cached store, judging it, writing it through a cached store, and writing
+// it into a new file through the direct mode. Targets: cached read and cached write under 20 ms
+// each, the direct-mode write within 20 times the cached write. Every save is flushed to the disk
+// before it replaces the file, so wall time includes the disk's flush; set TMPDIR to choose the
+// disk.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "calibration/cor_file.h"
+#include "calibration/cor_verdict.h"
 #include "calibration/ini_file.h"
 #include "calibration/testing/sample_record.h"
 #include "platform/files.h"
@@ -47,6 +49,18 @@ void BM_CachedRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CachedRead)->Unit(benchmark::kMillisecond);
+
+// The verdict the card loader takes before each marking run: the checked read and the store's
+// load of the whole file, then the stack in use checked point by point.
+void BM_JudgeFullFile(benchmark::State& state) {
+  Files& f = Files::Get();
+  for (auto _ : state) {
+    const CorVerdict v = JudgeCorFile(f.cached);
+    if (!v.Usable()) state.SkipWithError(v.why.c_str());
+    benchmark::DoNotOptimize(v.stack.found);
+  }
+}
+BENCHMARK(BM_JudgeFullFile)->Unit(benchmark::kMillisecond);
 
 void BM_CachedWrite(benchmark::State& state) {
   Files& f = Files::Get();

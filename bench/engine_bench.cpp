@@ -39,6 +39,28 @@ void BM_GetCalibCoefs(benchmark::State& state) {
 }
 BENCHMARK(BM_GetCalibCoefs)->Arg(9)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 
+// The report the dialog and the tool ask for before the fit: the fit of the data as typed and
+// the whole of getCalibCoefs's checks, table included.
+void BM_GalvoFitReport(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Bench bench;
+  GalvoCalRecord measured;
+  MeasureStack(&measured, &bench, n, 80.0);
+  int slot = 0;
+  while (OrderOfSlot(slot) != n) ++slot;
+  std::vector<GalvoFitPoint> points(static_cast<size_t>(n) * n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    GalvoCalRecord rec = measured;
+    rec.Stacks[slot].Points[0].xMeasured += 1e-6 * static_cast<double>(++g_run);
+    GalvoFitSummary summary{};
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(
+        GalvoFitReport(&rec, points.data(), static_cast<int>(points.size()), &summary));
+  }
+}
+BENCHMARK(BM_GalvoFitReport)->Arg(9)->Arg(65)->Unit(benchmark::kMillisecond);
+
 // A file with all seven stacks complete; the stack in use is the 65 x 65 one.
 void BM_InitCalibFullFile(benchmark::State& state) {
   orv::testing::TempFolder dir;
@@ -75,29 +97,49 @@ std::vector<double> Points() {
   return p;
 }
 
+// One record and one reference table for every thread: the threads map through the same
+// prepared correction, as a card's marking threads do.
+GalvoCalRecord* PreparedRecord() {
+  static GalvoCalRecord* rec = [] {
+    Bench bench;
+    auto* r = new GalvoCalRecord;
+    MeasureStack(r, &bench, 17, 80.0);
+    getCalibCoefs(r);
+    return r;
+  }();
+  return rec;
+}
+
+constexpr int kSize = 257;
+
+const std::vector<float>& ReferenceTable() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(kSize * kSize * 2);
+    for (size_t k = 0; k < t.size(); ++k) t[k] = static_cast<float>(std::sin(0.01 * k));
+    return t;
+  }();
+  return table;
+}
+
 void BM_CalibPoint(benchmark::State& state) {
-  Bench bench;
-  GalvoCalRecord rec;
-  MeasureStack(&rec, &bench, 17, 80.0);
-  getCalibCoefs(&rec);
+  GalvoCalRecord* rec = PreparedRecord();
   const std::vector<double> pts = Points();
   double out[2];
   for (auto _ : state) {
     for (size_t k = 0; k < pts.size(); k += 2) {
-      CalibPoint(&rec, pts[k], pts[k + 1], out);
+      CalibPoint(rec, pts[k], pts[k + 1], out);
       benchmark::DoNotOptimize(out);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size() / 2));
 }
-BENCHMARK(BM_CalibPoint);
+BENCHMARK(BM_CalibPoint)->Threads(1)->UseRealTime();
+BENCHMARK(BM_CalibPoint)->ThreadPerCpu()->UseRealTime();  // points/s summed over threads
 
 // The reference: bilinear interpolation of offsets in a 257 x 257 float table, as plain code.
 void BM_BilinearReference(benchmark::State& state) {
-  constexpr int kSize = 257;
   const double field = 100.0, to_index = (kSize - 1) / field, to_galvo = 65535.0 / field;
-  std::vector<float> table(kSize * kSize * 2);
-  for (size_t k = 0; k < table.size(); ++k) table[k] = static_cast<float>(std::sin(0.01 * k));
+  const std::vector<float>& table = ReferenceTable();
   const std::vector<double> pts = Points();
   double out[2];
   for (auto _ : state) {
@@ -118,7 +160,8 @@ void BM_BilinearReference(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pts.size() / 2));
 }
-BENCHMARK(BM_BilinearReference);
+BENCHMARK(BM_BilinearReference)->Threads(1)->UseRealTime();
+BENCHMARK(BM_BilinearReference)->ThreadPerCpu()->UseRealTime();
 
 }  // namespace
 

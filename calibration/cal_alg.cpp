@@ -47,11 +47,13 @@ bool CCalAlg::CalibPoint(tagPOINTF in, tagPOINTF& out) {
   // Looked up at every call: the address is not kept.
   auto fn = reinterpret_cast<CalibPointFn>(orv::GetProcAddress(m_hEngine, "CalibPoint"));
   if (fn == nullptr) return false;
-  double mapped[2] = {0.0, 0.0};
-  if (!fn(&m_CalPar, in.x, in.y, mapped)) return false;
+  // out is the engine's to fill, also when it refuses (it then leaves its uncorrected answer
+  // there); what it does not write keeps the caller's value. The entry takes doubles.
+  double mapped[2] = {out.x, out.y};
+  const bool ok = fn(&m_CalPar, in.x, in.y, mapped);
   out.x = static_cast<float>(mapped[0]);
   out.y = static_cast<float>(mapped[1]);
-  return true;
+  return ok;
 }
 
 bool CCalAlg::saveCalData(CString path, CBaseMarkMgr* mgr) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "calibration/ini_file.h"
 #include "calibration/ini_registry.h"
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
@@ -37,6 +38,28 @@ class CalAlgTest : public testing::Test {
   orv_testing::DataFolder dir;  // the module folder
 };
 
+// The verification dialog's save: the correction file over an existing one, then its name in the
+// configuration, which the marking manager saves when it goes. First in this file, so that the
+// run log starts here, as it does in a fresh host.
+TEST_F(CalAlgTest, ConfigurationNamesTheSavedFileAfterTheManagerGoes) {
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
+  const std::wstring path = dir.Path(L"a.cor");
+  dir.Put(path, "[FileBegin]\r\n[CalCoefs]\r\norder=3\r\n[FileEnd]\r\n");
+  // As a direct-mode store wrote it: without markers, so a store that reads it rewrites it.
+  dir.Put(dir.Path(L"config/KmtCAD.cfg"), "[default]\r\nCOR_FILENAME=/old.cor\r\n");
+  {
+    StoreOnlyMarkMgr mgr;
+    CCalAlg alg;
+    AddPoints(alg, 9);
+    ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
+    mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
+        .SetString(L"default", L"COR_FILENAME", CString(path));
+  }
+  EXPECT_NE(dir.Get(dir.Path(L"config/KmtCAD.cfg")).find("COR_FILENAME=" + orv::ToUtf8(path)),
+            std::string::npos)
+      << dir.Get(dir.Path(L"config/KmtCAD.cfg"));
+}
+
 TEST_F(CalAlgTest, WithoutEngineConstructsAndReportsTheLoadFailure) {
   std::string trace;
   orv::SetDebugSink([&](const std::string& text) { trace += text; });
@@ -56,7 +79,7 @@ TEST_F(CalAlgTest, WithoutEngineConstructsAndReportsTheLoadFailure) {
   EXPECT_FALSE(orv::Fs().FileExists(dir.Path(L"a.cor")));
 }
 
-TEST_F(CalAlgTest, CalibPointAdaptsToTheEngineAndLeavesOutOnRefusal) {
+TEST_F(CalAlgTest, CalibPointHandsOutToTheEngine) {
   PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
   CCalAlg alg;
   tagPOINTF out{};
@@ -64,11 +87,21 @@ TEST_F(CalAlgTest, CalibPointAdaptsToTheEngineAndLeavesOutOnRefusal) {
   EXPECT_FLOAT_EQ(out.x, 32918.0f);
   EXPECT_FLOAT_EQ(out.y, 32568.0f);
 
-  alg.m_CalPar.caltype = 99;  // the fake engine refuses this record
-  out = {5.0f, 6.0f};
-  EXPECT_FALSE(alg.CalibPoint({1.0f, 1.0f}, out));
-  EXPECT_EQ(out.x, 5.0f);
-  EXPECT_EQ(out.y, 6.0f);
+  // A refusal returns false with whatever the engine left in out.
+  struct Case {
+    int caltype;
+    tagPOINTF expected;
+  } const cases[] = {
+      {99, {1010.0f, 1020.0f}},  // refuses with its uncorrected answer in out
+      {98, {5.0f, 6.0f}},        // refuses without writing out
+  };
+  for (const Case& c : cases) {
+    alg.m_CalPar.caltype = c.caltype;
+    out = {5.0f, 6.0f};
+    EXPECT_FALSE(alg.CalibPoint({1.0f, 2.0f}, out)) << c.caltype;
+    EXPECT_EQ(out.x, c.expected.x) << c.caltype;
+    EXPECT_EQ(out.y, c.expected.y) << c.caltype;
+  }
 }
 
 TEST_F(CalAlgTest, EngineWithoutCalibPointReportsFalse) {

@@ -156,47 +156,53 @@ TEST_F(CorFileTest, WriterBoundsAndSectionNames) {
   EXPECT_EQ(store.GetString(L"Cal3", L"Note", L""), CString(L"kept"));
 }
 
-// The writer tells whether the record reached the file; a failure leaves the old file whole.
+// The writer tells whether the record reached the file; a failure leaves the old file whole, also
+// a new or empty one that the record goes to in the direct form.
 TEST_F(CorFileTest, WriterReportsWhetherTheFileWasWritten) {
   const GalvoCalRecord record = orv_testing::SampleRecord({0, 1});
   const std::string old_text = "[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1\r\n[FileEnd]\r\n";
+  enum Before { kCached, kMissing, kEmpty };
+  enum Fault { kNone, kRenames, kFullDisk, kFillsUp };
   const struct {
     const char* name;
-    bool cached;
-    int fault;  // 0 none, 1 renames fail, 2 every write fails
+    Before before;
+    Fault fault;
     bool ok;
   } cases[] = {
-      {"cached", true, 0, true},
-      {"cached, rename fails", true, 1, false},
-      {"cached, disk full", true, 2, false},
-      {"direct", false, 0, true},
-      {"direct, writes fail", false, 2, false},
+      {"cached", kCached, kNone, true},
+      {"cached, rename fails", kCached, kRenames, false},
+      {"cached, disk full", kCached, kFullDisk, false},
+      {"direct", kMissing, kNone, true},
+      {"direct, writes fail", kMissing, kFullDisk, false},
+      {"direct, disk fills up", kMissing, kFillsUp, false},
+      {"direct, rename fails", kMissing, kRenames, false},
+      {"direct over an empty file", kEmpty, kNone, true},
+      {"direct over an empty file, disk fills up", kEmpty, kFillsUp, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::wstring path = folder_.Path(L"w.cor");
-    if (c.cached) {
-      DataFolder::Put(path, old_text);
-    } else {
-      orv::Fs().DeleteFile(path);
-    }
+    orv::Fs().DeleteFile(path);
+    if (c.before == kCached) DataFolder::Put(path, old_text);
+    if (c.before == kEmpty) DataFolder::Put(path, "");
+    const std::string before = DataFolder::Get(path);
     orv::ProfileFlushCache();
     orv::testing::FaultyFileSystem faulty;
     {
       CIniFile store(path, true);
-      if (c.cached) {
+      if (c.before == kCached) {
         ASSERT_EQ(store.Load(), 1);
       }
       orv::testing::ScopedFileSystem scoped(&faulty);
-      if (c.fault == 1) faulty.FailRenames(true);
-      if (c.fault == 2) faulty.FailWritesAfterBytes(0);
+      if (c.fault == kRenames) faulty.FailRenames(true);
+      if (c.fault == kFullDisk) faulty.FailWritesAfterBytes(0);
+      if (c.fault == kFillsUp) faulty.FailWritesAfterBytes(1000);  // a part of the record fits
       EXPECT_EQ(WriteCorFile(store, record), c.ok);
       store.SetReadOnly(true);
     }
-    if (c.cached && !c.ok) {
-      EXPECT_EQ(DataFolder::Get(path), old_text);
-    }
-    if (c.ok) {
+    if (!c.ok) {
+      EXPECT_EQ(DataFolder::Get(path), before);
+    } else {
       CIniFile check(path, true);
       ASSERT_GE(check.Load(), 0);
       GalvoCalRecord read;

@@ -91,6 +91,9 @@ CString CorSectionOfSlot(int slot) {
 
 bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record) {
   const int failed_before = store.FailedDirectWrites();
+  // A direct-mode store (a new or empty file) gets the record in the direct form, key after key,
+  // but the file receives it whole: never a cut record, and of two writers one wins whole.
+  store.BeginWrites();
   const CString coefs = L"CalCoefs";
   SetReal(store, coefs, L"WorkSize", record.WorkSize);
   SetReal(store, coefs, L"ValSize", record.ValSize);
@@ -105,7 +108,8 @@ bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record) {
     }
     WriteStack(store, slot, record.Stacks[slot]);
   }
-  // A cached store reaches the disk with its save; a direct one with each write.
+  store.CommitWrites();
+  // A cached store reaches the disk with its save; a direct one with its writes.
   const bool saved = store.Save();
   return store.IsCached() ? saved : store.FailedDirectWrites() == failed_before;
 }

@@ -31,6 +31,13 @@ inline int32_t OrderOfSlot(int32_t slot) {
 }
 
 inline constexpr int kStackCount = 7;
+
+// The slot whose points per side are order (3 -> 0, 5 -> 1, ..., 25 -> 6); -1 for any other.
+inline int SlotOfOrder(int order) {
+  for (int slot = 0; slot < kStackCount; ++slot)
+    if (OrderOfSlot(slot) == order) return slot;
+  return -1;
+}
 inline constexpr double kHalfPi = 1.5707963267948966;
 
 struct tagStack {

@@ -97,7 +97,26 @@ std::vector<std::wstring> SplitIniText(std::wstring_view text, std::wstring_view
   return std::vector<std::wstring>(views.begin(), views.end());
 }
 
+// What a store keeps beyond the shared layout.
+struct CIniFile::Body {
+  SectionTree sections;
+  std::shared_ptr<orv::Event> lock;  // the reference behind m_hLock
+  bool read_only = false;
+  int failed_writes = 0;  // direct-mode writes that did not reach the file
+  std::function<void(const std::string&)> on_saved;
+  std::unique_ptr<orv::ProfileBatch> batch;  // direct-mode writes gathered since BeginWrites
+};
+
+CIniFile::SectionTree& CIniFile::Sections() {
+  return m_Sections.root->sections;
+}
+
+const CIniFile::SectionTree& CIniFile::Sections() const {
+  return m_Sections.root->sections;
+}
+
 CIniFile::CIniFile(CString name, bool bAbsolute) {
+  m_Sections.root = new Body;
   if (bAbsolute) {
     m_strPath = name;
     return;
@@ -120,7 +139,31 @@ CIniFile::~CIniFile() {
   }
   // The final save still runs under the lock; the handle is closed after it.
   if (!excluded) Save();
-  m_hLock.reset();
+  m_hLock = nullptr;
+  delete m_Sections.root;  // closes the lock handle and frees the map
+}
+
+void CIniFile::SetLock(std::shared_ptr<orv::Event> lock) {
+  m_hLock = lock.get();
+  m_Sections.root->lock = std::move(lock);
+}
+
+void CIniFile::SetReadOnly(bool read_only) {
+  m_Sections.root->read_only = read_only;
+}
+
+void CIniFile::Unload() {
+  Sections().clear();
+  Recount();
+  m_bLoaded = false;
+}
+
+void CIniFile::SetSaveObserver(std::function<void(const std::string& bytes)> observer) {
+  m_Sections.root->on_saved = std::move(observer);
+}
+
+int CIniFile::FailedDirectWrites() const {
+  return m_Sections.root->failed_writes;
 }
 
 void CIniFile::WaitLock() {
@@ -144,8 +187,20 @@ bool CIniFile::ReadText(std::wstring* text) {
 int CIniFile::Load() {
   std::wstring text;
   if (!ReadText(&text) || text.empty()) return -1;
+  return LoadText(text);
+}
 
-  m_Sections.clear();
+std::string CIniFile::SavedFormOf(const std::string& bytes) {
+  CIniFile store(CString(), true);
+  store.SetReadOnly(true);
+  const std::wstring text = orv::FromAnsi(bytes);
+  if (!text.empty()) store.LoadText(text);
+  return orv::ToAnsi(store.BuildText());
+}
+
+int CIniFile::LoadText(const std::wstring& text) {
+  SectionTree& sections = Sections();
+  sections.clear();
   int result = 0;
   std::wstring_view pending_name;
   std::map<std::wstring, IniEntry, std::less<>> pending;
@@ -158,9 +213,9 @@ int CIniFile::Load() {
       it->second = IniEntry{CString(std::wstring(key)), CString(std::wstring(value))};
     }
   };
-  auto commit = [this, &pending_name, &pending]() {
+  auto commit = [&sections, &pending_name, &pending]() {
     // A repeated section keeps its first block; the later one is dropped whole.
-    auto [it, added] = m_Sections.try_emplace(Lower(pending_name));
+    auto [it, added] = sections.try_emplace(Lower(pending_name));
     if (added) it->second = IniSection{CString(std::wstring(pending_name)), std::move(pending)};
     pending.clear();
   };
@@ -188,15 +243,17 @@ int CIniFile::Load() {
     if (parts.size() == 1 && line.find(L'=') != std::wstring_view::npos) add_key(parts[0], L"");
   }
   if (!pending.empty()) commit();
+  Recount();
   m_bLoaded = true;
   return result;
 }
 
 std::wstring CIniFile::BuildText() const {
   std::wstring text;
-  if (m_Sections.empty()) return text;
+  const SectionTree& sections = Sections();
+  if (sections.empty()) return text;
   size_t size = 24;
-  for (const auto& [lower, section] : m_Sections) {
+  for (const auto& [lower, section] : sections) {
     size += section.name.str().size() + 4;
     for (const auto& [lower_key, entry] : section.entries) {
       size += entry.key.str().size() + entry.value.str().size() + 3;
@@ -204,7 +261,7 @@ std::wstring CIniFile::BuildText() const {
   }
   text.reserve(size);
   text += L"[FileBegin]\r\n";
-  for (const auto& [lower, section] : m_Sections) {
+  for (const auto& [lower, section] : sections) {
     if (section.entries.empty()) continue;
     text += L'[';
     text += section.name.str();
@@ -223,16 +280,20 @@ std::wstring CIniFile::BuildText() const {
 bool CIniFile::Save() {
   WaitLock();
   bool ok = false;
-  if (m_bLoaded && !m_bReadOnly) {
-    ok = orv::Fs().WriteFileAtomic(m_strPath.str(), orv::ToAnsi(BuildText()));
+  Body& body = *m_Sections.root;
+  if (m_bLoaded && !body.read_only) {
+    const std::string bytes = orv::ToAnsi(BuildText());
+    ok = orv::Fs().WriteFileAtomic(m_strPath.str(), bytes);
+    if (ok && body.on_saved) body.on_saved(bytes);
   }
   SignalLock();
   return ok;
 }
 
 const IniEntry* CIniFile::Find(const CString& section, const CString& key) const {
-  auto s = m_Sections.find(LowerName(section.str()).view());
-  if (s == m_Sections.end()) return nullptr;
+  const SectionTree& sections = Sections();
+  auto s = sections.find(LowerName(section.str()).view());
+  if (s == sections.end()) return nullptr;
   auto e = s->second.entries.find(LowerName(key.str()).view());
   return e == s->second.entries.end() ? nullptr : &e->second;
 }
@@ -266,17 +327,36 @@ float CIniFile::GetFloat(const CString& section, const CString& key, float def) 
   return static_cast<float>(value);
 }
 
+void CIniFile::BeginWrites() {
+  Body& body = *m_Sections.root;
+  if (!m_bLoaded && !body.batch) body.batch = std::make_unique<orv::ProfileBatch>(m_strPath.str());
+}
+
+bool CIniFile::CommitWrites() {
+  Body& body = *m_Sections.root;
+  if (!body.batch) return true;
+  WaitLock();
+  const bool ok = body.batch->Commit();
+  SignalLock();
+  body.batch.reset();
+  if (!ok) ++body.failed_writes;
+  return ok;
+}
+
 void CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
+  Body& body = *m_Sections.root;
   if (!m_bLoaded) {
-    if (!orv::ProfileWriteString(section.str(), key.str(), value.str(), m_strPath.str())) {
-      ++m_nFailedWrites;
-    }
+    const bool ok = body.batch ? body.batch->WriteString(section.str(), key.str(), value.str())
+                               : orv::ProfileWriteString(section.str(), key.str(), value.str(),
+                                                         m_strPath.str());
+    if (!ok) ++body.failed_writes;
     return;
   }
   const LowerName lower_section(section.str());
-  auto s = m_Sections.find(lower_section.view());
-  if (s == m_Sections.end()) {
-    s = m_Sections.emplace(std::wstring(lower_section.view()), IniSection{section, {}}).first;
+  auto s = body.sections.find(lower_section.view());
+  if (s == body.sections.end()) {
+    s = body.sections.emplace(std::wstring(lower_section.view()), IniSection{section, {}}).first;
+    Recount();
   }
   const LowerName lower_key(key.str());
   auto e = s->second.entries.find(lower_key.view());
@@ -296,13 +376,17 @@ void CIniFile::SetFloat(const CString& section, const CString& key, float value)
 }
 
 int CIniFile::DeleteSection(const CString& section) {
+  Body& body = *m_Sections.root;
   if (!m_bLoaded) {
-    if (orv::ProfileDeleteSection(section.str(), m_strPath.str())) return 1;
-    ++m_nFailedWrites;
+    const bool ok = body.batch ? body.batch->DeleteSection(section.str())
+                               : orv::ProfileDeleteSection(section.str(), m_strPath.str());
+    if (ok) return 1;
+    ++body.failed_writes;
     return 0;
   }
-  auto s = m_Sections.find(LowerName(section.str()).view());
-  if (s == m_Sections.end()) return 0;
-  m_Sections.erase(s);
+  auto s = body.sections.find(LowerName(section.str()).view());
+  if (s == body.sections.end()) return 0;
+  body.sections.erase(s);
+  Recount();
   return 1;
 }

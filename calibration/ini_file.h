@@ -3,10 +3,17 @@
 // case-insensitive map and Save rewrites it in one go between "[FileBegin]" and "[FileEnd]".
 // Direct mode (nothing loaded): every read and write goes to the private-profile functions.
 //
+// The object's layout is shared with the host, which creates most stores (28 bytes in the 32-bit
+// layout): the table of virtual operations, m_strDir, m_strPath, m_hLock, m_bLoaded and the
+// section map as its root pointer and element count. What else a store keeps (the sections
+// themselves, its reference on the lock, its read-only flag, gathered direct-mode writes) lives
+// in the body that the map's root points to.
+//
 // The object owns its map and its handle on the lock; the lock event itself is shared by the
 // users of one file. One object is used by one thread at a time.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,37 +62,63 @@ class ORVCALI_API CIniFile {
 
   // The lock around whole-file reads and writes, set by the creator; shared with other stores of
   // the same file.
-  void SetLock(std::shared_ptr<orv::Event> lock) { m_hLock = std::move(lock); }
+  void SetLock(std::shared_ptr<orv::Event> lock);
   // A read-only store never writes its file: Save fails and destruction leaves the file alone.
-  void SetReadOnly(bool read_only) { m_bReadOnly = read_only; }
+  void SetReadOnly(bool read_only);
 
   // Drops the cached content: the store is back in the direct mode, as if nothing was loaded.
   // For the owner of a store whose file has gone.
-  void Unload() {
-    m_Sections.clear();
-    m_bLoaded = false;
-  }
+  void Unload();
+
+  // Called after each successful Save with the bytes now in the file, so that the owner of the
+  // store can tell its own writes from someone else's. Runs on the saving thread.
+  void SetSaveObserver(std::function<void(const std::string& bytes)> observer);
+
+  // The bytes a cached store saves after loading the file text `bytes`: the store's own form of
+  // that content (sorted, markers added, duplicates and lines without "=" gone). Two files with
+  // the same form hold the same sections, keys and values.
+  static std::string SavedFormOf(const std::string& bytes);
+
+  // Direct mode: the writes and deletions that follow are gathered and reach the file at once, at
+  // CommitWrites, through a temporary file renamed over it; reads in between see the file as it
+  // was. No effect in the cached mode, whose Save writes at once anyway.
+  void BeginWrites();
+  // Ends what BeginWrites began. False when the file could not be replaced (it is then as it
+  // was; the failure also counts in FailedDirectWrites).
+  bool CommitWrites();
 
   const CString& GetPath() const { return m_strPath; }
   bool IsCached() const { return m_bLoaded; }
   // Direct-mode writes that did not reach the file so far (they return nothing themselves).
-  int FailedDirectWrites() const { return m_nFailedWrites; }
+  int FailedDirectWrites() const;
 
  private:
+  friend struct CIniFileLayout;                                         // the layout check
+  struct Body;                                                          // ini_file.cpp
+  using SectionTree = std::map<std::wstring, IniSection, std::less<>>;  // by lower-cased name
+  // The ordered map of sections in the shared layout: its root and its element count. The root
+  // leads to the body, which holds the tree.
+  struct SectionMap {
+    Body* root = nullptr;
+    size_t count = 0;
+  };
+
+  SectionTree& Sections();
+  const SectionTree& Sections() const;
+  void Recount() { m_Sections.count = Sections().size(); }
   void WaitLock();
   void SignalLock();
   bool ReadText(std::wstring* text);
+  int LoadText(const std::wstring& text);
   std::wstring BuildText() const;
   // The cached entry, or null.
   const IniEntry* Find(const CString& section, const CString& key) const;
 
   CString m_strDir;
   CString m_strPath;
-  std::shared_ptr<orv::Event> m_hLock;
+  orv::Event* m_hLock = nullptr;  // the body holds the reference that keeps it alive
   bool m_bLoaded = false;
-  std::map<std::wstring, IniSection, std::less<>> m_Sections;  // by lower-cased name
-  bool m_bReadOnly = false;
-  int m_nFailedWrites = 0;
+  SectionMap m_Sections;
 };
 
 // The store's splitting rule, also used for the points of a correction file: trim the text; empty

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "calibration/ini_file.h"
-#include "calibration/run_log.h"
+#include "platform/debug_sink.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -42,10 +43,12 @@ IniRegistry::IniRegistry() = default;
 
 IniRegistry::~IniRegistry() {
   for (auto& [file, slot] : stores_) {
+    slot.store->SetSaveObserver(nullptr);  // the slots go with the stores
     if (slot.store->IsCached() && !Unchanged(slot, file)) {
       slot.store->SetReadOnly(true);
-      RunLog::Instance().Write(2, L"IniRegistry: %s changed on disk, its store is not saved",
-                               file.c_str());
+      // A diagnostic, not a run-log line: the module's log lines are its engine-loading failures.
+      DebugTrace("IniRegistry: %s changed on disk, its store is not saved\n",
+                 orv::ToUtf8(file).c_str());
     }
   }
   stores_.clear();  // each store saves its file as it goes, unless made read-only above
@@ -63,12 +66,19 @@ void IniRegistry::Remember(Slot& slot, const std::wstring& file) {
   if (slot.stamp.exists) orv::Fs().ReadFile(file, &slot.bytes);
 }
 
-bool IniRegistry::Unchanged(const Slot& slot, const std::wstring& file) {
+bool IniRegistry::Unchanged(Slot& slot, const std::wstring& file) {
   const orv::FileStamp now = orv::Fs().Stamp(file);
   if (now == slot.stamp) return true;
   if (!now.exists || !slot.stamp.exists) return now.exists == slot.stamp.exists;
   std::string bytes;
-  return orv::Fs().ReadFile(file, &bytes) && bytes == slot.bytes;
+  if (!orv::Fs().ReadFile(file, &bytes)) return false;
+  if (bytes == slot.bytes) return true;
+  // Another store that read the file rewrote it in the store's own form (the run log does so
+  // with the configuration when it starts): the same content, no change of anyone's values.
+  if (CIniFile::SavedFormOf(bytes) != CIniFile::SavedFormOf(slot.bytes)) return false;
+  slot.stamp = now;
+  slot.bytes = std::move(bytes);
+  return true;
 }
 
 CIniFile& IniRegistry::Instance(const CString& path, bool reload) {
@@ -86,6 +96,12 @@ CIniFile& IniRegistry::Instance(const CString& path, bool reload) {
       slot.store = std::make_unique<CIniFile>(path, false);
     }
     Remember(slot, file);
+    // The store's own saves are no outside change: the slot follows them.
+    slot.store->SetSaveObserver([this, &slot, file](const std::string& bytes) {
+      std::lock_guard<std::mutex> saved_lock(mu_);
+      slot.stamp = orv::Fs().Stamp(file);
+      slot.bytes = bytes;
+    });
     return *slot.store;
   }
   if (reload || !Unchanged(slot, file)) {

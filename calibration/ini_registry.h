@@ -6,10 +6,11 @@
 //   folded), and each full path has one store;
 // - with reload the store re-reads its file before it is returned (a file that is gone or empty
 //   leaves it empty, in the direct mode);
-// - without reload it is re-read only when the file changed since the store last read it;
+// - without reload it is re-read only when the file changed since the store last read or saved
+//   it; a rewrite of the same content in the store's own form is no change;
 // - at destruction a store saves (as every cached store does) only when its file still holds
-//   what the store last read; a file changed by someone else is left alone, and the store's
-//   unsaved changes are dropped with a run-log line.
+//   what the store last read or saved; a file changed by someone else is left alone, and the
+//   store's unsaved changes are dropped with a line on the debugger output.
 // Thread-safe; each store it returns is used by one thread at a time.
 #pragma once
 
@@ -44,7 +45,9 @@ class ORVCALI_API IniRegistry {
     std::string bytes;     // and its content then, to tell a rewrite with the same text
   };
   static void Remember(Slot& slot, const std::wstring& file);
-  static bool Unchanged(const Slot& slot, const std::wstring& file);
+  // Whether the file still holds what the slot recorded, or the same content in the store's own
+  // form (the slot then records the file as it is now).
+  static bool Unchanged(Slot& slot, const std::wstring& file);
 
   std::mutex mu_;
   std::map<std::wstring, Slot> stores_;

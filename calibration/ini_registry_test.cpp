@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "calibration/ini_file.h"
+#include "calibration/run_log.h"
 #include "calibration/testing/data_folder.h"
+#include "platform/debug_sink.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -94,6 +96,8 @@ TEST(IniRegistryTest, ShutdownNeverWritesOverANewerFile) {
   DataFolder dir;
   dir.Put(dir.Path(L"config/KmtCAD.cfg"), kCfg);
   const std::wstring other = dir.Path(L"other.cor");
+  std::string trace;
+  orv::SetDebugSink([&](const std::string& text) { trace += text; });
   {
     IniRegistry registry;
     registry.Instance(L"config/KmtCAD.cfg", false)
@@ -107,6 +111,61 @@ TEST(IniRegistryTest, ShutdownNeverWritesOverANewerFile) {
   EXPECT_EQ(dir.Get(dir.Path(L"config/KmtCAD.cfg")),
             "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/saved.cor\r\n[FileEnd]\r\n");
   EXPECT_EQ(dir.Get(other), "[FileBegin]\r\n[CalCoefs]\r\nValSize=100\r\n[FileEnd]\r\n");
+  // Said on the debugger output; the run log is not the module's to write this in.
+  orv::SetDebugSink({});
+  EXPECT_NE(trace.find("changed on disk"), std::string::npos);
+  EXPECT_NE(trace.find("other.cor"), std::string::npos);
+  EXPECT_FALSE(orv::Fs().FolderExists(dir.Path(L"Log")));
+}
+
+TEST(IniRegistryTest, OwnSavesAreNoOutsideChange) {
+  DataFolder dir;
+  const std::wstring cor = dir.Path(L"a.cor");
+  dir.Put(cor, "[FileBegin]\r\n[CalCoefs]\r\norder=3\r\n[FileEnd]\r\n");
+  std::string trace;
+  orv::SetDebugSink([&](const std::string& text) { trace += text; });
+  {
+    IniRegistry registry;
+    CIniFile& store = registry.Instance(CString(cor), true);
+    store.SetInt(L"CalCoefs", L"order", 5);
+    ASSERT_TRUE(store.Save());
+    // Not re-read: the store keeps a change made after its own save.
+    store.SetInt(L"CalCoefs", L"nStack", 1);
+    EXPECT_EQ(registry.Instance(CString(cor), false).GetInt(L"CalCoefs", L"nStack", 0), 1);
+  }
+  orv::SetDebugSink({});
+  EXPECT_EQ(dir.Get(cor), "[FileBegin]\r\n[CalCoefs]\r\nnStack=1\r\norder=5\r\n[FileEnd]\r\n");
+  EXPECT_EQ(trace, "");
+}
+
+TEST(IniRegistryTest, RunLogRewritingTheConfigurationLosesNoPendingEntry) {
+  DataFolder dir;
+  const std::wstring cfg = dir.Path(L"config/KmtCAD.cfg");
+  // As a direct-mode store leaves it: no markers, the run log's start rewrites it sorted.
+  dir.Put(cfg, "[default]\r\nCOR_FILENAME=/old.cor\r\n[SYSPAR]\r\nILOGLEVEL=2\r\n");
+  {
+    IniRegistry registry;
+    registry.Instance(L"config/KmtCAD.cfg", false)
+        .SetString(L"default", L"COR_FILENAME", L"/new.cor");
+    { RunLog log; }
+    ASSERT_EQ(dir.Get(cfg).rfind("[FileBegin]", 0), 0u) << "the run log no longer rewrites";
+    EXPECT_EQ(Cor(registry.Instance(L"config/KmtCAD.cfg", false)), L"/new.cor");
+  }
+  EXPECT_NE(dir.Get(cfg).find("COR_FILENAME=/new.cor"), std::string::npos) << dir.Get(cfg);
+  EXPECT_NE(dir.Get(cfg).find("ILOGLEVEL=2"), std::string::npos);
+}
+
+TEST(IniRegistryTest, ChangedContentIsAnOutsideChangeWhateverItsForm) {
+  DataFolder dir;
+  const std::wstring cfg = dir.Path(L"config/KmtCAD.cfg");
+  dir.Put(cfg, "[default]\r\nCOR_FILENAME=/old.cor\r\n");
+  {
+    IniRegistry registry;
+    registry.Instance(L"config/KmtCAD.cfg", false)
+        .SetString(L"default", L"COR_FILENAME", L"/mine.cor");
+    dir.Put(cfg, "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/theirs.cor\r\n[FileEnd]\r\n");
+  }
+  EXPECT_EQ(dir.Get(cfg), "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/theirs.cor\r\n[FileEnd]\r\n");
 }
 
 TEST(IniRegistryTest, RewriteWithTheSameTextIsNoChange) {

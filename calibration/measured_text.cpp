@@ -49,7 +49,10 @@ std::vector<std::wstring> SplitFields(const std::wstring& line) {
 }  // namespace
 
 std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes) {
-  const std::wstring text = orv::FromAnsi(bytes);
+  // Editors on other systems may start a UTF-8 file with a byte-order mark; it is no part of the
+  // first field.
+  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  const std::wstring text = orv::FromAnsi(bom ? bytes.substr(3) : bytes);
   std::vector<MeasuredLine> lines;
   int number = 1;
   std::wstring current;

@@ -21,7 +21,8 @@ struct MeasuredLine {
   std::vector<std::wstring> fields;
 };
 
-// bytes in the text code page; the lines that hold any character.
+// bytes in the text code page (a leading UTF-8 byte-order mark is dropped); the lines that hold
+// any character.
 std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes);
 
 // A device that reports distances without sign: a positive measured value under a negative

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <mutex>
 
+#include "calibration/cor_verdict.h"
 #include "calibration/engine_lib.h"
 #include "calibration/run_log.h"
 #include "engine/galvofit.h"
 #include "platform/files.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -60,6 +62,14 @@ bool CUtil::InitCalPara(tagLmcPar& card) {
   InitCalibFn init = LookUp(g_initCalib, "InitCalib", L"CUtil::InitCalPara = %d");
   if (init == nullptr) return false;
   const std::wstring path = card.strCorFile.str();
+  // A damaged file (its stack in use lost points) would be fitted from what is left and mark
+  // worse than no correction: refused, with the reason in the log.
+  const CorVerdict verdict = JudgeCorFile(path);
+  if (!verdict.Usable()) {
+    RunLog::Instance().Write(3, L"CUtil::InitCalPara: %s: %s", path.c_str(),
+                             orv::FromUtf8(verdict.why).c_str());
+    return false;
+  }
   return init(path, &rec);
 }
 

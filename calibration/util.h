@@ -10,7 +10,8 @@
 class ORVCALI_API CUtil {
  public:
   // Prepares the card's record for marking: from its correction file when the card uses one and
-  // the file exists (false when the engine cannot be reached or rejects the file); otherwise
+  // the file exists (false when the engine cannot be reached, the file is no usable correction
+  // file by JudgeCorFile, with a level-3 log line, or the engine rejects it); otherwise
   // restores the saved adjustment of a caltype-1 record that asks for it. True when nothing was
   // to be done.
   static bool InitCalPara(tagLmcPar& card);

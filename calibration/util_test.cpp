@@ -12,6 +12,7 @@
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
 #include "platform/clock.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -37,6 +38,13 @@ class LogHome : public testing::Environment {
 };
 std::unique_ptr<orv_testing::DataFolder> LogHome::home;
 testing::Environment* const kLogHome = testing::AddGlobalTestEnvironment(new LogHome);
+
+// A 3 x 3 correction file in use, its stack cut to points lines.
+std::string CorFile(int points = 9) {
+  std::string text = "[FileBegin]\r\n[CalCoefs]\r\ncaltype=2\r\norder=3\r\n[Cal3]\r\n";
+  for (int j = 0; j < points; ++j) text += "PNT" + std::to_string(j) + "=1.0 2.0 1.01 2.01\r\n";
+  return text + "[FileEnd]\r\n";
+}
 
 // Each test starts with a fresh process-wide engine hold and its own module folder.
 class UtilTest : public testing::Test {
@@ -116,7 +124,7 @@ TEST_F(UtilTest, InitCalParaWithoutACorrectionFile) {
 }
 
 TEST_F(UtilTest, InitCalParaNeedsTheEngineForAnExistingFile) {
-  dir.Put(dir.Path(L"card.cor"), "[FileBegin]\r\n[FileEnd]\r\n");
+  dir.Put(dir.Path(L"card.cor"), CorFile());
   tagLmcPar card;
   card.nUseCorFile = 1;
   card.strCorFile = dir.Path(L"card.cor").c_str();
@@ -129,6 +137,27 @@ TEST_F(UtilTest, InitCalParaNeedsTheEngineForAnExistingFile) {
   PutEngine(FAKE_ENGINE_FULL);
   EXPECT_TRUE(CUtil::InitCalPara(card));
   EXPECT_EQ(card.CalPar.EngineInt, static_cast<int32_t>(card.strCorFile.GetLength()));
+}
+
+// A file whose stack in use lost points, or is no correction file, never reaches the engine.
+TEST_F(UtilTest, InitCalParaRefusesAFileThatIsNoUsableCorrection) {
+  PutEngine(FAKE_ENGINE_FULL);
+  const std::pair<std::string, const char*> cases[] = {
+      {CorFile(5), "damaged: stack Cal3 in use holds 5 of 9 points"},
+      {"[FileBegin]\r\n[FileEnd]\r\n", "not a correction file"},
+  };
+  for (const auto& [bytes, why] : cases) {
+    dir.Put(dir.Path(L"card.cor"), bytes);
+    tagLmcPar card;
+    card.nUseCorFile = 1;
+    card.strCorFile = dir.Path(L"card.cor").c_str();
+    EXPECT_FALSE(CUtil::InitCalPara(card)) << why;
+    EXPECT_EQ(card.CalPar.EngineInt, 0) << "the engine prepared it: " << why;
+    EXPECT_NE(LogHome::LogText().find(std::string("CUtil::InitCalPara: ") +
+                                      orv::ToUtf8(dir.Path(L"card.cor")) + ": " + why),
+              std::string::npos)
+        << LogHome::LogText();
+  }
 }
 
 TEST_F(UtilTest, CalibPointGoesThroughTheEngine) {
@@ -152,7 +181,7 @@ TEST_F(UtilTest, EngineWithoutCalibPointFallsBack) {
 // The dialogs' workers may be the first users; under the sanitizer builds a racy first use shows.
 TEST_F(UtilTest, ConcurrentFirstUseIsSafe) {
   PutEngine(FAKE_ENGINE_FULL);
-  dir.Put(dir.Path(L"card.cor"), "[FileBegin]\r\n[FileEnd]\r\n");
+  dir.Put(dir.Path(L"card.cor"), CorFile());
   const std::wstring cor = dir.Path(L"card.cor");
   const int threads = 8;
   std::atomic<int> ready{0};

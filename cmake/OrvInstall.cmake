@@ -8,6 +8,7 @@
 #   lib/cmake/OrvCali/          find_package(OrvCali), target OrvCali::OrvCali
 #   lib/pkgconfig/orvcali.pc    pkg-config
 #   share/applications/, share/icons/hicolor/scalable/apps/  desktop entry and icon of orvcali-host
+#   share/man/man1/orvcali.1    the tool's manual page (apps/orvcali/CMakeLists.txt)
 include(CMakePackageConfigHelpers)
 
 set(ORV_PROGRAMS orvcali)

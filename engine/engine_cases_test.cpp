@@ -147,7 +147,50 @@ TEST(EngineFileTest, FilesWithoutACorrectionMapLinearly) {
   EXPECT_NEAR(g[1], -10 * 655.35 + 32768, 1e-9);
 }
 
-// Bad stacks: getCalibCoefs refuses them and leaves the record as it was.
+// A stack in use that lost points (a file cut after PNT38 of 81, a point line with a field too
+// few or too many) is no correction, from a file or in a host's record: never a fit of what is
+// left.
+TEST(EngineFileTest, AStackThatLostPointsMapsLinearly) {
+  orv::testing::TempFolder dir;
+  Bench bench;
+  GalvoCalRecord fitted;
+  MeasureStack(&fitted, &bench, 9, 80.0);
+  ASSERT_EQ(getCalibCoefs(&fitted), 1);
+  const std::wstring path = dir.File(L"a.cor");
+  WriteCorrectionFile(fitted, path);
+  const std::string whole = orv::testing::ReadBytes(path);
+  const size_t at = whole.find("PNT39=");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = whole.find("\r\n", at) + 2;
+  std::string cut = whole;
+  for (int j = 39; j < 81; ++j) {
+    const size_t from = cut.find("PNT" + std::to_string(j) + "=");
+    cut.erase(from, cut.find("\r\n", from) + 2 - from);
+  }
+  const std::pair<const char*, std::string> files[] = {
+      {"cut after PNT38", cut},
+      {"three fields", std::string(whole).replace(at, end - at, "PNT39=1 2 3\r\n")},
+      {"five fields", std::string(whole).replace(at, end - at, "PNT39=1 2 3 4 5\r\n")},
+  };
+  for (const auto& [what, bytes] : files) {
+    orv::testing::WriteBytes(path, bytes);
+    GalvoCalRecord card;
+    EXPECT_FALSE(InitCalib(path, &card)) << what;
+    double g[2];
+    EXPECT_FALSE(CalibPoint(&card, 10, -10, g)) << what;
+    EXPECT_NEAR(g[0], 10 * 655.35 + 32768, 1e-9) << what;
+  }
+  GalvoCalRecord host;  // the module's reader keeps the points read before the cut
+  host.Stacks[2] = fitted.Stacks[2];
+  host.Stacks[2].Points.resize(39);
+  host.order = 9;
+  double g[2];
+  EXPECT_FALSE(CalibPoint(&host, 10, -10, g));
+  EXPECT_NEAR(g[1], -10 * 655.35 + 32768, 1e-9);
+}
+
+// Bad stacks: getCalibCoefs refuses them and leaves the record as it was; GalvoFitReport names
+// the check that refused them, its language key and the figure it found.
 TEST(EngineCasesTest, DegenerateDataGivesNoCorrection) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -155,28 +198,56 @@ TEST(EngineCasesTest, DegenerateDataGivesNoCorrection) {
     const char* name;
     int n;
     void (*spoil)(std::vector<tagCalPoint>&, double, double);
+    GalvoFitRefusal code;
+    double lo, hi;  // the range of the figure
   };
   const Case cases[] = {
-      {"fewer than 9 points", 3, [](auto& p, double, double) { p.resize(8); }},
+      {"fewer than 9 points", 3, [](auto& p, double, double) { p.resize(8); },
+       GALVOFIT_TOO_FEW_POINTS, 8, 8},
       {"all nominal equal", 3,
        [](auto& p, double, double) {
          for (auto& q : p) q.xNominal = q.yNominal = 1.0;
-       }},
+       },
+       GALVOFIT_DEGENERATE, 0, 0},
       {"collinear", 3,
        [](auto& p, double, double) {
          for (auto& q : p) q.yNominal = q.xNominal, q.yMeasured = q.xMeasured;
-       }},
-      {"NaN", 9, [](auto& p, double n, double) { p[40].xMeasured = n; }},
-      {"infinity", 9, [](auto& p, double, double i) { p[3].yMeasured = i; }},
+       },
+       GALVOFIT_DEGENERATE, 0, 0},
+      {"NaN", 9, [](auto& p, double n, double) { p[40].xMeasured = n; }, GALVOFIT_NON_FINITE, 41,
+       41},
+      {"infinity", 9, [](auto& p, double, double i) { p[3].yMeasured = i; }, GALVOFIT_NON_FINITE, 4,
+       4},
       {"all measured zero", 9,
        [](auto& p, double, double) {
          for (auto& q : p) q.xMeasured = q.yMeasured = 0.0;
-       }},
-      {"10 mm typo on 3x3", 3, [](auto& p, double, double) { p[0].xMeasured += 10.0; }},
+       },
+       GALVOFIT_DISTORTION, 50, 80},
+      {"10 mm typo on 3x3", 3, [](auto& p, double, double) { p[0].xMeasured += 10.0; },
+       GALVOFIT_DISTORTION, 10, 60},
       {"half the points far off", 9,
        [](auto& p, double, double) {
          for (size_t i = 0; i < p.size(); i += 2) p[i].xMeasured += 0.5 + 0.01 * i;
-       }},
+       },
+       GALVOFIT_NOT_SMOOTH, 0.1, 1.0},
+      {"a third of the points far off", 9,
+       [](auto& p, double, double) {
+         for (size_t i = 0; i < p.size(); i += 3) p[i].yMeasured += i % 2 ? 0.4 : -0.4;
+       },
+       GALVOFIT_TOO_MANY_OUTLIERS, 21, 40},
+      // A wrong field size or wrong units: the head's own field stretched by a tenth.
+      {"X scaled by 1.10", 9,
+       [](auto& p, double, double) {
+         for (auto& q : p) q.xMeasured *= 1.10;
+       },
+       GALVOFIT_DISTORTION, 5.0, 7.0},
+      // A smooth field whose slope leaves 0.8 .. 1.25 without moving a point by 5 mm: steepest
+      // in the middle, flattest just beyond the area.
+      {"fold", 9,
+       [](auto& p, double, double) {
+         for (auto& q : p) q.xMeasured = q.xNominal + 4.5 * std::sin(q.xNominal * M_PI / 50);
+       },
+       GALVOFIT_FOLD, 0.2, 0.8},
   };
   for (const Case& c : cases) {
     Bench bench;
@@ -185,6 +256,12 @@ TEST(EngineCasesTest, DegenerateDataGivesNoCorrection) {
     const int slot = c.n == 3 ? 0 : 2;
     c.spoil(rec.Stacks[slot].Points, nan, inf);
     const GalvoCalRecord before = rec;
+    GalvoFitSummary sum{};
+    EXPECT_EQ(GalvoFitReport(&rec, nullptr, 0, &sum), -1) << c.name;
+    EXPECT_EQ(sum.refusal, c.code) << c.name << ": " << sum.refusal_text;
+    EXPECT_GE(sum.refusal_value, c.lo) << c.name;
+    EXPECT_LE(sum.refusal_value, c.hi) << c.name;
+    EXPECT_EQ(std::string(sum.refusal_key).rfind("IDS_FIT_", 0), 0u) << c.name;
     EXPECT_EQ(getCalibCoefs(&rec), 0) << c.name;
     EXPECT_EQ(rec.EngineText, before.EngineText) << c.name;
     EXPECT_EQ(rec.EngineInt, before.EngineInt) << c.name;
@@ -200,6 +277,31 @@ TEST(EngineCasesTest, DegenerateDataGivesNoCorrection) {
   odd.order = 7;
   EXPECT_EQ(getCalibCoefs(&odd), 0);
   EXPECT_EQ(getCalibCoefs(nullptr), 0);
+  GalvoFitSummary sum{};
+  EXPECT_EQ(GalvoFitReport(&odd, nullptr, 0, &sum), -1);
+  EXPECT_EQ(sum.refusal, GALVOFIT_TOO_FEW_POINTS);
+}
+
+// The reason names the check, the figure and what to look at.
+TEST(EngineCasesTest, ARefusalSaysWhichCheckAndTheFigure) {
+  Bench bench;
+  GalvoCalRecord rec;
+  MeasureStack(&rec, &bench, 9, 80.0);
+  for (auto& q : rec.Stacks[2].Points) q.xMeasured *= 1.10;
+  GalvoFitSummary sum{};
+  ASSERT_EQ(GalvoFitReport(&rec, nullptr, 0, &sum), -1);
+  const std::string text = sum.refusal_text;
+  EXPECT_EQ(std::string(sum.refusal_key), "IDS_FIT_DISTORTION");
+  EXPECT_NE(text.find("distortion check"), std::string::npos) << text;
+  char figure[32];
+  std::snprintf(figure, sizeof figure, "%.3g mm", sum.refusal_value);
+  EXPECT_NE(text.find(figure), std::string::npos) << text;
+  EXPECT_NE(text.find("check the field size and the units"), std::string::npos) << text;
+  // The same stack with the right scale is accepted, and says so.
+  MeasureStack(&rec, &bench, 9, 80.0);
+  ASSERT_EQ(GalvoFitReport(&rec, nullptr, 0, &sum), 81);
+  EXPECT_EQ(sum.refusal, GALVOFIT_ACCEPTED);
+  EXPECT_STREQ(sum.refusal_key, "");
 }
 
 TEST(EngineCasesTest, ATypoIsFlaggedAndDoesNotPullTheFit) {
@@ -240,7 +342,30 @@ TEST(EngineCasesTest, UnpreparedRecordsMapLinearlyAndClamp) {
   EXPECT_TRUE(CalibPoint(&rec, 60, -60, g));
   EXPECT_GE(g[1], 0.0);
   EXPECT_LE(g[0], 65535.0);
-  rec.caltype = 1;  // no stack correction
+  // A prepared record: far points clamp, the field's corners stay inside the table, and a point
+  // that is no number maps to the centre and reports no correction.
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(CalibPoint(&rec, 1e300, -1e300, g));
+  EXPECT_EQ(g[0], 65535.0);
+  EXPECT_EQ(g[1], 0.0);
+  for (double corner : {-50.0, 50.0}) {
+    EXPECT_TRUE(CalibPoint(&rec, corner, corner, g));
+    EXPECT_TRUE(std::isfinite(g[0]) && std::isfinite(g[1])) << corner;
+  }
+  for (double bad : {std::nan(""), inf, -inf}) {
+    EXPECT_FALSE(CalibPoint(&rec, bad, 1, g)) << bad;
+    EXPECT_EQ(g[0], 32768.0) << bad;
+    EXPECT_FALSE(CalibPoint(&rec, 1, bad, g)) << bad;
+    EXPECT_EQ(g[1], 32768.0) << bad;
+  }
+  // Another field size on the same record: the handle no longer fits and is prepared afresh.
+  GalvoCalRecord wide = rec;
+  wide.WorkSize = 200.0;
+  double w[2];
+  EXPECT_TRUE(CalibPoint(&wide, 10, 0, w));
+  EXPECT_NE(wide.EngineInt, rec.EngineInt);
+  EXPECT_NEAR(w[0], 10 * 65535.0 / 200 + 32768, 0.5 * 65535.0 / 200);  // within the correction
+  rec.caltype = 1;                                                     // no stack correction
   EXPECT_FALSE(CalibPoint(&rec, 10, 0, g));
   EXPECT_DOUBLE_EQ(g[0], 10 * 655.35 + 32768);
 }

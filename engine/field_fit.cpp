@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace galvofit {
@@ -304,18 +305,26 @@ int DegreeForCount(size_t count) {
 
 }  // namespace
 
+std::string Figure(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3g", v);
+  return b;
+}
+
 FitResult FitField(const FitData& d, double lambda) {
   FitResult res;
   const size_t count = d.nominal.size();
   if (count < 9 || d.measured.size() != count) {
-    res.error = "fewer than 9 points";
+    res.why = {Refusal::kTooFewPoints, static_cast<double>(count),
+               "only " + std::to_string(count) + " points; the fit needs at least 9"};
     return res;
   }
   for (size_t i = 0; i < count; ++i) {
     const double v[4] = {d.nominal[i].x, d.nominal[i].y, d.measured[i].x, d.measured[i].y};
     for (double x : v)
       if (!std::isfinite(x)) {
-        res.error = "point " + std::to_string(i) + " is not a finite number";
+        res.why = {Refusal::kNonFinite, static_cast<double>(i + 1),
+                   "point " + std::to_string(i + 1) + " is not a finite number"};
         return res;
       }
   }
@@ -335,7 +344,7 @@ FitResult FitField(const FitData& d, double lambda) {
   m.cy = 0.5 * (ymin + ymax);
   m.scale = 0.5 * std::max(xmax - xmin, ymax - ymin);
   if (!(m.scale > 1e-3)) {
-    res.error = "the nominal points do not span an area";
+    res.why = {Refusal::kDegenerate, 0.0, "the nominal points do not span an area"};
     return res;
   }
   m.fade = 0.25 * m.scale;
@@ -352,15 +361,19 @@ FitResult FitField(const FitData& d, double lambda) {
   const Design design = MakeDesign(m, d, e);
   std::vector<char> flag(count, 0);
   if (!RobustPoly(&m, design, flag)) {
-    res.error = "the points do not determine the field (collinear or repeated)";
+    res.why = {Refusal::kDegenerate, 0.0,
+               "the points do not determine the field (collinear or repeated)"};
     return res;
   }
   {
     const std::vector<double> len = PolyResiduals(m, design);
     // Lens ripple and measuring noise leave some um around a low-order field; a typical point a
     // tenth of a millimetre off means the data are no scan field (wrong rows, mixed-up values).
-    if (RobustSigma(len, nullptr) > kMaxTypicalResidual * std::max(1.0, m.scale / 40.0)) {
-      res.error = "the points do not describe a smooth field (typical deviation above 0.1 mm)";
+    const double typical = RobustSigma(len, nullptr);
+    if (typical > kMaxTypicalResidual * std::max(1.0, m.scale / 40.0)) {
+      res.why = {Refusal::kNotSmooth, typical,
+                 "the points lie typically " + Figure(typical) +
+                     " mm off a smooth field (at most 0.1 mm)"};
       return res;
     }
     const double thr = std::max(4 * kOutlierFloor, kOutlierSigmas * RobustSigma(len, nullptr));
@@ -421,7 +434,8 @@ FitResult FitField(const FitData& d, double lambda) {
       std::vector<double> w(count);
       for (size_t i = 0; i < count; ++i) w[i] = flag[i] ? 0.0 : 1.0;
       if (!SolvePoly(&m, design, w)) {
-        res.error = "the points do not determine the field (collinear or repeated)";
+        res.why = {Refusal::kDegenerate, 0.0,
+                   "the points do not determine the field (collinear or repeated)"};
         return res;
       }
     }
@@ -445,8 +459,9 @@ FitResult FitField(const FitData& d, double lambda) {
   }
   res.rms = used ? std::sqrt(sum2 / used) : 0.0;
   if (res.outliers * 4 > static_cast<int>(count)) {
-    res.error = "too many points disagree with their neighbours (" + std::to_string(res.outliers) +
-                " of " + std::to_string(count) + ")";
+    res.why = {Refusal::kTooManyOutliers, static_cast<double>(res.outliers),
+               std::to_string(res.outliers) + " of " + std::to_string(count) +
+                   " points disagree with their neighbours (at most a quarter may)"};
     return res;
   }
   res.ok = true;

@@ -7,6 +7,7 @@
 // Pure functions of their input (the same data give bit-identical models); thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,28 @@ struct AxisLine {
   double measured = 0.0;
 };
 
+// Why data or a fitted field give no correction; the values are those of GalvoFitRefusal
+// (galvofit.h), which says what each one's figure is.
+enum class Refusal : int32_t {
+  kNone = 0,
+  kTooFewPoints = 1,
+  kNonFinite = 2,
+  kDegenerate = 3,
+  kNotSmooth = 4,
+  kTooManyOutliers = 5,
+  kDistortion = 6,
+  kFold = 7,
+  kInversion = 8,
+  kFieldSize = 9,
+  kCapacity = 10,
+};
+
+struct Refused {
+  Refusal code = Refusal::kNone;
+  double value = 0.0;  // the figure the check found
+  std::string text;    // what went wrong, in English, with the figure
+};
+
 struct FitData {
   std::vector<Vec2> nominal;
   std::vector<Vec2> measured;
@@ -30,7 +53,7 @@ struct FitData {
 
 struct FitResult {
   bool ok = false;
-  std::string error;  // why not, when !ok
+  Refused why;  // when !ok
   FieldModel model;
   std::vector<Vec2> expected;  // model.Forward(nominal[i])
   std::vector<char> outlier;
@@ -40,6 +63,9 @@ struct FitResult {
   int grid = 0;                 // points per side of the grid the spline sits on; 0: no spline part
   double rms = 0.0, max = 0.0;  // residuals of the points that are not outliers, mm
 };
+
+// A figure for a message: three significant digits.
+std::string Figure(double v);
 
 // lambda < 0: choose the smoothing from the data.
 FitResult FitField(const FitData& data, double lambda);

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "engine/cor_file.h"
@@ -20,6 +22,7 @@
 using galvofit::FitData;
 using galvofit::FitResult;
 using galvofit::Fitted;
+using galvofit::Refused;
 using galvofit::Registry;
 using galvofit::Source;
 using galvofit::Vec2;
@@ -71,9 +74,9 @@ int StackCount(const GalvoCalRecord* r) {
 // The correction the record marks through, as CalibPoint applies it; null for none.
 std::shared_ptr<const Fitted> Active(const GalvoCalRecord* r) {
   if (r->caltype == 1 || r->EngineText.empty()) return nullptr;
-  std::string error;
-  if (Registry::Instance().Prepare(r->EngineText, r->WorkSize, &error) <= 0) return nullptr;
-  return Registry::Instance().ModelOf(r->EngineText, &error);
+  Refused why;
+  if (Registry::Instance().Prepare(r->EngineText, r->WorkSize, &why) <= 0) return nullptr;
+  return Registry::Instance().ModelOf(r->EngineText, &why);
 }
 
 // First use of a record that carries no prepared handle: prepare it from its engine text, or
@@ -89,9 +92,9 @@ bool SlowPoint(GalvoCalRecord* r, double x, double y, double* out) {
       return true;
     }
   }
-  std::string error;
+  Refused why;
   if (!r->EngineText.empty()) {
-    const int handle = Registry::Instance().Prepare(r->EngineText, r->WorkSize, &error);
+    const int handle = Registry::Instance().Prepare(r->EngineText, r->WorkSize, &why);
     if (handle > 0) {
       StorePrepared(r, handle);
       Registry::Instance().Get(handle)->Map(x, y, out);
@@ -106,7 +109,7 @@ bool SlowPoint(GalvoCalRecord* r, double x, double y, double* out) {
   Source s;
   if (galvofit::SourceFromStack(*r, galvofit::SlotOfOrder(r->order), &s)) {
     const std::wstring text = galvofit::SerializeSource(s);
-    const int handle = Registry::Instance().Prepare(text, r->WorkSize, &error);
+    const int handle = Registry::Instance().Prepare(text, r->WorkSize, &why);
     if (handle > 0) {
       r->EngineText = text;
       StorePrepared(r, handle);
@@ -160,15 +163,73 @@ bool SameNominal(const FitData& a, const FitData& b) {
   return true;
 }
 
-}  // namespace
+// CalibPoint for every case but a matching prepared handle.
+__attribute__((noinline)) bool CalibPointRest(GalvoCalRecord* record, double x, double y,
+                                              double* out) {
+  if (!out) return false;
+  if (!record || record->caltype == 1 || !std::isfinite(x) || !std::isfinite(y)) {
+    Linear(record, x, y, out);
+    return false;
+  }
+  const int32_t h = LoadHandle(record);
+  if (h == kLinearHandle && record->EngineText == L"GF1 linear") {
+    Linear(record, x, y, out);
+    return false;
+  }
+  if (h == kFailedHandle &&
+      std::atomic_ref<int32_t>(record->EngineInts[2]).load(std::memory_order_acquire) ==
+          FieldBits(record->WorkSize)) {
+    Linear(record, x, y, out);
+    return false;
+  }
+  if (h == kNothingHandle && record->EngineText.empty() &&
+      std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) ==
+          record->order &&
+      std::atomic_ref<int32_t>(record->EngineInts[1]).load(std::memory_order_relaxed) ==
+          StackCount(record)) {
+    Linear(record, x, y, out);
+    return false;
+  }
+  return SlowPoint(record, x, y, out);
+}
 
-extern "C" {
+// What getCalibCoefs stores for a record: the source of the new correction, its text, fit and
+// prepared handle.
+struct Plan {
+  Source next;
+  std::wstring text;
+  std::shared_ptr<const Fitted> fitted;
+  int handle = 0;
+};
 
-GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record) {
-  if (!record || !(record->WorkSize > 0) || !std::isfinite(record->WorkSize)) return 0;
-  const int slot = galvofit::SlotOfOrder(record->order);
+// Why the stack in use gives no source: it lacks points of its n x n grid (or the record names
+// no stack).
+Refused MissingPoints(const GalvoCalRecord& record) {
+  const int slot = galvofit::SlotOfOrder(record.order);
+  const int count = StackCount(&record);
+  if (slot < 0)
+    return {galvofit::Refusal::kTooFewPoints, 0.0,
+            "the record's order " + std::to_string(record.order) + " names no stack"};
+  const int n = OrderOfSlot(slot);
+  return {galvofit::Refusal::kTooFewPoints, static_cast<double>(count),
+          "the stack holds " + std::to_string(count) + " of its " + std::to_string(n * n) +
+              " points; a stack that lost points gives no correction"};
+}
+
+// The whole of getCalibCoefs but the storing, so that GalvoFitReport refuses exactly what it
+// refuses. False with *why when the record's stack gives no safe correction.
+bool MakePlan(const GalvoCalRecord& record, Plan* plan, Refused* why) {
+  if (!(record.WorkSize > 0) || !std::isfinite(record.WorkSize)) {
+    *why = {galvofit::Refusal::kFieldSize, record.WorkSize,
+            "the field size " + galvofit::Figure(record.WorkSize) + " is not a positive number"};
+    return false;
+  }
+  const int slot = galvofit::SlotOfOrder(record.order);
   Source fresh;
-  if (!galvofit::SourceFromStack(*record, slot, &fresh)) return 0;
+  if (!galvofit::SourceFromStack(record, slot, &fresh)) {
+    *why = MissingPoints(record);
+    return false;
+  }
   const FitData& meas = fresh.data;
   const size_t count = meas.nominal.size();
 
@@ -176,11 +237,14 @@ GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record) {
   // would have put the mark for t at H(t) = K(F(t)), F = C^-1 the active forward field. Keep each
   // point's own residual: m' = m + K(F(t)) - K(t).
   std::vector<Vec2> raw = meas.measured;
-  const std::shared_ptr<const Fitted> old = Active(record);
+  const std::shared_ptr<const Fitted> old = Active(&record);
   int rounds = 1;
   if (old) {
     const FitResult k = galvofit::FitField(meas, -1.0);
-    if (!k.ok) return 0;
+    if (!k.ok) {
+      *why = k.why;
+      return false;
+    }
     for (size_t i = 0; i < count; ++i) {
       const Vec2 u = old->fit.model.Forward(meas.nominal[i]);
       const Vec2 ku = k.model.Forward(u), kt = k.model.Forward(meas.nominal[i]);
@@ -196,7 +260,7 @@ GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record) {
       rounds = std::min(old->source.rounds + 1, 1000);
     }
   }
-  Source next;
+  Source& next = plan->next;
   next.linear = false;
   next.slot = slot;
   next.rounds = rounds;
@@ -204,24 +268,72 @@ GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record) {
   for (size_t i = 0; i < count; ++i)
     next.data.measured[i] = {galvofit::RoundToFile(raw[i].x), galvofit::RoundToFile(raw[i].y)};
   const FitResult chosen = galvofit::FitField(next.data, -1.0);
-  if (!chosen.ok) return 0;
-  next.lambda = chosen.lambda > 0 ? galvofit::RoundTripReal(chosen.lambda) : -1.0;
-  const std::wstring text = galvofit::SerializeSource(next);
-  std::string error;
-  const int handle = Registry::Instance().Prepare(text, record->WorkSize, &error);
-  if (handle <= 0) return 0;
-  const std::shared_ptr<const Fitted> fitted = Registry::Instance().ModelOf(text, &error);
-  if (!fitted) return 0;
-
-  tagStack& st = record->Stacks[slot];
-  for (size_t i = 0; i < count; ++i) {
-    st.Points[i].xMeasured = next.data.measured[i].x;
-    st.Points[i].yMeasured = next.data.measured[i].y;
+  if (!chosen.ok) {
+    *why = chosen.why;
+    return false;
   }
-  StoreFit(&st, next, fitted->fit);
-  record->nStack = rounds;
-  record->EngineText = text;
-  StorePrepared(record, handle);
+  next.lambda = chosen.lambda > 0 ? galvofit::RoundTripReal(chosen.lambda) : -1.0;
+  plan->text = galvofit::SerializeSource(next);
+  plan->handle = Registry::Instance().Prepare(plan->text, record.WorkSize, why);
+  if (plan->handle <= 0) return false;
+  plan->fitted = Registry::Instance().ModelOf(plan->text, why);
+  return plan->fitted != nullptr;
+}
+
+// The language-table key, the name of the check and a hint for each GalvoFitRefusal.
+struct ReasonText {
+  const char* key;
+  const char* check;
+  const char* hint;
+};
+constexpr ReasonText kReasons[] = {
+    {"", "", ""},
+    {"IDS_FIT_TOO_FEW_POINTS", "point count", "measure every point of the grid"},
+    {"IDS_FIT_NON_FINITE", "number", "check the measured values for a damaged entry"},
+    {"IDS_FIT_DEGENERATE", "nominal points", "reset the grid of nominal points"},
+    {"IDS_FIT_NOT_SMOOTH", "smooth field",
+     "check that the measured values follow the rows of the grid"},
+    {"IDS_FIT_TOO_MANY_OUTLIERS", "outlier", "check the measured values for typing errors"},
+    {"IDS_FIT_DISTORTION", "distortion", "check the field size and the units"},
+    {"IDS_FIT_FOLD", "fold", "check the field size, the units and the order of the points"},
+    {"IDS_FIT_INVERSION", "inversion", "check the field size and the units"},
+    {"IDS_FIT_FIELD_SIZE", "field size", "set the card's field size"},
+    {"IDS_FIT_CAPACITY", "capacity", "restart the program"},
+};
+
+// Fills the summary's reason. A refusal without a code (an engine text that is no correction)
+// does not come out of MakePlan; it would be reported as the inversion check's.
+void ReportRefusal(const Refused& why, GalvoFitSummary* summary) {
+  const int code = static_cast<int>(why.code);
+  const bool known = code > 0 && code < static_cast<int>(std::size(kReasons));
+  const ReasonText& r = kReasons[known ? code : 0];
+  summary->refusal = known ? code : GALVOFIT_INVERSION;
+  summary->refusal_value = why.value;
+  std::snprintf(summary->refusal_key, sizeof summary->refusal_key, "%s",
+                known ? r.key : kReasons[GALVOFIT_INVERSION].key);
+  std::snprintf(summary->refusal_text, sizeof summary->refusal_text, "%s check: %s; %s",
+                known ? r.check : "engine", why.text.c_str(), known ? r.hint : "");
+}
+
+}  // namespace
+
+extern "C" {
+
+GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record) {
+  if (!record) return 0;
+  Plan plan;
+  Refused why;
+  if (!MakePlan(*record, &plan, &why)) return 0;
+  const int slot = plan.next.slot;
+  tagStack& st = record->Stacks[slot];
+  for (size_t i = 0; i < plan.next.data.measured.size(); ++i) {
+    st.Points[i].xMeasured = plan.next.data.measured[i].x;
+    st.Points[i].yMeasured = plan.next.data.measured[i].y;
+  }
+  StoreFit(&st, plan.next, plan.fitted->fit);
+  record->nStack = plan.next.rounds;
+  record->EngineText = plan.text;
+  StorePrepared(record, plan.handle);
   return 1;
 }
 
@@ -237,9 +349,9 @@ GALVOFIT_API bool InitCalib(const std::wstring& path, GalvoCalRecord* record) {
     probe.Stacks[file.slot] = file.stack;
     usable = galvofit::SourceFromStack(probe, file.slot, &s);
   }
-  std::string error;
+  Refused why;
   const std::wstring text = usable ? galvofit::SerializeSource(s) : L"GF1 linear";
-  const int handle = usable ? Registry::Instance().Prepare(text, record->WorkSize, &error) : 0;
+  const int handle = usable ? Registry::Instance().Prepare(text, record->WorkSize, &why) : 0;
   if (handle <= 0) {
     // No usable correction in the file: the card marks uncorrected, not with an older one.
     record->EngineText = L"GF1 linear";
@@ -252,13 +364,11 @@ GALVOFIT_API bool InitCalib(const std::wstring& path, GalvoCalRecord* record) {
 }
 
 GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double* out) {
-  if (!out) return false;
-  if (!record || record->caltype == 1 || !std::isfinite(x) || !std::isfinite(y)) {
-    Linear(record, x, y, out);
-    return false;
-  }
-  const int32_t h = LoadHandle(record);
-  if (h > 0) {
+  // The fast path: a prepared handle whose key and field size match the record. Everything
+  // else (no record, no correction, first use, a stale handle) goes to the out-of-line rest, so
+  // this stays a leaf function the compiler keeps small.
+  if (out && record && record->caltype != 1 && std::isfinite(x) && std::isfinite(y)) {
+    const int32_t h = LoadHandle(record);
     const galvofit::Table* t = galvofit::TableOf(h);
     if (t &&
         t->key_lo ==
@@ -269,33 +379,30 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
       t->Map(x, y, out);
       return true;
     }
-  } else if (h == kLinearHandle && record->EngineText == L"GF1 linear") {
-    Linear(record, x, y, out);
-    return false;
-  } else if (h == kFailedHandle &&
-             std::atomic_ref<int32_t>(record->EngineInts[2]).load(std::memory_order_acquire) ==
-                 FieldBits(record->WorkSize)) {
-    Linear(record, x, y, out);
-    return false;
-  } else if (h == kNothingHandle && record->EngineText.empty() &&
-             std::atomic_ref<int32_t>(record->EngineInts[0]).load(std::memory_order_relaxed) ==
-                 record->order &&
-             std::atomic_ref<int32_t>(record->EngineInts[1]).load(std::memory_order_relaxed) ==
-                 StackCount(record)) {
-    Linear(record, x, y, out);
-    return false;
   }
-  return SlowPoint(record, x, y, out);
+  return CalibPointRest(record, x, y, out);
 }
 
 GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points, int capacity,
                                 GalvoFitSummary* summary) {
   if (!record) return -1;
+  GalvoFitSummary sum{};
   Source s;
-  if (!galvofit::SourceFromStack(*record, galvofit::SlotOfOrder(record->order), &s)) return -1;
-  const FitResult fit = galvofit::FitField(s.data, -1.0);
-  if (!fit.ok) return -1;
+  Refused why;
+  if (!galvofit::SourceFromStack(*record, galvofit::SlotOfOrder(record->order), &s)) {
+    sum.points = StackCount(record);
+    ReportRefusal(MissingPoints(*record), &sum);
+    if (summary) *summary = sum;
+    return -1;
+  }
   const int count = static_cast<int>(s.data.nominal.size());
+  sum.points = count;
+  const FitResult fit = galvofit::FitField(s.data, -1.0);
+  if (!fit.ok) {
+    ReportRefusal(fit.why, &sum);
+    if (summary) *summary = sum;
+    return -1;
+  }
   for (int i = 0; points && i < count && i < capacity; ++i) {
     GalvoFitPoint& p = points[i];
     p.xNominal = s.data.nominal[i].x;
@@ -308,14 +415,17 @@ GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* poi
     p.outlier = fit.outlier[i];
     p.reserved = 0;
   }
-  if (summary) {
-    summary->points = count;
-    summary->outliers = fit.outliers;
-    summary->rms_residual = fit.rms;
-    summary->max_residual = fit.max;
-    summary->smoothing = fit.lambda;
-  }
-  return count;
+  sum.outliers = fit.outliers;
+  sum.rms_residual = fit.rms;
+  sum.max_residual = fit.max;
+  sum.smoothing = fit.lambda;
+  // The checks getCalibCoefs makes beyond the fit of the data as typed: through the active
+  // correction, over the whole field, the inversion.
+  Plan plan;
+  const bool accepted = MakePlan(*record, &plan, &why);
+  if (!accepted) ReportRefusal(why, &sum);
+  if (summary) *summary = sum;
+  return accepted ? count : -1;
 }
 
 }  // extern "C"

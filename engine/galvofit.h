@@ -21,12 +21,33 @@ struct GalvoFitPoint {
   int32_t reserved;
 };
 
+// Why the stack in use gives no correction: the check that refused it, and what the figure
+// GalvoFitSummary::refusal_value holds for it.
+enum GalvoFitRefusal : int32_t {
+  GALVOFIT_ACCEPTED = 0,
+  GALVOFIT_TOO_FEW_POINTS = 1,     // the points in the stack (fewer than its n x n; or no stack)
+  GALVOFIT_NON_FINITE = 2,         // the number (from 1) of the first point that is no number
+  GALVOFIT_DEGENERATE = 3,         // none: the nominal points span no area, or are collinear
+  GALVOFIT_NOT_SMOOTH = 4,         // the typical deviation from a smooth field, mm
+  GALVOFIT_TOO_MANY_OUTLIERS = 5,  // the number of points far off their neighbours
+  GALVOFIT_DISTORTION = 6,         // the largest fitted distortion over the field, mm
+  GALVOFIT_FOLD = 7,               // the slope of the fitted field furthest outside its range
+  GALVOFIT_INVERSION = 8,          // none: the correction cannot be inverted everywhere
+  GALVOFIT_FIELD_SIZE = 9,         // the record's field size
+  GALVOFIT_CAPACITY = 10,          // none: too many corrections prepared in this process
+};
+
 struct GalvoFitSummary {
   int32_t points;  // points used from the stack in use
   int32_t outliers;
   double rms_residual;  // mm
   double max_residual;  // mm
   double smoothing;     // the regularisation chosen from the data
+  int32_t refusal;      // GalvoFitRefusal; GALVOFIT_ACCEPTED when getCalibCoefs would succeed
+  int32_t reserved;
+  double refusal_value;    // the figure the refusing check found (see GalvoFitRefusal)
+  char refusal_key[40];    // the language-table key of the reason ("IDS_FIT_..."); "" if none
+  char refusal_text[256];  // the check, the figure and a hint, in English (tools and logs)
 };
 
 extern "C" {
@@ -48,7 +69,8 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
 
 // Analyses the stack in use as getCalibCoefs would fit it, without changing the record: fills up
 // to capacity entries of points (row order) and the summary. Returns the number of points of the
-// stack, or -1 when the data cannot be fitted.
+// stack, or -1 when getCalibCoefs would refuse it; the summary then says why (its points are
+// filled as far as the data could be fitted).
 GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points, int capacity,
                                 GalvoFitSummary* summary);
 

@@ -17,7 +17,7 @@ int g_next_handle = 1;
 std::multimap<uint64_t, std::shared_ptr<const Fitted>> g_models;
 std::map<std::pair<uint64_t, double>, int> g_handles;
 std::map<uint64_t, std::wstring> g_texts;
-std::map<std::pair<uint64_t, double>, std::string> g_failed;  // (text hash, W): why not
+std::map<std::pair<uint64_t, double>, Refused> g_failed;  // (text hash, W): why not
 
 std::shared_ptr<const Fitted> FindModel(uint64_t h, const std::wstring& text) {
   auto range = g_models.equal_range(h);
@@ -35,28 +35,49 @@ Registry& Registry::Instance() {
   return r;
 }
 
-std::string CheckModel(const FieldModel& m, double W) {
-  if (!(W > 0) || !std::isfinite(W)) return "the field size is not a positive number";
+Refused CheckModel(const FieldModel& m, double W) {
+  if (!(W > 0) || !std::isfinite(W))
+    return {Refusal::kFieldSize, W, "the field size " + Figure(W) + " is not a positive number"};
   const int k = 33;
   const double h = 1e-3 * W;
+  // The whole grid is checked, so the message gives the worst figure, not the first one found.
+  double worst_e = 0.0;
+  double slope = 1.0, slope_excess = -HUGE_VAL;  // the term furthest outside its range
+  auto consider = [&](double j, double excess) {
+    if (!std::isfinite(j)) excess = HUGE_VAL;
+    if (excess > slope_excess) {
+      slope_excess = excess;
+      slope = j;
+    }
+  };
   for (int r = 0; r < k; ++r)
     for (int c = 0; c < k; ++c) {
       const Vec2 t{-0.5 * W + W * c / (k - 1), -0.5 * W + W * r / (k - 1)};
       const Vec2 e = m.Displacement(t);
-      if (!std::isfinite(e.x) || !std::isfinite(e.y) || std::hypot(e.x, e.y) > 0.05 * W)
-        return "the fitted distortion exceeds 5 % of the field";
+      const double len = std::hypot(e.x, e.y);
+      worst_e = std::isfinite(len) ? std::max(worst_e, len) : HUGE_VAL;
       const Vec2 ax = m.Forward({t.x + h, t.y}), bx = m.Forward({t.x - h, t.y});
       const Vec2 ay = m.Forward({t.x, t.y + h}), by = m.Forward({t.x, t.y - h});
       const double jxx = (ax.x - bx.x) / (2 * h), jyx = (ax.y - bx.y) / (2 * h);
       const double jxy = (ay.x - by.x) / (2 * h), jyy = (ay.y - by.y) / (2 * h);
-      if (!(jxx > 0.8 && jxx < 1.25 && jyy > 0.8 && jyy < 1.25 && std::abs(jxy) < 0.2 &&
-            std::abs(jyx) < 0.2))
-        return "the fitted field folds or stretches too much to be a scan field";
+      // 0.8 .. 1.25 along an axis, below 0.2 across: beyond that the field folds.
+      consider(jxx, std::max(0.8 - jxx, jxx - 1.25));
+      consider(jyy, std::max(0.8 - jyy, jyy - 1.25));
+      consider(jxy, std::abs(jxy) - 0.2);
+      consider(jyx, std::abs(jyx) - 0.2);
     }
+  if (!(worst_e <= 0.05 * W))
+    return {Refusal::kDistortion, worst_e,
+            "the fitted distortion reaches " + Figure(worst_e) + " mm, beyond 5 % of the " +
+                Figure(W) + " mm field (" + Figure(0.05 * W) + " mm)"};
+  if (slope_excess >= 0)
+    return {Refusal::kFold, slope,
+            "the fitted field folds or stretches too much to be a scan field (slope " +
+                Figure(slope) + "; 0.8 .. 1.25 along an axis, below 0.2 across)"};
   return {};
 }
 
-std::shared_ptr<const Fitted> Registry::ModelOf(const std::wstring& text, std::string* error) {
+std::shared_ptr<const Fitted> Registry::ModelOf(const std::wstring& text, Refused* why) {
   const uint64_t h = HashText(text);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -65,13 +86,13 @@ std::shared_ptr<const Fitted> Registry::ModelOf(const std::wstring& text, std::s
   auto fitted = std::make_shared<Fitted>();
   fitted->text = text;
   if (!ParseSource(text, &fitted->source)) {
-    *error = "the record's engine text is not a correction";
+    *why = {Refusal::kNone, 0.0, "the record's engine text is not a correction"};
     return nullptr;
   }
   if (!fitted->source.linear) {
     fitted->fit = FitField(fitted->source.data, fitted->source.lambda);
     if (!fitted->fit.ok) {
-      *error = fitted->fit.error;
+      *why = fitted->fit.why;
       return nullptr;
     }
   }
@@ -81,7 +102,7 @@ std::shared_ptr<const Fitted> Registry::ModelOf(const std::wstring& text, std::s
   return fitted;
 }
 
-int Registry::Prepare(const std::wstring& text, double W, std::string* error) {
+int Registry::Prepare(const std::wstring& text, double W, Refused* why) {
   const uint64_t h = HashText(text);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -89,43 +110,40 @@ int Registry::Prepare(const std::wstring& text, double W, std::string* error) {
     if (it != g_handles.end() && g_texts[h] == text) return it->second;
     auto failed = g_failed.find({h, W});
     if (failed != g_failed.end()) {
-      *error = failed->second;
+      *why = failed->second;
       return 0;
     }
   }
-  const int handle = Build(text, h, W, error);
+  const int handle = Build(text, h, W, why);
   if (handle == 0) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_failed[{h, W}] = *error;
+    g_failed[{h, W}] = *why;
   }
   return handle;
 }
 
-int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string* error) {
-  std::shared_ptr<const Fitted> f = ModelOf(text, error);
+int Registry::Build(const std::wstring& text, uint64_t h, double W, Refused* why) {
+  std::shared_ptr<const Fitted> f = ModelOf(text, why);
   if (!f) return 0;
   if (f->source.linear) {
-    *error = "no correction";
+    *why = {Refusal::kNone, 0.0, "no correction"};
     return 0;
   }
   const FieldModel& m = f->fit.model;
-  std::string why = CheckModel(m, W);
-  if (!why.empty()) {
-    *error = why;
+  const Refused check = CheckModel(m, W);
+  if (check.code != Refusal::kNone) {
+    *why = check;
     return 0;
   }
   auto table = std::make_unique<Table>();
   const int n = Table::kSize;
   table->key_lo = static_cast<int32_t>(h & 0xffffffffu);
   table->key_hi = static_cast<int32_t>(h >> 32);
-  table->field = W;
-  table->half = 0.5 * W;
-  table->to_index = (n - 1) / W;
-  table->to_galvo = 65535.0 / W;
-  table->offset.resize(static_cast<size_t>(n) * n * 2);
+  table->SetField(W);
   // Fixed blocks of rows, each started afresh, so the table does not depend on how many threads
   // build it.
   constexpr int kBlocks = 8;
+  const double to_galvo = 65535.0 / W;
   std::atomic<bool> failed{false};
   auto build_block = [&](int block) {
     const int r0 = block * n / kBlocks, r1 = (block + 1) * n / kBlocks;
@@ -146,8 +164,8 @@ int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string*
         row[c] = m.Inverse(x, guess, &ok);
         if (!ok) failed.store(true);
         float* o = &table->offset[(static_cast<size_t>(r) * n + c) * 2];
-        o[0] = static_cast<float>((row[c].x - x.x) * table->to_galvo);
-        o[1] = static_cast<float>((row[c].y - x.y) * table->to_galvo);
+        o[0] = static_cast<float>((row[c].x - x.x) * to_galvo);
+        o[1] = static_cast<float>((row[c].y - x.y) * to_galvo);
       }
       std::swap(above, row);
     }
@@ -162,14 +180,14 @@ int Registry::Build(const std::wstring& text, uint64_t h, double W, std::string*
   worker();
   for (std::thread& t : pool) t.join();
   if (failed) {
-    *error = "the correction cannot be inverted over the whole field";
+    *why = {Refusal::kInversion, 0.0, "the correction cannot be inverted over the whole field"};
     return 0;
   }
   std::lock_guard<std::mutex> lock(g_mutex);
   auto it = g_handles.find({h, W});
   if (it != g_handles.end() && g_texts[h] == text) return it->second;
   if (g_next_handle > kMaxHandles) {
-    *error = "too many corrections prepared in this process";
+    *why = {Refusal::kCapacity, 0.0, "too many corrections prepared in this process"};
     return 0;
   }
   const int handle = g_next_handle++;

@@ -63,8 +63,10 @@ bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
   if (slot < 0 || slot >= kStackCount) return false;
   const tagStack& st = record.Stacks[slot];
   const int n = OrderOfSlot(slot);
-  const size_t count = std::min(st.Points.size(), static_cast<size_t>(n) * n);
-  if (count < 9) return false;
+  // A stack that lost points (a cut file, an unreadable point line) is no correction: a fit of
+  // what is left can be worse than none.
+  const size_t count = static_cast<size_t>(n) * n;
+  if (st.Points.size() < count) return false;
   Source s;
   s.linear = false;
   s.slot = slot;

@@ -39,7 +39,7 @@ uint64_t PointsChecksum(const FitData& data);  // below 10^12
 
 // The source of the stack in use of a record (a host-filled record, or the file's content).
 // Uses the stack's stored smoothing when its checksum matches the points. Returns false when the
-// stack cannot be fitted (no such slot, fewer than 9 points).
+// stack cannot be fitted (no such slot, fewer than its n x n points).
 bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out);
 
 std::wstring SerializeSource(const Source& s);

@@ -1,11 +1,12 @@
-// Fuzz target: any bytes as a correction file, loaded into a store, read into a record, written
-// back and read again. Files live in memory so that a run touches no disk and stays fast.
+// Fuzz target: any bytes as a correction file, loaded into a store, judged, read into a record,
+// written back and read again. Files live in memory so that a run touches no disk and stays fast.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "calibration/cor_file.h"
+#include "calibration/cor_verdict.h"
 #include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "platform/files.h"
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     CIniFile store(kPath, true);
     store.Load();
+    JudgeCorStore(store);
     ReadCorFile(store, record);
     WriteCorFile(store, record);
   }

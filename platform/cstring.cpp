@@ -117,41 +117,46 @@ std::wstring AsciiLower(const std::wstring& text) {
 
 }  // namespace orv
 
-CString::CString(const wchar_t* text) : s_(NonNull(text)) {}
-
-CString::CString(const wchar_t* text, int length) {
-  if (text && length > 0) s_.assign(text, static_cast<size_t>(length));
+const std::wstring& CString::EmptyText() {
+  static const std::wstring* const empty = new std::wstring;  // never destroyed
+  return *empty;
 }
 
-CString::CString(wchar_t ch, int repeat) {
-  if (repeat > 0) s_.assign(static_cast<size_t>(repeat), ch);
+CString::CString(const wchar_t* text) : p_(new std::wstring(NonNull(text))) {}
+
+CString::CString(const wchar_t* text, int length) : p_(new std::wstring) {
+  if (text && length > 0) p_->assign(text, static_cast<size_t>(length));
+}
+
+CString::CString(wchar_t ch, int repeat) : p_(new std::wstring) {
+  if (repeat > 0) p_->assign(static_cast<size_t>(repeat), ch);
 }
 
 wchar_t CString::GetAt(int index) const {
-  return (index >= 0 && index < GetLength()) ? s_[index] : 0;
+  return (index >= 0 && index < GetLength()) ? str()[index] : 0;
 }
 
 void CString::SetAt(int index, wchar_t ch) {
-  if (index >= 0 && index < GetLength()) s_[index] = ch;
+  if (index >= 0 && index < GetLength()) str()[index] = ch;
 }
 
 CString& CString::operator=(const wchar_t* text) {
-  s_ = NonNull(text);
+  str() = NonNull(text);
   return *this;
 }
 
 CString& CString::operator+=(const wchar_t* text) {
-  s_ += NonNull(text);
+  str() += NonNull(text);
   return *this;
 }
 
 int CString::Compare(const wchar_t* other) const {
-  int r = s_.compare(NonNull(other));
+  int r = str().compare(NonNull(other));
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 int CString::CompareNoCase(const wchar_t* other) const {
-  const wchar_t* a = s_.c_str();
+  const wchar_t* a = str().c_str();
   const wchar_t* b = NonNull(other);
   for (;; ++a, ++b) {
     wchar_t ca = LowerAscii(*a), cb = LowerAscii(*b);
@@ -163,31 +168,31 @@ int CString::CompareNoCase(const wchar_t* other) const {
 int CString::Find(wchar_t ch, int start) const {
   if (start < 0) start = 0;
   if (start >= GetLength()) return -1;
-  size_t pos = s_.find(ch, static_cast<size_t>(start));
+  size_t pos = str().find(ch, static_cast<size_t>(start));
   return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
 }
 
 int CString::Find(const wchar_t* sub, int start) const {
   if (start < 0) start = 0;
   if (start > GetLength()) return -1;
-  size_t pos = s_.find(NonNull(sub), static_cast<size_t>(start));
+  size_t pos = str().find(NonNull(sub), static_cast<size_t>(start));
   return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
 }
 
 int CString::ReverseFind(wchar_t ch) const {
-  size_t pos = s_.rfind(ch);
+  size_t pos = str().rfind(ch);
   return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
 }
 
 CString CString::Left(int count) const {
   if (count <= 0) return CString();
-  return CString(s_.substr(0, static_cast<size_t>(count)));
+  return CString(str().substr(0, static_cast<size_t>(count)));
 }
 
 CString CString::Right(int count) const {
   if (count <= 0) return CString();
   if (count >= GetLength()) return *this;
-  return CString(s_.substr(s_.size() - static_cast<size_t>(count)));
+  return CString(str().substr(str().size() - static_cast<size_t>(count)));
 }
 
 CString CString::Mid(int first) const {
@@ -197,7 +202,7 @@ CString CString::Mid(int first) const {
 CString CString::Mid(int first, int count) const {
   if (first < 0) first = 0;
   if (first >= GetLength() || count <= 0) return CString();
-  return CString(s_.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
+  return CString(str().substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
 CString& CString::Trim() {
@@ -206,15 +211,15 @@ CString& CString::Trim() {
 
 CString& CString::TrimLeft() {
   size_t i = 0;
-  while (i < s_.size() && IsSpace(s_[i])) ++i;
-  s_.erase(0, i);
+  while (i < str().size() && IsSpace(str()[i])) ++i;
+  str().erase(0, i);
   return *this;
 }
 
 CString& CString::TrimRight() {
-  size_t n = s_.size();
-  while (n > 0 && IsSpace(s_[n - 1])) --n;
-  s_.resize(n);
+  size_t n = str().size();
+  while (n > 0 && IsSpace(str()[n - 1])) --n;
+  str().resize(n);
   return *this;
 }
 
@@ -224,25 +229,25 @@ CString& CString::Trim(const wchar_t* chars) {
 
 CString& CString::TrimLeft(const wchar_t* chars) {
   size_t i = 0;
-  while (i < s_.size() && InSet(s_[i], chars)) ++i;
-  s_.erase(0, i);
+  while (i < str().size() && InSet(str()[i], chars)) ++i;
+  str().erase(0, i);
   return *this;
 }
 
 CString& CString::TrimRight(const wchar_t* chars) {
-  size_t n = s_.size();
-  while (n > 0 && InSet(s_[n - 1], chars)) --n;
-  s_.resize(n);
+  size_t n = str().size();
+  while (n > 0 && InSet(str()[n - 1], chars)) --n;
+  str().resize(n);
   return *this;
 }
 
 CString& CString::MakeLower() {
-  for (wchar_t& c : s_) c = LowerAscii(c);
+  for (wchar_t& c : str()) c = LowerAscii(c);
   return *this;
 }
 
 CString& CString::MakeUpper() {
-  for (wchar_t& c : s_) c = UpperAscii(c);
+  for (wchar_t& c : str()) c = UpperAscii(c);
   return *this;
 }
 
@@ -251,8 +256,8 @@ int CString::Replace(const wchar_t* old_text, const wchar_t* new_text) {
   if (from.empty()) return 0;
   int count = 0;
   size_t pos = 0;
-  while ((pos = s_.find(from, pos)) != std::wstring::npos) {
-    s_.replace(pos, from.size(), to);
+  while ((pos = str().find(from, pos)) != std::wstring::npos) {
+    str().replace(pos, from.size(), to);
     pos += to.size();
     ++count;
   }
@@ -261,7 +266,7 @@ int CString::Replace(const wchar_t* old_text, const wchar_t* new_text) {
 
 int CString::Replace(wchar_t old_ch, wchar_t new_ch) {
   int count = 0;
-  for (wchar_t& c : s_) {
+  for (wchar_t& c : str()) {
     if (c == old_ch) {
       c = new_ch;
       ++count;
@@ -273,33 +278,33 @@ int CString::Replace(wchar_t old_ch, wchar_t new_ch) {
 int CString::Insert(int index, const wchar_t* text) {
   if (index < 0) index = 0;
   if (index > GetLength()) index = GetLength();
-  s_.insert(static_cast<size_t>(index), NonNull(text));
+  str().insert(static_cast<size_t>(index), NonNull(text));
   return GetLength();
 }
 
 int CString::Delete(int index, int count) {
   if (index < 0) index = 0;
   if (count > 0 && index < GetLength())
-    s_.erase(static_cast<size_t>(index), static_cast<size_t>(count));
+    str().erase(static_cast<size_t>(index), static_cast<size_t>(count));
   return GetLength();
 }
 
 void CString::Format(const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
-  s_ = orv::FormatWide(format, args);
+  str() = orv::FormatWide(format, args);
   va_end(args);
 }
 
 void CString::AppendFormat(const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
-  s_ += orv::FormatWide(format, args);
+  str() += orv::FormatWide(format, args);
   va_end(args);
 }
 
 void CString::FormatV(const wchar_t* format, va_list args) {
-  s_ = orv::FormatWide(format, args);
+  str() = orv::FormatWide(format, args);
 }
 
 CString operator+(const CString& a, const CString& b) {

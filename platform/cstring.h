@@ -1,6 +1,7 @@
 // CString: the wide string the module's code is written against, with the operations of the
-// Windows string class that the dialogs and stores use. A plain value type: not thread-safe,
-// one object is used by one thread at a time; copies are independent.
+// Windows string class that the dialogs and stores use. A plain value type, one pointer in size
+// like the Windows class: not thread-safe, one object is changed by one thread at a time; copies
+// are independent.
 //
 // Format follows C printf exactly, with the Windows wide-function rule that "%s" and "%c" take
 // wide arguments ("%hs"/"%S" take narrow ones); "%I64d" is a 64-bit integer.
@@ -8,25 +9,40 @@
 
 #include <cstdarg>
 #include <string>
+#include <utility>
 
 #include "platform/platform_api.h"
 
 class ORV_PLATFORM_API CString {
  public:
-  CString() = default;
+  CString() : p_(new std::wstring) {}
   CString(const wchar_t* text);  // NOLINT: implicit, as the code it stands in for
   CString(const wchar_t* text, int length);
-  CString(const std::wstring& text) : s_(text) {}        // NOLINT
-  CString(std::wstring&& text) : s_(std::move(text)) {}  // NOLINT
+  CString(const std::wstring& text) : p_(new std::wstring(text)) {}        // NOLINT
+  CString(std::wstring&& text) : p_(new std::wstring(std::move(text))) {}  // NOLINT
   CString(wchar_t ch, int repeat = 1);
+  CString(const CString& other) : p_(new std::wstring(other.str())) {}
+  // The source is left empty.
+  CString(CString&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+  CString& operator=(const CString& other) {
+    if (this != &other) Text() = other.str();
+    return *this;
+  }
+  // The source is left empty, as a moved-from std::wstring is.
+  CString& operator=(CString&& other) noexcept {
+    std::swap(p_, other.p_);
+    if (other.p_ != nullptr) other.p_->clear();
+    return *this;
+  }
+  ~CString() { delete p_; }
 
-  int GetLength() const { return static_cast<int>(s_.size()); }
-  bool IsEmpty() const { return s_.empty(); }
-  void Empty() { s_.clear(); }
-  const wchar_t* GetString() const { return s_.c_str(); }
-  operator const wchar_t*() const { return s_.c_str(); }  // NOLINT
-  const std::wstring& str() const { return s_; }
-  std::wstring& str() { return s_; }
+  int GetLength() const { return static_cast<int>(str().size()); }
+  bool IsEmpty() const { return str().empty(); }
+  void Empty() { Text().clear(); }
+  const wchar_t* GetString() const { return str().c_str(); }
+  operator const wchar_t*() const { return GetString(); }  // NOLINT
+  const std::wstring& str() const { return p_ != nullptr ? *p_ : EmptyText(); }
+  std::wstring& str() { return Text(); }
 
   // Out-of-range indexes give 0 (GetAt) or do nothing (SetAt) instead of crashing.
   wchar_t GetAt(int index) const;
@@ -34,12 +50,12 @@ class ORV_PLATFORM_API CString {
 
   CString& operator=(const wchar_t* text);
   CString& operator+=(const CString& text) {
-    s_ += text.s_;
+    Text() += text.str();
     return *this;
   }
   CString& operator+=(const wchar_t* text);
   CString& operator+=(wchar_t ch) {
-    s_ += ch;
+    Text() += ch;
     return *this;
   }
 
@@ -80,7 +96,17 @@ class ORV_PLATFORM_API CString {
   void FormatV(const wchar_t* format, va_list args);
 
  private:
-  std::wstring s_;
+  static const std::wstring& EmptyText();
+  // The text, made anew in an object that a move has emptied.
+  std::wstring& Text() {
+    if (p_ == nullptr) p_ = new std::wstring;
+    return *p_;
+  }
+
+  // One pointer, as the Windows class: objects that hold one (the keyed text store) keep the
+  // layout the host shares. Null only in an object that a move has emptied, so a read of a shared
+  // string, const or not, never writes.
+  std::wstring* p_;
 };
 
 ORV_PLATFORM_API CString operator+(const CString& a, const CString& b);

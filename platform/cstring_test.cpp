@@ -74,3 +74,38 @@ TEST(CStringOps, ReplaceInsertDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+// One pointer in size, with value semantics: copies are independent, a moved-from object is
+// empty and usable again.
+TEST(CStringValue, CopiesAndMoves) {
+  static_assert(sizeof(CString) == sizeof(void*));
+  CString a = L"first";
+  CString copy = a;
+  copy += L"!";
+  EXPECT_EQ(a, L"first");
+  const CString& same = copy;
+  copy = same;  // self-assignment keeps the text
+  EXPECT_EQ(copy, L"first!");
+
+  CString moved = std::move(a);
+  EXPECT_EQ(moved, L"first");
+  EXPECT_TRUE(a.IsEmpty());  // NOLINT: a moved-from object is empty
+  EXPECT_STREQ(a.GetString(), L"");
+  a += L"again";
+  EXPECT_EQ(a, L"again");
+
+  CString target = L"old";
+  target = std::move(a);
+  EXPECT_EQ(target, L"again");
+  EXPECT_TRUE(a.IsEmpty());  // NOLINT: not the target's old text
+  a.Format(L"%d", 7);
+  EXPECT_EQ(a, L"7");
+
+  const CString empty;
+  EXPECT_EQ(empty.GetLength(), 0);
+  EXPECT_EQ(empty.str(), std::wstring());
+}
+
+}  // namespace

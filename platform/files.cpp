@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 
 #include "platform/text_codec.h"
@@ -79,14 +81,54 @@ std::string FolderOfBytes(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string BaseOfBytes(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files beside a target are named "." + name + ".tmp" + writer's pid + "_" + counter.
+std::string TempPrefix(const std::string& target) {
+  return "." + BaseOfBytes(target) + ".tmp";
+}
+
+// The pid of the writer that made the temporary file `name` for a target whose temporary names
+// start with prefix, or 0 when name is not one of them.
+pid_t TempWriter(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  size_t i = prefix.size();
+  const size_t pid_begin = i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  if (i == pid_begin || i - pid_begin > 9 || i >= name.size() || name[i] != '_') return 0;
+  const size_t counter_begin = ++i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  if (i == counter_begin || i != name.size()) return 0;
+  return static_cast<pid_t>(std::stol(name.substr(pid_begin, counter_begin - 1 - pid_begin)));
+}
+
+// Removes the temporary files that writers of target left when they died before their rename
+// (killed, or stopped by a file-size limit). A file whose writer still runs, or whose writer we
+// cannot tell, stays.
+void RemoveDeadWritersTemps(const std::string& target) {
+  const std::string folder = FolderOfBytes(target);
+  const std::string prefix = TempPrefix(target);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> dead;
+  while (struct dirent* e = ::readdir(dir)) {
+    const pid_t pid = TempWriter(e->d_name, prefix);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(e->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : dead) (void)::unlink((folder + "/" + name).c_str());
+}
+
 // Opens a new, unique file beside target (O_EXCL, so an existing file is never reused).
 int CreateTempBeside(const std::string& target, std::string* temp_path) {
   static std::atomic<unsigned> counter{0};
   std::string folder = FolderOfBytes(target);
-  size_t slash = target.rfind('/');
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp_path = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "_" +
+    *temp_path = folder + "/" + TempPrefix(target) + std::to_string(::getpid()) + "_" +
                  std::to_string(counter.fetch_add(1));
     int fd = ::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -173,6 +215,7 @@ bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& by
   // A file we may not write (read-only) is not replaced either, although the folder would allow
   // the rename: the write fails as writing into the file itself would.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
+  RemoveDeadWritersTemps(target);
   std::string temp;
   int fd = CreateTempBeside(target, &temp);
   if (fd < 0) return false;
@@ -294,6 +337,86 @@ bool FileSystem::DeleteFile(const std::wstring& path) {
 
 bool FileSystem::RemoveFolder(const std::wstring& path) {
   return ::rmdir(OsPath(path).c_str()) == 0;
+}
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISREG(mode)) return "";
+  return "not a regular file";
+}
+
+std::string SizeText(uint64_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::string FileSystem::NonRegularKind(const std::wstring& path) {
+  struct stat st;
+  if (!StatOf(path, &st)) return "";
+  return KindOf(st.st_mode);
+}
+
+bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
+                                 std::string* why) {
+  // O_NONBLOCK: opening a FIFO without a writer must not wait; the type is checked on the open
+  // descriptor, so a file swapped in after a check cannot slip through.
+  const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    *why = errno == ENOENT ? "no such file" : std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *why = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *why = S_ISDIR(st.st_mode) ? "is a folder, not a file"
+                               : std::string("is ") + KindOf(st.st_mode) + ", not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    *why = "is larger than " + SizeText(max_bytes) + "; not a file of this kind";
+    ::close(fd);
+    return false;
+  }
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > max_bytes) {  // grew while being read
+      *why = "is larger than " + SizeText(max_bytes) + "; not a file of this kind";
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  *bytes = std::move(data);
+  return true;
+}
+
+bool FileSystem::SameFile(const std::wstring& a, const std::wstring& b) {
+  struct stat sa, sb;
+  return StatOf(a, &sa) && StatOf(b, &sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 namespace {

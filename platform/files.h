@@ -47,7 +47,9 @@ class ORV_PLATFORM_API FileSystem {
   virtual bool ReadFile(const std::wstring& path, std::string* bytes);
   // Writes the whole file through a temporary file in the same folder that is flushed and renamed
   // over the target; an existing target keeps its mode, a symbolic link stays one (its target is
-  // replaced), a read-only target is refused. On failure the target is untouched.
+  // replaced), a read-only target is refused. On failure the target is untouched. The temporary
+  // file carries the writer's pid; those of writers that died before their rename are removed
+  // here, at the next write of the same target.
   virtual bool WriteFileAtomic(const std::wstring& path, const std::string& bytes);
   // Appends and flushes; creates the file when missing. All of bytes or nothing: a partial write
   // (full disk) is cut back off.
@@ -68,7 +70,24 @@ class ORV_PLATFORM_API FileSystem {
   virtual std::vector<std::wstring> ListFiles(const std::wstring& path);
   virtual bool DeleteFile(const std::wstring& path);
   virtual bool RemoveFolder(const std::wstring& path);  // only when empty
+
+  // Reads the whole file where a file of text is expected: only a regular file of at most
+  // max_bytes is read. A FIFO, a device or a folder is refused without reading or blocking. On
+  // failure *why says what the path is or what went wrong ("no such file", "is a folder",
+  // "is a FIFO, not a regular file", "is larger than 16 MB", "Permission denied").
+  virtual bool ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
+                               std::string* why);
+  // What path is when it exists but is no regular file ("a folder", "a FIFO", "a character
+  // device", ...); empty when it is a regular file or does not exist.
+  virtual std::string NonRegularKind(const std::wstring& path);
+  // Both paths name the same existing file (same device and inode, whatever the spelling or
+  // links in between).
+  virtual bool SameFile(const std::wstring& a, const std::wstring& b);
 };
+
+// The size cap for text files the tools and dialogs read: far above the largest real correction
+// file (65 x 65 points in all seven stacks is a few hundred KB) or measured-value file.
+inline constexpr uint64_t kMaxTextFileBytes = 16u << 20;
 
 ORV_PLATFORM_API FileSystem& Fs();
 // Installs a replacement (nullptr restores the default); returns the previous one.

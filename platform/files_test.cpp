@@ -4,7 +4,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
@@ -87,6 +92,33 @@ TEST(Files, FailedAtomicWriteLeavesTheOldFile) {
   ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"sub/inner")));
   EXPECT_FALSE(Fs().WriteFileAtomic(dir.File(L"sub"), "x"));
   EXPECT_EQ(Fs().ListFiles(dir.path()), std::vector<std::wstring>{L"a.cor"});
+}
+
+// A killed writer leaves its temporary file; the next write of the same target removes it, and
+// only it: a live writer's file, another target's and other names stay.
+TEST(Files, AtomicWriteRemovesDeadWritersTemporaryFiles) {
+  TempFolder dir;
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);  // gone, and reaped
+  const std::string dead = std::to_string(child);
+  const std::string alive = std::to_string(getpid());
+  const std::wstring names[] = {
+      orv::FromUtf8(".a.cor.tmp" + dead + "_0"),   // removed
+      orv::FromUtf8(".a.cor.tmp" + dead + "_17"),  // removed
+      orv::FromUtf8(".a.cor.tmp" + alive + "_3"),  // its writer runs
+      orv::FromUtf8(".a.cor.tmp1_3"),              // the init process runs
+      orv::FromUtf8(".b.cor.tmp" + dead + "_0"),   // another target's
+      orv::FromUtf8(".a.cor.tmp" + dead + "_0x"),  // not a temporary name
+      orv::FromUtf8(".a.cor.tmp" + dead),          // nor this
+  };
+  for (const std::wstring& name : names) WriteBytes(dir.File(name), "partial");
+  ASSERT_TRUE(Fs().WriteFileAtomic(dir.File(L"a.cor"), "whole"));
+  std::vector<std::wstring> expected(std::begin(names) + 2, std::end(names));
+  expected.push_back(L"a.cor");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Fs().ListFiles(dir.path()), expected);
 }
 
 TEST(Files, AtomicWriteRefusesAReadOnlyFile) {
@@ -198,6 +230,64 @@ TEST(Files, PathHelpers) {
   EXPECT_EQ(orv::FolderOf(L"/a/b/c.cor"), L"/a/b");
   EXPECT_EQ(orv::FolderOf(L"/c.cor"), L"/");
   EXPECT_EQ(orv::FolderOf(L"c.cor"), L"");
+}
+
+// Where a text file is expected only a regular file within the cap is read; anything else is
+// refused at once (a FIFO without a writer, a device without end) with what the path is.
+TEST(Files, ReadRegularFileRefusesWhatIsNoFile) {
+  TempFolder dir;
+  WriteBytes(dir.File(L"ok.txt"), "1 2\r\n");
+  WriteBytes(dir.File(L"big.txt"), std::string(101, 'x'));
+  ASSERT_EQ(mkfifo(orv::ToUtf8(dir.File(L"fifo")).c_str(), 0600), 0);
+  struct Case {
+    std::wstring path;
+    const char* why;  // empty: read
+  };
+  const Case cases[] = {
+      {dir.File(L"ok.txt"), ""},
+      {dir.File(L"missing.txt"), "no such file"},
+      {dir.path(), "is a folder"},
+      {dir.File(L"fifo"), "is a FIFO, not a regular file"},
+      {L"/dev/zero", "is a character device, not a regular file"},
+      {L"/dev/null", "is a character device"},
+      {dir.File(L"big.txt"), "is larger than 100 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "old", why;
+    const bool ok = Fs().ReadRegularFile(c.path, 100, &bytes, &why);
+    EXPECT_EQ(ok, *c.why == 0) << orv::ToUtf8(c.path) << ": " << why;
+    if (ok) {
+      EXPECT_EQ(bytes, "1 2\r\n");
+    } else {
+      EXPECT_EQ(bytes, "old");
+      EXPECT_NE(why.find(c.why), std::string::npos) << orv::ToUtf8(c.path) << ": " << why;
+    }
+  }
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"fifo")), "a FIFO");
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"ok.txt")), "");
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"missing.txt")), "");
+  if (geteuid() != 0) {  // root reads whatever the mode says
+    chmod(orv::ToUtf8(dir.File(L"ok.txt")).c_str(), 0);
+    std::string bytes, why;
+    EXPECT_FALSE(Fs().ReadRegularFile(dir.File(L"ok.txt"), 100, &bytes, &why));
+    EXPECT_EQ(why, "Permission denied");
+  }
+}
+
+TEST(Files, SameFileComparesTheFileNotTheSpelling) {
+  TempFolder dir;
+  WriteBytes(dir.File(L"m.txt"), "x");
+  WriteBytes(dir.File(L"other.txt"), "x");
+  ASSERT_TRUE(Fs().CreateFolderPath(dir.File(L"sub")));
+  ASSERT_EQ(link(orv::ToUtf8(dir.File(L"m.txt")).c_str(), orv::ToUtf8(dir.File(L"hard")).c_str()),
+            0);
+  ASSERT_EQ(symlink("m.txt", orv::ToUtf8(dir.File(L"soft")).c_str()), 0);
+  EXPECT_TRUE(Fs().SameFile(dir.File(L"m.txt"), dir.File(L"sub/../m.txt")));
+  EXPECT_TRUE(Fs().SameFile(dir.File(L"m.txt"), dir.File(L"hard")));
+  EXPECT_TRUE(Fs().SameFile(dir.File(L"soft"), dir.File(L"m.txt")));
+  EXPECT_FALSE(Fs().SameFile(dir.File(L"m.txt"), dir.File(L"other.txt")));
+  EXPECT_FALSE(Fs().SameFile(dir.File(L"m.txt"), dir.File(L"missing")));
+  EXPECT_FALSE(Fs().SameFile(dir.File(L"missing"), dir.File(L"missing")));
 }
 
 TEST(FaultyFileSystem, FailsOnRequestAndLeavesTargets) {

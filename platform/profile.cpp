@@ -255,28 +255,99 @@ FileAppender* AppenderFor(const std::wstring& path, const Profile& p) {
   return g_appender.get();
 }
 
-// Appends new lines at the end of the file, ending an unterminated last line first.
-bool Append(const std::wstring& path, Profile* p, std::initializer_list<std::string*> raws) {
-  std::string bytes;
+// What one write or deletion does to a file's text.
+enum class Change {
+  kRefused,  // not written: a name or value that would break the file, or an unreadable file
+  kNone,     // the file says so already
+  kAppend,   // new lines at the end of the file
+  kRewrite,  // anything else: the whole file is written again
+};
+
+// Adds lines at the end of p, ending an unterminated last line first; *tail gets the bytes that
+// the file grows by.
+void AppendLines(Profile* p, std::initializer_list<std::string*> raws, std::string* tail) {
   if (!p->lines.empty() && !p->ends_with_newline) {
     Line& last = p->lines.back();
     if (last.raw.empty() || last.raw.back() != '\r') {
       last.raw += '\r';
-      bytes += '\r';
+      *tail += '\r';
     }
-    bytes += '\n';
+    *tail += '\n';
   }
-  for (const std::string* raw : raws) {
-    bytes += *raw;
-    bytes += '\n';
+  for (std::string* raw : raws) {
+    *tail += *raw;
+    *tail += '\n';
+    p->lines.push_back(ParseLine(std::move(*raw)));
+    IndexLine(p, p->lines.size() - 1);
   }
-  const uint64_t expected_size = p->stamp.size + bytes.size();
+  p->ends_with_newline = true;
+}
+
+// WritePrivateProfileString's change to the text p: an existing key keeps its place (and its
+// spelling), a new key goes after the last key of its section, a new section to the end.
+Change ApplyWrite(Profile* p, const std::wstring& section_name, const std::wstring& key_name,
+                  const std::wstring& value, std::string* tail) {
+  const std::wstring section = Trim(section_name), key = Trim(key_name);
+  if (!WritableNames(section, key) || HasLineBreak(value) || !p->readable) return Change::kRefused;
+  std::string raw = ToAnsi(key + L"=" + value);
+  raw += '\r';
+
+  auto sit = p->section_index.find(AsciiLower(section));
+  if (sit == p->section_index.end()) {
+    std::string header = ToAnsi(L"[" + section + L"]");
+    header += '\r';
+    AppendLines(p, {&header, &raw}, tail);
+    return Change::kAppend;
+  }
+
+  Section& s = p->sections[sit->second];
+  auto kit = s.keys.find(AsciiLower(key));
+  if (kit != s.keys.end()) {
+    Line& line = p->lines[kit->second];
+    // The key keeps the spelling it has in the file.
+    if (line.name != key) {
+      raw = ToAnsi(line.name + L"=" + value);
+      raw += '\r';
+    }
+    if (raw == line.raw) return Change::kNone;
+    line = ParseLine(std::move(raw));
+    return Change::kRewrite;
+  }
+
+  const size_t at = s.last_key + 1;
+  if (at == p->lines.size()) {
+    AppendLines(p, {&raw}, tail);
+    return Change::kAppend;
+  }
+  p->lines.insert(p->lines.begin() + static_cast<std::ptrdiff_t>(at), ParseLine(std::move(raw)));
+  Reindex(p);
+  return Change::kRewrite;
+}
+
+// WritePrivateProfileSection with no content: the header and every line up to the next header go.
+Change ApplyDeleteSection(Profile* p, const std::wstring& section) {
+  if (!p->readable) return Change::kRefused;
+  auto sit = p->section_index.find(AsciiLower(Trim(section)));
+  if (sit == p->section_index.end()) return Change::kNone;
+  const size_t begin = p->sections[sit->second].header;
+  size_t end = begin + 1;
+  while (end < p->lines.size() && p->lines[end].kind != Line::kHeader) ++end;
+  if (end == p->lines.size()) p->ends_with_newline = true;  // the new last line kept its LF
+  p->lines.erase(p->lines.begin() + static_cast<std::ptrdiff_t>(begin),
+                 p->lines.begin() + static_cast<std::ptrdiff_t>(end));
+  Reindex(p);
+  return Change::kRewrite;
+}
+
+// Appends tail, the bytes ApplyWrite added to p, to the file that p.stamp describes.
+bool AppendTail(const std::wstring& path, Profile* p, const std::string& tail) {
+  const uint64_t expected_size = p->stamp.size + tail.size();
   // Plain write(2), no flush to the disk: the bytes are in the file for every reader when the
   // call returns. A flush per key would cost milliseconds each, far too much for a record of
   // thousands of keys.
   FileAppender* appender = AppenderFor(path, *p);
   FileStamp after;
-  if (appender == nullptr || !appender->Append(bytes, &after)) {
+  if (appender == nullptr || !appender->Append(tail, &after)) {
     Forget(path);
     return false;
   }
@@ -286,14 +357,24 @@ bool Append(const std::wstring& path, Profile* p, std::initializer_list<std::str
     Forget(path);
     return true;
   }
-  p->ends_with_newline = true;
-  for (std::string* raw : raws) {
-    p->lines.push_back(ParseLine(std::move(*raw)));
-    IndexLine(p, p->lines.size() - 1);
-  }
   p->stamp = after;
   p->racy = false;  // we wrote what the file holds
   return true;
+}
+
+// Brings the file at path in line with the change made to its cached copy p.
+bool Store(const std::wstring& path, Profile* p, Change change, const std::string& tail) {
+  switch (change) {
+    case Change::kRefused:
+      return false;
+    case Change::kNone:
+      return true;
+    case Change::kAppend:
+      return AppendTail(path, p, tail);
+    case Change::kRewrite:
+      return Rewrite(path, p);
+  }
+  return false;
 }
 
 // GetPrivateProfileInt's number: blanks, a sign, "0x" hex or decimal digits up to the first other
@@ -347,59 +428,64 @@ int ProfileGetInt(const std::wstring& section, const std::wstring& key, int def,
   return text.empty() ? def : ParseProfileInt(text);
 }
 
-bool ProfileWriteString(const std::wstring& section_name, const std::wstring& key_name,
+bool ProfileWriteString(const std::wstring& section, const std::wstring& key,
                         const std::wstring& value, const std::wstring& path) {
-  const std::wstring section = Trim(section_name), key = Trim(key_name);
-  if (!WritableNames(section, key) || HasLineBreak(value)) return false;
-  std::string raw = ToAnsi(key + L"=" + value);
-  raw += '\r';
   std::lock_guard<std::mutex> lock(g_mu);
   Profile& p = Load(path);
-  if (!p.readable) return false;
-
-  auto sit = p.section_index.find(AsciiLower(section));
-  if (sit == p.section_index.end()) {
-    std::string header = ToAnsi(L"[" + section + L"]");
-    header += '\r';
-    return Append(path, &p, {&header, &raw});
-  }
-
-  Section& s = p.sections[sit->second];
-  auto kit = s.keys.find(AsciiLower(key));
-  if (kit != s.keys.end()) {
-    Line& line = p.lines[kit->second];
-    // The key keeps the spelling it has in the file.
-    if (line.name != key) {
-      raw = ToAnsi(line.name + L"=" + value);
-      raw += '\r';
-    }
-    if (raw == line.raw) return true;  // already so in the file
-    line = ParseLine(std::move(raw));
-    return Rewrite(path, &p);
-  }
-
-  const size_t at = s.last_key + 1;
-  if (at == p.lines.size()) return Append(path, &p, {&raw});
-  p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(at), ParseLine(std::move(raw)));
-  Reindex(&p);
-  return Rewrite(path, &p);
+  std::string tail;
+  const Change change = ApplyWrite(&p, section, key, value, &tail);
+  return Store(path, &p, change, tail);
 }
 
 bool ProfileDeleteSection(const std::wstring& section, const std::wstring& path) {
   std::lock_guard<std::mutex> lock(g_mu);
   Profile& p = Load(path);
   if (!p.stamp.exists) return true;
-  if (!p.readable) return false;
-  auto sit = p.section_index.find(AsciiLower(Trim(section)));
-  if (sit == p.section_index.end()) return true;
-  const size_t begin = p.sections[sit->second].header;
-  size_t end = begin + 1;
-  while (end < p.lines.size() && p.lines[end].kind != Line::kHeader) ++end;
-  if (end == p.lines.size()) p.ends_with_newline = true;  // the new last line kept its LF
-  p.lines.erase(p.lines.begin() + static_cast<std::ptrdiff_t>(begin),
-                p.lines.begin() + static_cast<std::ptrdiff_t>(end));
-  Reindex(&p);
-  return Rewrite(path, &p);
+  return Store(path, &p, ApplyDeleteSection(&p, section), std::string());
+}
+
+struct ProfileBatch::Text {
+  Profile profile;
+  bool changed = false;
+};
+
+ProfileBatch::ProfileBatch(const std::wstring& path) : path_(path), text_(new Text) {
+  // Read afresh, not from the cache: the batch replaces exactly the file it read.
+  Profile& p = text_->profile;
+  p.stamp = Fs().Stamp(path);
+  if (p.stamp.exists) {
+    std::string bytes;
+    if (Fs().ReadFile(path, &bytes))
+      Parse(bytes, &p);
+    else
+      p.readable = false;
+  }
+}
+
+ProfileBatch::~ProfileBatch() = default;
+
+bool ProfileBatch::WriteString(const std::wstring& section, const std::wstring& key,
+                               const std::wstring& value) {
+  std::string tail;
+  const Change change = ApplyWrite(&text_->profile, section, key, value, &tail);
+  if (change == Change::kAppend || change == Change::kRewrite) text_->changed = true;
+  return change != Change::kRefused;
+}
+
+bool ProfileBatch::DeleteSection(const std::wstring& section) {
+  const Change change = ApplyDeleteSection(&text_->profile, section);
+  if (change == Change::kRewrite) text_->changed = true;
+  return change != Change::kRefused;
+}
+
+bool ProfileBatch::Commit() {
+  if (!text_->changed) return text_->profile.readable;
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (g_appender_path == path_) CloseAppender();  // the file it has open is about to go
+  const bool ok = Fs().WriteFileAtomic(path_, Serialize(text_->profile));
+  Forget(path_);  // the next call reads the file as it is now
+  if (ok) text_->changed = false;
+  return ok;
 }
 
 void ProfileFlushCache() {

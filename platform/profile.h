@@ -12,6 +12,7 @@
 // is empty is refused with false. Thread-safe.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/platform_api.h"
@@ -28,6 +29,31 @@ ORV_PLATFORM_API bool ProfileWriteString(const std::wstring& section, const std:
                                          const std::wstring& value, const std::wstring& path);
 // Removes the section with its keys; true when the file is as asked afterwards.
 ORV_PLATFORM_API bool ProfileDeleteSection(const std::wstring& section, const std::wstring& path);
+// A series of writes to one file that reaches it at once. The writes and deletions change a copy
+// of the file's text read at construction exactly as the single calls above would change the
+// file; Commit then replaces the file with the result through a temporary file renamed over it,
+// so the file is always either the old one or the whole new one, and of two batches committed at
+// the same time one wins whole. Until Commit, readers see the file as it was. One thread.
+class ORV_PLATFORM_API ProfileBatch {
+ public:
+  explicit ProfileBatch(const std::wstring& path);
+  ~ProfileBatch();
+  ProfileBatch(const ProfileBatch&) = delete;
+  ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+  // False when refused, as ProfileWriteString refuses (also when the file could not be read).
+  bool WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+  bool DeleteSection(const std::wstring& section);
+  // Writes the file when something changed; false when it could not be replaced (it is then as
+  // it was).
+  bool Commit();
+
+ private:
+  struct Text;
+  const std::wstring path_;
+  std::unique_ptr<Text> text_;
+};
+
 // Drops the cached copy of every file (tests).
 ORV_PLATFORM_API void ProfileFlushCache();
 

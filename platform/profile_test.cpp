@@ -190,4 +190,59 @@ TEST_F(Profile, FailedWritesLeaveTheFile) {
   EXPECT_FALSE(ProfileWriteString(L"S", L"k", L"2", dir_.File(L"dir.cfg")));
 }
 
+// A batch gives the file the text the single calls give it, but all at once: nothing before the
+// commit, and a failed commit leaves the old file.
+TEST_F(Profile, BatchWritesWhatTheSingleCallsWriteAtOnce) {
+  const std::string old = "; note\r\n[S]\r\nk=1\r\n[Gone]\r\ng=1\r\n[T]\r\nt=1";  // no final LF
+  const std::wstring single = dir_.File(L"single.cfg"), batched = dir_.File(L"batched.cfg");
+  WriteBytes(single, old);
+  WriteBytes(batched, old);
+  struct Op {
+    const wchar_t* section;
+    const wchar_t* key;  // null: delete the section
+    const wchar_t* value;
+  } const ops[] = {
+      {L"S", L"k", L"2"},       // in place
+      {L"s", L"K", L"3"},       // in place, the file's spelling kept
+      {L"S", L"new", L"4"},     // inserted after the section's last key
+      {L"Gone", nullptr, L""},  // removed
+      {L"T", L"u", L"5"},       // appended, the last line ended first
+      {L"U", L"a", L"6"},       // a new section at the end
+      {L"U", L"a", L"6"},       // no change
+  };
+  orv::ProfileBatch batch(batched);
+  for (const Op& op : ops) {
+    if (op.key == nullptr) {
+      EXPECT_TRUE(ProfileDeleteSection(op.section, single));
+      EXPECT_TRUE(batch.DeleteSection(op.section));
+    } else {
+      EXPECT_TRUE(ProfileWriteString(op.section, op.key, op.value, single));
+      EXPECT_TRUE(batch.WriteString(op.section, op.key, op.value));
+    }
+  }
+  EXPECT_FALSE(batch.WriteString(L"S", L"k", L"x\r\n[Injected]"));
+  EXPECT_EQ(ReadBytes(batched), old);
+  EXPECT_EQ(ProfileGetString(L"T", L"u", L"<def>", batched), L"<def>");  // not there yet
+
+  {
+    orv::testing::FaultyFileSystem faulty;
+    orv::testing::ScopedFileSystem installed(&faulty);
+    faulty.FailWritesAfterBytes(10);  // the disk fills up
+    EXPECT_FALSE(batch.Commit());
+  }
+  EXPECT_EQ(ReadBytes(batched), old);
+  ASSERT_TRUE(batch.Commit());
+  EXPECT_EQ(ReadBytes(batched), ReadBytes(single));
+  EXPECT_EQ(ProfileGetString(L"T", L"u", L"<def>", batched), L"5");
+
+  // A new file gets the whole text or nothing.
+  const std::wstring fresh = dir_.File(L"fresh.cfg");
+  orv::ProfileBatch into_new(fresh);
+  EXPECT_TRUE(into_new.DeleteSection(L"X"));
+  EXPECT_TRUE(into_new.WriteString(L"X", L"a", L"1"));
+  EXPECT_FALSE(orv::Fs().FileExists(fresh));
+  ASSERT_TRUE(into_new.Commit());
+  EXPECT_EQ(ReadBytes(fresh), "[X]\r\na=1\r\n");
+}
+
 }  // namespace

@@ -50,7 +50,39 @@ Point2 ScanHead::Landed(double cx, double cy) const {
       p_.ripple * std::sin(2 * kPi * (x * std::cos(a30) + y * std::sin(a30)) / L + 0.7);
   const double dy =
       p_.ripple * std::sin(2 * kPi * (x * std::cos(a120) + y * std::sin(a120)) / L + 2.1);
-  return {x + dx, y + dy};
+  x += dx;
+  y += dy;
+  // 6. Local bumps.
+  double bx = 0.0, by = 0.0;
+  for (const Bump& b : bumps_) {
+    const double d2 = (x - b.cx) * (x - b.cx) + (y - b.cy) * (y - b.cy);
+    const double g = std::exp(-d2 / (2.0 * b.width * b.width));
+    bx += b.ax * g;
+    by += b.ay * g;
+  }
+  return {x + bx, y + by};
+}
+
+ScanHead ScanHead::WithBumps(uint64_t bump_seed) const {
+  ScanHead h = *this;
+  std::mt19937_64 rng(bump_seed);
+  std::uniform_int_distribution<int> count(3, 5);
+  std::uniform_real_distribution<double> place(-0.4 * field_, 0.4 * field_);
+  std::uniform_real_distribution<double> size(0.050, 0.150);
+  std::uniform_real_distribution<double> angle(0.0, 2.0 * kPi);
+  std::uniform_real_distribution<double> width(0.05 * field_, 0.15 * field_);
+  const int n = count(rng);
+  for (int i = 0; i < n; ++i) {
+    Bump b;
+    b.cx = place(rng);
+    b.cy = place(rng);
+    const double a = size(rng), dir = angle(rng);
+    b.ax = a * std::cos(dir);
+    b.ay = a * std::sin(dir);
+    b.width = width(rng);
+    h.bumps_.push_back(b);
+  }
+  return h;
 }
 
 Point2 ScanHead::FromGalvo(double gx, double gy) const {

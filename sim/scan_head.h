@@ -4,12 +4,16 @@
 //
 // Seed 0 (and the default constructor) give the nominal parameters; any other seed varies every
 // parameter by up to +-30 % with its own std::mt19937_64. Tools use seed 1, the nominal head.
+// WithBumps adds local distortions, as a mirror's flatness error or a lens defect gives: a few
+// Gaussian bumps of random place, size and width, drawn from their own seed.
+//
 // Immutable after construction: Landed and FromGalvo may be called from any thread; Mark draws
 // from the generator the caller passes.
 #pragma once
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace orv::sim {
 
@@ -34,6 +38,13 @@ struct Point2 {
   double y = 0.0;
 };
 
+// A local distortion: the landed position p moves by (ax, ay) exp(-|p - c|^2 / (2 width^2)).
+struct Bump {
+  double cx = 0.0, cy = 0.0;  // centre, mm
+  double ax = 0.0, ay = 0.0;  // displacement at the centre, mm
+  double width = 1.0;         // standard deviation, mm
+};
+
 class ScanHead {
  public:
   static constexpr uint64_t kNominalSeed = 0;
@@ -44,6 +55,11 @@ class ScanHead {
 
   double FieldSize() const { return field_; }
   const HeadParams& Params() const { return p_; }
+  const std::vector<Bump>& Bumps() const { return bumps_; }
+
+  // This head plus 3 to 5 bumps drawn from bump_seed: centres within 40 % of the field from its
+  // centre, sizes 50 to 150 um in a random direction, widths 5 to 15 % of the field.
+  ScanHead WithBumps(uint64_t bump_seed) const;
 
   // Commanded field position (mm) to the landed position (mm), without jitter.
   Point2 Landed(double cx, double cy) const;
@@ -55,6 +71,7 @@ class ScanHead {
  private:
   double field_;
   HeadParams p_;
+  std::vector<Bump> bumps_;
 };
 
 }  // namespace orv::sim

@@ -39,6 +39,32 @@ TEST(ScanHeadTest, SeedsZeroAndOneAreNominalOthersVary) {
   EXPECT_NEAR(other.Params().ripple / nominal.Params().ripple, 1.0, 0.3 + 1e-12);
 }
 
+// Bumps move marks locally by their size at their centre, hardly at all far from them, and the
+// same seed gives the same bumps.
+TEST(ScanHeadTest, BumpsAreLocalSizedAndReproducible) {
+  const ScanHead plain(100.0), bumped = plain.WithBumps(4), again = plain.WithBumps(4);
+  ASSERT_GE(bumped.Bumps().size(), 3u);
+  ASSERT_LE(bumped.Bumps().size(), 5u);
+  EXPECT_TRUE(plain.Bumps().empty());
+  for (const Bump& b : bumped.Bumps()) {
+    EXPECT_LE(std::abs(b.cx), 40.0);
+    EXPECT_LE(std::abs(b.cy), 40.0);
+    EXPECT_GE(std::hypot(b.ax, b.ay), 0.050);
+    EXPECT_LE(std::hypot(b.ax, b.ay), 0.150);
+    EXPECT_GE(b.width, 5.0);
+    EXPECT_LE(b.width, 15.0);
+  }
+  const Bump& b = bumped.Bumps()[0];
+  const Point2 p = plain.Landed(b.cx, b.cy), q = bumped.Landed(b.cx, b.cy);
+  // Near the centre the bump's full size, plus what the others add there.
+  EXPECT_GE(std::hypot(q.x - p.x, q.y - p.y), 0.5 * std::hypot(b.ax, b.ay));
+  EXPECT_EQ(again.Landed(b.cx, b.cy).x, q.x);
+  // Far outside the field no bump reaches.
+  const Point2 far_p = plain.Landed(300, 300), far_q = bumped.Landed(300, 300);
+  EXPECT_NEAR(far_q.x, far_p.x, 1e-9);
+  EXPECT_NEAR(far_q.y, far_p.y, 1e-9);
+}
+
 TEST(ScanHeadTest, GalvoUnitsAndNoisyReadingsAreReproducible) {
   const ScanHead head(100.0);
   EXPECT_DOUBLE_EQ(head.FromGalvo(32768, 32768).x, 0.0);

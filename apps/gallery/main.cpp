@@ -4,8 +4,9 @@
 // resources/ tree being edited). It checks that every control is drawn inside its dialog's client
 // area (controls marked "overhang" excepted) and exits with 1 when one is not, with 2 on bad usage.
 //
-//   orvcali-gallery --screenshot DIR [--resources FOLDER]
+//   orvcali-gallery [--help] [--version] --screenshot DIR [--resources FOLDER]
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
@@ -19,25 +20,80 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: orvcali-gallery --screenshot DIR [--resources FOLDER]\n");
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "orvcali-gallery: %s\nRun 'orvcali-gallery --help' for the options.\n",
+               problem.c_str());
   return 2;
+}
+
+// The gallery's options, one row each.
+struct GalleryOption {
+  const char* name;
+  const char* value;
+  const char* help;
+};
+const GalleryOption kOptions[] = {
+    {"screenshot", "DIR", "write DIR/<id>.png of every dialog template (the folder is created)"},
+    {"resources", "FOLDER",
+     "read the dialog templates from FOLDER/dialogs (a resources/ tree being edited) instead of "
+     "those compiled into the program"},
+};
+
+// --help and --version need no display: they are answered before the window system is reached.
+bool AsksForHelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
+        arg == "--version")
+      return true;
+  }
+  return false;
+}
+
+void SetUp(QCommandLineParser& parser) {
+  parser.setApplicationDescription(
+      "Every dialog template drawn by the Qt front end; checks that each control lies inside its "
+      "dialog.\nExit status: 0 success, 1 a control outside its dialog or a screenshot not "
+      "written, 2 bad usage.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  for (const GalleryOption& o : kOptions) {
+    parser.addOption(QCommandLineOption(o.name, o.help, o.value));
+  }
+}
+
+// Parses arguments; answers --help and --version (exit 0). False on bad usage, after the message.
+bool Parse(QCommandLineParser& parser, const QStringList& arguments) {
+  if (!parser.parse(arguments)) {
+    Usage(parser.errorText().toStdString());
+    return false;
+  }
+  if (parser.isSet("help")) parser.showHelp(0);
+  if (parser.isSet("help-all")) parser.process(arguments);  // prints it and exits with 0
+  if (parser.isSet("version")) parser.showVersion();
+  if (!parser.positionalArguments().isEmpty()) {
+    Usage("unexpected argument " + parser.positionalArguments().front().toStdString());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shots, folder;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-      shots = argv[++i];
-    else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc)
-      folder = argv[++i];
-    else
-      return Usage();
+  QCoreApplication::setApplicationName("orvcali-gallery");
+  QCoreApplication::setApplicationVersion(ORVCALI_VERSION);
+  QCommandLineParser parser;
+  SetUp(parser);
+  if (AsksForHelpOrVersion(argc, argv)) {
+    QCoreApplication core(argc, argv);
+    return Parse(parser, core.arguments()) ? 0 : 2;
   }
-  if (shots.empty()) return Usage();
   QApplication app(argc, argv);
+  if (!Parse(parser, app.arguments())) return 2;
+  const std::string shots = parser.value("screenshot").toStdString();
+  std::string folder = parser.value("resources").toStdString();  // empty: the compiled-in set
+  if (shots.empty()) return Usage("--screenshot DIR is needed");
   orv::ui::QtFrontEnd qt;
   orv::ui::ScopedFrontEnd use(&qt);
   std::shared_ptr<orv::ui::ResourceSet> set;

@@ -1,6 +1,6 @@
 // orvcali-host: the desktop host of the calibration module on the simulated laser.
-//   orvcali-host [--time-factor F] [--shot OUT.png] [--shot-verification OUT.png]
-//                [--shot-manual OUT.png]
+//   orvcali-host [--help] [--version] [--time-factor F] [--shot OUT.png]
+//                [--shot-verification OUT.png] [--shot-manual OUT.png]
 // --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of
 // the window with the marks and exits (0 on success, 1 when marking or writing failed); bad usage
 // exits with 2.
@@ -12,6 +12,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,36 +30,91 @@
 namespace {
 
 int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "orvcali-host: %s\nusage: orvcali-host [--time-factor F] [--shot OUT.png] "
-               "[--shot-verification OUT.png] [--shot-manual OUT.png]\n",
-               problem);
+  std::fprintf(stderr, "orvcali-host: %s\nRun 'orvcali-host --help' for the options.\n", problem);
   return 2;
+}
+
+// The host's options: one row each, so that a new screenshot road is one more row here and one
+// more branch in main.
+struct HostOption {
+  const char* name;
+  const char* value;  // nullptr: a switch
+  const char* help;
+};
+const HostOption kOptions[] = {
+    {"time-factor", "F", "run the simulated laser F times faster than real time (F above 0)"},
+    {"shot", "OUT.png",
+     "mark the verification dialog's maximum figure on the default card, write a screenshot of "
+     "the window to OUT.png and exit"},
+    {"shot-verification", "OUT.png",
+     "play the verification dialog's main road with a scripted operator in a temporary data "
+     "folder, write the dialog's screenshot after the save to OUT.png and exit"},
+    {"shot-manual", "OUT.png",
+     "open the manual correction dialog on the default card, write its screenshot to OUT.png "
+     "and exit"},
+};
+
+// --help and --version need no display: they are answered before the window system is reached.
+bool AsksForHelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
+        arg == "--version")
+      return true;
+  }
+  return false;
+}
+
+void SetUp(QCommandLineParser& parser) {
+  parser.setApplicationDescription(
+      "The desktop host of the galvo field-calibration module on a simulated laser: cards, work "
+      "surface, interlock and the module's dialogs.\n"
+      "Exit status: 0 success, 1 a screenshot road failed, 2 bad usage.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  for (const HostOption& o : kOptions) {
+    parser.addOption(o.value ? QCommandLineOption(o.name, o.help, o.value)
+                             : QCommandLineOption(o.name, o.help));
+  }
+}
+
+// Parses arguments; answers --help and --version (exit 0). False on bad usage, after the message.
+bool Parse(QCommandLineParser& parser, const QStringList& arguments) {
+  if (!parser.parse(arguments)) {
+    Usage(qPrintable(parser.errorText()));
+    return false;
+  }
+  if (parser.isSet("help")) parser.showHelp(0);
+  if (parser.isSet("help-all")) parser.process(arguments);  // prints it and exits with 0
+  if (parser.isSet("version")) parser.showVersion();
+  if (!parser.positionalArguments().isEmpty()) {
+    Usage(qPrintable("unexpected argument " + parser.positionalArguments().front()));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication::setApplicationName("orvcali-host");
+  QCoreApplication::setApplicationVersion(ORVCALI_VERSION);
+  QCommandLineParser parser;
+  SetUp(parser);
+  if (AsksForHelpOrVersion(argc, argv)) {
+    QCoreApplication core(argc, argv);
+    return Parse(parser, core.arguments()) ? 0 : 2;
+  }
   QApplication app(argc, argv);
-  QString shot;
-  QString shot_verification;
-  QString shot_manual;
+  if (!Parse(parser, app.arguments())) return 2;
+  const QString shot = parser.value("shot");
+  const QString shot_verification = parser.value("shot-verification");
+  const QString shot_manual = parser.value("shot-manual");
   double time_factor = 0.0;  // 0: not given
-  const QStringList args = app.arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == "--shot-verification" && i + 1 < args.size()) {
-      shot_verification = args[++i];
-    } else if (args[i] == "--shot-manual" && i + 1 < args.size()) {
-      shot_manual = args[++i];
-    } else if (args[i] == "--shot" && i + 1 < args.size()) {
-      shot = args[++i];
-    } else if (args[i] == "--time-factor" && i + 1 < args.size()) {
-      bool ok = false;
-      time_factor = args[++i].toDouble(&ok);
-      if (!ok || !(time_factor > 0.0)) return Usage("--time-factor needs a number above 0");
-    } else {
-      return Usage(("unknown argument " + args[i].toStdString()).c_str());
-    }
+  if (parser.isSet("time-factor")) {
+    bool ok = false;
+    time_factor = parser.value("time-factor").toDouble(&ok);
+    if (!ok || !(time_factor > 0.0)) return Usage("--time-factor needs a number above 0");
   }
 
   if (time_factor == 0.0) time_factor = shot_verification.isEmpty() ? 1.0 : 1000.0;

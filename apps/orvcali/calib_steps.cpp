@@ -17,13 +17,6 @@
 
 namespace orvcali {
 
-int SlotOfOrder(int n) {
-  for (int slot = 0; slot < kStackCount; ++slot) {
-    if (OrderOfSlot(slot) == n) return slot;
-  }
-  return -1;
-}
-
 void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
                 std::vector<tagCalPoint> points) {
   const int slot = SlotOfOrder(n);
@@ -43,11 +36,14 @@ void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
   }
 }
 
-bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec) {
+bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_field_size) {
   if (!orv::Fs().FileExists(path)) return false;
   CIniFile store(path.c_str(), true);
   store.SetReadOnly(true);  // a store read from a file would otherwise rewrite it when it goes
   if (store.Load() < 0) return false;
+  if (own_field_size) {
+    rec->WorkSize = store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(rec->WorkSize));
+  }
   ReadCorFile(store, *rec);
   return true;
 }
@@ -76,18 +72,20 @@ bool ReportFit(CCalAlg& alg, GalvoFitSummary* summary) {
   for (int i = 0; i < count && i < static_cast<int>(points.size()); ++i) {
     const GalvoFitPoint& p = points[i];
     if (!p.outlier) continue;
-    std::fprintf(stderr,
-                 "orvcali: warning: row %d: measured (%.4f, %.4f), the fit expects (%.4f, %.4f),"
-                 " %.1f um off; a typing error?\n",
-                 i + 1, p.xMeasured, p.yMeasured, p.xExpected, p.yExpected, p.residual * 1000.0);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "row %d: measured (%.4f, %.4f), the fit expects (%.4f, %.4f), %.1f um off; a "
+                  "typing error?",
+                  i + 1, p.xMeasured, p.yMeasured, p.xExpected, p.yExpected, p.residual * 1000.0);
+    Warn(text);
   }
   return true;
 }
 
 }  // namespace
 
-int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, bool quiet,
-                GalvoCalRecord* fitted) {
+int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary_to,
+                GalvoCalRecord* fitted, const std::string& label) {
   CCalAlg alg;
   if (alg.m_hEngine == nullptr) {
     return Fail(1, "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) +
@@ -97,22 +95,36 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, bool quiet,
   alg.m_CalPar = rec;
   GalvoFitSummary summary{};
   const bool reported = ReportFit(alg, &summary);
-  StoreOnlyMarkMgr mgr;
-  const std::string name = orv::ToUtf8(out);
-  if (!alg.saveCalData(out.c_str(), &mgr)) {
+  const std::string name = label.empty() ? orv::ToUtf8(out) : label;
+  // Points the engine refuses are bad input: say which check refused them and the figure.
+  if (summary.refusal != GALVOFIT_ACCEPTED) {
+    return Fail(2,
+                name + ": the fit is refused by the " + summary.refusal_text + "; nothing written");
+  }
+  const bool existed = orv::Fs().FileExists(out);
+  bool saved = false;
+  {
+    StoreOnlyMarkMgr mgr;  // its stores are gone before the file is looked at again
+    saved = alg.saveCalData(out.c_str(), &mgr);
+  }
+  if (!saved) {
     if (!reported)
       return Fail(1, name + ": the engine could not fit these points; nothing written");
-    return Fail(1, name + ": the correction file could not be written");
+    // Whole-file writes go through a temporary file and a rename, so a failed write leaves the
+    // old file, or none, and never deletes what a concurrent writer completed.
+    return Fail(1, name + ": the correction file could not be written; " +
+                       (existed ? "the old file is left as it was" : "no file left"));
   }
   if (fitted != nullptr) *fitted = alg.m_CalPar;
-  if (!quiet) {
+  if (summary_to != nullptr) {
     const int n = rec.order;
     if (reported) {
-      std::printf("%s: %d x %d points fitted, residual rms %.1f um, max %.1f um, %d outliers\n",
-                  name.c_str(), n, n, summary.rms_residual * 1000.0, summary.max_residual * 1000.0,
-                  summary.outliers);
+      std::fprintf(summary_to,
+                   "%s: %d x %d points fitted, residual rms %.1f um, max %.1f um, %d outliers\n",
+                   name.c_str(), n, n, summary.rms_residual * 1000.0, summary.max_residual * 1000.0,
+                   summary.outliers);
     } else {
-      std::printf("%s: %d x %d points fitted\n", name.c_str(), n, n);
+      std::fprintf(summary_to, "%s: %d x %d points fitted\n", name.c_str(), n, n);
     }
   }
   return 0;

@@ -4,6 +4,7 @@
 // with CCalAlg. Used from one thread.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,26 +13,26 @@
 
 namespace orvcali {
 
-// The stack slot whose points per side are n (3 -> 0, 5 -> 1, ..., 25 -> 6); -1 for any other n.
-int SlotOfOrder(int n);
-
 // Puts points into the stack of n as the dialog's save does: caltype 2, order n, the sizes, and
 // for slot 0 its scale-line arrays completed to its line count.
 void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
                 std::vector<tagCalPoint> points);
 
 // Reads the correction file at path into rec; the file itself is never rewritten. False when
-// it does not exist.
-bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec);
+// it cannot be read. The reader keeps rec's field size (the card's); with own_field_size the
+// file's "WorkSize" is taken first, for a record that is to stand for the file alone.
+bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_field_size = false);
 
 // Lets the engine prepare rec for marking through the correction file at path (InitCalib).
 bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 
 // Fits rec's stack in use with the engine and writes the correction file out. Prints the
-// points the fit flags as outliers as warnings, and a summary line to stdout unless quiet.
-// Returns 0, or 1 when the engine is missing, the fit fails or the file is not written (the
-// message is printed).
-int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, bool quiet,
-                GalvoCalRecord* fitted = nullptr);
+// points the fit flags as outliers as warnings, and a summary line to summary (none when null).
+// Returns 0; 2 when the engine refuses the points (the check, its figure and a hint are
+// printed, nothing is written); 1 when the engine is missing, the fit fails otherwise or the
+// file is not written (the message is printed; a new file that failed is not left behind).
+// label names the file in messages (default: its path).
+int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary,
+                GalvoCalRecord* fitted = nullptr, const std::string& label = "");
 
 }  // namespace orvcali

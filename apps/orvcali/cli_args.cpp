@@ -5,38 +5,129 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
+#include "apps/orvcali/calib_steps.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
 
-std::string Args::Get(const std::string& name, const std::string& def) const {
-  auto it = options.find(name);
-  return it == options.end() ? def : it->second;
+namespace {
+
+std::map<const CLI::App*, CommandRun>& Runs() {
+  static std::map<const CLI::App*, CommandRun> runs;
+  return runs;
 }
 
-bool ParseArgs(int argc, char** argv, const std::set<std::string>& valued,
-               const std::set<std::string>& switches, Args* args, std::string* error) {
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.size() > 1 && arg[0] == '-' && !ParseNumber(arg)) {
-      if (switches.count(arg) != 0) {
-        args->flags.insert(arg);
-      } else if (valued.count(arg) != 0) {
-        if (i + 1 >= argc) {
-          *error = "option " + arg + " needs a value";
-          return false;
-        }
-        args->options[arg] = argv[++i];
-      } else {
-        *error = "unknown option " + arg;
-        return false;
-      }
+std::string& Name() {
+  static std::string name;
+  return name;
+}
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
     } else {
-      args->positional.push_back(arg);
+      out += static_cast<char>(c);
     }
   }
-  return true;
+  return out;
+}
+
+void PrintLine(const std::string& text) {
+  const std::string line = Printable(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace
+
+void SetRun(CLI::App* sub, CommandRun run) {
+  Runs()[sub] = std::move(run);
+}
+
+const CommandRun* RunOf(const CLI::App* app) {
+  auto it = Runs().find(app);
+  return it == Runs().end() ? nullptr : &it->second;
+}
+
+void SetCommandName(const std::string& name) {
+  Name() = name;
+}
+
+const std::string& CommandName() {
+  return Name();
+}
+
+int Fail(int status, const std::string& message) {
+  PrintLine("orvcali: " + (Name().empty() ? "" : Name() + ": ") + message);
+  return status;
+}
+
+void Warn(const std::string& message) {
+  PrintLine("orvcali: " + (Name().empty() ? "" : Name() + ": ") + "warning: " + message);
+}
+
+CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
+  return sub
+      ->add_option("--field", *field,
+                   "field size W in mm: the span of galvo units 0 to 65535, centre 32768")
+      ->type_name("W")
+      ->required();
+}
+
+CLI::Option* AddAreaOption(CLI::App* sub, double* area) {
+  return sub
+      ->add_option("--area", *area,
+                   "calibration area V in mm: the side of the grid of marks, at most W")
+      ->type_name("V")
+      ->required();
+}
+
+CLI::Option* AddPointsOption(CLI::App* sub, int* points) {
+  return sub
+      ->add_option("--points", *points,
+                   "points per side N of the grid of marks: 3, 5, 9, 17, 33, 65 or 25")
+      ->type_name("N")
+      ->required();
+}
+
+CLI::Option* AddSeedOption(CLI::App* sub, uint64_t* seed) {
+  return sub
+      ->add_option("--seed", *seed,
+                   "seed S of the simulated head, ruler and marks: a whole number from 0 "
+                   "(default 1); the same seed gives the same run")
+      ->type_name("S")
+      ->check(
+          [](const std::string& text) -> std::string {
+            bool digits = !text.empty() && text.size() <= 19;
+            for (char c : text) digits = digits && c >= '0' && c <= '9';
+            return digits ? "" : "expected a whole number from 0, not '" + text + "'";
+          },
+          "");
+}
+
+CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string& what) {
+  return sub->add_option("-o,--output", *out, what + "; '-' writes it to standard output")
+      ->type_name("FILE");
+}
+
+bool CheckSize(const char* option, double value, double min, double max, std::string* error) {
+  if (std::isfinite(value) && value >= min && value <= max) return true;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %g: expected a size from %g to %g mm", option, value, min,
+                max);
+  *error = text;
+  return false;
+}
+
+bool CheckPoints(int points, std::string* error) {
+  if (SlotOfOrder(points) >= 0) return true;
+  *error = "--points " + std::to_string(points) + ": must be one of 3, 5, 9, 17, 33, 65, 25";
+  return false;
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
@@ -50,41 +141,10 @@ std::optional<double> ParseNumber(const std::string& text) {
   return v;
 }
 
-std::optional<long> ParseInteger(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
-  return v;
-}
-
-bool NumberOption(const Args& args, const std::string& name, bool required, double min, double max,
-                  double* value, std::string* error) {
-  if (!args.Has(name)) {
-    if (required) *error = "missing option " + name;
-    return !required;
-  }
-  const std::optional<double> v = ParseNumber(args.Get(name));
-  if (!v || *v < min || *v > max) {
-    char range[96];
-    std::snprintf(range, sizeof range, "a number from %g to %g", min, max);
-    *error = "option " + name + " '" + args.Get(name) + "': expected " + range;
-    return false;
-  }
-  *value = *v;
-  return true;
-}
-
 std::wstring AbsolutePath(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
   return orv::FromUtf8((ec ? std::filesystem::path(path) : p).lexically_normal().string());
-}
-
-int Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "orvcali: %s\n", message.c_str());
-  return status;
 }
 
 }  // namespace orvcali

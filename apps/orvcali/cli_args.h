@@ -1,43 +1,52 @@
-// Command-line options of the orvcali commands: "--name value" options, "--flag" switches and
-// positional arguments, plus the number and path conversions every command needs. A failure is
-// reported on standard error by the caller and ends the command with status 2.
+// The pieces every command of the tool shares on top of CLI11: the work a command runs once its
+// command line is parsed, the option names that mean the same in every command (so that one idea
+// has one name), the checks of their values, and the one error form "orvcali: <command>: ...".
+// Used from the main thread only.
 #pragma once
 
-#include <map>
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <functional>
 #include <optional>
-#include <set>
 #include <string>
-#include <vector>
 
 namespace orvcali {
 
-struct Args {
-  std::map<std::string, std::string> options;
-  std::set<std::string> flags;
-  std::vector<std::string> positional;
+// The work of a command: its result is the exit status (0 ok, 1 the work failed, 2 bad usage or
+// bad input).
+using CommandRun = std::function<int()>;
 
-  bool Has(const std::string& name) const { return options.count(name) != 0; }
-  std::string Get(const std::string& name, const std::string& def = "") const;
-};
+// Makes run the work of the command sub; main runs it after the whole command line is parsed.
+void SetRun(CLI::App* sub, CommandRun run);
+// The work set for app, or nullptr.
+const CommandRun* RunOf(const CLI::App* app);
 
-// Splits argv by the known option names ("-o" counts as an option with a value). Returns false,
-// with a message in *error, on an unknown option or an option without its value.
-bool ParseArgs(int argc, char** argv, const std::set<std::string>& valued,
-               const std::set<std::string>& switches, Args* args, std::string* error);
+// The command being run, as typed ("fit", "sim verify"); empty before one is known.
+void SetCommandName(const std::string& name);
+const std::string& CommandName();
+
+// Prints "orvcali: <command>: message" to standard error and returns status. Control characters
+// (a NUL read from a file, say) are shown as \xHH, so nothing cuts the message short.
+int Fail(int status, const std::string& message);
+// "orvcali: <command>: warning: message".
+void Warn(const std::string& message);
+
+// The options with one name and one meaning across the commands.
+CLI::Option* AddFieldOption(CLI::App* sub, double* field);  // --field W (mm)
+CLI::Option* AddAreaOption(CLI::App* sub, double* area);    // --area V (mm)
+CLI::Option* AddPointsOption(CLI::App* sub, int* points);   // --points N
+CLI::Option* AddSeedOption(CLI::App* sub, uint64_t* seed);  // --seed S
+CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string& what);  // -o
+
+// Checks what CLI11 cannot: a size within [min, max] (finite), and a points-per-side count of
+// one of the stacks. False with *error naming the option.
+bool CheckSize(const char* option, double value, double min, double max, std::string* error);
+bool CheckPoints(int points, std::string* error);
 
 // The whole text is a finite decimal number.
 std::optional<double> ParseNumber(const std::string& text);
-std::optional<long> ParseInteger(const std::string& text);
-
-// Reads option name as a number; false with a message naming the option when it is missing
-// (and required) or not a number, or outside [min, max].
-bool NumberOption(const Args& args, const std::string& name, bool required, double min, double max,
-                  double* value, std::string* error);
 
 // The path made absolute against the working directory, as the module's stores expect.
 std::wstring AbsolutePath(const std::string& path);
-
-// Prints "orvcali: " + message to standard error and returns status.
-int Fail(int status, const std::string& message);
 
 }  // namespace orvcali

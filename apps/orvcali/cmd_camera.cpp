@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+#include <optional>
 #include <string>
 
 #include "apps/orvcali/calib_steps.h"
@@ -155,13 +157,13 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   // Our own messages name the file at fault; the video back ends' chatter would only confuse.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
   if (o.cols < 3 || o.rows < 3 || !(o.spacing > 0)) {
-    return Fail(2, "camera calibrate: --board needs at least 3x3 corners and --spacing > 0");
+    return Fail(2, "--board needs at least 3x3 corners and --spacing more than 0");
   }
   std::vector<std::pair<std::string, cv::Mat>> pictures;
   for (const std::string& name : o.pictures) {
     if (!ReadPictures(name, &pictures)) return Fail(2, name + ": cannot read a picture from it");
   }
-  if (pictures.empty()) return Fail(2, "camera calibrate: no pictures given");
+  if (pictures.empty()) return Fail(2, "no pictures given");
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
   std::vector<std::vector<cv::Point2f>> views;
   std::vector<std::string> missed;
@@ -184,7 +186,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   } else if (!orv::vision::CalibrateBoard(views, grid, size, &cal, &error)) {
     // error says why
   }
-  if (!error.empty() && !o.json) return Fail(1, "camera calibrate: " + error);
+  if (!error.empty() && !o.json) return Fail(1, error);
   if (o.json) {
     std::string m = "[";
     for (size_t i = 0; i < missed.size(); ++i) m += (i ? ", " : "") + JsonString(missed[i]);
@@ -218,11 +220,10 @@ int SimCcd(const SimCcdOptions& o) {
   std::wstring folder;
   if (!o.out.empty()) {
     folder = AbsolutePath(o.out);
-    if (!orv::Fs().FolderExists(folder))
-      return Fail(2, "sim ccd: --out " + o.out + ": no such folder");
+    if (!orv::Fs().FolderExists(folder)) return Fail(2, "--out " + o.out + ": no such folder");
   } else {
     std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-ccd-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "sim ccd: cannot create a folder in /tmp");
+    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "cannot create a folder in /tmp");
     folder = orv::FromUtf8(tmpl);
   }
   const double field = o.field, area = o.area;
@@ -236,8 +237,7 @@ int SimCcd(const SimCcdOptions& o) {
   // The operator lays the board under the galvo and calibrates the camera on it.
   source->PlaceBoard();
   const orv::sim::BoardPlacement board = *source->LastPlacement();
-  if (vision.CalibCCD() == 0)
-    return Fail(1, "sim ccd: camera calibration failed: " + vision.LastError());
+  if (vision.CalibCCD() == 0) return Fail(1, "camera calibration failed: " + vision.LastError());
   const orv::vision::BoardCalibration cal = *vision.Calibration();
   Errors mapping;
   for (double y = -area / 2; y <= area / 2 + 1e-9; y += area / 20) {
@@ -249,8 +249,7 @@ int SimCcd(const SimCcdOptions& o) {
     }
   }
   source->RemoveBoard();
-  if (vision.CompareLibrate() != 0)
-    return Fail(1, "sim ccd: the camera does not see the field clear");
+  if (vision.CompareLibrate() != 0) return Fail(1, "the camera does not see the field clear");
 
   std::printf(
       "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in um in\n"
@@ -282,14 +281,14 @@ int SimCcd(const SimCcdOptions& o) {
     if (round.points > 0) {
       tagLmcPar card;
       if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
-        return Fail(1, "sim ccd: cannot mark through the correction");
+        return Fail(1, "cannot mark through the correction");
       }
       std::vector<tagCalPoint> grid = ResetGrid(round.points, area);
       MarkOnNewSheet(lab, card, CameraFigure(grid, area, mark), &surface);
       std::vector<tagPOINTF> measured;
       const int n = round.points * round.points;
       if (vision.CalibGalv(n, measured, half, half) == 0) {
-        return Fail(1, std::string("sim ccd: ") + round.name +
+        return Fail(1, std::string(round.name) +
                            ": the camera could not measure the marks: " + vision.LastError());
       }
       for (int k = 0; k < n; ++k) {
@@ -301,17 +300,17 @@ int SimCcd(const SimCcdOptions& o) {
       }
       GalvoCalRecord rec;
       if (!active.empty() && (!ReadCorrectionFile(active, &rec) || !PrepareThrough(active, &rec))) {
-        return Fail(1, "sim ccd: cannot use " + orv::ToUtf8(active));
+        return Fail(1, "cannot use " + orv::ToUtf8(active));
       }
       StoreStack(&rec, round.points, area, field, std::move(grid));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
-      const int status = FitAndWrite(rec, written, true);
+      const int status = FitAndWrite(rec, written, nullptr);
       if (status != 0) return status;
       active = written;
     }
     tagLmcPar card;
     if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
-      return Fail(1, "sim ccd: cannot mark through the correction");
+      return Fail(1, "cannot mark through the correction");
     }
     Errors in_area, in_field;
     VerifyInBoard(lab, card, board, field, area, &in_area, &in_field);
@@ -328,19 +327,18 @@ int SimCcd(const SimCcdOptions& o) {
   // What you see is what you get: the nine-point pattern through the result, the transform, then
   // points picked in the picture are marked and land where they were picked.
   tagLmcPar card;
-  if (!CardThrough(&active, field, &card))
-    return Fail(1, "sim ccd: cannot mark through the result");
+  if (!CardThrough(&active, field, &card)) return Fail(1, "cannot mark through the result");
   std::vector<tagCalPoint> nine = ResetGrid(3, area);
   MarkOnNewSheet(lab, card, CameraFigure(nine, area, mark), &surface);
   if (vision.CalibNpoints(-half, half, half, half, 2 * half) == 0) {
-    return Fail(1, "sim ccd: the nine-point calibration failed: " + vision.LastError());
+    return Fail(1, "the nine-point calibration failed: " + vision.LastError());
   }
   Errors picked;
   for (double y = -area / 2; y <= area / 2 + 1e-9; y += area / 8) {
     for (double x = -area / 2; x <= area / 2 + 1e-9; x += area / 8) {
       const orv::sim::Point2 px = source->Camera().Project(board.ToSurface({x, y}));
       double cx = 0, cy = 0;
-      if (!vision.PixelToCommand(px.x, px.y, &cx, &cy)) return Fail(1, "sim ccd: no transform");
+      if (!vision.PixelToCommand(px.x, px.y, &cx, &cy)) return Fail(1, "no transform");
       const FieldPoint landed = lab.MarkThrough(card, {cx, cy});
       const orv::sim::Point2 b = board.ToBoard({landed.x, landed.y});
       picked.Add(b.x - x, b.y - y);
@@ -351,47 +349,63 @@ int SimCcd(const SimCcdOptions& o) {
   return 0;
 }
 
-int CmdCamera(int argc, char** argv) {
-  const std::string what = argc > 0 ? argv[0] : "";
-  if (what != "calibrate") return Fail(2, "camera: expected 'calibrate'");
-  Args args;
-  std::string error;
-  if (!ParseArgs(argc - 1, argv + 1, {"--board", "--spacing"}, {"--json"}, &args, &error)) {
-    return Fail(2, "camera calibrate: " + error);
-  }
-  CameraCalibrateOptions o;
-  const std::string board = args.Get("--board");
-  const size_t x = board.find_first_of("xX");
-  const auto cols = ParseInteger(board.substr(0, x));
-  const auto rows = x == std::string::npos ? std::nullopt : ParseInteger(board.substr(x + 1));
-  if (!cols || !rows) return Fail(2, "camera calibrate: --board expects COLSxROWS, e.g. 9x6");
-  o.cols = static_cast<int>(*cols);
-  o.rows = static_cast<int>(*rows);
-  if (!NumberOption(args, "--spacing", true, 1e-6, 1e6, &o.spacing, &error)) {
-    return Fail(2, "camera calibrate: " + error);
-  }
-  o.json = args.flags.count("--json") != 0;
-  o.pictures = args.positional;
-  return CameraCalibrate(o);
+void AddCameraCommand(CLI::App& app) {
+  CLI::App* camera = app.add_subcommand(
+      "camera", "the camera's calibration on a chessboard (commands: calibrate)");
+  CLI::App* calibrate = camera->add_subcommand(
+      "calibrate",
+      "calibrate a camera on pictures of a chessboard: prints the views used, the reprojection "
+      "error in pixels, the intrinsics, the distortion and the pictures with no board found");
+  auto o = std::make_shared<CameraCalibrateOptions>();
+  auto board = std::make_shared<std::string>();
+  calibrate->add_option("--board", *board, "inner corners of the chessboard, e.g. 9x6")
+      ->required()
+      ->type_name("COLSxROWS");
+  calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
+      ->required()
+      ->type_name("MM");
+  calibrate->add_flag("--json", o->json,
+                      "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
+                      "missed");
+  calibrate
+      ->add_option("PICTURES", o->pictures,
+                   "picture files, or capture sources such as a video or shot%02d.png")
+      ->required();
+  SetRun(calibrate, [o, board] {
+    const size_t x = board->find_first_of("xX");
+    const auto cols = ParseNumber(board->substr(0, x));
+    const auto rows = x == std::string::npos ? std::nullopt : ParseNumber(board->substr(x + 1));
+    if (!cols || !rows || *cols != std::floor(*cols) || *rows != std::floor(*rows) ||
+        *cols > 1000 || *rows > 1000) {
+      return Fail(2, "--board expects COLSxROWS, e.g. 9x6");
+    }
+    o->cols = static_cast<int>(*cols);
+    o->rows = static_cast<int>(*rows);
+    return CameraCalibrate(*o);
+  });
 }
 
-int CmdSimCcd(int argc, char** argv) {
-  Args args;
-  std::string error;
-  if (!ParseArgs(argc, argv, {"--seed", "--camera-seed", "--out"}, {}, &args, &error) ||
-      !args.positional.empty()) {
-    return Fail(2, "sim ccd: " + (error.empty() ? "unexpected argument" : error));
-  }
-  SimCcdOptions o;
-  double seed = 1, camera_seed = -1;
-  if (!NumberOption(args, "--seed", false, 0, 4294967295.0, &seed, &error) ||
-      !NumberOption(args, "--camera-seed", false, 0, 4294967295.0, &camera_seed, &error)) {
-    return Fail(2, "sim ccd: " + error);
-  }
-  o.head_seed = static_cast<uint64_t>(seed);
-  o.camera_seed = camera_seed < 0 ? o.head_seed : static_cast<uint64_t>(camera_seed);
-  o.out = args.Get("--out");
-  return SimCcd(o);
+void AddSimCcdCommand(CLI::App* sim) {
+  CLI::App* ccd = sim->add_subcommand(
+      "ccd",
+      "the camera road on the simulated head and camera: board calibration, 3 x 3 and 9 x 9 "
+      "rounds measured by the camera, the nine-point transform; errors in um in the board's "
+      "frame against the simulation's truth");
+  auto o = std::make_shared<SimCcdOptions>();
+  auto camera_seed = std::make_shared<std::optional<uint64_t>>();
+  AddSeedOption(ccd, &o->head_seed);
+  ccd->add_option("--camera-seed", *camera_seed,
+                  "seed of the camera's pose and lens and of the board's placement (default: the "
+                  "head's seed)")
+      ->type_name("C");
+  ccd->add_option("--out", o->out,
+                  "folder for the correction files and the camera's files "
+                  "(default: a new folder in the temporary folder)")
+      ->type_name("DIR");
+  SetRun(ccd, [o, camera_seed] {
+    o->camera_seed = camera_seed->value_or(o->head_seed);
+    return SimCcd(*o);
+  });
 }
 
 }  // namespace orvcali

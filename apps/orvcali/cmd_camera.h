@@ -3,6 +3,7 @@
 // returns the exit status (0, 1 the work failed, 2 bad usage or input). One thread.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,8 +27,8 @@ struct SimCcdOptions {
 // Prints the camera's measuring error and each round's result in the board's frame.
 int SimCcd(const SimCcdOptions& options);
 
-// The parser's entries: "camera calibrate ..." and "sim ccd ...".
-int CmdCamera(int argc, char** argv);
-int CmdSimCcd(int argc, char** argv);
+// Registration on the tool's parser: "camera calibrate" on the tool, "ccd" under "sim".
+void AddCameraCommand(CLI::App& app);
+void AddSimCcdCommand(CLI::App* sim);
 
 }  // namespace orvcali

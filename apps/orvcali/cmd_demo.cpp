@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "apps/orvcali/calib_steps.h"
@@ -40,39 +41,31 @@ int CalibrationRound(SimLab& lab, tagLmcPar& card, const Round& round, const std
   GalvoCalRecord rec;
   if (through != nullptr) {
     if (!ReadCorrectionFile(*through, &rec) || !PrepareThrough(*through, &rec)) {
-      return Fail(1, "demo: cannot use " + orv::ToUtf8(*through));
+      return Fail(1, "cannot use " + orv::ToUtf8(*through));
     }
   }
   StoreStack(&rec, round.points, kArea, kField, std::move(grid));
-  return FitAndWrite(rec, out, true);
+  return FitAndWrite(rec, out, nullptr);
 }
 
-}  // namespace
+struct DemoOptions {
+  std::string out;
+  uint64_t seed = 1;
+};
 
-int CmdDemo(int argc, char** argv) {
-  Args args;
-  std::string error;
-  if (!ParseArgs(argc, argv, {"--out", "--seed"}, {}, &args, &error) || !args.positional.empty()) {
-    return Fail(2, "demo: " + (error.empty() ? "unexpected argument" : error));
-  }
-  double seed_value = 1;
-  if (!NumberOption(args, "--seed", false, 0, 4294967295.0, &seed_value, &error)) {
-    return Fail(2, "demo: " + error);
-  }
-  const uint64_t seed = static_cast<uint64_t>(seed_value);
-
+int RunDemo(const DemoOptions& o) {
   std::wstring folder;
-  if (args.Has("--out")) {
-    folder = AbsolutePath(args.Get("--out"));
+  if (!o.out.empty()) {
+    folder = AbsolutePath(o.out);
     if (!orv::Fs().FolderExists(folder)) {
-      return Fail(2, "demo: --out " + args.Get("--out") + ": folder does not exist");
+      return Fail(2, "-o " + o.out + ": folder does not exist");
     }
   } else {
     std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-demo-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "demo: cannot create a folder in /tmp");
+    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "cannot create a folder in /tmp");
     folder = orv::FromUtf8(tmpl);
   }
-
+  const uint64_t seed = o.seed;
   const Round rounds[] = {
       {"uncorrected", 0, nullptr},
       {"3 x 3", 3, "demo_3x3.cor"},
@@ -93,8 +86,7 @@ int CmdDemo(int argc, char** argv) {
     std::wstring written;
     if (round.points > 0) {
       tagLmcPar card;
-      if (!CardThrough(active, kField, &card))
-        return Fail(1, "demo: cannot mark through the correction");
+      if (!CardThrough(active, kField, &card)) return Fail(1, "cannot mark through the correction");
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = CalibrationRound(lab, card, round, written, active);
       if (status != 0) return status;
@@ -102,14 +94,28 @@ int CmdDemo(int argc, char** argv) {
       active = &active_path;
     }
     tagLmcPar card;
-    if (!CardThrough(active, kField, &card))
-      return Fail(1, "demo: cannot mark through the correction");
+    if (!CardThrough(active, kField, &card)) return Fail(1, "cannot mark through the correction");
     const ErrorStats e = VerifyGrid(lab, card, kVerifyGrid, kArea, kField);
     std::printf("%-22s %10.1f %10.1f %10.1f %10.1f  %s\n", round.name, e.area_rms_um, e.area_max_um,
                 e.field_rms_um, e.field_max_um,
                 written.empty() ? "-" : orv::ToUtf8(written).c_str());
   }
   return 0;
+}
+
+}  // namespace
+
+void AddDemoCommand(CLI::App& app) {
+  CLI::App* sub = app.add_subcommand(
+      "demo",
+      "the whole calibration on the simulated head, as an operator runs it: the error "
+      "(um) before and after each round and the correction files written");
+  auto o = std::make_shared<DemoOptions>();
+  sub->add_option("-o,--output,--out", o->out,
+                  "the folder for the correction files (default: a new folder in /tmp)")
+      ->type_name("DIR");
+  AddSeedOption(sub, &o->seed);
+  SetRun(sub, [o] { return RunDemo(*o); });
 }
 
 }  // namespace orvcali

@@ -1,9 +1,11 @@
 // orvcali fit: a correction file from measured values, as the verification dialog saves one.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/measured_file.h"
 #include "platform/files.h"
@@ -11,60 +13,86 @@
 
 namespace orvcali {
 
-int CmdFit(int argc, char** argv) {
-  Args args;
-  std::string error;
-  if (!ParseArgs(argc, argv, {"--points", "--area", "--field", "--base", "--through", "-o"}, {},
-                 &args, &error)) {
-    return Fail(2, "fit: " + error);
-  }
-  double points = 0, area = 0, field = 0;
-  if (!NumberOption(args, "--field", true, 1e-3, 1e4, &field, &error) ||
-      !NumberOption(args, "--area", true, 1e-3, field, &area, &error) ||
-      !NumberOption(args, "--points", true, 3, 65, &points, &error)) {
-    return Fail(2, "fit: " + error);
-  }
-  const int n = static_cast<int>(points);
-  if (n != points || SlotOfOrder(n) < 0) {
-    return Fail(2, "fit: --points must be one of 3, 5, 9, 17, 33, 65, 25");
-  }
-  if (!args.Has("-o")) return Fail(2, "fit: missing -o OUT.cor");
-  if (args.positional.size() != 1) return Fail(2, "fit: expected one MEASURED.txt file");
+namespace {
 
-  const std::wstring out = AbsolutePath(args.Get("-o"));
-  const std::string measured_name = args.positional[0];
-  if (!orv::Fs().FolderExists(orv::FolderOf(out))) {
-    return Fail(2,
-                args.Get("-o") + ": folder " + orv::ToUtf8(orv::FolderOf(out)) + " does not exist");
+struct FitOptions {
+  int points = 0;
+  double area = 0, field = 0;
+  std::string base, through, out, measured;
+};
+
+int RunFit(const FitOptions& o) {
+  std::string error;
+  if (!CheckSize("--field", o.field, 1e-3, 1e4, &error) ||
+      !CheckSize("--area", o.area, 1e-3, o.field, &error) || !CheckPoints(o.points, &error)) {
+    return Fail(2, error);
   }
+  if (!CheckOutput("-o", o.out, {o.measured, o.base, o.through}, &error)) return Fail(2, error);
   std::string bytes;
-  if (!orv::Fs().ReadFile(AbsolutePath(measured_name), &bytes)) {
-    return Fail(2, measured_name + ": 文件打开失败 (cannot read the file)");
-  }
+  if (!ReadTextInput(o.measured, &bytes, &error)) return Fail(2, error + " (文件打开失败)");
 
   GalvoCalRecord rec;
-  if (args.Has("--base") && !ReadCorrectionFile(AbsolutePath(args.Get("--base")), &rec)) {
-    return Fail(2, args.Get("--base") + ": cannot read the correction file");
+  for (const std::string* name : {&o.base, &o.through}) {
+    if (!name->empty() && !JudgeInput(*name, &error).Usable()) return Fail(2, error);
   }
-  if (args.Has("--through")) {
-    const std::wstring through = AbsolutePath(args.Get("--through"));
-    if (!orv::Fs().FileExists(through)) {
-      return Fail(2, args.Get("--through") + ": no such correction file");
-    }
-    if (!PrepareThrough(through, &rec)) {
-      return Fail(1, args.Get("--through") + ": the correction engine cannot use this file");
-    }
+  if (!o.base.empty() && !ReadCorrectionFile(AbsolutePath(o.base), &rec)) {
+    return Fail(2, o.base + ": cannot read the correction file");
+  }
+  if (!o.through.empty() && !PrepareThrough(AbsolutePath(o.through), &rec)) {
+    return Fail(1, o.through + ": the correction engine cannot use this file");
   }
 
-  std::vector<tagCalPoint> grid = ResetGrid(n, area);
+  const std::string label = o.measured == "-" ? "stdin" : o.measured;
+  std::vector<tagCalPoint> grid = ResetGrid(o.points, o.area);
   std::vector<std::string> warnings;
-  if (!ImportMeasured(measured_name, bytes, n, &grid, &warnings, &error)) return Fail(2, error);
-  for (const std::string& w : warnings) std::fprintf(stderr, "orvcali: warning: %s\n", w.c_str());
+  if (!ImportMeasured(label, bytes, o.points, &grid, &warnings, &error)) return Fail(2, error);
+  for (const std::string& w : warnings) Warn(w);
   if (std::fabs(grid[0].xMeasured) < 0.000001) {
-    return Fail(2, measured_name + ": 数据无效，请检查并更正! (the first measured X is 0)");
+    return Fail(2, label + ": 数据无效，请检查并更正! (the first measured X is 0)");
   }
-  StoreStack(&rec, n, area, field, std::move(grid));
-  return FitAndWrite(rec, out, false);
+  StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
+  if (o.out != "-") return FitAndWrite(rec, AbsolutePath(o.out), stdout);
+
+  // Standard output: the file is written into a temporary folder, then copied out whole; the
+  // summary goes to standard error so that the output is the file alone.
+  TempDir temp;
+  const std::wstring path = temp.File(L"out.cor");
+  if (!temp.ok()) return Fail(1, "cannot make a temporary folder");
+  const int status = FitAndWrite(rec, path, stderr, nullptr, "standard output");
+  if (status != 0) return status;
+  std::string text, why;
+  if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &text, &why)) {
+    return Fail(1, "the written correction file: " + why);
+  }
+  return WriteStdout(text, &error) ? 0 : Fail(1, error);
+}
+
+}  // namespace
+
+void AddFitCommand(CLI::App& app) {
+  CLI::App* sub = app.add_subcommand(
+      "fit",
+      "fit a correction from measured values and write the correction file, as the "
+      "verification dialog saves one");
+  auto o = std::make_shared<FitOptions>();
+  AddPointsOption(sub, &o->points);
+  AddAreaOption(sub, &o->area);
+  AddFieldOption(sub, &o->field);
+  sub->add_option("--base", o->base,
+                  "start from the record of this correction file (its other stacks are kept)")
+      ->type_name("OLD.cor");
+  sub->add_option("--through", o->through,
+                  "the marks were made with this correction active (default: uncorrected)")
+      ->type_name("ACTIVE.cor");
+  AddOutputOption(sub, &o->out, "the correction file to write (.cor)")->required();
+  sub->add_option("MEASURED", o->measured,
+                  "the measured values: lines \"X Y\" or \"N X Y\", X and Y in mm, N the row "
+                  "(1 = top left, rows left to right, top to bottom); '-' reads standard input")
+      ->required();
+  sub->footer(
+      "The N x N nominal grid over V is built as the verification dialog's reset builds it; a "
+      "positive measured value under a negative nominal one takes its sign.");
+  SetRun(sub, [o] { return RunFit(*o); });
 }
 
 }  // namespace orvcali

@@ -1,11 +1,16 @@
 // orvcali info FILE.cor: what a correction file holds, as the module reads it: the "CalCoefs"
-// values and, per stack, its section, point count and whether it is complete. The file is only
-// read, never rewritten.
+// values and, per stack, its section, point count and state, and the file's verdict (usable,
+// damaged, not a correction file). The file is only read, never rewritten.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "apps/orvcali/calib_steps.h"
+#include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "calibration/cor_file.h"
+#include "calibration/cor_verdict.h"
 #include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "platform/files.h"
@@ -25,40 +30,16 @@ const char* Note(CIniFile& store, const wchar_t* key, const char* when_absent) {
   return Present(store, key) ? "" : when_absent;
 }
 
-}  // namespace
-
-int CmdInfo(int argc, char** argv) {
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: orvcali info FILE.cor\n");
-    return 2;
-  }
-  const char* file = argv[0];
-  const std::wstring path = orv::FromUtf8(file);
-  if (!orv::Fs().FileExists(path)) {
-    std::fprintf(stderr, "orvcali info: %s: no such file\n", file);
-    return 2;
-  }
-  CIniFile store(path, true);
+void PrintSummary(const std::string& name, const std::wstring& path, const CorVerdict& verdict) {
+  CIniFile store(path.c_str(), true);
   store.SetReadOnly(true);
-  if (store.Load() < 0) {
-    std::fprintf(stderr, "orvcali info: %s: cannot be read or is empty\n", file);
-    return 2;
-  }
-  bool any = false;
-  for (const wchar_t* key : {L"WorkSize", L"ValSize", L"TagSize", L"caltype", L"order", L"nStack"})
-    any = any || Present(store, key);
-  if (!any) {
-    std::fprintf(stderr, "orvcali info: %s: not a correction file (no [CalCoefs] values)\n", file);
-    return 2;
-  }
-
+  store.Load();
   // The reader keeps the caller's field size; take the file's so that derived values match it.
   GalvoCalRecord record;
-  record.WorkSize = store.GetFloat(L"CalCoefs", L"WorkSize", 100.0f);
-  ReadCorFile(store, record);
+  ReadCorrectionFile(path, &record, true);
 
   const char* dflt = "  (not in file: default)";
-  std::printf("%s\n[CalCoefs]\n", file);
+  std::printf("%s\n[CalCoefs]\n", name.c_str());
   std::printf("  WorkSize  %g%s\n", record.WorkSize, Note(store, L"WorkSize", dflt));
   std::printf("  ValSize   %g%s\n", record.ValSize,
               Note(store, L"ValSize", "  (not in file: derived from WorkSize)"));
@@ -68,16 +49,54 @@ int CmdInfo(int argc, char** argv) {
   std::printf("  nStack    %d%s\n", record.nStack, Note(store, L"nStack", dflt));
   std::printf("stacks:\n");
   for (int slot = 0; slot < kStackCount; ++slot) {
-    const tagStack& stack = record.Stacks[slot];
-    const size_t need = static_cast<size_t>(OrderOfSlot(slot)) * OrderOfSlot(slot);
-    const size_t have = stack.Points.size();
-    const char* state = have == need ? "complete" : (have == 0 ? "empty" : "incomplete");
+    const CorStackCheck check = CheckCorStack(store, slot);
+    const bool in_use = slot == verdict.slot;
+    std::string state = check.Complete() ? "complete" : check.found == 0 ? "empty" : "incomplete";
+    if (!check.problem.empty())
+      state = (in_use ? "damaged: " : "incomplete: ") + check.problem;
+    else if (in_use && !check.Complete())
+      state = "damaged";
     const std::string section = orv::ToUtf8(CorSectionOfSlot(slot).str());
-    std::printf("  %-6s %5zu of %4zu points  %s", section.c_str(), have, need, state);
-    if (slot == 0 && have == need) std::printf(", %zu scale lines", stack.XT.size());
+    std::printf("  %-6s %5zu of %4zu points  %s%s", section.c_str(), check.found, check.expected,
+                in_use ? "in use, " : "", state.c_str());
+    if (slot == 0 && check.Complete()) std::printf(", %zu scale lines", record.Stacks[0].XT.size());
     std::printf("\n");
   }
+  std::printf("verdict: %s\n", verdict.Usable() ? "usable" : verdict.why.c_str());
+}
+
+int RunInfo(const std::string& name) {
+  std::string error;
+  std::unique_ptr<TempDir> copy;
+  std::wstring path = AbsolutePath(name);
+  if (name == "-") {  // the store reads files: standard input goes through a copy
+    std::string bytes;
+    if (!ReadTextInput(name, &bytes, &error)) return Fail(2, error);
+    copy = std::make_unique<TempDir>();
+    path = copy->File(L"stdin.cor");
+    if (!copy->ok() || !orv::Fs().WriteFileAtomic(path, bytes))
+      return Fail(1, "cannot keep a copy of standard input in the temporary folder");
+  }
+  const CorVerdict verdict = JudgeCorFile(path);
+  if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {
+    return Fail(2, name + ": " + verdict.why);
+  }
+  PrintSummary(name, path, verdict);
+  if (!verdict.Usable()) return Fail(2, name + ": " + verdict.why);
   return 0;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& app) {
+  CLI::App* sub = app.add_subcommand(
+      "info",
+      "summary of a correction file: its [CalCoefs] values, each stack's points and "
+      "whether the module can use the file");
+  auto file = std::make_shared<std::string>();
+  sub->add_option("FILE", *file, "the correction file (.cor) to read; '-' reads standard input")
+      ->required();
+  SetRun(sub, [file] { return RunInfo(*file); });
 }
 
 }  // namespace orvcali

@@ -1,65 +1,55 @@
 // orvcali sim measure / sim verify: the correction-point grid marked on the simulated head and
 // read back with the measuring device, or a dense grid's error through a correction.
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
-#include "platform/files.h"
 
 namespace orvcali {
 
 namespace {
 
-bool SeedOption(const Args& args, uint64_t* seed, std::string* error) {
-  double value = 1;
-  if (!NumberOption(args, "--seed", false, 0, 4294967295.0, &value, error)) return false;
-  if (value != static_cast<double>(static_cast<uint64_t>(value))) {
-    *error = "option --seed: expected a whole number";
-    return false;
-  }
-  *seed = static_cast<uint64_t>(value);
-  return true;
-}
-
-int SimMeasure(int argc, char** argv) {
-  Args args;
-  std::string error;
-  if (!ParseArgs(argc, argv, {"--points", "--area", "--field", "--through", "--seed", "--noise"},
-                 {}, &args, &error) ||
-      !args.positional.empty()) {
-    return Fail(2, "sim measure: " + (error.empty() ? "unexpected argument" : error));
-  }
-  double points = 0, area = 0, field = 0, noise = -1;
+struct MeasureOptions {
+  int points = 0;
+  double area = 0, field = 0, noise = -1;  // noise < 0: the device's own
+  bool noise_given = false;
+  std::string through;
   uint64_t seed = 1;
-  if (!NumberOption(args, "--field", true, 1e-3, 1e4, &field, &error) ||
-      !NumberOption(args, "--area", true, 1e-3, field, &area, &error) ||
-      !NumberOption(args, "--points", true, 3, 65, &points, &error) ||
-      !NumberOption(args, "--noise", false, 0, 10, &noise, &error) ||
-      !SeedOption(args, &seed, &error)) {
-    return Fail(2, "sim measure: " + error);
+};
+
+struct VerifyOptions {
+  std::string file;
+  double area = 0, field = 0;
+  int grid = 41;
+  uint64_t seed = 1;
+};
+
+int RunMeasure(const MeasureOptions& o) {
+  std::string error;
+  if (!CheckSize("--field", o.field, 1e-3, 1e4, &error) ||
+      !CheckSize("--area", o.area, 1e-3, o.field, &error) || !CheckPoints(o.points, &error)) {
+    return Fail(2, error);
   }
-  const int n = static_cast<int>(points);
-  if (n != points || SlotOfOrder(n) < 0) {
-    return Fail(2, "sim measure: --points must be one of 3, 5, 9, 17, 33, 65, 25");
-  }
+  if (o.noise_given && !CheckSize("--noise", o.noise, 0, 10, &error)) return Fail(2, error);
   tagLmcPar card;
   std::wstring through;
-  if (args.Has("--through")) {
-    through = AbsolutePath(args.Get("--through"));
-    if (!orv::Fs().FileExists(through)) {
-      return Fail(2, args.Get("--through") + ": no such correction file");
-    }
+  if (!o.through.empty()) {
+    if (!JudgeInput(o.through, &error).Usable()) return Fail(2, error);
+    through = AbsolutePath(o.through);
   }
-  if (!CardThrough(args.Has("--through") ? &through : nullptr, field, &card)) {
-    return Fail(1, args.Get("--through") + ": cannot mark through this correction file");
+  if (!CardThrough(o.through.empty() ? nullptr : &through, o.field, &card)) {
+    return Fail(1, o.through + ": cannot mark through this correction file");
   }
-  SimLab lab(field, seed, noise);
-  const std::vector<tagCalPoint> grid = ResetGrid(n, area);
-  for (size_t i = 0; i < grid.size(); ++i) {
+  SimLab lab(o.field, o.seed, o.noise);
+  const std::vector<tagCalPoint> grid = ResetGrid(o.points, o.area);
+  for (size_t i = 0; i < grid.size() && !StdoutFailed(); ++i) {
     const FieldPoint landed = lab.MarkThrough(card, {grid[i].xNominal, grid[i].yNominal});
     const FieldPoint read = lab.Measure(landed);
     std::printf("%zu %.3f %.3f\n", i + 1, read.x, read.y);
@@ -67,46 +57,87 @@ int SimMeasure(int argc, char** argv) {
   return 0;
 }
 
-int SimVerify(int argc, char** argv) {
-  Args args;
+// Points per side of the verification grid that lie inside the area.
+int PointsInsideArea(int grid, double area, double field) {
+  int inside = 0;
+  for (int c = 0; c < grid; ++c) {
+    if (std::fabs(-field / 2 + field * c / (grid - 1)) <= area / 2 + 1e-9) ++inside;
+  }
+  return inside;
+}
+
+int RunVerify(const VerifyOptions& o) {
   std::string error;
-  if (!ParseArgs(argc, argv, {"--area", "--field", "--grid", "--seed"}, {}, &args, &error)) {
-    return Fail(2, "sim verify: " + error);
+  if (!CheckSize("--field", o.field, 1e-3, 1e4, &error) ||
+      !CheckSize("--area", o.area, 1e-3, o.field, &error)) {
+    return Fail(2, error);
   }
-  if (args.positional.size() != 1) return Fail(2, "sim verify: expected one FILE.cor");
-  double area = 0, field = 0, grid = 41;
-  uint64_t seed = 1;
-  if (!NumberOption(args, "--field", true, 1e-3, 1e4, &field, &error) ||
-      !NumberOption(args, "--area", true, 1e-3, field, &area, &error) ||
-      !NumberOption(args, "--grid", false, 2, 1001, &grid, &error) ||
-      !SeedOption(args, &seed, &error)) {
-    return Fail(2, "sim verify: " + error);
+  if (o.grid < 2 || o.grid > 1001) {
+    return Fail(2, "--grid " + std::to_string(o.grid) + ": expected 2 to 1001 points per side");
   }
-  if (grid != static_cast<int>(grid)) return Fail(2, "sim verify: --grid: expected a whole number");
-  const std::string name = args.positional[0];
-  const std::wstring path = AbsolutePath(name);
-  if (!orv::Fs().FileExists(path)) return Fail(2, name + ": no such correction file");
+  const int inside = PointsInsideArea(o.grid, o.area, o.field);
+  if (inside < 2) {
+    return Fail(2, "--grid " + std::to_string(o.grid) + " puts " + std::to_string(inside) +
+                       " point(s) per side inside the area; at least 2 are needed (a larger "
+                       "--grid)");
+  }
+  if (o.file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
+  if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
+  const std::wstring path = AbsolutePath(o.file);
   tagLmcPar card;
-  if (!CardThrough(&path, field, &card)) {
-    return Fail(1, name + ": the correction engine cannot use this file");
+  if (!CardThrough(&path, o.field, &card)) {
+    return Fail(1, o.file + ": the correction engine cannot use this file");
   }
-  SimLab lab(field, seed);
-  const ErrorStats e = VerifyGrid(lab, card, static_cast<int>(grid), area, field);
-  std::printf("inside the area (%g mm, %d points): rms %.1f um, max %.1f um\n", area, e.area_points,
-              e.area_rms_um, e.area_max_um);
-  std::printf("whole field (%g mm, %d points): rms %.1f um, max %.1f um\n", field, e.field_points,
+  SimLab lab(o.field, o.seed);
+  const ErrorStats e = VerifyGrid(lab, card, o.grid, o.area, o.field);
+  std::printf("inside the area (%g mm, %d points): rms %.1f um, max %.1f um\n", o.area,
+              e.area_points, e.area_rms_um, e.area_max_um);
+  std::printf("whole field (%g mm, %d points): rms %.1f um, max %.1f um\n", o.field, e.field_points,
               e.field_rms_um, e.field_max_um);
   return 0;
 }
 
 }  // namespace
 
-int CmdSim(int argc, char** argv) {
-  const std::string what = argc > 0 ? argv[0] : "";
-  if (what == "measure") return SimMeasure(argc - 1, argv + 1);
-  if (what == "verify") return SimVerify(argc - 1, argv + 1);
-  if (what == "ccd") return CmdSimCcd(argc - 1, argv + 1);
-  return Fail(2, "sim: expected 'measure', 'verify' or 'ccd'");
+void AddSimCommand(CLI::App& app) {
+  CLI::App* sim = app.add_subcommand(
+      "sim", "mark and measure on the simulated scan head (commands: measure, verify, ccd)");
+
+  CLI::App* measure = sim->add_subcommand(
+      "measure",
+      "mark the N x N correction-point grid on the simulated head and print the "
+      "measured values in the import format \"N X Y\" (mm)");
+  auto m = std::make_shared<MeasureOptions>();
+  AddPointsOption(measure, &m->points);
+  AddAreaOption(measure, &m->area);
+  AddFieldOption(measure, &m->field);
+  measure->add_option("--through", m->through, "mark through this correction file")
+      ->type_name("FILE.cor");
+  AddSeedOption(measure, &m->seed);
+  measure
+      ->add_option("--noise", m->noise,
+                   "reading noise of the measuring device in mm, 0 to 10 (default 0.005)")
+      ->type_name("MM")
+      ->each([m](const std::string&) { m->noise_given = true; });
+  SetRun(measure, [m] { return RunMeasure(*m); });
+
+  CLI::App* verify = sim->add_subcommand(
+      "verify",
+      "mark a dense grid through a correction file on the simulated head and print "
+      "the RMS and maximum error in um, inside the area and over the whole field");
+  auto v = std::make_shared<VerifyOptions>();
+  verify->add_option("FILE", v->file, "the correction file (.cor) to mark through")->required();
+  AddAreaOption(verify, &v->area);
+  AddFieldOption(verify, &v->field);
+  verify
+      ->add_option("--grid", v->grid,
+                   "points per side of the verification grid over the field (default 41); at "
+                   "least 2 must fall inside the area")
+      ->type_name("N");
+  AddSeedOption(verify, &v->seed);
+  SetRun(verify, [v] { return RunVerify(*v); });
+
+  AddSimCcdCommand(sim);
 }
 
 }  // namespace orvcali

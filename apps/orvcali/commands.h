@@ -1,13 +1,30 @@
-// The sub-commands of the orvcali tool. Each returns the process exit status: 0 success, 1 the
-// work failed, 2 bad usage or bad input; errors go to standard error naming the file and line.
+// The commands of the orvcali tool. Each lives in its own cmd_<name>.cpp and registers itself on
+// the tool's CLI::App with one function declared here, which main.cpp calls:
+//
+//   void AddFooCommand(CLI::App& app) {
+//     CLI::App* sub = app.add_subcommand("foo", "what it does, in one line");
+//     auto opt = std::make_shared<FooOptions>();          // the parsed values live here
+//     AddOutputOption(sub, &opt->out, "the FILE written");  // shared names: cli_args.h
+//     sub->add_option("--size", opt->size, "what it is, in mm")->type_name("MM");
+//     SetRun(sub, [opt] { return RunFoo(*opt); });        // runs after parsing
+//   }
+//
+// A command's run returns the exit status: 0 ok, 1 the work failed, 2 bad usage or bad input.
+// It reports with Fail(status, "FILE: what went wrong") (printed as "orvcali: foo: ..."), reads
+// and writes files through cli_io.h ("-" for standard input/output, checked writes, only regular
+// files read, an output that is no input), and gives units (mm, um, galvo units) in every
+// option's help. main.cpp handles --help, --version, unknown commands and options, and checks
+// that standard output got everything when the run ends.
 #pragma once
+
+#include <CLI/CLI.hpp>
 
 namespace orvcali {
 
-int CmdInfo(int argc, char** argv);
-int CmdFit(int argc, char** argv);
-int CmdMap(int argc, char** argv);
-int CmdSim(int argc, char** argv);  // "sim measure" and "sim verify"
-int CmdDemo(int argc, char** argv);
+void AddInfoCommand(CLI::App& app);
+void AddFitCommand(CLI::App& app);
+void AddMapCommand(CLI::App& app);
+void AddSimCommand(CLI::App& app);  // "sim measure" and "sim verify"
+void AddDemoCommand(CLI::App& app);
 
 }  // namespace orvcali

@@ -1,42 +1,128 @@
-// orvcali: the calibration module's command-line tool.
-#include <cstdio>
-#include <cstring>
+// orvcali: the calibration module's command-line tool. The commands register themselves
+// (commands.h); this file parses the command line, names what it did not understand, runs the
+// chosen command and makes sure its output reached standard output.
+#include <signal.h>
 
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: orvcali info FILE.cor\n"
-               "       orvcali fit --points N --area V --field W [--base OLD.cor]"
-               " [--through ACTIVE.cor] -o OUT.cor MEASURED.txt\n"
-               "       orvcali map [--mm] FILE.cor < points\n"
-               "       orvcali sim measure --points N --area V --field W [--through FILE.cor]"
-               " [--seed S] [--noise MM]\n"
-               "       orvcali sim verify FILE.cor --area V --field W [--grid N] [--seed S]\n"
-               "       orvcali sim ccd [--seed S] [--camera-seed C] [--out DIR]\n"
-               "       orvcali camera calibrate --board COLSxROWS --spacing MM [--json]"
-               " PICTURES...\n"
-               "       orvcali demo [--out DIR] [--seed S]\n");
+// The deepest command the command line chose (the tool itself when none).
+CLI::App* Chosen(CLI::App* app) {
+  while (!app->get_subcommands().empty()) app = app->get_subcommands().front();
+  return app;
+}
+
+std::string NameOf(CLI::App* app, CLI::App* root) {
+  std::string name;
+  for (CLI::App* a = app; a != nullptr && a != root; a = a->get_parent())
+    name = a->get_name() + (name.empty() ? "" : " " + name);
+  return name;
+}
+
+bool IsOption(const std::string& word) {
+  return word.size() > 1 && word[0] == '-';
+}
+
+std::string CommandList(CLI::App* app) {
+  std::string list;
+  for (const CLI::App* sub : app->get_subcommands([](CLI::App*) { return true; }))
+    list += (list.empty() ? "" : ", ") + sub->get_name();
+  return list;
+}
+
+// The help of app and of every command below it, one after the other (for the manual page).
+void PrintAllHelp(CLI::App* app, const std::string& prefix) {
+  if (!prefix.empty()) std::cout << prefix << " " << app->get_name() << ":\n";
+  std::cout << app->help(prefix) << "\n";
+  const std::string name = prefix.empty() ? app->get_name() : prefix + " " + app->get_name();
+  for (CLI::App* sub : app->get_subcommands([](CLI::App*) { return true; }))
+    PrintAllHelp(sub, name);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    Usage();
+  // A closed pipe or a file size limit makes the write fail with an error we report, instead of
+  // ending the process silently.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+
+  CLI::App app(
+      "galvo field calibration: correction files from measured values, and the whole "
+      "calibration on a simulated scan head",
+      "orvcali");
+  app.set_version_flag("--version", "orvcali " ORVCALI_VERSION, "print the version and exit");
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.set_help_all_flag("--help-all", "print the help of every command and exit");
+  app.allow_extras();  // named by main below, as unknown commands and options
+  orvcali::AddInfoCommand(app);
+  orvcali::AddFitCommand(app);
+  orvcali::AddMapCommand(app);
+  orvcali::AddSimCommand(app);
+  orvcali::AddDemoCommand(app);
+  orvcali::AddCameraCommand(app);
+  // Set after the commands are added, which would otherwise inherit it.
+  app.footer(
+      "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "
+      "to 65535 with 32768 at the centre; errors are shown in um.\n"
+      "Exit status: 0 success, 1 the work failed, 2 bad usage or bad input.\n"
+      "Run 'orvcali COMMAND --help' for the options of a command.");
+
+  int status = 2;
+  std::string error;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    status = app.exit(e);
+    return orvcali::FlushStdout(&error) ? status : orvcali::Fail(1, error);
+  } catch (const CLI::CallForAllHelp&) {
+    PrintAllHelp(&app, "");
+    return orvcali::FlushStdout(&error) ? 0 : orvcali::Fail(1, error);
+  } catch (const CLI::CallForVersion& e) {
+    status = app.exit(e);
+    return orvcali::FlushStdout(&error) ? status : orvcali::Fail(1, error);
+  } catch (const CLI::ParseError& e) {
+    orvcali::SetCommandName(NameOf(Chosen(&app), &app));
+    // A misspelt option shows as a missing one too: the word typed is the better clue.
+    for (const std::string& word : app.remaining(true)) {
+      if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
+    }
+    orvcali::Fail(2, e.what());
+    std::string help = "orvcali " + orvcali::CommandName();
+    while (!help.empty() && help.back() == ' ') help.pop_back();
+    std::fprintf(stderr, "Run '%s --help' for the options.\n", help.c_str());
     return 2;
   }
-  const char* cmd = argv[1];
-  // Each command sees its own arguments, starting after its name.
-  if (std::strcmp(cmd, "info") == 0) return orvcali::CmdInfo(argc - 2, argv + 2);
-  if (std::strcmp(cmd, "fit") == 0) return orvcali::CmdFit(argc - 2, argv + 2);
-  if (std::strcmp(cmd, "map") == 0) return orvcali::CmdMap(argc - 2, argv + 2);
-  if (std::strcmp(cmd, "sim") == 0) return orvcali::CmdSim(argc - 2, argv + 2);
-  if (std::strcmp(cmd, "camera") == 0) return orvcali::CmdCamera(argc - 2, argv + 2);
-  if (std::strcmp(cmd, "demo") == 0) return orvcali::CmdDemo(argc - 2, argv + 2);
-  Usage();
-  return 2;
+  CLI::App* chosen = Chosen(&app);
+  orvcali::SetCommandName(NameOf(chosen, &app));
+  const std::vector<std::string> extra = app.remaining(true);
+  for (const std::string& word : extra) {
+    if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
+  }
+  const orvcali::CommandRun* run = orvcali::RunOf(chosen);
+  if (run == nullptr) {
+    // The tool itself, or a group such as "sim", without a command.
+    if (!extra.empty()) {
+      return orvcali::Fail(
+          2, "unknown command " + extra.front() + " (the commands: " + CommandList(chosen) + ")");
+    }
+    std::cerr << chosen->help();
+    return 2;
+  }
+  if (!extra.empty()) return orvcali::Fail(2, "unexpected argument " + extra.front());
+  status = (*run)();
+  if (!orvcali::FlushStdout(&error)) {
+    orvcali::Fail(1, error);
+    return 1;
+  }
+  return status;
 }

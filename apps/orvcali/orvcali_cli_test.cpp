@@ -1,10 +1,12 @@
 // The orvcali tool run as a user runs it: exit status, messages and the files it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "calibration/testing/data_folder.h"
 #include "platform/files.h"
@@ -20,10 +22,12 @@ struct Result {
 
 class CliTest : public testing::Test {
  protected:
-  Result Run(const std::string& args, const std::string& input = "") {
+  // Runs the tool in the test's folder; prefix goes before it in the shell (a limit, say).
+  Result Run(const std::string& args, const std::string& input = "",
+             const std::string& prefix = "") {
     Write("stdin.txt", input);
-    const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && " ORVCALI_BIN " " + args +
-                            " <stdin.txt >stdout.txt 2>stderr.txt";
+    const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && " + prefix + ORVCALI_BIN " " +
+                            args + " <stdin.txt >stdout.txt 2>stderr.txt";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout.txt"), Read("stderr.txt")};
   }
@@ -49,8 +53,30 @@ class CliTest : public testing::Test {
     }
     return text;
   }
+  // The 3 x 3 correction file fitted from NineLines(), as written by fit.
+  std::string GoodCor() {
+    Write("nine.txt", NineLines());
+    const Result r = Run("fit --points 3 --area 80 --field 100 -o good.cor nine.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Read("good.cor");
+  }
+  // The files in the test's folder, apart from the run's own.
+  std::vector<std::wstring> Files() {
+    std::vector<std::wstring> files;
+    for (const std::wstring& f : orv::Fs().ListFiles(dir.Path(L"")))
+      if (f != L"stdin.txt" && f != L"stdout.txt" && f != L"stderr.txt") files.push_back(f);
+    return files;
+  }
   orv_testing::DataFolder dir;
 };
+
+// Replaces the line of text that starts with key (up to its line end) by line; "" drops it.
+std::string WithLine(std::string text, const std::string& key, const std::string& line) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return text;
+  const size_t end = text.find("\r\n", at) + 2;
+  return text.replace(at, end - at, line.empty() ? "" : line + "\r\n");
+}
 
 TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
   std::string four_fields = NineLines();
@@ -74,15 +100,27 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
       {"letters", letters, fit + "-o out.cor m.txt", "m.txt:3: 'abc' is not a number"},
       {"row without value", missing_row, fit + "-o out.cor m.txt", "no measured value for row 9"},
       {"missing -o folder", NineLines(), fit + "-o nowhere/out.cor m.txt", "does not exist"},
-      {"no -o", NineLines(), fit + "m.txt", "missing -o"},
+      {"no -o", NineLines(), fit + "m.txt", "orvcali: fit: --output is required"},
+      {"empty -o", NineLines(), fit + "-o '' m.txt", "-o \"\": an empty file name"},
+      {"-o a device", NineLines(), fit + "-o /dev/full m.txt", "is a character device"},
+      {"-o a folder", NineLines(), fit + "-o . m.txt", "is a folder"},
+      {"measured a folder", "", fit + "-o out.cor .", "orvcali: fit: .: is a folder"},
+      {"measured a device", "", fit + "-o out.cor /dev/zero", "/dev/zero: is a character device"},
+      {"seed is no fit option", NineLines(), fit + "--seed 3 -o out.cor m.txt",
+       "unknown option --seed"},
       {"bad point count", NineLines(), "fit --points 4 --area 80 --field 100 -o out.cor m.txt",
-       "--points must be one of"},
+       "--points 4: must be one of"},
       {"area beyond field", NineLines(), "fit --points 3 --area 120 --field 100 -o out.cor m.txt",
        "--area"},
-      {"unknown option", NineLines(), fit + "--pionts 3 -o out.cor m.txt", "unknown option"},
-      {"no measured file", "", fit + "-o out.cor none.txt", "none.txt: 文件打开失败"},
-      {"missing base", NineLines(), fit + "--base none.cor -o out.cor m.txt", "none.cor"},
-      {"missing through", NineLines(), fit + "--through none.cor -o out.cor m.txt", "none.cor"},
+      {"unknown option", NineLines(), "fit --pionts 3 --area 80 --field 100 -o out.cor m.txt",
+       "orvcali: fit: unknown option --pionts"},
+      {"no measured file", "", fit + "-o out.cor none.txt", "none.txt: no such file"},
+      {"missing base", NineLines(), fit + "--base none.cor -o out.cor m.txt",
+       "none.cor: no such file"},
+      {"missing through", NineLines(), fit + "--through none.cor -o out.cor m.txt",
+       "none.cor: no such file"},
+      // Stands for an unreadable file (the tests may run as root, who reads any file).
+      {"through a folder", NineLines(), fit + "--through . -o out.cor m.txt", ".: is a folder"},
   };
   for (const Case& c : cases) {
     if (!c.measured.empty()) Write("m.txt", c.measured);
@@ -134,8 +172,30 @@ TEST_F(CliTest, FitThenMapThroughTheResult) {
 }
 
 // The simulated bench: measure, fit, verify, as the README shows it.
+// Points the engine refuses are bad input: exit 2, the check, its figure and a hint, no file.
+TEST_F(CliTest, FitNamesTheCheckThatRefusesThePoints) {
+  std::string text;
+  int row = 1;
+  for (int y : {40, 0, -40}) {
+    for (int x : {-40, 0, 40}) {
+      char line[64];
+      // X read 10 % large, as a wrong field size gives, on a head 0.06 mm off centre.
+      std::snprintf(line, sizeof line, "%d %.4f %.4f\n", row++, x * 1.10 + 0.06, y * 1.0);
+      text += line;
+    }
+  }
+  Write("m.txt", text);
+  const Result r = Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("refused by the distortion check: the fitted distortion reaches 5.06 mm"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("check the field size and the units"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists("out.cor"));
+}
+
 TEST_F(CliTest, SimulatedRoundImprovesTheField) {
-  const Result measured = Run("sim measure --points 9 --area 80 --field 100 --seed 3");
+  const Result measured = Run("sim measure --points=9 --area 80 --field=100 --seed 3");
   ASSERT_EQ(measured.status, 0) << measured.err;
   EXPECT_EQ(std::count(measured.out.begin(), measured.out.end(), '\n'), 81);
   Write("m.txt", measured.out);
@@ -174,6 +234,245 @@ TEST_F(CliTest, DemoWritesItsCorrectionsAndTheTable) {
   EXPECT_GT(before, 100.0) << demo.out;
   EXPECT_LT(after, 20.0) << demo.out;
   EXPECT_EQ(Run("demo --out missing").status, 2);
+}
+
+// --help on standard output with status 0 for the tool and every command, --version.
+TEST_F(CliTest, HelpAndVersion) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--help", "Usage: orvcali [OPTIONS]"},
+      {"-h", "Usage: orvcali [OPTIONS]"},
+      {"info --help", "Usage: orvcali info"},
+      {"fit -h", "--through ACTIVE.cor"},
+      {"fit --help", "-o,--output FILE"},
+      {"map --help", "galvo units"},
+      {"sim --help", "measure"},
+      {"sim measure --help", "--noise MM"},
+      {"sim verify --help", "--grid N"},
+      {"demo --help", "--seed S"},
+      {"--help-all", "Usage: orvcali sim verify"},
+      {"--version", "orvcali 0."},
+  };
+  for (const auto& [args, expect] : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_NE(r.out.find(expect), std::string::npos) << args << "\n" << r.out;
+    EXPECT_EQ(r.err, "") << args;
+  }
+  // No command at all is bad usage: the help goes to standard error.
+  const Result none = Run("");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("Usage: orvcali"), std::string::npos);
+}
+
+// Bad usage: status 2 and one message naming the word at fault, in the form
+// "orvcali: <command>: ...".
+TEST_F(CliTest, BadUsageNamesTheWord) {
+  const std::string area = " --area 80 --field 100";
+  const std::pair<std::string, const char*> cases[] = {
+      {"frobnicate", "orvcali: unknown command frobnicate"},
+      {"sim frobnicate", "orvcali: sim: unknown command frobnicate"},
+      {"--frob", "orvcali: unknown option --frob"},
+      {"info a.cor b.cor", "orvcali: info: unexpected argument b.cor"},
+      {"map --mm --degrees a.cor", "orvcali: map: unknown option --degrees"},
+      {"sim measure --points 3" + area + " --seed 1.5", "orvcali: sim measure: --seed"},
+      {"sim measure --points 3" + area + " --seed=-2", "orvcali: sim measure: --seed"},
+      {"sim verify a.cor" + area + " --seed 1e3", "orvcali: sim verify: --seed"},
+      {"demo --seed x", "orvcali: demo: --seed"},
+      {"sim measure --points 4" + area, "--points 4: must be one of"},
+      {"sim measure --points 3 --area 80 --field nan", "--field nan"},
+      {"sim measure --points 3" + area + " --noise 11", "--noise 11"},
+      // A grid whose points miss the area would report 0 um there.
+      {"sim verify a.cor" + area + " --grid 2", "puts 0 point(s) per side inside the area"},
+      {"sim verify a.cor" + area + " --grid 1", "--grid 1"},
+  };
+  for (const auto& [args, expect] : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << args;
+  }
+}
+
+// One verdict per file, the same in every command: a stack in use that lost points or has an
+// unreadable point line is damaged, and nothing maps, verifies or marks through it.
+TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
+  const std::string good = GoodCor();
+  ASSERT_NE(good.find("PNT8="), std::string::npos) << good;
+  std::string cut = good;
+  for (const char* key : {"PNT5=", "PNT6=", "PNT7=", "PNT8="}) cut = WithLine(cut, key, "");
+  std::string lf_only;
+  for (char c : good)
+    if (c != '\r') lf_only += c;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* verdict;  // "" when usable
+  };
+  const Case cases[] = {
+      {"complete", good, ""},
+      {"edited nominal point", WithLine(good, "PNT4=", "PNT4=0.500000 0.250000 0.4 0.3"), ""},
+      {"cut after PNT4", cut, "damaged: stack Cal3 in use holds 5 of 9 points (no PNT5"},
+      {"three fields", WithLine(good, "PNT4=", "PNT4=1 2 3"),
+       "damaged: stack Cal3 in use holds 4 of 9 points (PNT4: 3 fields, expected 4)"},
+      {"extra field", WithLine(good, "PNT2=", "PNT2=1 2 3 4 5"), "PNT2: 5 or more fields"},
+      {"empty field", WithLine(good, "PNT2=", "PNT2="), "PNT2: 0 fields"},
+      {"NaN point", WithLine(good, "PNT8=", "PNT8=40 -40 nan -40"), "'nan' is no finite number"},
+      {"LF-only lines", lf_only, "not a correction file: its lines end in LF only"},
+      {"empty", "", "not a correction file (the file is empty)"},
+      {"caltype 1", WithLine(good, "caltype=", "caltype=1"), "holds no field correction"},
+      {"field size no number", WithLine(good, "WorkSize=", "WorkSize=abc"),
+       "damaged: WorkSize 'abc' is no field size in mm"},
+  };
+  const char* commands[] = {
+      "info f.cor",
+      "map f.cor",
+      "sim verify f.cor --area 80 --field 100 --grid 5",
+      "sim measure --points 3 --area 80 --field 100 --through f.cor",
+      "fit --points 3 --area 80 --field 100 --through f.cor -o out.cor nine.txt",
+      "fit --points 3 --area 80 --field 100 --base f.cor -o out.cor nine.txt",
+  };
+  for (const Case& c : cases) {
+    Write("f.cor", c.bytes);
+    for (const char* command : commands) {
+      const Result r = Run(command, "10 10\n");
+      const std::string where = std::string(c.what) + ", " + command + "\n" + r.err;
+      if (*c.verdict == 0) {
+        EXPECT_EQ(r.status, 0) << where;
+      } else {
+        EXPECT_EQ(r.status, 2) << where;
+        EXPECT_NE(r.err.find(": f.cor: "), std::string::npos) << where;
+        EXPECT_NE(r.err.find(c.verdict), std::string::npos) << where;
+        EXPECT_FALSE(Exists("out.cor")) << where;
+      }
+      orv::Fs().DeleteFile(dir.Path(L"out.cor"));
+    }
+  }
+  // info shows the damage in its listing, too.
+  Write("f.cor", cut);
+  const Result info = Run("info f.cor");
+  EXPECT_NE(info.out.find("in use, damaged: no PNT5"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("verdict: damaged"), std::string::npos) << info.out;
+}
+
+// What is no file is named as what it is, and never read (a FIFO would block, a device has no
+// end).
+TEST_F(CliTest, NoFileWhereAFileIsExpected) {
+  ASSERT_EQ(mkfifo(orv::ToUtf8(dir.Path(L"fifo")).c_str(), 0600), 0);
+  Write("nine.txt", NineLines());
+  const std::pair<std::string, const char*> cases[] = {
+      {"info .", "orvcali: info: .: is a folder, not a file"},
+      {"info fifo", "orvcali: info: fifo: is a FIFO, not a regular file"},
+      {"info /dev/null", "/dev/null: is a character device, not a regular file"},
+      {"info none.cor", "orvcali: info: none.cor: no such file"},
+      {"fit --points 3 --area 80 --field 100 -o out.cor fifo", "fifo: is a FIFO"},
+      {"fit --points 3 --area 80 --field 100 -o fifo nine.txt", "-o fifo: is a FIFO"},
+      {"map fifo", "fifo: is a FIFO"},
+  };
+  for (const auto& [args, expect] : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
+  }
+}
+
+// The output is never one of the inputs, however it is spelt.
+TEST_F(CliTest, OutputThatIsAnInputIsRefused) {
+  const std::string good = GoodCor();
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(L"sub")));
+  Write("m.txt", NineLines());
+  ASSERT_EQ(link(orv::ToUtf8(dir.Path(L"m.txt")).c_str(), orv::ToUtf8(dir.Path(L"hard")).c_str()),
+            0);
+  const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  const std::pair<std::string, const char*> cases[] = {
+      {fit + "-o m.txt m.txt", "-o m.txt is the input m.txt itself"},
+      {fit + "-o ./sub/../m.txt m.txt", "is the input m.txt itself"},
+      {fit + "-o hard m.txt", "-o hard is the input m.txt itself"},
+      {fit + "--base good.cor -o good.cor m.txt", "is the input good.cor itself"},
+      {fit + "--through good.cor -o ./good.cor m.txt", "is the input good.cor itself"},
+      // The writer would merge into it and drop its lines: another kind of file is kept.
+      {fit + "-o nine.txt m.txt",
+       "-o nine.txt: not a correction file (no [CalCoefs] values); it "
+       "is not replaced"},
+  };
+  for (const auto& [args, expect] : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
+    EXPECT_EQ(Read("m.txt"), NineLines()) << args;
+    EXPECT_EQ(Read("nine.txt"), NineLines()) << args;
+    EXPECT_EQ(Read("good.cor"), good) << args;
+  }
+}
+
+// map works with the file's own field size: a correction fitted for 200 mm maps (50, 50) near
+// 50 * 65535 / 200 + 32768, not as if the field were 100 mm.
+TEST_F(CliTest, MapUsesTheFieldSizeOfTheFile) {
+  std::string exact;
+  int row = 1;
+  for (int y : {80, 0, -80})
+    for (int x : {-80, 0, 80})
+      exact += std::to_string(row++) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  Write("exact.txt", exact);
+  ASSERT_EQ(Run("fit --points 3 --area 160 --field 200 -o f200.cor exact.txt").status, 0);
+  const Result r = Run("map f200.cor", "50 50\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  double gx = 0, gy = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf", &gx, &gy), 2) << r.out;
+  EXPECT_NEAR(gx, 49151.75, 30.0);
+  EXPECT_NEAR(gy, 49151.75, 30.0);
+}
+
+// "-" for standard input and output; a byte-order mark and a NUL byte in a measured file.
+TEST_F(CliTest, StandardStreamsAndOddBytes) {
+  const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  const Result to_stdout = Run(fit + "-o - -", NineLines());
+  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out.find("[CalCoefs]\r\n"), 0u) << to_stdout.out;
+  EXPECT_NE(to_stdout.out.find("[Cal3]\r\n"), std::string::npos) << to_stdout.out;
+  EXPECT_NE(to_stdout.err.find("3 x 3 points fitted"), std::string::npos) << to_stdout.err;
+  EXPECT_EQ(Files(), std::vector<std::wstring>{}) << "a file was left behind";
+  const Result info = Run("info -", to_stdout.out);
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("verdict: usable"), std::string::npos) << info.out;
+
+  Write("bom.txt", "\xEF\xBB\xBF" + NineLines());
+  const Result bom = Run(fit + "-o bom.cor bom.txt");
+  EXPECT_EQ(bom.status, 0) << bom.err;
+
+  std::string nul = NineLines();
+  nul.replace(nul.find("3 40.0430"), 9, std::string("3 4\0x", 5));
+  Write("nul.txt", nul);
+  const Result bad = Run(fit + "-o nul.cor nul.txt");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("nul.txt:3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
+}
+
+// Every write is checked: a full disk, a file size limit and a reader that went away are
+// failures with a message, and no partial file is left.
+TEST_F(CliTest, FailedWritesAreReported) {
+  Write("m.txt", NineLines());
+  const Result limited =
+      Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt", "", "ulimit -f 1 && ");
+  EXPECT_EQ(limited.status, 1) << limited.err;
+  EXPECT_NE(limited.err.find("out.cor: the correction file could not be written"),
+            std::string::npos)
+      << limited.err;
+  EXPECT_EQ(Files(), std::vector<std::wstring>{L"m.txt"}) << "a partial file was left behind";
+
+  // 4225 lines fill a pipe, so the tool is still writing when the reader leaves.
+  const std::string measure = ORVCALI_BIN " sim measure --points 65 --area 80 --field 100";
+  const std::pair<std::string, const char*> cases[] = {
+      {measure + " >/dev/full 2>err.txt", "standard output: No space left on device"},
+      {measure + " 2>err.txt | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
+       "standard output: Broken pipe"},
+      {ORVCALI_BIN " --help >/dev/full 2>err.txt", "standard output: No space left on device"},
+  };
+  for (const auto& [line, expect] : cases) {
+    const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && bash -c '" + line + "'";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << line;
+    EXPECT_NE(Read("err.txt").find(expect), std::string::npos) << line << "\n" << Read("err.txt");
+  }
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // A stand-in correction engine for tests, built in variants (FAKE_ENGINE_*) that lack an entry
-// or fail the fit. CalibPoint maps x to x * 100 + 32768 (unlike the loader's linear fallback) and
-// refuses records whose caltype is 99; the fit writes 7 into stack 0's k[0].
+// or fail the fit. CalibPoint maps x to x * 100 + 32768 (unlike the loader's linear fallback); it
+// refuses records whose caltype is 99 with x * 10 + 1000 written to out, as the real engine leaves
+// its uncorrected answer there, and those whose caltype is 98 without writing out. The fit writes
+// 7 into stack 0's k[0].
 #include "engine/galvofit.h"
 
 extern "C" {
 
 #ifndef FAKE_ENGINE_NO_CALIBPOINT
 GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double* out) {
-  if (record->caltype == 99) return false;
+  if (record->caltype == 98) return false;
+  if (record->caltype == 99) {
+    out[0] = x * 10.0 + 1000.0;
+    out[1] = y * 10.0 + 1000.0;
+    return false;
+  }
   out[0] = x * 100.0 + 32768.0;
   out[1] = y * 100.0 + 32768.0;
   return true;

@@ -28,6 +28,21 @@ CString Text(const wchar_t* key) {
   return CLang::Instance()->GetString(key);
 }
 
+// The engine's reason for refusing the points, from the language table, with its figure in
+// place of "%1" (the text is not a format: a table's text never steers a printf).
+CString RefusalLine(const GalvoFitSummary& summary) {
+  CString figure;
+  const bool count = summary.refusal == GALVOFIT_TOO_FEW_POINTS ||
+                     summary.refusal == GALVOFIT_NON_FINITE ||
+                     summary.refusal == GALVOFIT_TOO_MANY_OUTLIERS;
+  figure.Format(count ? L"%.0f" : L"%.3g", summary.refusal_value);
+  CString key;
+  for (const char* c = summary.refusal_key; *c != '\0'; ++c) key += static_cast<wchar_t>(*c);
+  CString line = Text(key.GetString());
+  line.Replace(L"%1", figure.GetString());
+  return line;
+}
+
 // Entries h - k = -k s and h + k = k s, entry h = 0: count symmetric positions.
 std::vector<double> SymmetricLines(int count, double step) {
   std::vector<double> lines(count, 0.0);
@@ -127,6 +142,8 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
         m_strFitLine.Format(L"残差 RMS %.1f µm, 最大 %.1f µm, 可疑点 %d",
                             summary.rms_residual * 1000.0, summary.max_residual * 1000.0,
                             summary.outliers);
+      } else if (summary.refusal != GALVOFIT_ACCEPTED && summary.refusal_key[0] != '\0') {
+        m_strFitLine = RefusalLine(summary);
       } else {
         m_strFitLine = L"这些测量值无法拟合";
       }

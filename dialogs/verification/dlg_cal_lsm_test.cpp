@@ -364,6 +364,31 @@ TEST_F(DlgCalLsmTest, AFailedFitOrWriteIsReportedAsAFailure) {
                   .IsEmpty());
 }
 
+// A refused fit says why on the fit line: the check and its figure from the language table;
+// the failure message box stays as it is.
+TEST_F(DlgCalLsmTest, ARefusedFitNamesTheReasonOnTheFitLine) {
+  const std::wstring path = bench.Path(L"a.cor");
+  dlg->m_strCalFile = path.c_str();
+  const CString failure = VerificationBench::Lang(L"ID_MSG_SAVE_CAL_PARAM_FAILURE");
+  // Measured in the wrong units: X stretched by 12 %, 6 mm at the field's edge.
+  bench.op.Select(IDC_CMB_PNTCOUNT, 2).AnswerMessageBox(IDYES).Click(IDC_RESET).Do([this] {
+    for (int row = 1; row <= 81; ++row) {
+      CString text;
+      text.Format(L"%.4f", orv::wtof(Cell(row, 1)) * 1.12);
+      dlg->m_Grid.SetItemText(row, 3, text);
+      dlg->m_Grid.SetItemText(row, 4, Cell(row, 2));
+    }
+  });
+  bench.op.AnswerMessageBox(IDOK, failure.str()).Click(IDC_SAVE).Do([this, path] {
+    const CString line = ItemText(IDC_FIT_RESULT);
+    CString expected = VerificationBench::Lang(L"IDS_FIT_DISTORTION");
+    expected.Replace(L"%1", L"6");
+    EXPECT_EQ(line, expected) << line.str();
+    EXPECT_EQ(VerificationBench::Get(path), "<missing>");
+  });
+  Run();
+}
+
 TEST_F(DlgCalLsmTest, SaveCompletesStackZerosScaleLinesOnly) {
   dlg->m_strCalFile = bench.Path(L"a.cor").c_str();
   FillThreeByThree();
@@ -573,6 +598,16 @@ TEST_F(ImportTest, AFourFieldLineEndsTheImportKeepingEarlierRows) {
   });
   Run();
   EXPECT_EQ(bench.BoxTexts().back(), L"文件列数不对");
+}
+
+// An editor's UTF-8 byte-order mark is no part of the first row number.
+TEST_F(ImportTest, AByteOrderMarkIsSkipped) {
+  Import(
+      "\xEF\xBB\xBF"
+      "1 40.012 40.005\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n6 1 1\n7 1 1\n8 1 1\n9 1 1\n",
+      L"导入成功");
+  bench.op.Do([this] { EXPECT_EQ(Cell(1, 3), L"-40.012"); });
+  Run();
 }
 
 TEST_F(ImportTest, WithoutASelectionAnyLineCountIsTaken) {

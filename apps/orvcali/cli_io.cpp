@@ -1,0 +1,140 @@
+#include "apps/orvcali/cli_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "apps/orvcali/cli_args.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+
+namespace orvcali {
+
+bool ReadTextInput(const std::string& name, std::string* bytes, std::string* error) {
+  if (name.empty()) {
+    *error = "an empty file name";
+    return false;
+  }
+  if (name != "-") {
+    std::string why;
+    if (orv::Fs().ReadRegularFile(AbsolutePath(name), orv::kMaxTextFileBytes, bytes, &why))
+      return true;
+    *error = name + ": " + why;
+    return false;
+  }
+  std::string data;
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = std::string("standard input: ") + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > orv::kMaxTextFileBytes) {
+      *error = "standard input: more than 16 MB; not a file of this kind";
+      return false;
+    }
+  }
+  *bytes = std::move(data);
+  return true;
+}
+
+CorVerdict JudgeInput(const std::string& name, std::string* error) {
+  if (name.empty()) {
+    *error = "an empty file name";
+    return CorVerdict{};
+  }
+  const CorVerdict v = JudgeCorFile(AbsolutePath(name));
+  if (!v.Usable()) *error = name + ": " + v.why;
+  return v;
+}
+
+bool CheckOutput(const std::string& option, const std::string& name,
+                 const std::vector<std::string>& inputs, std::string* error) {
+  if (name.empty()) {
+    *error = option + " \"\": an empty file name; give the file to write";
+    return false;
+  }
+  if (name == "-") return true;
+  const std::wstring path = AbsolutePath(name);
+  const std::string kind = orv::Fs().NonRegularKind(path);
+  if (!kind.empty()) {
+    *error = option + " " + name + ": is " + kind + ", not a regular file";
+    return false;
+  }
+  const std::wstring folder = orv::FolderOf(path);
+  if (!orv::Fs().FolderExists(folder)) {
+    *error = option + " " + name + ": folder " + orv::ToUtf8(folder) + " does not exist";
+    return false;
+  }
+  for (const std::string& input : inputs) {
+    if (input.empty() || input == "-") continue;
+    if (orv::Fs().SameFile(path, AbsolutePath(input))) {
+      *error = option + " " + name + " is the input " + input +
+               " itself; nothing written (write to another file)";
+      return false;
+    }
+  }
+  // The writer merges into an existing file; anything but a correction file would be mangled.
+  if (orv::Fs().FileExists(path) && orv::Fs().Stamp(path).size > 0) {
+    const CorVerdict v = JudgeCorFile(path);
+    if (!v.keyed) {
+      *error = option + " " + name + ": " + v.why + "; it is not replaced (choose a new name)";
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+int g_stdout_errno = 0;  // why the first failed write to standard output failed
+
+}  // namespace
+
+bool StdoutFailed() {
+  if (std::ferror(stdout) == 0) return false;
+  if (g_stdout_errno == 0) g_stdout_errno = errno;
+  return true;
+}
+
+bool FlushStdout(std::string* error) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !StdoutFailed()) return true;
+  if (g_stdout_errno == 0) g_stdout_errno = errno;
+  *error = std::string("standard output: ") +
+           (g_stdout_errno != 0 ? std::strerror(g_stdout_errno) : "write failed");
+  return false;
+}
+
+bool WriteStdout(const std::string& bytes, std::string* error) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    *error =
+        std::string("standard output: ") + (errno != 0 ? std::strerror(errno) : "write failed");
+    return false;
+  }
+  return FlushStdout(error);
+}
+
+TempDir::TempDir() {
+  std::error_code ec;
+  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "orvcali-XXXXXX").string();
+  if (!ec && ::mkdtemp(tmpl.data()) != nullptr) path_ = orv::FromUtf8(tmpl);
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(orv::ToUtf8(path_), ec);
+}
+
+}  // namespace orvcali

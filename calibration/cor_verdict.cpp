@@ -1,0 +1,140 @@
+#include "calibration/cor_verdict.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "calibration/cor_file.h"
+#include "calibration/galvo_cal_record.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+const wchar_t kAbsent[] = L"\uFFFF";
+
+// A piece of a point line is a finite decimal number as a whole ("1e-3" too, "nan", "abc" and
+// "1.5x" not).
+bool FiniteNumber(std::wstring_view piece) {
+  const std::string text = orv::ToUtf8(std::wstring(piece));
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(v);
+}
+
+std::string SectionName(int slot) {
+  return orv::ToUtf8(CorSectionOfSlot(slot).str());
+}
+
+}  // namespace
+
+CorStackCheck CheckCorStack(CIniFile& store, int slot) {
+  CorStackCheck check;
+  const int n = OrderOfSlot(slot);
+  check.expected = static_cast<size_t>(n) * n;
+  const CString section = CorSectionOfSlot(slot);
+  std::vector<std::wstring_view> parts;
+  for (size_t j = 0; j < check.expected; ++j) {
+    const CString key = CorKey(L"PNT", static_cast<int>(j));
+    const CString text = store.GetString(section, key, kAbsent);
+    const std::string name = orv::ToUtf8(key.str());
+    if (text == kAbsent) {
+      if (j > 0) check.problem = "no " + name;
+      return check;
+    }
+    parts.clear();
+    SplitIniPieces(text.str(), L" ", 5, &parts);
+    if (parts.size() != 4) {
+      check.problem = name + ": " + std::to_string(parts.size()) +
+                      (parts.size() == 5 ? " or more" : "") + " fields, expected 4";
+      return check;
+    }
+    for (std::wstring_view piece : parts) {
+      if (!FiniteNumber(piece)) {
+        check.problem = name + ": '" + orv::ToUtf8(std::wstring(piece)) + "' is no finite number";
+        return check;
+      }
+    }
+    ++check.found;
+  }
+  return check;
+}
+
+CorVerdict JudgeCorStore(CIniFile& store) {
+  CorVerdict v;
+  bool any = false;
+  for (const wchar_t* key : {L"WorkSize", L"ValSize", L"TagSize", L"caltype", L"order", L"nStack"})
+    any = any || store.GetString(L"CalCoefs", key, kAbsent) != kAbsent;
+  if (!any) {
+    v.state = CorState::kNotCorFile;
+    v.why = "not a correction file (no [CalCoefs] values)";
+    return v;
+  }
+  v.keyed = true;
+  // caltype 1 (also the reader's default) is a record corrected by its adjustment values, which
+  // the engine does not prepare from a file.
+  if (store.GetInt(L"CalCoefs", L"caltype", 1) == 1) {
+    v.state = CorState::kNotCorFile;
+    v.why = "holds no field correction (caltype 1 or no caltype; a correction file has 2)";
+    return v;
+  }
+  // The writer always stores the field the correction was fitted for; anything but a positive
+  // size there is damage (the tool maps with it).
+  const CString work_size = store.GetString(L"CalCoefs", L"WorkSize", kAbsent);
+  if (work_size != kAbsent) {
+    const std::string text = orv::ToUtf8(work_size.str());
+    if (!FiniteNumber(work_size.str()) || !(std::strtod(text.c_str(), nullptr) > 0)) {
+      v.state = CorState::kDamaged;
+      v.why = "damaged: WorkSize '" + text + "' is no field size in mm";
+      return v;
+    }
+  }
+  // The reader's default for a missing "order" is 3.
+  const int order = store.GetInt(L"CalCoefs", L"order", 3);
+  v.slot = SlotOfOrder(order);
+  if (v.slot < 0) {
+    v.state = CorState::kDamaged;
+    v.why = "damaged: order " + std::to_string(order) + " names no stack";
+    return v;
+  }
+  v.stack = CheckCorStack(store, v.slot);
+  if (!v.stack.Complete()) {
+    v.state = CorState::kDamaged;
+    v.why = "damaged: stack " + SectionName(v.slot) + " in use holds " +
+            std::to_string(v.stack.found) + " of " + std::to_string(v.stack.expected) + " points";
+    if (!v.stack.problem.empty()) v.why += " (" + v.stack.problem + ")";
+    return v;
+  }
+  v.state = CorState::kUsable;
+  return v;
+}
+
+CorVerdict JudgeCorFile(const std::wstring& path) {
+  CorVerdict v;
+  std::string bytes, why;
+  if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &why)) {
+    v.why = why;
+    return v;
+  }
+  if (bytes.empty()) {
+    v.state = CorState::kNotCorFile;
+    v.why = "not a correction file (the file is empty)";
+    return v;
+  }
+  CIniFile store(path.c_str(), true);
+  store.SetReadOnly(true);  // judging never rewrites the file
+  if (store.Load() < 0) {
+    v.why = "cannot be read";
+    return v;
+  }
+  v = JudgeCorStore(store);
+  if (v.state == CorState::kNotCorFile && bytes.find('\n') != std::string::npos &&
+      bytes.find("\r\n") == std::string::npos) {
+    v.why =
+        "not a correction file: its lines end in LF only, correction files end each line "
+        "with CR LF";
+  }
+  return v;
+}

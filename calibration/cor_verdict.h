@@ -1,0 +1,48 @@
+// Whether a file can serve as a correction file: one verdict for every user of the file (the
+// card correction loader, the dialogs, each command of the tool), so that the same file is never
+// called complete by one and refused by another. The file is read through the checked read of
+// the platform and the keyed text store, as the correction file reader sees it:
+//   usable             the stack in use ("CalCoefs" "order") holds all its n x n points, each
+//                      a line of four finite numbers;
+//   unreadable         missing, a folder, a FIFO or device, too large, or not readable;
+//   not a correction   no "CalCoefs" value at all (an empty file, another kind of file, or one
+//                      whose lines end in LF only, which the store does not split into lines),
+//                      or "caltype" 1 (or none), which holds no field correction;
+//   damaged            a correction file whose "WorkSize" is no positive size, whose "order"
+//                      names no stack, or whose stack in use lost points or has a point line
+//                      that is no four finite numbers.
+// Stacks not in use are listed but do not make a file damaged. Plain functions, any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "calibration/ini_file.h"
+#include "calibration/orvcali_api.h"
+
+enum class CorState { kUsable, kUnreadable, kNotCorFile, kDamaged };
+
+// One stack as the file holds it.
+struct CorStackCheck {
+  size_t found = 0;     // points read before the first missing or unreadable line
+  size_t expected = 0;  // n x n
+  std::string problem;  // empty, or why the points end early ("PNT39: 3 fields, expected 4")
+  bool Complete() const { return problem.empty() && found == expected; }
+};
+
+struct CorVerdict {
+  CorState state = CorState::kUnreadable;
+  std::string why;      // empty when usable; otherwise one line: what is wrong
+  int slot = -1;        // the stack in use; -1 when unreadable, not a correction file or no stack
+  CorStackCheck stack;  // the stack in use
+  bool keyed = false;   // the file holds "CalCoefs" values: it is in the correction file format
+  bool Usable() const { return state == CorState::kUsable; }
+};
+
+// Judges the file at path.
+ORVCALI_API CorVerdict JudgeCorFile(const std::wstring& path);
+// Judges a store that was loaded from a correction file (cached mode).
+ORVCALI_API CorVerdict JudgeCorStore(CIniFile& store);
+// The points of stack slot in store, by the reader's rules and stricter: each of the four
+// pieces must be a finite number.
+ORVCALI_API CorStackCheck CheckCorStack(CIniFile& store, int slot);
