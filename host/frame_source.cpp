@@ -87,14 +87,17 @@ void SimFrameSource::SetFailing(bool failing) {
   failing_ = failing;
 }
 
-orv::sim::Scene SimFrameSource::CurrentScene() const {
+orv::sim::Scene SimFrameSource::SceneWithoutLines() const {
   orv::sim::Scene scene;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    scene.paper = paper_;
-    scene.board = board_;
-    if (board_) scene.cover = cover_;
-  }
+  std::lock_guard<std::mutex> lock(mu_);
+  scene.paper = paper_;
+  scene.board = board_;
+  if (board_) scene.cover = cover_;
+  return scene;
+}
+
+orv::sim::Scene SimFrameSource::CurrentScene() const {
+  orv::sim::Scene scene = SceneWithoutLines();
   if (scene.paper && surface_ != nullptr) {
     for (const orv::host::BurntLine& line : surface_->Lines()) {
       orv::sim::InkLine ink;
@@ -134,6 +137,8 @@ bool SimFrameSource::GrabPreview(cv::Mat* gray, int max_width) {
     preview_camera_ = std::make_unique<orv::sim::SimCamera>(p, seed_ + 77);
     preview_width_ = max_width;
     preview_state_ = ~0ull;
+    preview_ink_.clear();
+    preview_lines_.clear();
   }
   uint64_t state;
   {
@@ -142,7 +147,31 @@ bool SimFrameSource::GrabPreview(cv::Mat* gray, int max_width) {
   }
   const uint64_t version = surface_ != nullptr ? surface_->Version() : 0;
   if (state != preview_state_ || version != preview_version_) {
-    preview_ = preview_camera_->Render(CurrentScene());
+    const orv::sim::Scene scene = SceneWithoutLines();  // lines: through the kept ink
+    std::vector<orv::host::BurntLine> lines;
+    if (surface_ != nullptr) lines = surface_->Lines();
+    // Lines are only added until the sheet is cleared: keep the ink of those already drawn.
+    const size_t kept = preview_lines_.size();
+    const bool grown =
+        lines.size() >= kept &&
+        std::equal(preview_lines_.begin(), preview_lines_.end(), lines.begin(),
+                   [](const orv::host::BurntLine& a, const orv::host::BurntLine& b) {
+                     return a.run == b.run && a.points.size() == b.points.size() &&
+                            (a.points.empty() || (a.points.front().x == b.points.front().x &&
+                                                  a.points.front().y == b.points.front().y));
+                   });
+    if (!grown) preview_ink_.clear();
+    std::vector<orv::sim::InkLine> fresh;
+    for (size_t k = grown ? kept : 0; k < lines.size(); ++k) {
+      orv::sim::InkLine ink;
+      for (const orv::host::PointMm& p : lines[k].points) ink.push_back({p.x, p.y});
+      fresh.push_back(std::move(ink));
+    }
+    if (!fresh.empty() || preview_ink_.empty()) {
+      preview_camera_->AddInk(fresh, scene.beam_width, &preview_ink_);
+    }
+    preview_lines_ = std::move(lines);
+    preview_ = preview_camera_->Compose(scene, preview_ink_);
     preview_state_ = state;
     preview_version_ = version;
   }

@@ -213,6 +213,31 @@ TEST_F(VisionService, MeasuresMarksTheMarkingManagerBurnt) {
   EXPECT_LE(1000 * std::sqrt(sum / 81), 5.0);
 }
 
+TEST_F(VisionService, LivePictureFollowsTheSheetAsLinesAreBurnt) {
+  // The live view adds new lines to what it drew before; the result is the picture of the whole
+  // sheet, and a new sheet is blank again.
+  auto mean = [](SimFrameSource& s) {
+    cv::Mat g;
+    EXPECT_TRUE(s.GrabPreview(&g, OpenCvVision::kPreviewWidth));
+    return cv::mean(g)[0];
+  };
+  const double blank = mean(*source_);
+  const orv::sim::ScanHead head(100.0, 1);
+  const auto lines = vt::Land(vt::CrossFigure(vt::Grid(9, 40), 80, 4), head);
+  const size_t half = lines.size() / 2;
+  Burn(&surface_, {lines.begin(), lines.begin() + half});
+  mean(*source_);
+  Burn(&surface_, {lines.begin() + half, lines.end()});
+  const double stepwise = mean(*source_);
+  orv::host::WorkSurface whole;
+  Burn(&whole, lines);
+  SimFrameSource fresh(&whole, 1);
+  EXPECT_NEAR(stepwise, mean(fresh), 0.05);
+  EXPECT_LT(stepwise, blank - 0.3);  // the marks show
+  surface_.Clear();
+  EXPECT_NEAR(mean(*source_), blank, 0.05);
+}
+
 // Each bad input fails cleanly: a zero or negative answer, never a guessed result.
 TEST_F(VisionService, BadInputFailsCleanly) {
   const orv::sim::ScanHead head(100.0, 1);

@@ -113,6 +113,11 @@ class SimCamera {
 
   // The scene without noise.
   GrayImage Render(const Scene& scene) const;
+  // Render in two steps, for a view that adds lines as they are burnt: the ink coverage of lines
+  // added to *ink (sized to the picture on first use), then the picture of scene (its lines
+  // ignored) with that ink on the paper.
+  void AddInk(const std::vector<InkLine>& lines, double beam_width, std::vector<float>* ink) const;
+  GrayImage Compose(const Scene& scene, const std::vector<float>& ink) const;
   // Adds the sensor's noise to a rendered picture, drawn from the camera's generator.
   void AddNoise(GrayImage* image);
   // Render plus noise.
