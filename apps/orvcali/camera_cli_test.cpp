@@ -36,7 +36,9 @@ class CameraCli : public testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
   Result Run(const std::string& args) {
     const std::string out = (dir_ / "out.txt").string(), err = (dir_ / "err.txt").string();
-    const std::string cmd = ORVCALI_BIN " " + args + " >" + out + " 2>" + err;
+    // Its own data folder, so that runs of other tests beside this one touch none of its files.
+    const std::string cmd =
+        "ORVCALI_HOME=" + dir_.string() + " " ORVCALI_BIN " " + args + " >" + out + " 2>" + err;
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
   }
