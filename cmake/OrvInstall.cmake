@@ -46,7 +46,8 @@ set(ORV_PUBLIC_HEADERS
   calibration/cal_alg.h calibration/cor_file.h calibration/galvo_cal_record.h
   calibration/ini_file.h calibration/ini_registry.h calibration/orvcali_api.h
   calibration/run_log.h calibration/util.h
-  dialogs/manual/dlg_cal_man.h dialogs/verification/dlg_cal_lsm.h
+  dialogs/ccd/ccd_gal_cal.h dialogs/ccd/dlg_ccd_cal.h dialogs/ccd/picture_convert_tips.h
+  dialogs/ccd/xiangji_cal.h dialogs/manual/dlg_cal_man.h dialogs/verification/dlg_cal_lsm.h
   framework/afx.h framework/controls.h framework/data_exchange.h framework/dialog.h
   framework/dialog_template.h framework/framework_api.h framework/front_end.h
   framework/grid_ctrl.h framework/operator_services.h framework/resources.h

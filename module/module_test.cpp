@@ -18,6 +18,16 @@ TEST(ModuleTest, ExportsItsInterfaceOnly) {
   init();
   EXPECT_EQ(dlsym(self, "_Z20ResetCUtilForTestingv"), nullptr);
   EXPECT_EQ(dlsym(self, "_ZN3orv12LoadGalvoFitEv"), nullptr);
+  // The dialogs the host opens, by their exported names (constructor, destructor, and the CCD
+  // wizard's operations).
+  for (const char* name :
+       {"_ZN10CDlgCalLsmC1EP4CWnd", "_ZN10CDlgCCDCalC1EP4CWnd", "_ZN10CDlgCCDCalD1Ev",
+        "_ZN10CDlgCCDCal13ExitCalibrateEv", "_ZN10CDlgCCDCal12ShowStepTipsEi",
+        "_ZN10CDlgCCDCal13ShowChildFormEi", "_ZN10CDlgCCDCal12OnInitDialogEv"}) {
+    EXPECT_NE(dlsym(self, name), nullptr) << name;
+  }
+  // Shared helpers of the dialogs stay inside the module.
+  EXPECT_EQ(dlsym(self, "_ZN7orvcali10MaxFigureEd"), nullptr);
   dlclose(self);
 }
 

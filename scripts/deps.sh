@@ -2,10 +2,11 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchmark-dev
-          libeigen3-dev zlib1g-dev qt6-base-dev fonts-wqy-microhei clang libclang-rt-14-dev python3
+          libeigen3-dev zlib1g-dev libopencv-core-dev libopencv-imgproc-dev
+          libopencv-calib3d-dev libopencv-imgcodecs-dev libopencv-videoio-dev qt6-base-dev
+          fonts-wqy-microhei clang libclang-rt-14-dev python3
           python3-markdown xvfb xauth dpkg-dev pkg-config desktop-file-utils
-          libcli11-dev help2man libopencv-core-dev libopencv-imgproc-dev libopencv-calib3d-dev
-          libopencv-imgcodecs-dev libopencv-videoio-dev)
+          libcli11-dev help2man)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -18,16 +18,19 @@
 
 #include "apps/host/camera_view.h"
 #include "apps/host/surface_view.h"
+#include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
+#include "dialogs/ccd/dlg_ccd_cal.h"
+#include "dialogs/common/figures.h"
 #include "dialogs/manual/dlg_cal_man.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
-#include "dialogs/verification/figures.h"
 #include "dialogs/verification/sim_bench.h"
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
 #include "hostapi/set_rv_dialog.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -171,20 +174,11 @@ void HostWindow::BuildMenus() {
   file->addAction(QStringLiteral("退出 (Quit)"), QKeySequence::Quit, this, [this] { close(); });
 
   calibration_ = menuBar()->addMenu(QStringLiteral("校正 (Calibration)"));
-  // The module's dialogs, opened as the host opens them. Those not built yet stay disabled.
+  // The module's dialogs, opened as the host opens them.
   calibration_->addAction(QString::fromUtf8("振镜检定... (CDlgCalLsm)"), this,
                           [this] { OpenVerification(); });
-  struct ModuleDialog {
-    const char* text;
-    const char* what;
-  } const dialogs[] = {
-      {"CCD 校准... (CDlgCCDCal)", "the CCD calibration wizard"},
-  };
-  for (const ModuleDialog& d : dialogs) {
-    QAction* action = calibration_->addAction(QString::fromUtf8(d.text));
-    action->setEnabled(false);
-    action->setToolTip(QStringLiteral("%1 is not built yet").arg(d.what));
-  }
+  calibration_->addAction(QString::fromUtf8("CCD 校准... (CDlgCCDCal)"), this,
+                          [this] { OpenCcdWizard(); });
   calibration_->addAction(QString::fromUtf8("手工校正... (CDlgCalMan)"), this,
                           [this] { OpenManual(); });
   calibration_->addSeparator();
@@ -350,6 +344,108 @@ void HostWindow::OpenVerification() {
         dialog.DoModal();
       },
       [this] { BuildCards(); });
+}
+
+// The wizard works on a copy of the card; when it computed a new correction the card takes the
+// file it wrote and reads its record back from that file, so the card holds what was stored.
+void HostWindow::OpenCcdWizard() {
+  const int index = ChosenCard();
+  auto changed = std::make_shared<bool>(false);
+  auto file = std::make_shared<std::wstring>();
+  RunDialog(
+      [this, index, changed, file] {
+        CDlgCCDCal wizard(nullptr);
+        wizard.m_dlgCcdGalvo.SetMarkMgr(&mgr_);
+        wizard.m_LmcPar = (*mgr_.m_pLmcPars)[index];
+        wizard.DoModal();
+        *changed = wizard.m_bCalChanged;
+        *file = wizard.m_LmcPar.strCorFile.str();
+      },
+      [this, index, changed, file] {
+        if (*changed && !file->empty()) {
+          tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
+          card.strCorFile = file->c_str();
+          ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+        }
+        BuildCards();
+      });
+}
+
+void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
+                            std::function<void(bool)> done) {
+  auto ok = std::make_shared<bool>(false);
+  // The closing switch keeps its tip up for 8 to 16 s of real time after the script has ended.
+  op->SetStallTimeout(60000);
+  const std::wstring cor = folder + L"/ccd.cor";
+  tagLmcPar& live = (*mgr_.m_pLmcPars)[0];
+  live.nUseCorFile = 1;
+  live.strCorFile = cor.c_str();
+  auto* camera = dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source());
+  if (camera == nullptr) {
+    QMetaObject::invokeMethod(
+        this, [done] { done(false); }, Qt::QueuedConnection);
+    return;
+  }
+  camera->PlaceBoard();
+  RunDialog(
+      [this, op, cor, folder, camera, ok] {
+        CDlgCCDCal wizard(nullptr);
+        wizard.m_dlgCcdGalvo.SetMarkMgr(&mgr_);
+        wizard.m_LmcPar = (*mgr_.m_pLmcPars)[0];
+        wizard.m_LmcPar.CalPar.ValSize = 80.0;
+        CCcdGalCal& form = wizard.m_dlgCcdGalvo;
+        bool shots = true;
+        auto shot = [&, folder](int stage) {
+          return [&, folder, stage] {
+            const std::wstring path = folder + L"/ccd_stage" + std::to_wstring(stage) + L".png";
+            shots = orv::ui::SaveScreenshot(wizard, path) && shots;
+          };
+        };
+        auto fresh_paper = [this] { mgr_.Surface().Clear(); };
+        auto stage_is = [&form](int s) {
+          return [&form, s] { return form.m_nStep == s && !form.IsMarking(); };
+        };
+        // A few live-picture ticks, so that the picture shows what lies under the camera now.
+        auto settle = [] { orv::ProcessClock().SleepMs(600); };
+        op->WaitUntil([&] { return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE; },
+                      "the wizard has switched the camera", 60000)
+            .Do(settle)
+            .Do(shot(0))
+            .AnswerMessageBox(IDOK, L"标定板标定成功!")
+            .Click(IDC_MARK_CCD_BUTTON)
+            .Do([camera, fresh_paper] {
+              camera->RemoveBoard();
+              fresh_paper();
+            })
+            .Do(settle)
+            .Do(shot(1))
+            .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?")
+            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDOK, L"Calib Galv success!")
+            .Click(IDC_MARK_CCD_BUTTON)
+            .WaitUntil(stage_is(2), "the 3 x 3 stage is measured", 120000)
+            .Do(settle)
+            .Do(shot(2))
+            .Do(fresh_paper)
+            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDOK, L"Calib Galv success!")
+            .Click(IDC_MARK_CCD_BUTTON)
+            .WaitUntil(stage_is(3), "the 9 x 9 stage is measured", 120000)
+            .Do(settle)
+            .Do(shot(3))
+            .Do(fresh_paper)
+            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDOK, L"Npoints Calib success!")
+            .Click(IDC_MARK_CCD_BUTTON);
+        wizard.DoModal();
+        *ok = shots && wizard.m_bCalChanged && form.m_nStep == 3 && vision_->HasNpoints();
+      },
+      [this, ok, folder, done] {
+        BuildCards();
+        view_->repaint();
+        const bool saved = grab().save(QString::fromStdWString(folder + L"/ccd_done.png"), "PNG");
+        done(*ok && saved);
+      });
 }
 
 void HostWindow::OpenManual() {

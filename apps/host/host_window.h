@@ -27,6 +27,7 @@ class HostWindow;
 namespace orv::ui {
 class HeadlessOperator;
 }
+// namespace orv::vision
 
 // The frame object the module finds through AfxGetMainWnd: state changes from any thread are
 // handed to the window on the GUI thread.
@@ -68,6 +69,8 @@ class HostWindow : public QMainWindow {
 
   // Opens the module's galvo verification dialog on the chosen card, as the host does.
   void OpenVerification();
+  // The CCD calibration wizard on the chosen card; the card reloads the file it wrote.
+  void OpenCcdWizard();
   // Opens the module's manual correction dialog with the chosen card and the host's pen.
   void OpenManual();
   // Opens the manual correction dialog on the chosen card with op (the scripted operator the Qt
@@ -81,6 +84,13 @@ class HostWindow : public QMainWindow {
   // done(ok) runs on the GUI thread.
   void RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
                            const std::wstring& shot, std::function<void(bool)> done);
+  // The CCD wizard's road on the first card, played by op on the simulated camera: board laid
+  // down, camera calibration, board taken away, 3 x 3, 9 x 9 and the nine-point calibration on
+  // fresh paper each; a screenshot of the wizard per stage into folder (ccd_stage0.png to
+  // ccd_stage3.png) and one of the window with the last marks (ccd_done.png).
+  // done(ok) runs on the GUI thread.
+  void RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
+                  std::function<void(bool)> done);
 
  protected:
   // A dialog still open keeps the window open: its thread must end before the window goes.

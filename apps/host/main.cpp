@@ -1,18 +1,22 @@
 // orvcali-host: the desktop host of the calibration module on the simulated laser.
 //   orvcali-host [--help] [--version] [--time-factor F] [--shot OUT.png]
-//                [--shot-verification OUT.png] [--shot-manual OUT.png]
+//                [--shot-verification OUT.png] [--shot-manual OUT.png] [--shot-ccd DIR]
 // --shot marks the verification dialog's maximum figure on the default card, writes a screenshot of
 // the window with the marks and exits (0 on success, 1 when marking or writing failed); bad usage
 // exits with 2.
 // --shot-verification plays the verification dialog's main road in the real window (new file,
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
 // screenshot after the save and exits; its data folder is a temporary one.
+// --shot-ccd plays the CCD wizard's road on the simulated camera in the real window (board,
+// camera calibration, 3 x 3, 9 x 9, nine-point calibration), writes one screenshot per stage and
+// one of the window at the end into DIR and exits; its data folder is a temporary one.
 // --shot-manual opens the manual correction dialog on the default card in the real window, writes
 // its screenshot and exits (0 when written).
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,6 +56,9 @@ const HostOption kOptions[] = {
     {"shot-manual", "OUT.png",
      "open the manual correction dialog on the default card, write its screenshot to OUT.png "
      "and exit"},
+    {"shot-ccd", "DIR",
+     "play the CCD wizard's road on the simulated camera with a scripted operator in a temporary "
+     "data folder, write a screenshot per stage into DIR and exit"},
 };
 
 // --help and --version need no display: they are answered before the window system is reached.
@@ -110,6 +117,7 @@ int main(int argc, char** argv) {
   const QString shot = parser.value("shot");
   const QString shot_verification = parser.value("shot-verification");
   const QString shot_manual = parser.value("shot-manual");
+  const QString shot_ccd = parser.value("shot-ccd");
   double time_factor = 0.0;  // 0: not given
   if (parser.isSet("time-factor")) {
     bool ok = false;
@@ -117,12 +125,14 @@ int main(int argc, char** argv) {
     if (!ok || !(time_factor > 0.0)) return Usage("--time-factor needs a number above 0");
   }
 
-  if (time_factor == 0.0) time_factor = shot_verification.isEmpty() ? 1.0 : 1000.0;
+  if (time_factor == 0.0) {
+    time_factor = shot_verification.isEmpty() && shot_ccd.isEmpty() ? 1.0 : 1000.0;
+  }
   // The verification run keeps its files and configuration in a folder of its own.
   QTemporaryDir data;
   orv::ui::HeadlessOperator op;
   bool script_failed = false;
-  if (!shot_verification.isEmpty()) {
+  if (!shot_verification.isEmpty() || !shot_ccd.isEmpty()) {
     if (!data.isValid()) return Usage("cannot make a temporary folder");
     setenv("ORVCALI_HOME", data.path().toLocal8Bit().constData(), 1);
     op.SetFailureHandler([&](const std::string& failure) {
@@ -130,7 +140,8 @@ int main(int argc, char** argv) {
       script_failed = true;
     });
   }
-  const bool scripted = !shot_verification.isEmpty() || !shot_manual.isEmpty();
+  const bool scripted =
+      !shot_verification.isEmpty() || !shot_manual.isEmpty() || !shot_ccd.isEmpty();
   if (!shot_manual.isEmpty()) {
     op.SetFailureHandler([&](const std::string& failure) {
       std::fprintf(stderr, "orvcali-host: %s\n", failure.c_str());
@@ -171,6 +182,15 @@ int main(int argc, char** argv) {
       QTimer::singleShot(0, &window, [&] {
         window.RunManualShot(&op, shot_manual.toStdWString(), [&](bool ok) {
           if (!ok) std::fprintf(stderr, "orvcali-host: cannot write %s\n", qPrintable(shot_manual));
+          app.exit(ok && !script_failed ? 0 : 1);
+        });
+      });
+    }
+    if (!shot_ccd.isEmpty()) {
+      if (!QDir().mkpath(shot_ccd)) return Usage("cannot make the folder of --shot-ccd");
+      QTimer::singleShot(0, &window, [&] {
+        window.RunCcdShot(&op, shot_ccd.toStdWString(), [&](bool ok) {
+          if (!ok) std::fprintf(stderr, "orvcali-host: the CCD run failed\n");
           app.exit(ok && !script_failed ? 0 : 1);
         });
       });

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "calibration/util.h"
+#include "dialogs/common/figures.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
-#include "dialogs/verification/figures.h"
 #include "hostapi/base_frame.h"
 #include "hostapi/help_opener.h"
 #include "hostapi/lang.h"

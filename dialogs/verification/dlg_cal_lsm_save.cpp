@@ -2,15 +2,14 @@
 // the file buttons, the scale-line settings and the display of what the fit found.
 #include <cmath>
 
-#include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "calibration/scale_lines.h"
+#include "dialogs/common/cor_save.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "engine/galvofit.h"
 #include "hostapi/lang.h"
 #include "hostapi/set_rv_dialog.h"
-#include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "resources/resource_ids.h"
@@ -43,45 +42,13 @@ CString RefusalLine(const GalvoFitSummary& summary) {
   return line;
 }
 
-// Entries h - k = -k s and h + k = k s, entry h = 0: count symmetric positions.
-std::vector<double> SymmetricLines(int count, double step) {
-  std::vector<double> lines(count, 0.0);
-  const int h = count / 2;
-  for (int k = 1; k <= h; ++k) {
-    lines[h - k] = -k * step;
-    lines[h + k] = k * step;
-  }
-  return lines;
-}
-
 }  // namespace
 
 void CDlgCalLsm::GetData() {
   UpdateData(TRUE);
   int i = CurrentIndex();
   if (i < 0) i = 0;
-  tagStack& stack = Rec().Stacks[i];
-  stack.order = PointsOfIndex(i);
-  stack.grid = m_bGridMethod;
-  Rec().LineCount = m_nScaleLines;
-  if (stack.grid != 1) return;
-  const int lines = m_nScaleLines;
-  if (lines < 3 || lines % 2 == 0) {
-    AfxMessageBox(Text(L"IDC_RATIO_NUM_REQUIREMENT"));
-    return;
-  }
-  const double step = Rec().ValSize / (lines - 1);
-  if (Rec().XT.empty()) {
-    Rec().XT = SymmetricLines(lines, step);
-    // The stack's own lines, extended with 0 where it has fewer than the count.
-    Rec().XA.assign(lines, 0.0);
-    for (int j = 0; j < lines && j < static_cast<int>(stack.XT.size()); ++j)
-      Rec().XA[j] = stack.XT[j];
-  }
-  if (Rec().YT.empty()) {
-    Rec().YT = SymmetricLines(lines, step);
-    Rec().YA = Rec().YT;
-  }
+  orvcali::PrepareStackForFit(Rec(), i, m_bGridMethod, m_nScaleLines);
 }
 
 bool CDlgCalLsm::SaveCOEF(CString path) {
@@ -119,62 +86,31 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     ExtendScaleLines(stack, m_nScaleLines);
   }
 
-  CCalAlg alg;
-  alg.m_CalPar = Rec();
-  bool result = false;
-  auto fit = reinterpret_cast<GetCalibCoefsFn>(
-      alg.m_hEngine != nullptr ? orv::GetProcAddress(alg.m_hEngine, "getCalibCoefs") : nullptr);
-  if (fit != nullptr) {
-    // What the fit will make of each point, for the operator; before the fit, which replaces
-    // the stack's values by their uncorrected equivalents.
-    auto report =
-        reinterpret_cast<GalvoFitReportFn>(orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
-    ClearFit();
-    if (report != nullptr) {
-      std::vector<GalvoFitPoint> points(stack.Points.size());
-      GalvoFitSummary summary{};
-      const int count =
-          report(&alg.m_CalPar, points.data(), static_cast<int>(points.size()), &summary);
-      for (int k = 0; k < count && k < static_cast<int>(points.size()); ++k) {
-        m_vFit.push_back({points[k].residual, points[k].outlier != 0});
-      }
-      if (count >= 0) {
-        m_strFitLine.Format(L"残差 RMS %.1f µm, 最大 %.1f µm, 可疑点 %d",
-                            summary.rms_residual * 1000.0, summary.max_residual * 1000.0,
-                            summary.outliers);
-      } else if (summary.refusal != GALVOFIT_ACCEPTED && summary.refusal_key[0] != '\0') {
-        m_strFitLine = RefusalLine(summary);
-      } else {
-        m_strFitLine = L"这些测量值无法拟合";
-      }
+  ClearFit();
+  const orvcali::CorSaveResult saved = orvcali::FitAndWriteCorFile(
+      m_pMarkMgr, path, m_LmcPar, static_cast<int>(stack.Points.size()));
+  if (saved.engine) {
+    for (const GalvoFitPoint& point : saved.report) {
+      m_vFit.push_back({point.residual, point.outlier != 0});
     }
-    // A fit that refuses the data leaves the record as it was: nothing is written then.
-    if (fit(&alg.m_CalPar) != 0 && m_pMarkMgr != nullptr) {
-      result = WriteCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), alg.m_CalPar);
+    if (saved.has_report && saved.report_count >= 0) {
+      m_strFitLine.Format(L"残差 RMS %.1f µm, 最大 %.1f µm, 可疑点 %d",
+                          saved.summary.rms_residual * 1000.0, saved.summary.max_residual * 1000.0,
+                          saved.summary.outliers);
+    } else if (saved.has_report && saved.summary.refusal != GALVOFIT_ACCEPTED &&
+               saved.summary.refusal_key[0] != '\0') {
+      m_strFitLine = RefusalLine(saved.summary);
+    } else if (saved.has_report) {
+      m_strFitLine = L"这些测量值无法拟合";
     }
     ShowFit();
   }
-  if (result) {
-    Rec() = alg.m_CalPar;
-    tagLmcPar* live = FindCardByName(m_pMarkMgr, m_LmcPar.strName);
-    if (live != nullptr && live->nUseCorFile != 0) {
-      ReadCorFile(m_pMarkMgr->InstanceOfIni(live->strCorFile, 1, 0), live->CalPar);
-    }
-    AfxMessageBox(L"保存成功");
-  }
-  return result;
+  if (saved.written) AfxMessageBox(L"保存成功");
+  return saved.written;
 }
 
 bool CDlgCalLsm::GetFilePathDialog(CString& path) {
-  CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kCorFilter,
-                  nullptr, 0, TRUE);
-  dlg.m_ofn.lpstrTitle = L"设置要保存的文件名";
-  if (dlg.DoModal() != IDOK) return false;
-  CString chosen = dlg.GetPathName();
-  if (chosen.IsEmpty()) return false;
-  if (dlg.GetFileExt().IsEmpty()) chosen += L".cor";
-  path = chosen;
-  return true;
+  return orvcali::ChooseCorFile(path);
 }
 
 void CDlgCalLsm::OnBnClickedSave() {
@@ -182,17 +118,13 @@ void CDlgCalLsm::OnBnClickedSave() {
   CString path = m_strCalFile;
   if (path.IsEmpty()) GetFilePathDialog(path);
   if (path.IsEmpty()) return;
-  const int slash = path.ReverseFind(L'/');
-  if (slash > 0) {
-    const CString folder = path.Left(slash);
-    if (!orv::Fs().FolderExists(folder.str())) {
-      AfxMessageBox(CString(L"校正文件文件路径:") + folder + L"不存在!");
-      return;
-    }
+  const CString missing = orvcali::MissingFolderOf(path);
+  if (!missing.IsEmpty()) {
+    AfxMessageBox(CString(L"校正文件文件路径:") + missing + L"不存在!");
+    return;
   }
   if (SaveCOEF(path)) {
-    m_pMarkMgr->InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
-        .SetString(L"default", L"COR_FILENAME", path);
+    orvcali::RecordCorFileName(m_pMarkMgr, path);
     SetDlgItemText(IDC_CAL_FILE, path);
     // The member names the file just written, so that a figure marked before the next data
     // exchange (the maximum figure has none) goes through the new correction.
@@ -224,14 +156,7 @@ void CDlgCalLsm::OnBnClickedLoadCalFile() {
 
 void CDlgCalLsm::OnBnClickedLoadNewfile() {
   CString path;
-  if (!GetFilePathDialog(path)) return;
-  std::string bytes;
-  const bool exists = orv::Fs().FileExists(path.str()) && orv::Fs().ReadFile(path.str(), &bytes);
-  if (exists && !bytes.empty() &&
-      MessageBox(L"文件已存在，是否使用现有文件?", L"提示", MB_YESNO | MB_ICONEXCLAMATION) !=
-          IDYES) {
-    return;
-  }
+  if (!orvcali::ChooseNewOrExistingCorFile(this, path)) return;
   m_strCalFile = path;
   SetDlgItemText(IDC_CAL_FILE, path);
   SetData(path);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "dialogs/verification/figures.h"
+#include "dialogs/common/figures.h"
 
 namespace orvcali {
 
@@ -93,6 +93,17 @@ std::vector<PointMm> LandedCorrectionPoints(const std::vector<orv::host::BurntLi
   if (static_cast<int>(lines.size()) < 6 + 2 * n * n) return landed;
   for (int k = 0; k < n * n; ++k) {
     landed.push_back(Crossing(lines[6 + 2 * k].points, lines[7 + 2 * k].points));
+  }
+  return landed;
+}
+
+std::vector<PointMm> LandedCameraMarks(const std::vector<orv::host::BurntLine>& lines, int count,
+                                       bool camera_on) {
+  std::vector<PointMm> landed;
+  const int first = camera_on ? 0 : 6;
+  if (static_cast<int>(lines.size()) < first + 7 * count) return landed;
+  for (int k = 0; k < count; ++k) {
+    landed.push_back(Crossing(lines[first + 7 * k].points, lines[first + 7 * k + 3].points));
   }
   return landed;
 }

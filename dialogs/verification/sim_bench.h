@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/measuring.h"
 #include "host/work_surface.h"
+#include "sim/measuring.h"
 
 namespace orvcali {
 
@@ -17,6 +17,12 @@ namespace orvcali {
 // rows from the top. Empty when the run holds fewer lines than that.
 std::vector<orv::host::PointMm> LandedCorrectionPoints(
     const std::vector<orv::host::BurntLine>& lines, int n);
+
+// Where the count camera marks of a run landed (CameraCorrectionPoints or CameraNinePoints):
+// the crossing of each mark's middle horizontal and vertical lines, in the figure's order.
+// Empty when the run holds fewer lines.
+std::vector<orv::host::PointMm> LandedCameraMarks(const std::vector<orv::host::BurntLine>& lines,
+                                                  int count, bool camera_on);
 
 // The measured-value file ("No X Y" header, then "k x y" with three decimals) of the device's
 // readings of the landed points.

@@ -1,4 +1,4 @@
-#include "dialogs/verification/figures.h"
+#include "dialogs/common/figures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,9 @@
 namespace orvcali {
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRingSteps = 73;  // 0, 5, ..., 360 degrees
 
 tagPOINTF P(double x, double y) {
   return {static_cast<float>(x), static_cast<float>(y)};
@@ -62,7 +65,7 @@ std::vector<tagPathData> VerificationFigure(double w, float square_step) {
   return paths;
 }
 
-std::vector<tagPathData> CorrectionPoints(int n, double v, double m) {
+std::vector<tagPathData> TicksAndStar(double v, double m) {
   std::vector<tagPathData> paths;
   // The ticks beside the area: first x in double, the others in float arithmetic from it.
   const float l0 = static_cast<float>(-v / 2 - 8);
@@ -78,6 +81,12 @@ std::vector<tagPathData> CorrectionPoints(int n, double v, double m) {
   paths.push_back(Polyline({P(0, -h), P(0, h)}));
   paths.push_back(Polyline({P(-h, -h), P(h, h)}));
   paths.push_back(Polyline({P(-h, h), P(h, -h)}));
+  return paths;
+}
+
+std::vector<tagPathData> CorrectionPoints(int n, double v, double m) {
+  std::vector<tagPathData> paths = TicksAndStar(v, m);
+  const double h = m / 2;
   if (n < 2) return paths;
   const double g = v / (n - 1);
   for (int i = 0; i < n; ++i) {
@@ -88,6 +97,64 @@ std::vector<tagPathData> CorrectionPoints(int n, double v, double m) {
       paths.push_back(Polyline({P(x, y - h), P(x, y + h)}));
     }
   }
+  return paths;
+}
+
+void AppendCameraMark(std::vector<tagPathData>& paths, double x, double y, float m) {
+  const double h = m / 2.0f;
+  for (double dy : {0.0, 0.1, -0.1})
+    paths.push_back(Polyline({P(x - h, y + dy), P(x + h, y + dy)}));
+  for (double dx : {0.0, 0.1, -0.1})
+    paths.push_back(Polyline({P(x + dx, y - h), P(x + dx, y + h)}));
+  const double cx = static_cast<float>(x - 0.1);
+  const double cy = static_cast<float>(y);
+  std::vector<tagPOINTF> rings;
+  rings.reserve(3 * kRingSteps);
+  for (double r : {static_cast<double>(m), m + 0.1, m + 0.2}) {
+    for (int k = 0; k < kRingSteps; ++k) {
+      const double a = k * 5.0 * kPi / 180.0;
+      rings.push_back(P(cx + r * std::cos(a), cy + r * std::sin(a)));
+    }
+  }
+  paths.push_back(Polyline(rings));
+}
+
+std::vector<tagPathData> CameraGlyph(double v, float l, int strokes) {
+  const double q = v / 4;
+  const double ll = l;
+  std::vector<tagPathData> paths;
+  // Stroke offsets: 0, then -0.1 and +0.1 (three strokes), then -0.2 and +0.2 (five).
+  static const double kOffsets[] = {0.0, -0.1, -0.2, 0.1, 0.2};
+  const int order3[] = {0, 1, 3};
+  for (int s = 0; s < strokes; ++s) {
+    const double d = kOffsets[strokes == 3 ? order3[s] : s];
+    paths.push_back(Polyline({P(q + d, q + ll), P(q + d, q + d - ll), P(q - d + ll, q + d - ll)}));
+  }
+  return paths;
+}
+
+std::vector<tagPathData> CameraCorrectionPoints(int n, double v, float m, bool camera_on) {
+  std::vector<tagPathData> paths;
+  if (!camera_on) paths = TicksAndStar(v, m);
+  if (n >= 2) {
+    const double g = v / (n - 1);
+    for (int i = 0; i < n; ++i) {
+      const double y = v / 2 - i * g;
+      for (int j = 0; j < n; ++j) AppendCameraMark(paths, j * g - v / 2, y, m);
+    }
+  }
+  const std::vector<tagPathData> glyph = CameraGlyph(v, 2.0f * m, 5);
+  paths.insert(paths.end(), glyph.begin(), glyph.end());
+  return paths;
+}
+
+std::vector<tagPathData> CameraNinePoints(double v, float m) {
+  std::vector<tagPathData> paths;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) AppendCameraMark(paths, (j - 1) * v / 2, (1 - i) * v / 2, m);
+  }
+  const std::vector<tagPathData> glyph = CameraGlyph(v, m, 3);
+  paths.insert(paths.end(), glyph.begin(), glyph.end());
   return paths;
 }
 

@@ -1,0 +1,136 @@
+// CCcdGalCal: the CCD galvo calibration form (template 18008), the CCD wizard's child at stages 1
+// to 3. A reduced twin of the verification dialog: it shows one point stack in a list, marks the
+// camera figures, lets the vision service measure the marks (timer 2 after each run), stores the
+// correction file and advances the wizard's stage (m_nStep, ShowStep), and at stage 3 makes the
+// camera-to-field N-point calibration and hands the card record back to the wizard.
+//
+// The wizard owns the form, copies its card record in before creating it and sets m_pWizard.
+// Everything runs on the wizard's thread except the marking worker (ThreadMarkPaths), which marks
+// a snapshot of the run, re-enables the marking buttons and sets timer 2; the form's destructor
+// stops and waits for it.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calibration/orvcali_api.h"
+#include "framework/afx.h"
+#include "hostapi/mark_mgr.h"
+
+class CBaseFrame;
+class CDlgCCDCal;
+
+class ORVCALI_API CCcdGalCal : public CDialogEx {
+ public:
+  enum { IDD = 18008 };
+  // The timer that hands a finished run over to the camera measurement.
+  static constexpr UINT_PTR kMeasureTimer = 2;
+
+  explicit CCcdGalCal(CWnd* pParent = nullptr);
+  ~CCcdGalCal() override;
+
+  // Frame, list and camera flow (ccd_gal_cal_frame.cpp).
+  BOOL OnInitDialog() override;
+  void InitUI();
+  void SetGridHeader();
+  void SetGridData(const tagStack& stk);
+  void ShowStackData(int nStack);
+  int ResetGridData(int nStack);
+  void ShowStep(int nStep);
+  bool CcdMeasure();
+  bool MarkCurrentStep();
+  void OnBnClickedReset();
+  void OnCbnSelchangeCmbPntcount();
+  void OnEnKillfocusCalibSize();
+  void OnBnClickedBtnCcd();
+  void OnBnClickedBtnCcdcailb();
+  void OnBnClickedBtnCcdcailbCancle();
+  void OnBnClickedCancel();
+  void OnBnClickedNextButton();
+  void OnBnClickedPreviousButton();
+  void OnBnClickedMarkCcdButton() { MarkCurrentStep(); }
+  void OnBnClickedHelp();
+  void OnTimer(UINT_PTR nIDEvent);
+
+  // Marking (ccd_gal_cal_mark.cpp).
+  void OnBnClickedMarkMax();
+  void OnBnClickedMarkRegress();
+  void OnBnClickedButtonStopmark();
+  void OnBnClickedMarkMcal();
+  void OnBnClickedMarkNinePoint();
+  void EnableMarkButtons(bool bEnable);
+  void StartMarkPaths();
+  static unsigned ThreadMarkPaths(void* pForm);
+  // True while a marking worker is between its start and its return.
+  bool IsMarking() const { return m_bWorkerRunning; }
+
+  // Correction files (ccd_gal_cal_save.cpp).
+  bool GetFilePathDialog(CString& path);
+  void OnBnClickedLoadNewfile();
+  void SetData(CString path);
+  void SetClearedData(CString path);
+  void GetData(int nStack);
+  bool SaveCOEF(CString path, int nStack);
+  void OnBnClickedSave();
+  int SaveCalibration(int nStack);
+  int ClearCorrectionFile();
+
+  // For a host without a frame (and tests).
+  void SetMarkMgr(CBaseMarkMgr* pMgr) { m_pMarkMgr = pMgr; }
+
+  CBaseMarkMgr* m_pMarkMgr = nullptr;
+  CBaseFrame* m_pFrame = nullptr;
+  double m_dFieldSize = 120.0;
+  tagMarkCtlData m_MarkCtl;
+  bool m_bUpdateCtl = true;
+  std::thread m_hMarkThread;
+  CListCtrl m_listPoints;
+  std::vector<tagPathData> m_vPaths;
+  // Read and cleared by the marking worker, set on the form's thread before a run.
+  std::atomic<bool> m_bNoFollowUp{false};
+  int m_nStep = 0;
+  CString m_strDevNo;
+  tagLmcPar m_LmcPar;
+  CComboBox m_cmbPointCount;
+  int m_nScaleLines = 21;
+  bool m_bCalChanged = false;
+  float m_fCrossSize = 4.0f;
+  int m_bGridMethod = 0;
+  float m_fSquareStep = 5.0f;
+  CString m_strCalFile;
+  CDlgCCDCal* m_pWizard = nullptr;
+
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+
+ private:
+  GalvoCalRecord& Rec() { return m_LmcPar.CalPar; }
+  int CurrentIndex() const;  // the combo box's entry, -1 without a selection
+  // Marking request step 1: the frame's interlock; false (with the message shown) refuses.
+  bool PassInterlock();
+  // Control code 16, the card's file and field size, buttons off, then the worker.
+  void HandOffCameraRun();
+  // Rows of the list from points, in format; rows: how many rows (points beyond stay empty).
+  void FillList(const std::vector<tagCalPoint>& points, int rows, const wchar_t* format);
+  // Copies the form's flag and record into the wizard and ends it as cancelled.
+  void HandBackToWizard();
+
+  // What the worker marks, copied before it starts; only it reads them until it returns.
+  struct MarkRun {
+    std::wstring device;
+    std::vector<tagPathData> paths;
+    tagMarkCtlData ctl;
+    tagLmcPar card;
+  };
+  MarkRun m_Run;
+  std::atomic<bool> m_bWorkerRunning{false};
+  // Set by the destructor: a worker waiting on the form's buttons gives up.
+  std::atomic<bool> m_bClosing{false};
+};
+
+// Marks the camera measures at a combo entry: 9, 25, 81, 289, 1089, 4225; 0 for any other.
+int CameraMarksOfIndex(int index);

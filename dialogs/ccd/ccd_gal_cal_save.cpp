@@ -1,0 +1,182 @@
+// CCcdGalCal: the correction file: choosing and loading it, the list into a stack, the fit and
+// the write (shared with the verification dialog in dialogs/common/cor_save), the host
+// configuration, and the cleared start of the wizard's stage 1.
+#include <cmath>
+
+#include "calibration/cor_file.h"
+#include "calibration/ini_file.h"
+#include "calibration/scale_lines.h"
+#include "dialogs/ccd/ccd_gal_cal.h"
+#include "dialogs/common/cor_save.h"
+#include "hostapi/lang.h"
+#include "hostapi/vision.h"
+#include "platform/files.h"
+#include "platform/numconv.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+CString Format(const wchar_t* format, double value) {
+  CString text;
+  text.Format(format, value);
+  return text;
+}
+
+CString Text(const wchar_t* key) {
+  return CLang::Instance()->GetString(key);
+}
+
+bool CameraEnabled() {
+  return RADUvevez::GetInstance()->GetEnableCCD();
+}
+
+}  // namespace
+
+bool CCcdGalCal::GetFilePathDialog(CString& path) {
+  return orvcali::ChooseCorFile(path);
+}
+
+void CCcdGalCal::OnBnClickedLoadNewfile() {
+  CString path;
+  if (!orvcali::ChooseNewOrExistingCorFile(this, path)) return;
+  m_strCalFile = path;
+  SetDlgItemText(IDC_CAL_FILE, path);
+  SetData(m_strCalFile);
+}
+
+void CCcdGalCal::SetData(CString path) {
+  // Without a manager there is no store to read from; the record stays as it is.
+  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
+  SetDlgItemText(IDC_CAL_FILE, path);
+  m_LmcPar.strCorFile = path;
+  // Entry 0 stands in for no selection, so that no stack outside the record is touched.
+  int i = CurrentIndex();
+  if (i < 1 || i > 6) i = 0;
+  Rec().Stacks[i].order = OrderOfSlot(i);
+  m_cmbPointCount.SetCurSel(i);
+  CheckDlgButton(IDC_GRID_METHOD, Rec().Stacks[0].grid != 0 ? 1 : 0);
+  SetDlgItemText(IDC_CALIB_SIZE, Format(L"%3.0f", Rec().ValSize));
+  m_nScaleLines = Rec().Stacks[0].LineCount;
+  CString lines;
+  lines.Format(L"%d", m_nScaleLines);
+  SetDlgItemText(IDC_SCALE_LINES, lines);
+  GetDlgItem(IDC_MARK_CAL)->ShowWindow(i == 0 && !CameraEnabled() ? SW_SHOW : SW_HIDE);
+  SetGridData(Rec().Stacks[i]);
+}
+
+void CCcdGalCal::SetClearedData(CString path) {
+  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
+  SetDlgItemText(IDC_CAL_FILE, path);
+  m_LmcPar.strCorFile = path;
+  Rec().Stacks[0].order = 3;
+  m_cmbPointCount.SetCurSel(0);
+  CheckDlgButton(IDC_GRID_METHOD, Rec().Stacks[0].grid != 0 ? 1 : 0);
+  CString area;
+  GetDlgItemText(IDC_CALIB_SIZE, area);
+  Rec().ValSize = orv::wtof(area);
+  SetDlgItemText(IDC_CALIB_SIZE, Format(L"%3.0f", Rec().ValSize));
+  m_nScaleLines = Rec().Stacks[0].LineCount;
+  CString lines;
+  lines.Format(L"%d", m_nScaleLines);
+  SetDlgItemText(IDC_SCALE_LINES, lines);
+  GetDlgItem(IDC_MARK_CAL)->ShowWindow(CameraEnabled() ? SW_HIDE : SW_SHOW);
+  SetGridData(Rec().Stacks[0]);
+}
+
+void CCcdGalCal::GetData(int nStack) {
+  orvcali::PrepareStackForFit(Rec(), nStack, m_bGridMethod, m_nScaleLines);
+}
+
+bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
+  int i = nStack == -1 ? CurrentIndex() : nStack;
+  if (i < 0 || i >= kStackCount) i = 0;
+  GetData(i);
+  const int n = OrderOfSlot(i);
+  Rec().caltype = 2;
+  Rec().order = n;
+  tagStack& stack = Rec().Stacks[i];
+  stack.Points.clear();
+  stack.order = n;
+  for (int row = 0; row < m_listPoints.GetItemCount(); ++row) {
+    tagCalPoint p;
+    p.xNominal = orv::wtof(m_listPoints.GetItemText(row, 1));
+    p.yNominal = orv::wtof(m_listPoints.GetItemText(row, 2));
+    p.xMeasured = orv::wtof(m_listPoints.GetItemText(row, 3));
+    p.yMeasured = orv::wtof(m_listPoints.GetItemText(row, 4));
+    stack.Points.push_back(p);
+  }
+  if (stack.Points.size() < 9 || std::fabs(stack.Points[0].xMeasured) < 0.000001) {
+    AfxMessageBox(L"数据无效，请检查并更正!");
+    return false;
+  }
+  Rec().WorkSize = m_dFieldSize;
+  if (i == 0) {
+    stack.grid = m_bGridMethod;
+    stack.LineCount = m_nScaleLines;
+    ExtendScaleLines(stack, m_nScaleLines);
+  }
+  const orvcali::CorSaveResult saved = orvcali::FitAndWriteCorFile(
+      m_pMarkMgr, path, m_LmcPar, static_cast<int>(stack.Points.size()));
+  if (saved.written) m_bCalChanged = true;
+  return saved.written;
+}
+
+void CCcdGalCal::OnBnClickedSave() {
+  if (!UpdateData(TRUE)) return;
+  if (Rec().ValSize < 80.0 || Rec().ValSize > 160.0) {
+    MessageBox(L"检定区域不在80~160内", nullptr, MB_OK);
+    return;
+  }
+  CString path = m_strCalFile;
+  if (path.IsEmpty()) GetFilePathDialog(path);
+  if (path.IsEmpty()) return;
+  const CString missing = orvcali::MissingFolderOf(path);
+  if (!missing.IsEmpty()) {
+    MessageBox(CString(L"校正文件文件路径:") + missing + L"不存在!", nullptr, MB_OK);
+    return;
+  }
+  if (!SaveCOEF(path, -1)) {
+    MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"), nullptr, MB_OK);
+    return;
+  }
+  orvcali::RecordCorFileName(m_pMarkMgr, path);
+  SetDlgItemText(IDC_CAL_FILE, path);
+  MessageBox(L"保存成功", nullptr, MB_OK);
+}
+
+int CCcdGalCal::SaveCalibration(int nStack) {
+  if (!UpdateData(TRUE)) {
+    MessageBox(L"操作失败!", nullptr, MB_OK);
+    return -1;
+  }
+  CString path = m_strCalFile;
+  if (path.IsEmpty()) GetFilePathDialog(path);
+  if (path.IsEmpty()) return 0;
+  const CString missing = orvcali::MissingFolderOf(path);
+  if (!missing.IsEmpty()) {
+    MessageBox(CString(L"校正文件文件路径:") + missing + L"不存在!", nullptr, MB_OK);
+    return -1;
+  }
+  if (SaveCOEF(path, nStack)) {
+    orvcali::RecordCorFileName(m_pMarkMgr, path);
+    SetDlgItemText(IDC_CAL_FILE, path);
+  } else {
+    MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"), nullptr, MB_OK);
+  }
+  return 0;
+}
+
+int CCcdGalCal::ClearCorrectionFile() {
+  if (!m_strCalFile.IsEmpty()) {
+    // The operator asked for a cleared file: it is emptied (a file that cannot be written is not
+    // reported), and the record is read back from it with the area the operator typed.
+    orv::Fs().WriteFileAtomic(m_strCalFile.str(), std::string());
+    SetClearedData(m_strCalFile);
+  }
+  if (ResetGridData(2) == -1) return -1;
+  if (SaveCalibration(2) == -1) return -2;
+  ResetGridData(0);
+  SaveCalibration(0);
+  ShowStackData(0);
+  return 0;
+}

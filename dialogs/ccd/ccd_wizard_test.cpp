@@ -1,0 +1,296 @@
+// The wizard's frame: opening and closing switches on the virtual clock, the disabled buttons
+// while it opens, the stage table of ShowStep, the action button per stage with CompareLibrate's
+// results, the camera form's calibration, and what closing hands back.
+#include "dialogs/ccd/test_support.h"
+#include "framework/window_state.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+using orvcali_testing::BannerOf;
+using orvcali_testing::CcdBench;
+
+CString TextOf(CWnd& wnd, int id) {
+  CString text;
+  wnd.GetDlgItemText(id, text);
+  return text;
+}
+
+TEST(CcdWizardTest, ButtonsStayDisabledAndCloseIsIgnoredWhileOpening) {
+  CcdBench b;
+  b.vision.HoldOpeningSwitch();
+  auto wizard = b.NewWizard();
+  b.op.WaitUntil([&] { return b.vision.Find("UnInitJPG") != nullptr; }, "the switch starts")
+      .Do([&] {
+        for (int id : {IDC_MARK_CCD_BUTTON, IDCANCEL, IDC_CALLSM_HELP}) {
+          EXPECT_FALSE(wizard->GetDlgItem(id)->IsWindowEnabled()) << id;
+        }
+        EXPECT_EQ(BannerOf(*wizard), 18029u);
+        EXPECT_TRUE(wizard->m_dlgCamera.IsWindowVisible());
+        EXPECT_FALSE(wizard->m_dlgCcdGalvo.IsWindowVisible());
+        EXPECT_FALSE(wizard->GetDlgItem(IDC_FORM_PLACE)->IsWindowVisible());
+        EXPECT_EQ(b.vision.m_nPicMode, 1);  // set by the camera form already
+      })
+      .CloseBox()
+      .PressKey(VK_ESCAPE)
+      .Do([&] {
+        EXPECT_FALSE(wizard->IsEnded());
+        b.vision.Release();
+      });
+  b.WaitOpened(*wizard);
+  b.op.Do([&] {
+        EXPECT_TRUE(wizard->GetDlgItem(IDC_MARK_CCD_BUTTON)->IsWindowEnabled());
+        EXPECT_TRUE(wizard->GetDlgItem(IDC_CALLSM_HELP)->IsWindowEnabled());
+      })
+      .Click(IDCANCEL);
+  EXPECT_EQ(wizard->DoModal(), IDCANCEL);
+  EXPECT_EQ(b.vision.Names(), (std::vector<std::string>{"UnInitJPG", "InitBMP"}));
+  wizard.reset();
+  EXPECT_EQ(b.vision.Names(),
+            (std::vector<std::string>{"UnInitJPG", "InitBMP", "UnInitBMP", "InitJPG"}));
+  EXPECT_EQ(b.vision.m_nPicMode, 0);
+}
+
+// The opening switch waits until 8 s have passed since the last switch ended (whole 1000 ms
+// sleeps), none without a previous switch; each switch settles 8 s after itself. With no camera
+// no switch operation is called, but the waits are the same.
+TEST(CcdWizardTest, SwitchWaitsOnTheProcessClock) {
+  struct Case {
+    bool camera;
+    int64_t last_switch_ago_ms;  // -1: no switch yet
+    int64_t first_wait_ms;       // from opening to the switch
+  } const cases[] = {{true, -1, 0}, {true, 3000, 5000}, {true, 2500, 6000}, {false, 3000, 5000}};
+  for (const Case& c : cases) {
+    CcdBench b;
+    b.vision.enable = c.camera;
+    b.clock.Advance(100000);
+    const int64_t opened = b.clock.NowMs();
+    b.vision.m_dwLastSwitchTick = c.last_switch_ago_ms < 0
+                                      ? 0xFFFFFFFFu
+                                      : static_cast<uint32_t>(opened - c.last_switch_ago_ms);
+    auto wizard = b.NewWizard();
+    int64_t freed = 0;
+    b.WaitOpened(*wizard);
+    b.op.Do([&] { freed = b.clock.NowMs(); }).Click(IDCANCEL);
+    wizard->DoModal();
+    const int64_t switched = static_cast<int64_t>(b.vision.m_dwLastSwitchTick) & 0xFFFFFFFF;
+    SCOPED_TRACE(testing::Message() << "camera " << c.camera << " ago " << c.last_switch_ago_ms);
+    EXPECT_GE(switched - (opened & 0xFFFFFFFF), c.first_wait_ms);
+    EXPECT_LT(switched - (opened & 0xFFFFFFFF), c.first_wait_ms + 1000);
+    EXPECT_GE(freed - opened, c.first_wait_ms + 8000);
+    if (c.camera) {
+      ASSERT_NE(b.vision.Find("UnInitJPG"), nullptr);
+      EXPECT_GE(b.vision.Find("UnInitJPG")->at_ms - opened, c.first_wait_ms);
+    }
+    const int64_t closing = b.clock.NowMs();
+    wizard.reset();
+    // The closing switch: 8 s after the opening one ended at the earliest, then its settle.
+    EXPECT_GE(b.clock.NowMs() - closing, 8000);
+    EXPECT_EQ(b.vision.Find("UnInitBMP") != nullptr, c.camera);
+    EXPECT_EQ(b.vision.Find("InitJPG") != nullptr, c.camera);
+  }
+}
+
+// The centre pixel of the live picture's surface (0 before anything was drawn).
+uint32_t LivePixel(CDlgCCDCal& wizard) {
+  orv::ui::WindowState* state = wizard.GetDlgItem(IDC_VISION_PIC)->State().get();
+  std::lock_guard<std::mutex> lock(state->mu);
+  const orv::ui::Image& surface = state->surface;
+  if (!state->has_surface || surface.pixels.empty()) return 0;
+  return surface.pixels[(surface.height / 2) * surface.width + surface.width / 2];
+}
+
+// Timer 1 draws the service's frame stretched over the picture every 150 ms; no frame leaves
+// the control as it was.
+TEST(CcdWizardTest, LivePictureFollowsTheServiceFrames) {
+  CcdBench b;
+  auto wizard = b.NewWizard();
+  b.WaitOpened(*wizard);
+  b.op.WaitUntil([&] { return LivePixel(*wizard) == 0xff3060a0u; }, "the first frame is drawn")
+      .Do([&] { b.vision.no_frame = true; })
+      .WaitUntil([&] { return b.vision.frames_asked > 3; }, "more ticks")
+      .Do([&] { EXPECT_EQ(LivePixel(*wizard), 0xff3060a0u); })
+      .Click(IDCANCEL);
+  wizard->DoModal();
+}
+
+TEST(CcdWizardTest, ShowStepTableAndBanners) {
+  struct Case {
+    int stage;
+    int entry;  // -1: the combo is left alone
+    const wchar_t* tip1;
+    const wchar_t* action;
+    const wchar_t* tip2;
+    bool next, previous;
+  } const cases[] = {
+      {1, 0, L"请把标刻纸张，平放在振镜中心，单击3 X 3校准", L"3 X 3 校准",
+       L"如果3X3校准已做好，请单击下一步，进入9 X 9校准", true, true},
+      {2, 2, L"请把标刻纸张，平放在振镜中心，单击9 X 9校准", L"9 X 9 校准",
+       L"如果9 X 9校准已做好，请单击下一步，所见所得校准", true, true},
+      {3, 2, L"请把标刻纸张，平放在振镜中心，单击所见所得校准", L"所见所得校准",
+       L"如果所见所得校准已做好，请单击关闭完成校准", false, true},
+      {0, 2, L"请把标定板平放在振镜中心，然后单击相机校准", L"相机校准",
+       L"如果相机已经标定好，请单击下一步进入3X3校准", true, false},
+  };
+  CcdBench b;
+  auto wizard = b.NewWizard();
+  b.WaitOpened(*wizard);
+  b.op.Do([&] {
+    CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.stage);
+      form.ShowStep(c.stage);
+      EXPECT_EQ(form.m_nStep, c.stage);
+      EXPECT_EQ(TextOf(*wizard, IDC_STEP_TIP1), CString(c.tip1));
+      EXPECT_EQ(TextOf(*wizard, IDC_MARK_CCD_BUTTON), CString(c.action));
+      EXPECT_EQ(TextOf(*wizard, IDC_STEP_TIP2), CString(c.tip2));
+      EXPECT_EQ(wizard->GetDlgItem(IDC_NEXT_BUTTON)->IsWindowEnabled() != FALSE, c.next);
+      EXPECT_EQ(wizard->GetDlgItem(IDC_PREVIOUS_BUTTON)->IsWindowEnabled() != FALSE, c.previous);
+      EXPECT_EQ(form.m_cmbPointCount.GetCurSel(), c.entry);
+      EXPECT_EQ(BannerOf(*wizard), 18029u + c.stage);
+    }
+    // Outside 0 to 3: the stage, texts and list stay; the banner of the current stage again.
+    form.ShowStep(2);
+    form.ShowStep(7);
+    EXPECT_EQ(form.m_nStep, 2);
+    EXPECT_EQ(TextOf(*wizard, IDC_MARK_CCD_BUTTON), CString(L"9 X 9 校准"));
+    EXPECT_EQ(BannerOf(*wizard), 18031u);
+    wizard->ShowStepTips(4);
+    EXPECT_EQ(BannerOf(*wizard), 18031u);
+    wizard->ShowStepTips(0);
+    EXPECT_EQ(BannerOf(*wizard), 18029u);
+    wizard->ShowChildForm(0);
+    EXPECT_TRUE(wizard->m_dlgCamera.IsWindowVisible());
+    EXPECT_FALSE(form.IsWindowVisible());
+    wizard->ShowChildForm(2);
+    EXPECT_EQ(form.m_nStep, 1);
+    EXPECT_FALSE(wizard->m_dlgCamera.IsWindowVisible());
+    EXPECT_TRUE(form.IsWindowVisible());
+  });
+  b.op.Click(IDCANCEL);
+  wizard->DoModal();
+}
+
+// Stage 0 runs the camera calibration: two failures, then a success, each picture under a new
+// index; the spacing goes through the edit with three decimals.
+TEST(CcdWizardTest, CameraCalibrationAtStageZero) {
+  CcdBench b;
+  b.vision.RADUvevez::SetCalibSpace(1.23456f);
+  b.vision.calib_ccd = 0;
+  auto wizard = b.NewWizard();
+  b.WaitOpened(*wizard);
+  b.op.Do([&] { EXPECT_EQ(TextOf(wizard->m_dlgCamera, IDC_CAM_CALIB_SPACE), CString(L"1.235")); })
+      .AnswerMessageBox(IDOK, L"标定板标定失败!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .AnswerMessageBox(IDOK, L"标定板标定失败!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] {
+        EXPECT_EQ(wizard->m_dlgCcdGalvo.m_nStep, 0);
+        EXPECT_EQ(BannerOf(*wizard), 18029u);
+        EXPECT_TRUE(wizard->m_dlgCamera.IsWindowVisible());
+        b.vision.calib_ccd = 1;
+      })
+      .AnswerMessageBox(IDOK, L"标定板标定成功!")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] {
+        CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+        EXPECT_EQ(form.m_nStep, 1);
+        EXPECT_EQ(BannerOf(*wizard), 18030u);
+        EXPECT_FALSE(wizard->m_dlgCamera.IsWindowVisible());
+        EXPECT_TRUE(form.IsWindowVisible());
+        EXPECT_EQ(form.m_cmbPointCount.GetCurSel(), 0);
+        EXPECT_EQ(TextOf(*wizard, IDC_MARK_CCD_BUTTON), CString(L"3 X 3 校准"));
+      })
+      .Click(IDCANCEL);
+  wizard->DoModal();
+  std::vector<int> saved, shown;
+  int reinit = 0;
+  for (const auto& call : b.vision.Calls()) {
+    if (call.name == "SaveCailCCDBmp") saved.push_back(call.args[0]);
+    if (call.name == "GetCailCCDBmp") shown.push_back(call.args[0]);
+    if (call.name == "ReInitVision") ++reinit;
+  }
+  EXPECT_EQ(saved, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(shown, saved);
+  EXPECT_EQ(reinit, 2);
+  EXPECT_EQ(b.vision.m_nCalibPicIndex, 3);
+  EXPECT_FLOAT_EQ(b.vision.last_space, 1.235f);
+}
+
+// Stages 1 to 3: CompareLibrate's answer decides; only stage 1 asks to clear the file; No to a
+// question marks nothing.
+TEST(CcdWizardTest, ActionButtonPerStageWithCompareLibrate) {
+  struct Case {
+    int stage;
+    int compare;
+    std::vector<std::pair<int, std::wstring>> boxes;  // answer, text
+  } const cases[] = {
+      {1, -1, {{IDOK, L"标定板没有校准"}}},
+      {1, -2, {{IDOK, L"标定板没有校准"}}},
+      {1, -3, {{IDOK, L"请拿走标定板"}}},
+      {1, 0, {{IDNO, L"是否清除当前的校正文件?"}}},
+      {2, 0, {{IDNO, L"请确认振镜下面平放了标刻纸?"}}},
+      {3, 5, {{IDNO, L"请确认振镜下面平放了标刻纸?"}}},
+      {3, -3, {{IDOK, L"请拿走标定板"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stage " << c.stage << " compare " << c.compare);
+    CcdBench b;
+    b.vision.compare = c.compare;
+    auto wizard = b.NewWizard();
+    b.WaitOpened(*wizard);
+    b.op.Do([&] { wizard->m_dlgCcdGalvo.ShowStep(c.stage); });
+    for (const auto& [answer, text] : c.boxes) b.op.AnswerMessageBox(answer, text);
+    b.op.Click(IDC_MARK_CCD_BUTTON)
+        .Do([&] {
+          EXPECT_EQ(wizard->m_dlgCcdGalvo.m_nStep, c.stage);
+          EXPECT_FALSE(wizard->m_dlgCcdGalvo.IsMarking());
+        })
+        .Click(IDCANCEL);
+    wizard->DoModal();
+    EXPECT_EQ(b.BoxTexts().size(), c.boxes.size());
+    EXPECT_EQ(b.bench.mgr.LastRun(), 0);
+  }
+}
+
+// Closing with the close button hands nothing back; the form's close (and a successful stage 3)
+// copies the form's flag and record into the wizard.
+TEST(CcdWizardTest, ClosingHandsBackOnlyThroughTheForm) {
+  for (bool through_form : {false, true}) {
+    CcdBench b;
+    auto wizard = b.NewWizard();
+    wizard->m_LmcPar.CalPar.ValSize = 90.0;
+    b.WaitOpened(*wizard);
+    b.op.Do([&] {
+      wizard->m_dlgCcdGalvo.m_bCalChanged = true;
+      wizard->m_dlgCcdGalvo.m_LmcPar.CalPar.ValSize = 120.0;
+      if (through_form) wizard->m_dlgCcdGalvo.OnBnClickedCancel();
+    });
+    if (!through_form) b.op.Click(IDCANCEL);
+    EXPECT_EQ(wizard->DoModal(), IDCANCEL);
+    EXPECT_EQ(wizard->m_bCalChanged, through_form);
+    EXPECT_EQ(wizard->m_LmcPar.CalPar.ValSize, through_form ? 120.0 : 90.0);
+  }
+}
+
+TEST(CcdWizardTest, DeleteNPointCalibrationAsksAndReports) {
+  CcdBench b;
+  auto wizard = b.NewWizard();
+  b.WaitOpened(*wizard);
+  b.op.AnswerMessageBox(IDNO, L"确认删除所见所得功能吗?")
+      .Do([&] { wizard->OnBnClickedBtnCcdcailbCancle(); })
+      .AnswerMessageBox(IDYES, L"确认删除所见所得功能吗?")
+      .AnswerMessageBox(IDOK, L"Clear Npoints Calib success!")
+      .Do([&] { wizard->OnBnClickedBtnCcdcailbCancle(); })
+      .Do([&] { b.vision.clear_npoints = 0; })
+      .AnswerMessageBox(IDYES)
+      .AnswerMessageBox(IDOK, L"Clear Npoints Calib fail!")
+      .Do([&] { wizard->OnBnClickedBtnCcdcailbCancle(); })
+      .Click(IDCANCEL);
+  wizard->DoModal();
+  int cleared = 0;
+  for (const auto& name : b.vision.Names()) cleared += name == "ClearCalibNpoints";
+  EXPECT_EQ(cleared, 2);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// CDlgCCDCal: the wizard frame: its two child forms, the stage buttons, the live picture, the
+// picture-format switches on their threads behind the tip dialog, help and closing.
+#include "dialogs/ccd/dlg_ccd_cal.h"
+
+#include <system_error>
+
+#include "hostapi/vision.h"
+#include "platform/clock.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+constexpr uint32_t kNoSwitch = 0xFFFFFFFFu;
+constexpr uint32_t kSettleMs = 8000;
+// The longest real wait for the tip's window before the done message is sent all the same.
+constexpr int kTipShowTimeoutMs = 10000;
+
+uint32_t Tick() {
+  return static_cast<uint32_t>(orv::ProcessClock().NowMs());
+}
+
+// Waits until 8 s have passed since the last switch ended, in 1000 ms sleeps.
+void SettleAfterLastSwitch(RADUvevez* vision) {
+  if (vision->m_dwLastSwitchTick == kNoSwitch) return;
+  for (;;) {
+    if (Tick() - vision->m_dwLastSwitchTick >= kSettleMs) return;
+    orv::ProcessClock().SleepMs(1000);
+    if (vision->m_dwLastSwitchTick == kNoSwitch) return;
+  }
+}
+
+// Marks the end of a switch and waits 8 s after it, in 1000 ms sleeps.
+void SettleAfterThisSwitch(RADUvevez* vision) {
+  const uint32_t now = Tick();
+  vision->m_dwLastSwitchTick = now;
+  while (Tick() - now < kSettleMs) orv::ProcessClock().SleepMs(1000);
+}
+
+void CloseTip(CPictureConvertTips& tips) {
+  tips.WaitUntilShown(kTipShowTimeoutMs);
+  ::SendMessage(tips.GetSafeHwnd(), WM_CONVERT_DONE, 0, 0);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDlgCCDCal, CDialogEx)
+ON_BN_CLICKED(IDCANCEL, &CDlgCCDCal::OnBnClickedCancel)
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_BN_CLICKED(IDC_MARK_CCD_BUTTON, &CDlgCCDCal::OnBnClickedMarkCcdButton)
+ON_BN_CLICKED(IDC_NEXT_BUTTON, &CDlgCCDCal::OnBnClickedNextButton)
+ON_BN_CLICKED(IDC_PREVIOUS_BUTTON, &CDlgCCDCal::OnBnClickedPreviousButton)
+ON_BN_CLICKED(IDC_BTN_CCDCAILB_CANCLE, &CDlgCCDCal::OnBnClickedBtnCcdcailbCancle)
+ON_BN_CLICKED(IDC_CALLSM_HELP, &CDlgCCDCal::OnBnClickedCallsmHelp)
+END_MESSAGE_MAP()
+
+CDlgCCDCal::CDlgCCDCal(CWnd* pParent)
+    : CDialogEx(IDD, pParent),
+      m_dlgCamera(nullptr),
+      m_dlgCcdGalvo(nullptr),
+      m_dlgConvertTips(nullptr) {}
+
+// The closing switch behind the tip, then the threads are joined before the members go.
+CDlgCCDCal::~CDlgCCDCal() {
+  if (m_hConvertThread.joinable()) m_hConvertThread.join();
+  if (m_hTipThread.joinable()) m_hTipThread.join();
+  m_dlgConvertTips.Arm();
+  bool started = true;
+  try {
+    m_hConvertThread = std::thread(ThreadInitBmpToJpgProcess, this);
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  if (started) m_dlgConvertTips.DoModal();
+  RADUvevez::GetInstance()->m_nPicMode = 0;
+  if (m_hConvertThread.joinable()) m_hConvertThread.join();
+}
+
+BOOL CDlgCCDCal::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  m_dlgCamera.Create(CXiangJiCal::IDD, this);
+  m_dlgCcdGalvo.m_LmcPar = m_LmcPar;
+  m_dlgCcdGalvo.m_bCalChanged = m_bCalChanged;
+  m_dlgCcdGalvo.Create(CCcdGalCal::IDD, this);
+
+  CWnd* place = GetDlgItem(IDC_FORM_PLACE);
+  CRect rect;
+  place->GetWindowRect(&rect);
+  ScreenToClient(&rect);
+  m_dlgCamera.MoveWindow(&rect, TRUE);
+  m_dlgCamera.ShowWindow(SW_SHOW);
+  m_dlgCamera.m_pWizard = this;
+  m_dlgCcdGalvo.MoveWindow(&rect, TRUE);
+  m_dlgCcdGalvo.ShowWindow(SW_HIDE);
+  m_dlgCcdGalvo.m_pWizard = this;
+  place->ShowWindow(SW_HIDE);
+
+  m_dlgCcdGalvo.ShowStep(0);
+  for (int id : {IDC_MARK_CCD_BUTTON, IDCANCEL, IDC_CALLSM_HELP}) {
+    GetDlgItem(id)->EnableWindow(FALSE);
+  }
+
+  m_dlgConvertTips.Arm();
+  try {
+    m_hTipThread = std::thread(ThreadTipProcess, this);
+    m_hConvertThread = std::thread(ThreadInitJpgToBmpProcess, this);
+  } catch (const std::system_error&) {
+    // Without the switching thread nobody would end the tip or free the buttons: do it here.
+    if (m_hTipThread.joinable()) CloseTip(m_dlgConvertTips);
+    for (int id : {IDC_MARK_CCD_BUTTON, IDCANCEL, IDC_CALLSM_HELP}) {
+      GetDlgItem(id)->EnableWindow(TRUE);
+    }
+  }
+
+  for (int i = 0; i < 4; ++i) {
+    m_bmpStep[i].LoadBitmap(IDB_CCD_STEP0 + i);
+    m_hBmpStep[i] = m_bmpStep[i].GetSafeHandle();
+  }
+  ShowStepTips(m_dlgCcdGalvo.m_nStep);
+  SetTimer(kPictureTimer, 150);
+  return TRUE;
+}
+
+void CDlgCCDCal::ShowStepTips(int nStep) {
+  if (nStep < 0 || nStep > 3) return;
+  GetDlgItem(IDC_STEP_BANNER)
+      ->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_hBmpStep[nStep]));
+}
+
+void CDlgCCDCal::ShowChildForm(int nForm) {
+  if (nForm == 1) {
+    m_dlgCamera.ShowWindow(SW_SHOW);
+    m_dlgCcdGalvo.ShowWindow(SW_HIDE);
+  } else if (nForm == 2) {
+    m_dlgCamera.ShowWindow(SW_HIDE);
+    m_dlgCcdGalvo.ShowStep(1);
+    m_dlgCcdGalvo.ShowWindow(SW_SHOW);
+  }
+}
+
+void CDlgCCDCal::ExitCalibrate() {
+  m_bCalChanged = m_dlgCcdGalvo.m_bCalChanged;
+  m_LmcPar = m_dlgCcdGalvo.m_LmcPar;
+  EndDialog(IDCANCEL);
+}
+
+void CDlgCCDCal::OnBnClickedCancel() {
+  EndDialog(IDCANCEL);
+}
+
+void CDlgCCDCal::OnClose() {
+  CDialogEx::OnClose();
+}
+
+void CDlgCCDCal::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kPictureTimer) {
+    DrawVisionPic();
+  } else if (nIDEvent == kShowFormTimer) {
+    KillTimer(kShowFormTimer);
+    if (m_nShowForm == 1) {
+      m_dlgCamera.ShowWindow(SW_SHOW);
+      m_dlgCcdGalvo.ShowWindow(SW_HIDE);
+    } else if (m_nShowForm == 2) {
+      m_dlgCamera.ShowWindow(SW_HIDE);
+      m_dlgCcdGalvo.ShowWindow(SW_SHOW);
+    }
+  }
+  CDialogEx::OnTimer(nIDEvent);
+}
+
+void CDlgCCDCal::DrawVisionPic() {
+  CWnd* picture = GetDlgItem(IDC_VISION_PIC);
+  if (picture == nullptr) return;
+  CDC* dc = picture->GetDC();
+  CRect rect;
+  picture->GetClientRect(&rect);
+  bool del = false;
+  VisionBitmap* frame = RADUvevez::GetInstance()->GetWorkerBmp(del);
+  if (frame != nullptr) {
+    dc->DrawImage(*frame, CRect(0, 0, rect.Width(), rect.Height()));
+    if (del) delete frame;
+  }
+  picture->ReleaseDC(dc);
+}
+
+void CDlgCCDCal::OnBnClickedMarkCcdButton() {
+  const int step = m_dlgCcdGalvo.m_nStep;
+  if (step == 0) {
+    if (m_dlgCamera.CalibrateCamera()) {
+      m_dlgCcdGalvo.m_nStep = 1;
+      ShowStepTips(1);
+    }
+    return;
+  }
+  if (step < 1 || step > 3) return;
+  const int compared = RADUvevez::GetInstance()->CompareLibrate();
+  if (compared == -1 || compared == -2) {
+    MessageBox(L"标定板没有校准", nullptr, MB_OK);
+    return;
+  }
+  if (compared == -3) {
+    MessageBox(L"请拿走标定板", nullptr, MB_OK);
+    return;
+  }
+  if (step == 1) {
+    if (MessageBox(L"是否清除当前的校正文件?", nullptr, MB_YESNO) != IDYES) return;
+    if (m_dlgCcdGalvo.ClearCorrectionFile() < 0) return;
+  }
+  if (MessageBox(L"请确认振镜下面平放了标刻纸?", nullptr, MB_YESNO) == IDYES) {
+    m_dlgCcdGalvo.MarkCurrentStep();
+  }
+}
+
+void CDlgCCDCal::OnBnClickedNextButton() {
+  switch (m_dlgCcdGalvo.m_nStep) {
+    case 0:
+      m_dlgCamera.ShowWindow(SW_HIDE);
+      m_dlgCcdGalvo.ShowStep(1);
+      m_dlgCcdGalvo.ShowWindow(SW_SHOW);
+      m_dlgCcdGalvo.ShowStep(1);
+      break;
+    case 1:
+      m_dlgCcdGalvo.ShowStep(2);
+      break;
+    case 2:
+      m_dlgCcdGalvo.ShowStep(3);
+      break;
+    default:
+      break;
+  }
+}
+
+void CDlgCCDCal::OnBnClickedPreviousButton() {
+  switch (m_dlgCcdGalvo.m_nStep) {
+    case 3:
+      m_dlgCcdGalvo.ShowStep(2);
+      break;
+    case 2:
+      m_dlgCcdGalvo.ShowStep(1);
+      break;
+    case 1:
+      m_dlgCamera.ShowWindow(SW_SHOW);
+      m_dlgCcdGalvo.ShowWindow(SW_HIDE);
+      m_dlgCcdGalvo.ShowStep(0);
+      break;
+    default:
+      break;
+  }
+}
+
+void CDlgCCDCal::OnBnClickedBtnCcdcailbCancle() {
+  m_dlgCcdGalvo.OnBnClickedBtnCcdcailbCancle();
+}
+
+void CDlgCCDCal::OnBnClickedCallsmHelp() {
+  m_dlgCcdGalvo.OnBnClickedHelp();
+}
+
+unsigned CDlgCCDCal::ThreadTipProcess(void* pWizard) {
+  static_cast<CDlgCCDCal*>(pWizard)->m_dlgConvertTips.DoModal();
+  return 1;
+}
+
+unsigned CDlgCCDCal::ThreadInitJpgToBmpProcess(void* pWizard) {
+  CDlgCCDCal* wizard = static_cast<CDlgCCDCal*>(pWizard);
+  RADUvevez* vision = RADUvevez::GetInstance();
+  SettleAfterLastSwitch(vision);
+  vision->m_nPicMode = 1;
+  if (vision->GetEnableCCD()) {
+    vision->UnInitJPG();
+    vision->InitBMP(nullptr);
+  }
+  SettleAfterThisSwitch(vision);
+  CloseTip(wizard->m_dlgConvertTips);
+  for (int id : {IDC_MARK_CCD_BUTTON, IDCANCEL, IDC_CALLSM_HELP}) {
+    CWnd* button = wizard->GetDlgItem(id);
+    if (button != nullptr) button->EnableWindow(TRUE);
+  }
+  return 0;
+}
+
+unsigned CDlgCCDCal::ThreadInitBmpToJpgProcess(void* pWizard) {
+  CDlgCCDCal* wizard = static_cast<CDlgCCDCal*>(pWizard);
+  RADUvevez* vision = RADUvevez::GetInstance();
+  SettleAfterLastSwitch(vision);
+  if (vision->GetEnableCCD()) {
+    vision->UnInitBMP();
+    vision->InitJPG(nullptr);
+  }
+  vision->m_nPicMode = 0;
+  SettleAfterThisSwitch(vision);
+  CloseTip(wizard->m_dlgConvertTips);
+  return 0;
+}

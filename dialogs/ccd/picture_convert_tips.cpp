@@ -1,0 +1,34 @@
+#include "dialogs/ccd/picture_convert_tips.h"
+
+#include <chrono>
+
+BEGIN_MESSAGE_MAP(CPictureConvertTips, CDialogEx)
+ON_MESSAGE(WM_CONVERT_DONE, &CPictureConvertTips::OnConvertDone)
+END_MESSAGE_MAP()
+
+CPictureConvertTips::CPictureConvertTips(CWnd* pParent) : CDialogEx(IDD, pParent) {}
+
+BOOL CPictureConvertTips::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    shown_ = true;
+  }
+  cv_.notify_all();
+  return TRUE;
+}
+
+LRESULT CPictureConvertTips::OnConvertDone(WPARAM, LPARAM) {
+  EndDialog(IDCANCEL);
+  return 0;
+}
+
+bool CPictureConvertTips::WaitUntilShown(int timeout_ms) {
+  std::unique_lock<std::mutex> lock(mu_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return shown_; });
+}
+
+void CPictureConvertTips::Arm() {
+  std::lock_guard<std::mutex> lock(mu_);
+  shown_ = false;
+}

@@ -1,0 +1,85 @@
+// CXiangJiCal: the camera calibration on the board and the display of the stored board picture.
+#include "dialogs/ccd/xiangji_cal.h"
+
+#include <memory>
+
+#include "dialogs/ccd/dlg_ccd_cal.h"
+#include "hostapi/vision.h"
+#include "platform/numconv.h"
+#include "resources/resource_ids.h"
+
+BEGIN_MESSAGE_MAP(CXiangJiCal, CDialogEx)
+ON_BN_CLICKED(IDC_CAM_CALIBRATE, &CXiangJiCal::OnBnClickedCalibrate)
+ON_BN_CLICKED(IDC_NEXT_BUTTON, &CXiangJiCal::OnBnClickedNext)
+END_MESSAGE_MAP()
+
+CXiangJiCal::CXiangJiCal(CWnd* pParent) : CDialogEx(IDD, pParent) {}
+
+BOOL CXiangJiCal::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  RADUvevez* vision = RADUvevez::GetInstance();
+  CString space;
+  space.Format(L"%.3f", vision->GetCalibSpace());
+  SetDlgItemText(IDC_CAM_CALIB_SPACE, space);
+  vision->m_nPicMode = 1;
+  CFont font;
+  font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+  for (int id : {IDC_STEP_TIP1, IDC_STEP_TIP2, IDC_CAM_CALIBRATE, IDC_NEXT_BUTTON}) {
+    GetDlgItem(id)->SetFont(&font, TRUE);
+  }
+  font.DeleteObject();
+  return TRUE;
+}
+
+bool CXiangJiCal::CalibrateCamera() {
+  RADUvevez* vision = RADUvevez::GetInstance();
+  const int index = vision->m_nCalibPicIndex;
+  vision->SaveCailCCDBmp(index);
+  DrawCalibPicture(index);
+  CString space;
+  GetDlgItemText(IDC_CAM_CALIB_SPACE, space);
+  vision->SetCalibSpace(static_cast<float>(orv::wtof(space)));
+  vision->SaveParam();
+  if (vision->CalibCCD() != 0) {
+    MessageBox(L"标定板标定成功!", nullptr, MB_OK);
+    if (m_pWizard != nullptr) {
+      ShowWindow(SW_HIDE);
+      m_pWizard->m_dlgCcdGalvo.ShowStep(1);
+      m_pWizard->m_dlgCcdGalvo.ShowWindow(SW_SHOW);
+    }
+    ++vision->m_nCalibPicIndex;
+    return true;
+  }
+  MessageBox(L"标定板标定失败!", nullptr, MB_OK);
+  ++vision->m_nCalibPicIndex;
+  vision->ReInitVision();
+  return false;
+}
+
+void CXiangJiCal::DrawCalibPicture(int nIndex) {
+  CWnd* frame = GetDlgItem(IDC_CALIB_PIC);
+  if (frame == nullptr) return;
+  CDC* dc = frame->GetDC();
+  CRect rect;
+  frame->GetClientRect(&rect);
+  RADUvevez* vision = RADUvevez::GetInstance();
+  std::unique_ptr<VisionBitmap> picture(vision->GetCailCCDBmp(nIndex));
+  if (picture != nullptr) {
+    float width = 0, height = 0;
+    vision->GetBmpWH(width, height);
+    dc->SetStretchBltMode(HALFTONE);
+    dc->DrawImage(*picture, rect);
+  } else {
+    dc->FillSolidRect(rect, RGB(0, 0, 0));
+    Invalidate(TRUE);
+  }
+  frame->ReleaseDC(dc);
+}
+
+void CXiangJiCal::OnBnClickedNext() {
+  if (m_pWizard == nullptr) return;
+  ShowWindow(SW_HIDE);
+  m_pWizard->m_dlgCcdGalvo.ShowStep(1);
+  m_pWizard->m_dlgCcdGalvo.ShowWindow(SW_SHOW);
+}

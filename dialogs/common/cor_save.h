@@ -1,0 +1,58 @@
+// The correction-file steps that the verification dialog and the CCD galvo form share: the
+// save-file dialog for a correction file, the check of the file's folder, the fit through a
+// temporary CCalAlg, the write, the reload of the host's live card record and the configuration
+// key that names the file. Each dialog keeps its own checks and messages around them.
+// Plain functions; call them on the dialog's thread.
+#pragma once
+
+#include <vector>
+
+#include "calibration/galvo_cal_record.h"
+#include "engine/galvofit.h"
+#include "framework/afx.h"
+#include "hostapi/mark_mgr.h"
+
+namespace orvcali {
+
+// The save-file dialog "设置要保存的文件名" for "*.cor" (overwrite prompt, read-only box hidden);
+// ".cor" is appended to a name without extension. False when cancelled or nothing was chosen.
+bool ChooseCorFile(CString& path);
+
+// The save-file dialog, then, when the chosen file exists and is not empty, the question
+// "文件已存在，是否使用现有文件?" (owned by owner). False when cancelled or answered No.
+bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path);
+
+// Prepares stack i of rec for a fit: its order (points per side of slot i) and equal-division
+// flag, the record's line count, and for the equal-division method the record's scale-line
+// vectors (an even or too small line count is refused with "IDC_RATIO_NUM_REQUIREMENT").
+void PrepareStackForFit(GalvoCalRecord& rec, int stack, int grid_method, int scale_lines);
+
+// The folder of path when path names one (a separator after its first character) that does not
+// exist; empty otherwise, also for a path without any separator.
+CString MissingFolderOf(const CString& path);
+
+// What became of one fit and write.
+struct CorSaveResult {
+  bool engine = false;   // the engine and its "getCalibCoefs" were found
+  bool fitted = false;   // the engine accepted the points
+  bool written = false;  // the correction file holds the fitted record
+  // The engine's view of each point before the fit, when it offers one (has_report);
+  // report_count < 0 when it could not fit the points at all.
+  bool has_report = false;
+  std::vector<GalvoFitPoint> report;
+  GalvoFitSummary summary{};
+  int report_count = 0;
+};
+
+// Fits card.CalPar through a temporary CCalAlg and writes the fitted record to path through
+// the manager's store of that file. stack_points: the number of points of the stack being
+// saved, for the report. Only when the file was written: card.CalPar becomes the fitted record
+// and the manager's card of the same name (or its first) reloads its own correction file when
+// it uses one. A refused fit writes nothing.
+CorSaveResult FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
+                                 int stack_points);
+
+// Section "default", key "COR_FILENAME" of the host configuration becomes path.
+void RecordCorFileName(CBaseMarkMgr* mgr, const CString& path);
+
+}  // namespace orvcali
