@@ -27,8 +27,10 @@
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "dialogs/verification/sim_bench.h"
 #include "framework/headless.h"
+#include "framework/message_queue.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
+#include "framework/window_state.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -40,6 +42,15 @@ namespace {
 
 QString Q(const CString& text) {
   return QString::fromStdWString(text.str());
+}
+
+// The fit picture's screenshot beside the dialog's: "shot.png" gives "shot-picture.png".
+std::wstring PictureShotPath(const std::wstring& shot) {
+  const size_t dot = shot.rfind(L'.');
+  const size_t slash = shot.rfind(L'/');
+  const bool has_ext = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+  return (has_ext ? shot.substr(0, dot) : shot) + L"-picture" +
+         (has_ext ? shot.substr(dot) : L".png");
 }
 
 }  // namespace
@@ -85,6 +96,10 @@ HostWindow::HostWindow() {
   column->addWidget(state_);
   auto* new_sheet = new QPushButton(QStringLiteral("新纸 (new sheet)"), side);
   column->addWidget(new_sheet);
+  auto* errors = new QCheckBox(QStringLiteral("显示落点误差 (show landing errors)"), side);
+  errors->setChecked(true);
+  errors->setToolTip(QStringLiteral("the last run's landing errors, magnified, over the marks"));
+  column->addWidget(errors);
   column->addWidget(BuildCameraBox(side));
   column->addStretch(1);
 
@@ -106,6 +121,7 @@ HostWindow::HostWindow() {
   connect(ready_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
   connect(reason_, &QLineEdit::textChanged, this, [this] { ApplyInterlock(); });
   connect(new_sheet, &QPushButton::clicked, this, [this] { mgr_.Surface().Clear(); });
+  connect(errors, &QCheckBox::toggled, this, [this](bool on) { view_->ShowErrors(on); });
   ApplyInterlock();
   ShowFrameState();
 }
@@ -511,6 +527,14 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
             .Do([&] {
               *ok = dialog.LastFit().size() == 81 && orv::ui::SaveScreenshot(dialog, shot);
             })
+            // The fit's picture, opened from the residual line, beside the dialog's shot.
+            .Click(IDC_FIT_RESULT)
+            .Do([&] {
+              orv::ui::WindowState* picture = dialog.State()->queue->ActiveModal();
+              *ok = *ok && picture != dialog.State().get() && picture->wnd != nullptr &&
+                    orv::ui::SaveScreenshot(*picture->wnd, PictureShotPath(shot));
+            })
+            .Click(IDCANCEL)
             .Click(IDCANCEL);
         dialog.DoModal();
       },

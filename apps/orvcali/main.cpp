@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   orvcali::AddMapCommand(app);
   orvcali::AddSimCommand(app);
   orvcali::AddDemoCommand(app);
+  orvcali::AddReportCommand(app);
   orvcali::AddCameraCommand(app);
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
