@@ -139,6 +139,8 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
     saved = alg.saveCalData(out.c_str(), &mgr);
   }
   if (!saved) {
+    if (!reported)
+      return Fail(1, name + ": the engine could not fit these points; nothing written");
     // Whole-file writes go through a temporary file and a rename, so a failed write leaves the
     // old file, or none, and never deletes what a concurrent writer completed.
     return Fail(1, name + ": the correction file could not be written; " +
