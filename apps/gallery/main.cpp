@@ -140,6 +140,10 @@ int main(int argc, char** argv) {
         }
       }
     }
+    for (const std::string& misfit : qt.TextsThatDoNotFit(dlg)) {
+      std::fprintf(stderr, "%s/dialogs/%d.dlg: %s\n", folder.c_str(), id, misfit.c_str());
+      ++faults;
+    }
     std::wstring png = orv::JoinPath(orv::FromUtf8(shots), std::to_wstring(id) + L".png");
     if (!orv::ui::SaveScreenshot(dlg, png)) {
       std::fprintf(stderr, "orvcali-gallery: cannot write %s\n", orv::ToUtf8(png).c_str());

@@ -41,6 +41,17 @@ QString Q(const CString& text) {
   return QString::fromStdWString(text.str());
 }
 
+// A screenshot of the dialog, and its texts measured against their controls: a road fails when
+// the picture cannot be written or a label of the chosen language does not fit.
+bool ShotOf(CWnd& dialog, const std::wstring& path) {
+  const bool saved = orv::ui::SaveScreenshot(dialog, path);
+  const std::vector<std::string> misfits = orv::ui::TextsThatDoNotFit(dialog);
+  for (const std::string& m : misfits) {
+    std::fprintf(stderr, "orvcali-host: %s: %s\n", orv::ToUtf8(path).c_str(), m.c_str());
+  }
+  return saved && misfits.empty();
+}
+
 }  // namespace
 
 void HostFrame::OnFrameStateChanged() {
@@ -351,7 +362,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
         auto shot = [&, folder](int stage) {
           return [&, folder, stage] {
             const std::wstring path = folder + L"/ccd_stage" + std::to_wstring(stage) + L".png";
-            shots = orv::ui::SaveScreenshot(wizard, path) && shots;
+            shots = ShotOf(wizard, path) && shots;
           };
         };
         auto fresh_paper = [this] { mgr_.Surface().Clear(); };
@@ -419,7 +430,7 @@ void HostWindow::RunManualShot(orv::ui::HeadlessOperator* op, const std::wstring
   RunDialog(
       [this, op, shot, ok, card] {
         CDlgCalMan dialog(card, &mgr_, pen_, nullptr);
-        op->Do([&] { *ok = orv::ui::SaveScreenshot(dialog, shot); }).Click(IDCANCEL);
+        op->Do([&] { *ok = ShotOf(dialog, shot); }).Click(IDCANCEL);
         dialog.DoModal();
       },
       [ok, done] { done(*ok); });
@@ -461,9 +472,7 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
             .Click(IDC_BUTTON_LOAD_DATA)
             .AnswerMessageBox(IDOK, L"保存成功")
             .Click(IDC_SAVE)
-            .Do([&] {
-              *ok = dialog.LastFit().size() == 81 && orv::ui::SaveScreenshot(dialog, shot);
-            })
+            .Do([&] { *ok = dialog.LastFit().size() == 81 && ShotOf(dialog, shot); })
             .Click(IDCANCEL);
         dialog.DoModal();
       },

@@ -32,6 +32,7 @@
 #include "framework/headless.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"
+#include "framework/qt/text_fit.h"
 #include "framework/resources.h"
 #include "framework/window_state.h"
 #include "platform/clock.h"
@@ -81,6 +82,7 @@ class ControlLabel : public QWidget {
            const Image& surface, bool has_surface) {
     text_ = Q(text);
     style_ = style;
+    Squeeze();
     if (image_id != image_id_) {
       image_id_ = image_id;
       const std::string png = image_id ? ResourceChain::Instance().FindImage(image_id) : "";
@@ -104,6 +106,21 @@ class ControlLabel : public QWidget {
   const QString& Text() const { return text_; }
 
  protected:
+  // Our dialog font runs a little wider than the system's, so a short label that its template
+  // sizes to the pixel ("mm" beside an edit) would lose its last stem: such a label, over by at
+  // most a pixel a character, is drawn with the gaps between its characters one pixel tighter.
+  void Squeeze() {
+    QFont f = font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    int spacing = 0;
+    if (kind_ == WindowKind::kStatic && text_.size() > 1) {
+      const int over = WidestUnbreakable(QFontMetrics(f), text_) - width();
+      if (over > 0 && over < text_.size()) spacing = -1;
+    }
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    if (f != font()) setFont(f);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QRect r = rect();
@@ -732,6 +749,25 @@ bool QtFrontEnd::SaveScreenshot(CWnd& dialog, const std::wstring& path) {
   return ok;
 }
 
+std::vector<std::string> QtFrontEnd::TextsThatDoNotFit(CWnd& dialog) {
+  std::vector<std::string> misfits;
+  HWND h = dialog.m_hWnd;
+  OnGui(impl_.get(), [&] {
+    impl_->FlushNow();
+    std::function<void(WindowState*)> visit = [&](WindowState* window) {
+      for (const auto& child : window->children) {
+        if (QWidget* w = WidgetOf(child.get())) {
+          const std::string misfit = TextMisfit(*child, *w);
+          if (!misfit.empty()) misfits.push_back(misfit);
+        }
+        if (child->kind == WindowKind::kDialog) visit(child.get());
+      }
+    };
+    if (h) visit(h);
+  });
+  return misfits;
+}
+
 QWidget* QtFrontEnd::WidgetOf(HWND hwnd) const {
   auto it = impl_->records_.find(hwnd);
   return it == impl_->records_.end() ? nullptr : it->second.widget;
@@ -1085,6 +1121,11 @@ bool QtFrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstring* 
 bool SaveScreenshot(CWnd& dialog, const std::wstring& path) {
   auto* qt = dynamic_cast<QtFrontEnd*>(&CurrentFrontEnd());
   return qt ? qt->SaveScreenshot(dialog, path) : false;
+}
+
+std::vector<std::string> TextsThatDoNotFit(CWnd& dialog) {
+  auto* qt = dynamic_cast<QtFrontEnd*>(&CurrentFrontEnd());
+  return qt ? qt->TextsThatDoNotFit(dialog) : std::vector<std::string>();
 }
 
 }  // namespace orv::ui
