@@ -135,7 +135,7 @@ TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
   auto set = orv::module_resources::MakeSet("module");
   ResourceChain::Instance().Register(set);
   std::vector<int> ids = set->DialogIds();
-  EXPECT_EQ(ids, (std::vector<int>{102, 108, 18004, 18006, 18008, 18033}));
+  EXPECT_EQ(ids, (std::vector<int>{102, 108, 18004, 18006, 18008, 18033, 18090}));
   for (int id : ids) {
     CDialogEx dlg(static_cast<UINT>(id));
     ASSERT_TRUE(dlg.Create(static_cast<UINT>(id))) << id;

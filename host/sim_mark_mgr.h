@@ -2,8 +2,9 @@
 // name, field size, use-correction flag and correction file) drives its own simulated scan head;
 // a run maps every vertex through the card's correction to galvo units, moves the beam straight
 // in galvo units (so lines land curved, as on a real head) and burns the landed lines onto the
-// work surface, taking the time the card's marking and jump speeds give. Simulated time runs on
-// the process clock at a chosen multiple of real time.
+// work surface, taking the time the card's marking and jump speeds give. Each run leaves on the
+// surface where its vertices landed against where they were meant to (its landing errors).
+// Simulated time runs on the process clock at a chosen multiple of real time.
 //
 // The manager owns its cards, heads, surface and keyed text stores. Set the cards up from the
 // host's thread before marking starts; MarkPathsSDK runs on a marking worker while any thread may

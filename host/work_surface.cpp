@@ -1,18 +1,130 @@
 #include "host/work_surface.h"
 
+#include <cairo.h>
+
 #include <cmath>
 #include <cstdio>
+#include <map>
+
+#include "pictures/colour_scale.h"
+#include "pictures/field_picture.h"
+#include "platform/files.h"
 
 namespace orv::host {
 namespace {
 
-constexpr int kMaxSide = 16384;                        // pixels: larger views are refused
-constexpr uint8_t kInk[4] = {0x1a, 0x1a, 0x2e, 0xff};  // burnt mark on the white sheet
+constexpr int kMaxSide = 16384;        // pixels: larger views are refused
+constexpr double kBeamMm = 0.05;       // width of a burnt line
+constexpr uint32_t kArrow = 0x2f7fd8;  // errors over the marks: blue, apart from the ink
+constexpr double kInk[3] = {0x1a / 255.0, 0x1a / 255.0, 0x2e / 255.0};  // marks on the white sheet
 
-void Plot(RgbaImage& image, int x, int y) {
-  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
-  uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-  for (int i = 0; i < 4; ++i) p[i] = kInk[i];
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// A label on a white box, its baseline's left end at (x, y).
+void Label(cairo_t* cr, double x, double y, const std::string& text) {
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text.c_str(), &e);
+  cairo_rectangle(cr, x - 3, y + e.y_bearing - 3, e.x_advance + 6, e.height + 6);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, kInk[0], kInk[1], kInk[2]);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text.c_str());
+}
+
+// A bar of a round length, bottom left.
+void DrawScaleBar(cairo_t* cr, const SurfaceView& view, int width, int height) {
+  const double s = view.px_per_mm;
+  const double mm = orv::pictures::RoundDown125((view.x1 - view.x0) / 5);
+  const double len = mm * s, x = 12, y = height - 14.0;
+  if (len < 4 || len > width - 24) return;
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  cairo_rectangle(cr, x - 3, y - 7, len + 6, 10);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+  cairo_fill(cr);
+  cairo_rectangle(cr, x, y - 4, len, 4);
+  cairo_set_source_rgb(cr, kInk[0], kInk[1], kInk[2]);
+  cairo_fill(cr);
+  Label(cr, x, y - 12, Number(mm) + " mm");
+}
+
+// The landing errors magnified, one arrow per cell of a 40 x 40 division of the window (a figure
+// has many vertices close together), and their scale bottom right.
+void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<LandingError>& errors,
+                 int width, int height) {
+  const double cell = std::max(view.x1 - view.x0, view.y1 - view.y0) / 40;
+  std::map<std::pair<long, long>, orv::pictures::ErrorVector> thinned;
+  for (const LandingError& e : errors) {
+    const std::pair<long, long> key{std::lround(e.nominal.x / cell),
+                                    std::lround(e.nominal.y / cell)};
+    if (!std::isfinite(e.nominal.x + e.nominal.y + e.landed.x + e.landed.y)) continue;
+    thinned.emplace(key,
+                    orv::pictures::ErrorVector{e.nominal.x, e.nominal.y, e.landed.x - e.nominal.x,
+                                               e.landed.y - e.nominal.y});
+  }
+  if (thinned.empty()) return;
+  orv::pictures::FieldPicture p;
+  p.field_mm = view.x1 - view.x0;
+  for (const auto& [key, v] : thinned) p.vectors.push_back(v);
+  const double mag = orv::pictures::Magnification(p);
+  // A layout whose X and Y are the window's pixels: any half size, scaled to px_per_mm.
+  orv::pictures::MapLayout m;
+  const double s = view.px_per_mm;
+  m.half_mm = 1.0;
+  m.side = 2.0 * s;
+  m.left = (-1.0 - view.x0) * s;
+  m.top = (view.y1 - 1.0) * s;
+  const double longest = (view.x1 - view.x0) / 10;
+  orv::pictures::DrawErrorVectors(cr, p.vectors, m, mag, longest, kArrow);
+
+  double max_mm = 0;
+  for (const auto& v : p.vectors) max_mm = std::max(max_mm, std::hypot(v.dx, v.dy));
+  double arrow_um = orv::pictures::RoundDown125(std::max(max_mm * 1000.0, 1e-3));
+  while (arrow_um * 1e-3 * mag * s > width / 4.0 && arrow_um > 1e-3)
+    arrow_um = orv::pictures::RoundDown125(arrow_um * 0.99);
+  const double len = arrow_um * 1e-3 * mag * s;
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  const std::string text = "landing error ×" + Number(mag) + ": " + Number(arrow_um) + " µm";
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text.c_str(), &e);
+  const double x = width - 12 - std::max(len, e.x_advance), y = height - 14.0;
+  Label(cr, x, y - 14, text);
+  orv::pictures::MapLayout key = m;
+  key.left = 0, key.top = 0, key.half_mm = 1.0, key.side = 2.0 * s;  // page units = mm * s
+  cairo_rectangle(cr, x - 3, y - 9, len + 12, 14);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+  cairo_fill(cr);
+  orv::pictures::DrawErrorVectors(
+      cr, {orv::pictures::ErrorVector{x / s - 1.0, 1.0 - (y - 2) / s, arrow_um * 1e-3, 0}}, key,
+      mag, 1e9, kArrow);
+}
+
+// The RGBA bytes of a cairo RGB24 surface.
+void CopyPixels(cairo_surface_t* img, RgbaImage* image) {
+  cairo_surface_flush(img);
+  const unsigned char* data = cairo_image_surface_get_data(img);
+  const int stride = cairo_image_surface_get_stride(img);
+  for (int y = 0; y < image->height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    uint8_t* out = &image->pixels[static_cast<size_t>(y) * image->width * 4];
+    for (int x = 0; x < image->width; ++x) {
+      out[4 * x] = static_cast<uint8_t>(row[x] >> 16);
+      out[4 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+      out[4 * x + 2] = static_cast<uint8_t>(row[x]);
+      out[4 * x + 3] = 0xff;
+    }
+  }
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -33,7 +145,22 @@ void WorkSurface::Burn(int run, std::vector<PointMm> points) {
 void WorkSurface::Clear() {
   std::lock_guard<std::mutex> lock(mu_);
   lines_.clear();
+  errors_.clear();
+  errors_run_ = 0;
   ++version_;
+}
+
+void WorkSurface::SetLandingErrors(int run, std::vector<LandingError> errors) {
+  std::lock_guard<std::mutex> lock(mu_);
+  errors_ = std::move(errors);
+  errors_run_ = run;
+  ++version_;
+}
+
+std::vector<LandingError> WorkSurface::LastLandingErrors(int* run) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (run != nullptr) *run = errors_run_;
+  return errors_;
 }
 
 std::vector<BurntLine> WorkSurface::Lines() const {
@@ -68,35 +195,47 @@ RgbaImage WorkSurface::Render(const SurfaceView& view) const {
   image.width = static_cast<int>(std::ceil(w));
   image.height = static_cast<int>(std::ceil(h));
   image.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 0xff);
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+  cairo_t* cr = cairo_create(img);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
 
-  auto to_px = [&](const PointMm& p, double* px, double* py) {
-    *px = (p.x - view.x0) * s;
-    *py = (view.y1 - p.y) * s;
-  };
+  // Field mm to pixels: x right, y down.
+  cairo_save(cr);
+  cairo_translate(cr, -view.x0 * s, view.y1 * s);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  const double width_px = std::max(1.0, kBeamMm * s);
+  cairo_set_line_width(cr, width_px);
+  cairo_set_source_rgb(cr, kInk[0], kInk[1], kInk[2]);
   for (const BurntLine& line : Lines()) {
-    double ax, ay;
-    to_px(line.points[0], &ax, &ay);
-    if (line.points.size() == 1) Plot(image, static_cast<int>(ax), static_cast<int>(ay));
-    for (size_t i = 1; i < line.points.size(); ++i) {
-      double bx, by;
-      to_px(line.points[i], &bx, &by);
-      // Steps of at most half a pixel; segments far outside the window are skipped whole.
-      const bool outside = (ax < 0 && bx < 0) || (ay < 0 && by < 0) ||
-                           (ax >= image.width && bx >= image.width) ||
-                           (ay >= image.height && by >= image.height);
-      if (!outside && std::isfinite(ax + ay + bx + by)) {
-        const double len = std::hypot(bx - ax, by - ay);
-        const int steps = std::max(1, static_cast<int>(std::ceil(len * 2.0)));
-        for (int k = 0; k <= steps; ++k) {
-          const double t = static_cast<double>(k) / steps;
-          Plot(image, static_cast<int>(std::floor(ax + (bx - ax) * t)),
-               static_cast<int>(std::floor(ay + (by - ay) * t)));
-        }
-      }
-      ax = bx;
-      ay = by;
+    const PointMm& a = line.points[0];
+    if (!std::isfinite(a.x + a.y)) continue;
+    if (line.points.size() == 1) {  // a dot: a round cap of a line of no length
+      cairo_arc(cr, a.x * s, -a.y * s, width_px / 2 + 0.25, 0, 2 * M_PI);
+      cairo_fill(cr);
+      continue;
     }
+    cairo_move_to(cr, a.x * s, -a.y * s);
+    for (size_t i = 1; i < line.points.size(); ++i) {
+      const PointMm& b = line.points[i];
+      if (std::isfinite(b.x + b.y)) cairo_line_to(cr, b.x * s, -b.y * s);
+    }
+    cairo_stroke(cr);
   }
+  cairo_restore(cr);
+
+  if (view.error_overlay) {
+    DrawOverlay(cr, view, LastLandingErrors(), image.width, image.height);
+  }
+  if (view.scale_bar) DrawScaleBar(cr, view, image.width, image.height);
+  cairo_destroy(cr);
+  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+    CopyPixels(img, &image);
+  } else {
+    image = RgbaImage();
+  }
+  cairo_surface_destroy(img);
   return image;
 }
 
@@ -128,6 +267,41 @@ std::string WorkSurface::ToSvg(const SurfaceView& view) const {
   }
   svg += "</g>\n</svg>\n";
   return svg;
+}
+
+std::string EncodePng(const RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
+    return std::string();
+  }
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+  std::string png;
+  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < image.height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+      const uint8_t* in = &image.pixels[static_cast<size_t>(y) * image.width * 4];
+      for (int x = 0; x < image.width; ++x) {
+        // Cairo keeps colours premultiplied by their alpha.
+        const uint32_t a = in[4 * x + 3];
+        auto pre = [a](uint8_t c) { return (c * a + 127) / 255; };
+        row[x] =
+            (a << 24) | (pre(in[4 * x]) << 16) | (pre(in[4 * x + 1]) << 8) | pre(in[4 * x + 2]);
+      }
+    }
+    cairo_surface_mark_dirty(img);
+    if (cairo_surface_write_to_png_stream(img, AppendBytes, &png) != CAIRO_STATUS_SUCCESS)
+      png.clear();
+  }
+  cairo_surface_destroy(img);
+  return png;
+}
+
+bool WritePng(const RgbaImage& image, const std::wstring& path) {
+  const std::string png = EncodePng(image);
+  return !png.empty() && Fs().WriteFileAtomic(path, png);
 }
 
 }  // namespace orv::host

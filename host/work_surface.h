@@ -1,6 +1,7 @@
 // WorkSurface: the sheet in the simulated laser's field. It keeps every burnt line (in landed
 // field mm, Y upwards) with the number of the run that made it, until "new sheet" clears it, and
-// draws it as an RGBA image of any window and scale or as SVG text.
+// draws it (antialiased, with Cairo) as an RGBA image of any window and scale or as SVG text. It
+// also keeps the landing errors of the last run, which a view may draw over the marks magnified.
 // Thread-safe: the marking thread adds lines while a view renders; Version() tells a view that
 // something changed.
 #pragma once
@@ -33,10 +34,20 @@ struct ORVBASE_API RgbaImage {
   uint32_t Pixel(int x, int y) const;  // 0xRRGGBBAA; 0 outside
 };
 
-// What part of the field an image shows: the window [x0, x1] x [y0, y1] in mm at px_per_mm.
+// Where a commanded point of a run should have landed (its field position before the correction)
+// and where the beam put it, without the marks' jitter.
+struct LandingError {
+  PointMm nominal;
+  PointMm landed;
+};
+
+// What part of the field an image shows: the window [x0, x1] x [y0, y1] in mm at px_per_mm, and
+// what is drawn over the marks.
 struct SurfaceView {
   double x0 = -50.0, y0 = -50.0, x1 = 50.0, y1 = 50.0;
   double px_per_mm = 4.0;
+  bool scale_bar = false;      // a bar of a round length in mm, bottom left
+  bool error_overlay = false;  // the last run's landing errors, magnified, with their scale
 };
 
 class ORVBASE_API WorkSurface {
@@ -47,8 +58,12 @@ class ORVBASE_API WorkSurface {
 
   // Adds a burnt line of run; lines of fewer than two points are kept as dots.
   void Burn(int run, std::vector<PointMm> points);
-  // Removes every mark ("new sheet").
+  // Removes every mark and the landing errors ("new sheet").
   void Clear();
+  // The landing errors of run, replacing those of an earlier run.
+  void SetLandingErrors(int run, std::vector<LandingError> errors);
+  // The errors last set (empty after Clear); *run (when given) gets their run.
+  std::vector<LandingError> LastLandingErrors(int* run = nullptr) const;
 
   std::vector<BurntLine> Lines() const;
   std::vector<BurntLine> LinesOfRun(int run) const;
@@ -56,7 +71,9 @@ class ORVBASE_API WorkSurface {
   // Grows by one at every change.
   uint64_t Version() const;
 
-  // The window drawn on a white sheet, marks dark; the field centre cross-hair is not drawn.
+  // The window drawn on a white sheet, marks dark and antialiased, the beam 0.05 mm wide (at
+  // least a pixel); the field centre cross-hair is not drawn. Empty for a window of no pixels or
+  // more than 16384 a side.
   RgbaImage Render(const SurfaceView& view) const;
   // The whole sheet as SVG, in mm, Y upwards as in the field; window as given.
   std::string ToSvg(const SurfaceView& view) const;
@@ -64,10 +81,13 @@ class ORVBASE_API WorkSurface {
  private:
   mutable std::mutex mu_;
   std::vector<BurntLine> lines_;
+  std::vector<LandingError> errors_;
+  int errors_run_ = 0;
   uint64_t version_ = 0;
 };
 
-// Writes image as a PNG file (8-bit RGBA); false when the file cannot be written.
+// Writes image as a PNG file (8-bit RGBA) through a temporary file renamed into place; false when
+// the file cannot be written (nothing is left behind then).
 ORVBASE_API bool WritePng(const RgbaImage& image, const std::wstring& path);
 // The PNG bytes of image; empty when it cannot be encoded.
 ORVBASE_API std::string EncodePng(const RgbaImage& image);

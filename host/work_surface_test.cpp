@@ -1,7 +1,7 @@
 #include "host/work_surface.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace {
 
@@ -65,39 +65,86 @@ TEST(WorkSurfaceTest, NewSheetClearsAndVersionMoves) {
   EXPECT_EQ(surface.Version(), v0 + 3);
 }
 
-uint32_t BigEndian(const std::string& s, size_t at) {
-  return (uint32_t{static_cast<uint8_t>(s[at])} << 24) |
-         (uint32_t{static_cast<uint8_t>(s[at + 1])} << 16) |
-         (uint32_t{static_cast<uint8_t>(s[at + 2])} << 8) | static_cast<uint8_t>(s[at + 3]);
+cairo_status_t ReadFrom(void* closure, unsigned char* data, unsigned int length) {
+  auto* rest = static_cast<std::string*>(closure);
+  if (rest->size() < length) return CAIRO_STATUS_READ_ERROR;
+  std::copy(rest->begin(), rest->begin() + length, data);
+  rest->erase(0, length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 TEST(WorkSurfaceTest, PngHoldsThePixels) {
   WorkSurface surface;
-  surface.Burn(1, {{-1.0, 0.0}, {1.0, 0.0}});
+  surface.Burn(1, {{-1.0, 0.0}, {1.0, 0.5}});
   const RgbaImage image = surface.Render(SurfaceView{-2, -1, 2, 1, 3});
-  const std::string png = orv::host::EncodePng(image);
-  ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  EXPECT_EQ(png.substr(12, 4), "IHDR");
-  EXPECT_EQ(BigEndian(png, 16), 12u);
-  EXPECT_EQ(BigEndian(png, 20), 6u);
-  // IHDR is 13 bytes plus length, type and CRC: IDAT starts at 33.
-  ASSERT_EQ(png.substr(37, 4), "IDAT");
-  const uint32_t length = BigEndian(png, 33);
-  std::string raw((image.width * 4 + 1) * image.height, '\0');
-  uLongf raw_size = raw.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &raw_size,
-                       reinterpret_cast<const Bytef*>(png.data() + 41), length),
-            Z_OK);
-  ASSERT_EQ(raw_size, raw.size());
+  std::string rest = orv::host::EncodePng(image);
+  ASSERT_EQ(rest.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  cairo_surface_t* png = cairo_image_surface_create_from_png_stream(ReadFrom, &rest);
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(png), image.width);
+  ASSERT_EQ(cairo_image_surface_get_height(png), image.height);
+  const unsigned char* data = cairo_image_surface_get_data(png);
+  const int stride = cairo_image_surface_get_stride(png);
   for (int y = 0; y < image.height; ++y) {
-    const size_t row = y * (image.width * 4 + 1);
-    EXPECT_EQ(raw[row], '\0');
-    EXPECT_EQ(raw.compare(row + 1, image.width * 4,
-                          reinterpret_cast<const char*>(image.pixels.data() + y * image.width * 4),
-                          image.width * 4),
-              0);
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t argb = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+      EXPECT_EQ((argb << 8) | (argb >> 24), image.Pixel(x, y)) << x << "," << y;
+    }
   }
-  EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+  cairo_surface_destroy(png);
+  EXPECT_TRUE(orv::host::EncodePng(RgbaImage{}).empty());
+}
+
+// Lines are antialiased: a slanted line has pixels between the ink and the sheet.
+TEST(WorkSurfaceTest, LinesAreAntialiased) {
+  WorkSurface surface;
+  surface.Burn(1, {{-8.0, -3.0}, {8.0, 4.0}});
+  const RgbaImage image = surface.Render(SurfaceView{-10, -10, 10, 10, 4});
+  int grey = 0, ink = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t red = image.Pixel(x, y) >> 24;
+      if (red < 0x40) ++ink;
+      if (red > 0x60 && red < 0xd0) ++grey;
+    }
+  }
+  EXPECT_GT(grey, 40);
+  EXPECT_GT(ink, 20);
+}
+
+// The overlay draws the last run's errors magnified where they are; the scale bar sits bottom
+// left. Neither is drawn unless the view asks for it.
+TEST(WorkSurfaceTest, OverlayShowsTheLastRunsErrorsAndTheScaleBar) {
+  WorkSurface surface;
+  surface.SetLandingErrors(1, {{{-30, 30}, {-29.99, 30.0}}});  // another run's: replaced
+  surface.SetLandingErrors(2, {{{20, 20}, {20.02, 20.0}}, {{-20, -20}, {-20.0, -20.01}}});
+  int run = 0;
+  EXPECT_EQ(surface.LastLandingErrors(&run).size(), 2u);
+  EXPECT_EQ(run, 2);
+  SurfaceView plain{-50, -50, 50, 50, 4};
+  SurfaceView both = plain;
+  both.error_overlay = true;
+  both.scale_bar = true;
+  const RgbaImage a = surface.Render(plain), b = surface.Render(both);
+  auto changed_near = [&](double x_mm, double y_mm, int r) {
+    int n = 0;
+    const int cx = static_cast<int>((x_mm + 50) * 4), cy = static_cast<int>((50 - y_mm) * 4);
+    for (int y = cy - r; y <= cy + r; ++y) {
+      for (int x = cx - r; x <= cx + r; ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+    }
+    return n;
+  };
+  EXPECT_EQ(changed_near(-30, 30, 12), 0);  // the first run's error is gone
+  // The arrow of (20, 20) points right: pixels change right of the point, not left of it.
+  EXPECT_GT(changed_near(20 + 3, 20, 6), 5);
+  EXPECT_EQ(changed_near(20 - 6, 20, 4), 0);
+  EXPECT_GT(changed_near(-20, -20 - 3, 6), 5);  // and (-20, -20) points down
+  EXPECT_GT(changed_near(-45, -47, 6), 5);      // the scale bar
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) ASSERT_EQ(a.Pixel(x, y), kWhite);
+  }
+  surface.Clear();
+  EXPECT_TRUE(surface.LastLandingErrors().empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ inline constexpr int IDD_DLG_CCD_CAL = 18004;      // CCD calibration wizard
 inline constexpr int IDD_DLG_XIANGJI_CAL = 18006;  // camera calibration form (wizard child)
 inline constexpr int IDD_DLG_CCD_GAL_CAL = 18008;  // CCD galvo calibration form (wizard child)
 inline constexpr int IDD_DLG_PICTURE_CONVERT_TIPS = 18033;  // tip while the video initialises
+inline constexpr int IDD_DLG_FIT_PICTURE = 18090;  // picture of the last fit (from dialog 102)
 
 // ---- bitmaps: the wizard's stage banners, stage 0 to 3 ----
 inline constexpr int IDB_CCD_STEP0 = 18029;
@@ -58,6 +59,10 @@ inline constexpr int IDC_BUTTON_LOAD_DATA = 18037;  // import measured values
 inline constexpr int IDC_BUTTON2 = 18038;           // unused, hidden and disabled
 inline constexpr int IDC_CALLSM_HELP = 18040;       // help
 inline constexpr int IDC_FIT_RESULT = 18039;        // one line on what the last fit found
+                                                    // (a click opens the fit's picture)
+
+// ---- picture of the last fit (18090) ----
+inline constexpr int IDC_FIT_PICTURE = 18091;  // the picture's drawing surface
 inline constexpr int IDC_STATIC_CAL_PN = 65201;     // label of the point count
 
 // ---- CCD calibration wizard (18004) ----

@@ -26,8 +26,10 @@
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "dialogs/verification/sim_bench.h"
 #include "framework/headless.h"
+#include "framework/message_queue.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
+#include "framework/window_state.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -50,6 +52,15 @@ bool ShotOf(CWnd& dialog, const std::wstring& path) {
     std::fprintf(stderr, "orvcali-host: %s: %s\n", orv::ToUtf8(path).c_str(), m.c_str());
   }
   return saved && misfits.empty();
+}
+
+// The fit picture's screenshot beside the dialog's: "shot.png" gives "shot-picture.png".
+std::wstring PictureShotPath(const std::wstring& shot) {
+  const size_t dot = shot.rfind(L'.');
+  const size_t slash = shot.rfind(L'/');
+  const bool has_ext = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+  return (has_ext ? shot.substr(0, dot) : shot) + L"-picture" +
+         (has_ext ? shot.substr(dot) : L".png");
 }
 
 }  // namespace
@@ -95,6 +106,10 @@ HostWindow::HostWindow() {
   column->addWidget(state_);
   auto* new_sheet = new QPushButton(QStringLiteral("新纸 (new sheet)"), side);
   column->addWidget(new_sheet);
+  auto* errors = new QCheckBox(QStringLiteral("显示落点误差 (show landing errors)"), side);
+  errors->setChecked(true);
+  errors->setToolTip(QStringLiteral("the last run's landing errors, magnified, over the marks"));
+  column->addWidget(errors);
   column->addStretch(1);
 
   view_ = new SurfaceView(&mgr_.Surface(), splitter);
@@ -111,6 +126,7 @@ HostWindow::HostWindow() {
   connect(ready_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
   connect(reason_, &QLineEdit::textChanged, this, [this] { ApplyInterlock(); });
   connect(new_sheet, &QPushButton::clicked, this, [this] { mgr_.Surface().Clear(); });
+  connect(errors, &QCheckBox::toggled, this, [this](bool on) { view_->ShowErrors(on); });
   ApplyInterlock();
   ShowFrameState();
 }
@@ -473,6 +489,14 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
             .AnswerMessageBox(IDOK, L"保存成功")
             .Click(IDC_SAVE)
             .Do([&] { *ok = dialog.LastFit().size() == 81 && ShotOf(dialog, shot); })
+            // The fit's picture, opened from the residual line, beside the dialog's shot.
+            .Click(IDC_FIT_RESULT)
+            .Do([&] {
+              orv::ui::WindowState* picture = dialog.State()->queue->ActiveModal();
+              *ok = *ok && picture != dialog.State().get() && picture->wnd != nullptr &&
+                    ShotOf(*picture->wnd, PictureShotPath(shot));
+            })
+            .Click(IDCANCEL)
             .Click(IDCANCEL);
         dialog.DoModal();
       },

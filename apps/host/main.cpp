@@ -6,7 +6,8 @@
 // exits with 2.
 // --shot-verification plays the verification dialog's main road in the real window (new file,
 // 9 x 9, reset, mark, measure, import, save) with a scripted operator, writes the dialog's
-// screenshot after the save and exits; its data folder is a temporary one.
+// screenshot after the save, and OUT-picture.png of the fit's picture opened from the residual
+// line, and exits; its data folder is a temporary one.
 // --shot-ccd plays the CCD wizard's road on the simulated camera in the real window (board,
 // camera calibration, 3 x 3, 9 x 9, nine-point calibration), writes one screenshot per stage and
 // one of the window at the end into DIR and exits; its data folder is a temporary one.

@@ -18,6 +18,11 @@ void SurfaceView::SetField(double field_mm) {
   update();
 }
 
+void SurfaceView::ShowErrors(bool on) {
+  show_errors_ = on;
+  update();
+}
+
 void SurfaceView::Refresh() {
   if (surface_->Version() != drawn_version_) update();
 }
@@ -29,6 +34,8 @@ void SurfaceView::paintEvent(QPaintEvent*) {
   const double margin = field_mm_ * 0.04;
   const double half = field_mm_ / 2 + margin;
   orv::host::SurfaceView view{-half, -half, half, half, side / (2 * half)};
+  view.scale_bar = true;
+  view.error_overlay = show_errors_;
   drawn_version_ = surface_->Version();
   const orv::host::RgbaImage image = surface_->Render(view);
   if (image.width <= 0) return;

@@ -1,5 +1,6 @@
 // SurfaceView: a live view of the simulated laser's work surface. Shows the whole field of the
-// chosen card with its outline and centre cross, redrawn whenever the surface changes (polled by
+// chosen card with its outline and centre cross, a scale bar and (when on) the last run's landing
+// errors magnified, redrawn whenever the surface changes (polled by
 // a timer on the GUI thread, so the marking thread never waits for the view). GUI thread only.
 #pragma once
 
@@ -17,6 +18,8 @@ class SurfaceView : public QWidget {
   void SetField(double field_mm);
   // Redraws now when the surface changed since the last drawing.
   void Refresh();
+  // Draws the last run's landing errors over the marks, or not.
+  void ShowErrors(bool on);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -24,6 +27,7 @@ class SurfaceView : public QWidget {
  private:
   orv::host::WorkSurface* surface_;
   double field_mm_ = 100.0;
+  bool show_errors_ = true;
   uint64_t drawn_version_ = ~uint64_t{0};
   QTimer* timer_;
 };

@@ -1,5 +1,6 @@
 #include "apps/orvcali/calib_steps.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "apps/orvcali/cli_args.h"
@@ -45,6 +46,36 @@ bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_
     rec->WorkSize = store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(rec->WorkSize));
   }
   ReadCorFile(store, *rec);
+  return true;
+}
+
+bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec) {
+  if (!orv::Fs().FileExists(path)) return false;
+  CIniFile store(path.c_str(), true);
+  store.SetReadOnly(true);
+  if (store.Load() < 0) return false;
+  rec->WorkSize = store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(rec->WorkSize));
+  ReadCorFile(store, *rec);
+  return true;
+}
+
+bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
+                GalvoFitSummary* summary, std::string* error) {
+  CCalAlg alg;
+  auto report = reinterpret_cast<GalvoFitReportFn>(
+      alg.m_hEngine != nullptr ? orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport") : nullptr);
+  if (report == nullptr) {
+    *error = "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) + " cannot be loaded";
+    return false;
+  }
+  const int slot = SlotOfOrder(rec.order);
+  points->assign(slot < 0 ? 0 : rec.Stacks[slot].Points.size(), GalvoFitPoint{});
+  const int count = report(&rec, points->data(), static_cast<int>(points->size()), summary);
+  if (count < 0) {
+    *error = "the correction engine cannot fit these points";
+    return false;
+  }
+  points->resize(std::min<size_t>(points->size(), static_cast<size_t>(count)));
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "calibration/galvo_cal_record.h"
 #include "calibration/measured_text.h"  // ResetGrid, shared with the dialog
+#include "engine/galvofit.h"
 
 namespace orvcali {
 
@@ -22,6 +23,15 @@ void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
 // it cannot be read. The reader keeps rec's field size (the card's); with own_field_size the
 // file's "WorkSize" is taken first, for a record that is to stand for the file alone.
 bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_field_size = false);
+
+// As ReadCorrectionFile, with rec's field size taken from the file's "WorkSize" when it has one
+// (the reader itself keeps the caller's, the card's, field size).
+bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec);
+
+// What the engine makes of rec's stack in use (GalvoFitReport): one entry per point, row order.
+// False with *error when the engine is missing or cannot fit the data.
+bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
+                GalvoFitSummary* summary, std::string* error);
 
 // Lets the engine prepare rec for marking through the correction file at path (InitCalib).
 bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);

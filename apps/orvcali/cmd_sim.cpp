@@ -10,6 +10,7 @@
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
+#include "pictures/picture_file.h"
 
 namespace orvcali {
 
@@ -28,6 +29,9 @@ struct VerifyOptions {
   double area = 0, field = 0;
   int grid = 41;
   uint64_t seed = 1;
+  std::string report;     // the picture of the run, .svg or .png; empty: none
+  double scale_um = 0.0;  // the picture's colour scale top; 0: from the data
+  bool scale_given = false;
 };
 
 int RunMeasure(const MeasureOptions& o) {
@@ -81,6 +85,10 @@ int RunVerify(const VerifyOptions& o) {
                        "--grid)");
   }
   if (o.file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
+  if (!o.report.empty() && !orv::pictures::FormatOfPath(AbsolutePath(o.report))) {
+    return Fail(2, "--report " + o.report + ": the picture's name must end in .svg or .png");
+  }
+  if (o.scale_given && !CheckScale(o.scale_um, &error)) return Fail(2, error);
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
   const std::wstring path = AbsolutePath(o.file);
   tagLmcPar card;
@@ -88,11 +96,16 @@ int RunVerify(const VerifyOptions& o) {
     return Fail(1, o.file + ": the correction engine cannot use this file");
   }
   SimLab lab(o.field, o.seed);
-  const ErrorStats e = VerifyGrid(lab, card, o.grid, o.area, o.field);
+  std::vector<LandedPoint> landed;
+  const ErrorStats e =
+      VerifyGrid(lab, card, o.grid, o.area, o.field, o.report.empty() ? nullptr : &landed);
   std::printf("inside the area (%g mm, %d points): rms %.1f um, max %.1f um\n", o.area,
               e.area_points, e.area_rms_um, e.area_max_um);
   std::printf("whole field (%g mm, %d points): rms %.1f um, max %.1f um\n", o.field, e.field_points,
               e.field_rms_um, e.field_max_um);
+  if (!o.report.empty()) {
+    return WriteVerifyReport(o.file, o.report, o.area, o.field, o.seed, o.scale_um, e, landed);
+  }
   return 0;
 }
 
@@ -134,6 +147,17 @@ void AddSimCommand(CLI::App& app) {
                    "least 2 must fall inside the area")
       ->type_name("N");
   AddSeedOption(verify, &v->seed);
+  verify
+      ->add_option("--report", v->report,
+                   "also draw the run's errors over the field (heat map in um, magnified "
+                   "vectors) to this picture; the format follows the extension")
+      ->type_name("OUT.svg|OUT.png");
+  verify
+      ->add_option("--scale-um", v->scale_um,
+                   "top of the picture's colour scale in um (default: from the data); give two "
+                   "runs the same value to compare them")
+      ->type_name("UM")
+      ->each([v](const std::string&) { v->scale_given = true; });
   SetRun(verify, [v] { return RunVerify(*v); });
 }
 

@@ -18,6 +18,11 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "apps/orvcali/sim_lab.h"
 
 namespace orvcali {
 
@@ -26,5 +31,25 @@ void AddFitCommand(CLI::App& app);
 void AddMapCommand(CLI::App& app);
 void AddSimCommand(CLI::App& app);  // "sim measure" and "sim verify"
 void AddDemoCommand(CLI::App& app);
+void AddReportCommand(CLI::App& app);  // cmd_report.cpp
+
+// orvcali report FILE.cor [--measured MEASURED.txt] [--scale-um UM] -o OUT.svg|OUT.png
+struct ReportOptions {
+  std::string cor_file;
+  std::string measured_file;  // empty: the fit's residuals of the file's own stack
+  std::string output;         // .svg or .png
+  double scale_um = 0.0;      // top of the colour scale; 0: from the data
+  bool scale_given = false;
+};
+int RunReport(const ReportOptions& options);
+
+// The picture of a verification run (sim verify --report): the landing errors of the dense grid
+// over the field, in the format of output's extension. scale_um: the colour scale's top (0: from
+// the data), so that runs compare on one scale.
+// --scale-um: a finite value from 0.001 to 1e6 um; false with *error naming the option.
+bool CheckScale(double scale_um, std::string* error);
+int WriteVerifyReport(const std::string& cor_file, const std::string& output, double area,
+                      double field, uint64_t seed, double scale_um, const ErrorStats& stats,
+                      const std::vector<LandedPoint>& points);
 
 }  // namespace orvcali

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   orvcali::AddMapCommand(app);
   orvcali::AddSimCommand(app);
   orvcali::AddDemoCommand(app);
+  orvcali::AddReportCommand(app);
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
       "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "

@@ -217,6 +217,65 @@ TEST_F(CliTest, SimulatedRoundImprovesTheField) {
   EXPECT_EQ(Run("sim frobnicate").status, 2);
 }
 
+// The pictures: a correction file, marks measured through it and a verification run, in both
+// formats; bad input gives 2, a picture that cannot be written 1 and no file.
+TEST_F(CliTest, ReportDrawsTheCorrectionAndTheVerificationRun) {
+  const Result measured = Run("sim measure --points 9 --area 80 --field 100 --seed 3");
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  Write("m.txt", measured.out);
+  ASSERT_EQ(Run("fit --points 9 --area 80 --field 100 -o c.cor m.txt").status, 0);
+  const Result through =
+      Run("sim measure --points 9 --area 80 --field 100 --seed 3 --through c.cor");
+  ASSERT_EQ(through.status, 0) << through.err;
+  Write("t.txt", through.out);
+
+  for (const char* args :
+       {"report c.cor -o c.svg", "report c.cor --output c.png",
+        "report c.cor --measured t.txt -o t.png",
+        "sim verify c.cor --area 80 --field 100 --grid 21 --seed 3 --report v.svg --scale-um 50"}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+  }
+  EXPECT_EQ(Read("c.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(Read("t.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const Result from_stdin = Run("report c.cor --measured - -o s.png", through.out);
+  EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+  EXPECT_EQ(Read("s.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const Result to_stdout = Run("report c.cor -o -");  // '-': SVG on standard output
+  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(to_stdout.out.find("</svg>"), std::string::npos);
+  for (const char* svg : {"c.svg", "v.svg"}) {
+    const std::string text = Read(svg);
+    EXPECT_NE(text.find("<svg"), std::string::npos) << svg;
+    EXPECT_NE(text.find("</svg>"), std::string::npos) << svg;
+  }
+
+  Write("junk.cor", "\x89\x01 not a correction file\n");
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"report none.cor -o x.png", 2, "none.cor"},
+      {"report junk.cor -o x.png", 2, "junk.cor"},
+      {"report c.cor -o x.jpg", 2, "x.jpg"},
+      {"report c.cor", 2, "-o"},
+      {"report c.cor --measured none.txt -o x.png", 2, "none.txt"},
+      {"report c.cor --scale-um -5 -o x.png", 2, "--scale-um"},
+      {"report c.cor -o missing/x.png", 1, "nothing written"},
+      {"sim verify c.cor --area 80 --field 100 --grid 5 --report missing/v.png", 1, "v.png"},
+      {"sim verify c.cor --area 80 --field 100 --report v.gif", 2, "v.gif"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+  }
+  EXPECT_FALSE(Exists("x.png"));
+  EXPECT_FALSE(Exists("missing"));
+}
+
 TEST_F(CliTest, DemoWritesItsCorrectionsAndTheTable) {
   ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(L"out")));
   const Result demo = Run("demo --out out");

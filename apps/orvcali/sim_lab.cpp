@@ -38,7 +38,8 @@ FieldPoint SimLab::Measure(FieldPoint landed) {
   return {read.x, read.y};
 }
 
-ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, double field) {
+ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, double field,
+                      std::vector<LandedPoint>* points) {
   ErrorStats e;
   double area_sum = 0, field_sum = 0;
   const double half_area = area / 2 + 1e-9;
@@ -46,6 +47,7 @@ ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, doubl
     for (int c = 0; c < grid; ++c) {
       const FieldPoint p{-field / 2 + field * c / (grid - 1), field / 2 - field * r / (grid - 1)};
       const FieldPoint landed = lab.MarkThrough(card, p);
+      if (points != nullptr) points->push_back({p, landed});
       const double err = std::hypot(landed.x - p.x, landed.y - p.y) * 1000.0;
       field_sum += err * err;
       e.field_max_um = std::max(e.field_max_um, err);

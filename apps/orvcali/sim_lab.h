@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "calibration/galvo_cal_record.h"
 #include "hostapi/mark_mgr.h"
@@ -40,7 +41,14 @@ struct ErrorStats {
   double field_rms_um = 0, field_max_um = 0;
   int area_points = 0, field_points = 0;
 };
-ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, double field);
+// One target of the grid and where its mark landed, rows from the top.
+struct LandedPoint {
+  FieldPoint nominal, landed;
+};
+// Marks the grid x grid targets over the whole field; every target's landing goes to *points
+// when given.
+ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, double field,
+                      std::vector<LandedPoint>* points = nullptr);
 
 // The card with no correction file, or marking through the correction file at path (read and
 // prepared with the engine). False when the file cannot be read or the engine refuses it.

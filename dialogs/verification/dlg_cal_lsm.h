@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,9 @@
 #include "hostapi/mark_mgr.h"
 
 class CBaseFrame;
+namespace orv::pictures {
+struct FieldPicture;
+}
 
 class ORVCALI_API CDlgCalLsm : public CDialogEx {
  public:
@@ -67,6 +71,9 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   // Measured-value import.
   void OnBnClickedButtonLoadData();
 
+  // A click on the residual line: the last fit's picture in its own window (CDlgFitPicture).
+  void OnStnClickedFitResult();
+
   // What the engine said of the last save: one entry per table row (empty before a save or when
   // the engine gives no report).
   struct PointFit {
@@ -75,6 +82,9 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   };
   const std::vector<PointFit>& LastFit() const { return m_vFit; }
   const CString& LastFitLine() const { return m_strFitLine; }
+  // The picture of the last save's fit (the correction's size, the residuals); nullptr before a
+  // save or when the fit gave none.
+  const orv::pictures::FieldPicture* LastFitPicture() const { return m_pFitPicture.get(); }
   // True while a marking worker is between its start and its return.
   bool IsMarking() const { return m_bWorkerRunning; }
 
@@ -134,6 +144,7 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   std::atomic<bool> m_bWorkerRunning{false};
   std::vector<PointFit> m_vFit;
   CString m_strFitLine;  // the fit's summary, shown in IDC_FIT_RESULT
+  std::unique_ptr<orv::pictures::FieldPicture> m_pFitPicture;
 };
 
 // Points per side of a combo index (3 for any other index) and the index of n points per side

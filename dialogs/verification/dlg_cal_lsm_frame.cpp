@@ -2,6 +2,7 @@
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "hostapi/base_frame.h"
 #include "hostapi/lang.h"
+#include "pictures/field_picture.h"  // complete for the members' construction and destruction
 #include "resources/resource_ids.h"
 
 namespace {
@@ -55,6 +56,8 @@ ON_BN_CLICKED(IDC_BUTTON_STOPMARK, &CDlgCalLsm::OnBnClickedButtonStopmark)
 ON_BN_CLICKED(IDCANCEL, &CDlgCalLsm::OnBnClickedCancel)
 ON_BN_CLICKED(IDC_CALLSM_HELP, &CDlgCalLsm::OnBnClickedHelp)
 ON_BN_CLICKED(IDC_BUTTON_LOAD_DATA, &CDlgCalLsm::OnBnClickedButtonLoadData)
+// A static's click (STN_CLICKED) has the notification code of a button's.
+ON_BN_CLICKED(IDC_FIT_RESULT, &CDlgCalLsm::OnStnClickedFitResult)
 ON_CBN_SELCHANGE(IDC_CMB_PNTCOUNT, &CDlgCalLsm::OnCbnSelchangeCmbPntcount)
 ON_EN_KILLFOCUS(IDC_CALIB_SIZE, &CDlgCalLsm::OnEnKillfocusCalibSize)
 END_MESSAGE_MAP()

@@ -3,16 +3,21 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "calibration/scale_lines.h"
 #include "dialogs/common/cor_save.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
+#include "dialogs/verification/dlg_fit_picture.h"
 #include "engine/galvofit.h"
 #include "hostapi/lang.h"
 #include "hostapi/set_rv_dialog.h"
+#include "pictures/fit_picture.h"
+#include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/text_codec.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -66,6 +71,40 @@ CString SummaryLine(const GalvoFitSummary& summary) {
                       Figure(L"%.1f", summary.max_residual * 1000.0), outliers});
 }
 
+// The picture of a fit the engine made into rec: the correction's size over the field, through
+// the engine's CalibPoint, and each point's residual.
+orv::pictures::FieldPicture FitPictureOf(orv::LibHandle engine, GalvoCalRecord& rec, int slot,
+                                         const CString& path,
+                                         const std::vector<GalvoFitPoint>& points,
+                                         const GalvoFitSummary& summary) {
+  auto map = reinterpret_cast<CalibPointFn>(orv::GetProcAddress(engine, "CalibPoint"));
+  const double field = rec.WorkSize;
+  orv::pictures::FitFacts facts;
+  facts.file = orv::ToUtf8(path.str());
+  facts.section = "Cal" + std::to_string(OrderOfSlot(slot));
+  facts.order = OrderOfSlot(slot);
+  facts.rounds = rec.nStack;
+  facts.field_mm = field;
+  facts.area_mm = rec.ValSize;
+  if (map != nullptr) {
+    facts.correction = orv::pictures::SampleField(field, 61, [&](double x, double y) {
+      double g[2] = {32768.0, 32768.0};
+      map(&rec, x, y, g);
+      return std::hypot((g[0] - 32768.0) * field / 65535.0 - x,
+                        (g[1] - 32768.0) * field / 65535.0 - y) *
+             1000.0;
+    });
+  }
+  for (size_t k = 0; k < points.size(); ++k) {
+    const GalvoFitPoint& p = points[k];
+    facts.residuals.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
+                               p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(k) + 1});
+  }
+  facts.rms_um = summary.rms_residual * 1000.0;
+  facts.max_um = summary.max_residual * 1000.0;
+  return orv::pictures::FitPicture(facts);
+}
+
 }  // namespace
 
 void CDlgCalLsm::GetData() {
@@ -113,6 +152,16 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
   ClearFit();
   const orvcali::CorSaveResult saved = orvcali::FitAndWriteCorFile(
       m_pMarkMgr, path, m_LmcPar, static_cast<int>(stack.Points.size()));
+  if (saved.written && saved.has_report && saved.report_count >= 0) {
+    // The picture names the file, so only once it is written; the heat map maps the fitted
+    // record (now the dialog's) through the engine's CalibPoint.
+    CCalAlg alg;
+    if (alg.m_hEngine != nullptr) {
+      GalvoCalRecord fitted = Rec();
+      m_pFitPicture = std::make_unique<orv::pictures::FieldPicture>(
+          FitPictureOf(alg.m_hEngine, fitted, i, path, saved.report, saved.summary));
+    }
+  }
   if (saved.engine) {
     for (const GalvoFitPoint& point : saved.report) {
       m_vFit.push_back({point.residual, point.outlier != 0});
@@ -238,6 +287,7 @@ void CDlgCalLsm::ClearFit() {
   }
   m_vFit.clear();
   m_strFitLine.Empty();
+  m_pFitPicture.reset();
   if (m_Grid.GetColumnCount() > kResidualColumn) m_Grid.SetColumnCount(kResidualColumn);
   SetDlgItemText(IDC_FIT_RESULT, L"");
 }
@@ -245,7 +295,10 @@ void CDlgCalLsm::ClearFit() {
 // Each row's residual in an extra column, coloured by size, flagged points red; the summary in
 // the result line.
 void CDlgCalLsm::ShowFit() {
-  SetDlgItemText(IDC_FIT_RESULT, m_strFitLine);
+  // The line opens the fit's picture when there is one; it says so on a line of its own.
+  SetDlgItemText(IDC_FIT_RESULT, m_pFitPicture
+                                     ? m_strFitLine + L"\n" + Text(L"IDS_FIT_PICTURE_HINT")
+                                     : m_strFitLine);
   if (m_vFit.empty()) {
     if (m_Grid.GetColumnCount() > kResidualColumn) m_Grid.SetColumnCount(kResidualColumn);
     return;
@@ -273,4 +326,10 @@ void CDlgCalLsm::ShowFit() {
   }
   m_Grid.AutoSize();
   m_Grid.Refresh();
+}
+
+void CDlgCalLsm::OnStnClickedFitResult() {
+  if (!m_pFitPicture) return;
+  CDlgFitPicture picture(*m_pFitPicture, this);
+  picture.DoModal();
 }

@@ -5,6 +5,9 @@
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "dialogs/verification/test_support.h"
+#include "framework/message_queue.h"
+#include "framework/window_state.h"
+#include "pictures/field_picture.h"
 #include "platform/numconv.h"
 #include "platform/testing/fault_fs.h"
 #include "resources/resource_ids.h"
@@ -291,7 +294,7 @@ TEST_F(DlgCalLsmTest, SaveShowsResidualsAndFlagsATypo) {
     EXPECT_EQ(dlg->m_Grid.GetItemBkColour(40, 3), RGB(255, 170, 170));
     EXPECT_NE(dlg->m_Grid.GetItemBkColour(1, 3), RGB(255, 170, 170));
     // The table's summary with its figures: RMS and maximum first, one flagged point last.
-    const CString line = ItemText(IDC_FIT_RESULT);
+    const CString line = dlg->LastFitLine();
     const CString summary = VerificationBench::Lang(L"IDS_FIT_SUMMARY");
     CString tail = summary.Mid(summary.Find(L"%2") + 2);
     tail.Replace(L"%3", L"1");
@@ -303,6 +306,66 @@ TEST_F(DlgCalLsmTest, SaveShowsResidualsAndFlagsATypo) {
     EXPECT_EQ(dlg->m_Grid.GetColumnCount(), 5);
     EXPECT_TRUE(ItemText(IDC_FIT_RESULT).IsEmpty());
   });
+  Run();
+}
+
+// A click on the residual line opens the fit's picture in its own window: the picture fills its
+// control, and the flagged point is ringed red where it lies. Without a fit the click does
+// nothing.
+TEST_F(DlgCalLsmTest, ResidualLineOpensTheFitPicture) {
+  dlg->m_strCalFile = bench.Path(L"a.cor").c_str();
+  bench.op.Select(IDC_CMB_PNTCOUNT, 2).AnswerMessageBox(IDYES).Click(IDC_RESET).Do([this] {
+    for (int row = 1; row <= 81; ++row) {
+      CString text;
+      text.Format(L"%.4f", orv::wtof(Cell(row, 1)) * 1.001);
+      dlg->m_Grid.SetItemText(row, 3, text);
+      text.Format(L"%.4f", orv::wtof(Cell(row, 2)) * 0.999);
+      dlg->m_Grid.SetItemText(row, 4, text);
+    }
+    dlg->m_Grid.SetItemText(30, 4, L"3.5");  // a typing error
+  });
+  auto modal = [this] { return dlg->State()->queue->ActiveModal(); };
+  bench.op.AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Do([&] {
+    // says it opens
+    EXPECT_NE(ItemText(IDC_FIT_RESULT).Find(VerificationBench::Lang(L"IDS_FIT_PICTURE_HINT")), -1);
+  });
+  bench.op.Click(IDC_FIT_RESULT).Do([&] {
+    orv::ui::WindowState* window = modal();
+    ASSERT_NE(window, dlg->State().get());
+    EXPECT_EQ(window->dialog_template->id, IDD_DLG_FIT_PICTURE);
+    const orv::pictures::FieldPicture* picture = dlg->LastFitPicture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->vectors.size(), 81u);
+    EXPECT_TRUE(picture->vectors[29].flagged);
+    EXPECT_FALSE(picture->heat.Empty());
+    orv::ui::WindowState* frame = window->Child(IDC_FIT_PICTURE);
+    ASSERT_NE(frame, nullptr);
+    std::lock_guard<std::mutex> lock(frame->mu);
+    const orv::ui::Image& image = frame->surface;
+    ASSERT_EQ(image.width, frame->rect.Width());
+    const orv::pictures::MapLayout m = orv::pictures::LayoutOf(*picture, image.width, image.height);
+    auto red_near = [&](double x_mm, double y_mm) {
+      int n = 0;
+      for (int y = int(m.Y(y_mm)) - 12; y <= int(m.Y(y_mm)) + 12; ++y) {
+        for (int x = int(m.X(x_mm)) - 12; x <= int(m.X(x_mm)) + 12; ++x) {
+          const uint32_t c = image.pixels[static_cast<size_t>(y) * image.width + x];
+          n += ((c >> 16) & 0xff) > 180 && ((c >> 8) & 0xff) < 80 && (c & 0xff) < 80;
+        }
+      }
+      return n;
+    };
+    EXPECT_GT(red_near(picture->vectors[29].x, picture->vectors[29].y), 20);
+    EXPECT_EQ(red_near(picture->vectors[0].x, picture->vectors[0].y), 0);
+  });
+  bench.op
+      .Click(IDCANCEL)  // closes the picture
+      .Do([&] { EXPECT_EQ(modal(), dlg->State().get()); })
+      .Select(IDC_CMB_PNTCOUNT, 1)  // clears the fit
+      .Click(IDC_FIT_RESULT)
+      .Do([&] {
+        EXPECT_EQ(dlg->LastFitPicture(), nullptr);
+        EXPECT_EQ(modal(), dlg->State().get());
+      });
   Run();
 }
 
@@ -358,6 +421,7 @@ TEST_F(DlgCalLsmTest, AFailedFitOrWriteIsReportedAsAFailure) {
   bench.op.Do([&faulty] { faulty.FailNextWrites(1000); })
       .AnswerMessageBox(IDOK, failure.str())
       .Click(IDC_SAVE)
+      .Do([this] { EXPECT_EQ(dlg->LastFitPicture(), nullptr); })  // no picture of an unsaved file
       .Do([&faulty] { faulty.Reset(); });
   {
     orv::testing::ScopedFileSystem use(&faulty);

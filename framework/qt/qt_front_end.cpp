@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -77,12 +78,15 @@ void OnGui(QObject* context, F f) {
 // The drawing of statics, frames, pictures, bitmaps and icons.
 class ControlLabel : public QWidget {
  public:
-  ControlLabel(QWidget* parent, WindowKind kind) : QWidget(parent), kind_(kind) {}
+  ControlLabel(QWidget* parent, WindowKind kind, std::function<void()> clicked)
+      : QWidget(parent), kind_(kind), clicked_(std::move(clicked)) {}
   void Set(const std::wstring& text, const ControlTemplate& style, int image_id,
            const Image& surface, bool has_surface) {
     text_ = Q(text);
     style_ = style;
     Squeeze();
+    // A static with the notify style tells its dialog of clicks (STN_CLICKED).
+    setCursor(style.notify ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (image_id != image_id_) {
       image_id_ = image_id;
       const std::string png = image_id ? ResourceChain::Instance().FindImage(image_id) : "";
@@ -121,6 +125,13 @@ class ControlLabel : public QWidget {
     if (f != font()) setFont(f);
   }
 
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (style_.notify && clicked_ && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint())) {
+      clicked_();
+    }
+    QWidget::mouseReleaseEvent(event);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QRect r = rect();
@@ -154,6 +165,7 @@ class ControlLabel : public QWidget {
 
  private:
   WindowKind kind_;
+  std::function<void()> clicked_;
   QString text_;
   ControlTemplate style_;
   int image_id_ = 0;
@@ -391,7 +403,7 @@ class QtFrontEnd::Impl : public QObject {
         break;
       }
       default:
-        w = new ControlLabel(parent, s->kind);
+        w = new ControlLabel(parent, s->kind, [s] { OperatorClick(s); });
         break;
     }
     rec.widget = w;

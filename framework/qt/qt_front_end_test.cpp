@@ -304,6 +304,42 @@ void MouseClick(QWidget* w) {
   QApplication::sendEvent(w, &release);
 }
 
+// A mouse click on a static with the notify style reaches the message map (STN_CLICKED, which
+// is BN_CLICKED's code); a plain static stays silent.
+class NotifyDlg : public CDialogEx {
+ public:
+  NotifyDlg() : CDialogEx(9502) {}
+  int notified = 0, plain = 0;
+  void OnNotify() { ++notified; }
+  void OnPlain() { ++plain; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NotifyDlg, CDialogEx)
+ON_BN_CLICKED(31, &NotifyDlg::OnNotify)
+ON_BN_CLICKED(32, &NotifyDlg::OnPlain)
+END_MESSAGE_MAP()
+
+TEST_F(QtTest, ANotifyStaticReportsMouseClicks) {
+  resources_->AddDialog(
+      9502,
+      "DIALOG 9502 \"notify\" 200 80\nFONT 9 \"MS Shell Dlg\"\nSTYLE modal caption\n"
+      "CONTROL static 31 \"click me\" 10 10 80 12 notify\n"
+      "CONTROL static 32 \"not me\" 10 30 80 12\n"
+      "CONTROL button 2 \"close\" 140 60 50 14\n");
+  NotifyDlg dlg;
+  auto click = [&](int id) {
+    qt_->Flush();
+    MouseClick(qt_->WidgetOf(dlg.GetDlgItem(id)->m_hWnd));
+  };
+  op_.Do([&] { click(31); })
+      .WaitUntil([&] { return dlg.notified == 1; }, "the static's click handled")
+      .Do([&] { click(32); })
+      .Do([&] { EXPECT_EQ(dlg.plain, 0); })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.notified, 1);
+}
+
 // The mouse on the real button: a box raised by the focus change of its press cancels the click.
 TEST_F(QtTest, AMouseClickIsCancelledByTheBoxOfItsFocusChange) {
   ClampDlg dlg;

@@ -1,0 +1,243 @@
+// orvcali report: a picture of a correction file (the correction's size over the field and the
+// fit's residual per point), or of marks measured through it; and the picture of a simulated
+// verification run, drawn the same way so that two runs compare side by side.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "apps/orvcali/calib_steps.h"
+#include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/commands.h"
+#include "apps/orvcali/measured_file.h"
+#include "calibration/cor_file.h"
+#include "calibration/util.h"
+#include "pictures/fit_picture.h"
+#include "pictures/picture_file.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+
+namespace orvcali {
+
+namespace {
+
+constexpr int kHeatSamples = 61;  // per side over the field: smooth at the picture's size
+
+std::string Fixed(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The base name of a path, for titles.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The size of the correction at every sample: how far the corrected command lies from the
+// target, um, over the whole field.
+orv::pictures::SizeGrid CorrectionSize(tagLmcPar& card, double field) {
+  return orv::pictures::SampleField(field, kHeatSamples, [&](double x, double y) {
+    tagPOINTF galvo{};
+    CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
+    const double cx = (galvo.x - 32768.0) * field / 65535.0;
+    const double cy = (galvo.y - 32768.0) * field / 65535.0;
+    return std::hypot(cx - x, cy - y) * 1000.0;
+  });
+}
+
+// RMS and maximum length of the vectors that are not flagged, um.
+void RmsMax(const std::vector<orv::pictures::ErrorVector>& vectors, double* rms_um,
+            double* max_um) {
+  double sum = 0;
+  int count = 0;
+  *max_um = 0;
+  for (const auto& v : vectors) {
+    if (v.flagged) continue;
+    const double e = std::hypot(v.dx, v.dy) * 1000.0;
+    sum += e * e;
+    *max_um = std::max(*max_um, e);
+    ++count;
+  }
+  *rms_um = count == 0 ? 0 : std::sqrt(sum / count);
+}
+
+// Writes the picture to output ("-": SVG on standard output); 0, or 1 with the message printed.
+int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& output) {
+  std::string error;
+  if (output == "-") {
+    std::string svg;
+    if (!orv::pictures::EncodePicture(pic, orv::pictures::PictureFormat::kSvg, &svg, &error) ||
+        !WriteStdout(svg, &error)) {
+      return Fail(1, error);
+    }
+    return 0;
+  }
+  if (!orv::pictures::WritePicture(pic, AbsolutePath(output), &error)) return Fail(1, error);
+  return 0;
+}
+
+// The output's format is known from its name ("-" is SVG); false with *error.
+bool CheckPictureName(const char* option, const std::string& output, std::string* error) {
+  if (output == "-" || orv::pictures::FormatOfPath(AbsolutePath(output))) return true;
+  *error = std::string(option) + " " + output + ": the picture's name must end in .svg or .png";
+  return false;
+}
+
+}  // namespace
+
+int RunReport(const ReportOptions& opt) {
+  std::string error;
+  if (!CheckPictureName("-o", opt.output, &error)) return Fail(2, error);
+  if (opt.scale_given && !CheckScale(opt.scale_um, &error)) return Fail(2, error);
+  if (opt.cor_file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
+  if (!JudgeInput(opt.cor_file, &error).Usable()) return Fail(2, error);
+  const std::wstring path = AbsolutePath(opt.cor_file);
+  GalvoCalRecord rec;
+  if (!ReadCorrectionFileWithField(path, &rec)) {
+    return Fail(2, opt.cor_file + ": no such correction file, or it cannot be read");
+  }
+  const int n = rec.order;
+  const int slot = SlotOfOrder(n);
+  if (slot < 0 || rec.Stacks[slot].Points.size() != static_cast<size_t>(n) * n) {
+    return Fail(2, opt.cor_file + ": the stack in use (order " + std::to_string(n) +
+                       ") is not complete; nothing to draw");
+  }
+  const double field = rec.WorkSize, area = rec.ValSize;
+  tagLmcPar card;
+  if (!CardThrough(&path, field, &card)) {
+    return Fail(1, opt.cor_file + ": the correction engine cannot use this file");
+  }
+
+  std::vector<GalvoFitPoint> fit;
+  GalvoFitSummary summary{};
+  std::vector<tagCalPoint> measured;  // marks made through the file, when given
+  if (opt.measured_file.empty()) {
+    // The fit's residuals of the stack the file holds.
+    if (!AnalyseFit(rec, &fit, &summary, &error)) return Fail(1, opt.cor_file + ": " + error);
+  } else {
+    std::string bytes;
+    if (!ReadTextInput(opt.measured_file, &bytes, &error)) return Fail(2, error);
+    measured = rec.Stacks[slot].Points;
+    std::vector<std::string> warnings;
+    if (!ImportMeasured(opt.measured_file, bytes, n, &measured, &warnings, &error)) {
+      return Fail(2, error);
+    }
+    for (const std::string& w : warnings) Warn(w);
+    // What a next round's fit through the file would make of them (and flag).
+    GalvoCalRecord next = card.CalPar;
+    next.Stacks[slot].Points = measured;
+    if (!AnalyseFit(next, &fit, &summary, &error)) {
+      return Fail(1, opt.measured_file + ": " + error);
+    }
+  }
+
+  orv::pictures::FitFacts facts;
+  facts.file = opt.cor_file;
+  facts.section = orv::ToUtf8(CorSectionOfSlot(slot).str());
+  facts.order = n;
+  facts.rounds = rec.nStack;
+  facts.field_mm = field;
+  facts.area_mm = area;
+  facts.correction = CorrectionSize(card, field);
+  for (size_t i = 0; i < fit.size(); ++i) {
+    const GalvoFitPoint& p = fit[i];
+    facts.residuals.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
+                               p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(i) + 1});
+  }
+  facts.rms_um = summary.rms_residual * 1000.0;
+  facts.max_um = summary.max_residual * 1000.0;
+  orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
+  pic.heat_max_um = opt.scale_um;
+  if (!measured.empty()) {
+    // The same picture with the marks' own errors as the vectors.
+    pic.title = "Errors measured through " + BaseName(opt.cor_file);
+    pic.vector_caption = "measured error";
+    pic.vectors.clear();
+    for (size_t i = 0; i < measured.size(); ++i) {
+      const tagCalPoint& p = measured[i];
+      const bool flagged = i < fit.size() && fit[i].outlier != 0;
+      pic.vectors.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xNominal,
+                             p.yMeasured - p.yNominal, flagged, static_cast<int>(i) + 1});
+    }
+    double rms = 0, max = 0;
+    RmsMax(pic.vectors, &rms, &max);
+    std::vector<std::string> lines = {
+        "measured: " + opt.measured_file,
+        "measured error: rms " + Fixed("%.1f", rms) + " µm, max " + Fixed("%.1f", max) + " µm"};
+    if (summary.outliers > 0) lines.push_back("  (flagged points left out)");
+    pic.notes.insert(pic.notes.begin() + std::min<size_t>(4, pic.notes.size()), lines.begin(),
+                     lines.end());
+  }
+
+  return WritePictureOut(pic, opt.output);
+}
+
+int WriteVerifyReport(const std::string& cor_file, const std::string& output, double area,
+                      double field, uint64_t seed, double scale_um, const ErrorStats& stats,
+                      const std::vector<LandedPoint>& points) {
+  const int grid = static_cast<int>(std::lround(std::sqrt(static_cast<double>(points.size()))));
+  orv::pictures::FieldPicture pic;
+  pic.title = "Errors measured through " + BaseName(cor_file) + " (simulated head)";
+  pic.field_mm = field;
+  pic.area_mm = area;
+  pic.heat_caption = "error size (µm)";
+  pic.heat_max_um = scale_um;
+  pic.vector_caption = "landing error";
+  pic.heat.cols = pic.heat.rows = grid;
+  pic.heat.x0 = pic.heat.y0 = -field / 2;
+  pic.heat.x1 = pic.heat.y1 = field / 2;
+  // Arrows on at most about 21 points a side, so that each stays readable.
+  const int every = std::max(1, (grid - 1 + 19) / 20);
+  for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+    const LandedPoint& p = points[i];
+    const double dx = p.landed.x - p.nominal.x, dy = p.landed.y - p.nominal.y;
+    pic.heat.um.push_back(std::hypot(dx, dy) * 1000.0);
+    if ((i / grid) % every == 0 && (i % grid) % every == 0) {
+      pic.vectors.push_back({p.nominal.x, p.nominal.y, dx, dy});
+    }
+  }
+  pic.notes.push_back("file: " + cor_file);
+  pic.notes.push_back("marks: " + std::to_string(grid) + " x " + std::to_string(grid) +
+                      " over the field, seed " + std::to_string(seed));
+  pic.notes.push_back("in the area: rms " + Fixed("%.1f", stats.area_rms_um) + " µm, max " +
+                      Fixed("%.1f", stats.area_max_um) + " µm");
+  pic.notes.push_back("whole field: rms " + Fixed("%.1f", stats.field_rms_um) + " µm, max " +
+                      Fixed("%.1f", stats.field_max_um) + " µm");
+  return WritePictureOut(pic, output);
+}
+
+bool CheckScale(double scale_um, std::string* error) {
+  if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
+  *error = "--scale-um " + Fixed("%g", scale_um) + ": expected 0.001 to 1000000 um";
+  return false;
+}
+
+void AddReportCommand(CLI::App& app) {
+  CLI::App* sub = app.add_subcommand(
+      "report",
+      "draw a correction file: the correction's size over the field as a heat map (um), the "
+      "fit's residual per point as magnified vectors, flagged points ringed; or, with "
+      "--measured, the errors of marks made through the file");
+  auto opt = std::make_shared<ReportOptions>();
+  sub->add_option("FILE", opt->cor_file, "the correction file (.cor) to draw")->required();
+  sub->add_option("--measured", opt->measured_file,
+                  "measured values (import format, mm) of the stack in use's grid marked "
+                  "through FILE; '-' reads standard input")
+      ->type_name("MEASURED.txt");
+  sub->add_option("--scale-um", opt->scale_um,
+                  "top of the colour scale in um (default: from the data); give two pictures "
+                  "the same value to compare them")
+      ->type_name("UM")
+      ->each([opt](const std::string&) { opt->scale_given = true; });
+  AddOutputOption(sub, &opt->output,
+                  "the picture written, SVG or PNG by its extension (SVG for '-')")
+      ->required()
+      ->type_name("OUT.svg|OUT.png");
+  SetRun(sub, [opt] { return RunReport(*opt); });
+}
+
+}  // namespace orvcali

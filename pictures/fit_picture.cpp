@@ -1,0 +1,56 @@
+#include "pictures/fit_picture.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace orv::pictures {
+namespace {
+
+std::string Fixed(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string FlaggedRows(const std::vector<ErrorVector>& vectors) {
+  std::string list;
+  for (const ErrorVector& v : vectors) {
+    if (v.flagged) list += (list.empty() ? "" : ", ") + std::to_string(v.label);
+  }
+  return list.empty() ? "none" : "rows " + list;
+}
+
+FieldPicture FitPicture(const FitFacts& f) {
+  FieldPicture p;
+  p.title = "Correction and fit residuals: " + BaseName(f.file);
+  p.field_mm = f.field_mm;
+  p.area_mm = f.area_mm;
+  p.heat = f.correction;
+  p.heat_caption = "correction size (µm)";
+  p.vectors = f.residuals;
+  p.vector_caption = "fit residual";
+  const std::string n = std::to_string(f.order);
+  double correction_max = 0.0;
+  for (double v : f.correction.um) correction_max = std::max(correction_max, v);
+  p.notes = {
+      "file: " + f.file,
+      "stack: " + f.section + ", " + n + " x " + n + " points, round " +
+          std::to_string(std::max(1, f.rounds)),
+      "grid: " + n + " x " + n + ", area " + Fixed("%g", f.area_mm) + " mm, field " +
+          Fixed("%g", f.field_mm) + " mm",
+      "correction: up to " + Fixed("%.0f", correction_max) + " µm",
+      "fit residual: rms " + Fixed("%.1f", f.rms_um) + " µm, max " + Fixed("%.1f", f.max_um) +
+          " µm",
+      "flagged points: " + FlaggedRows(f.residuals),
+  };
+  return p;
+}
+
+}  // namespace orv::pictures

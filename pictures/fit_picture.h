@@ -1,0 +1,30 @@
+// The picture of a fit, as the command-line report and the verification dialog show it: the
+// correction's size over the field as the heat map, each point's residual (measured against
+// where the fitted field puts it) as the vectors, and the text block naming the file, the stack,
+// the grid, the residuals and the flagged points. Plain function; any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pictures/field_picture.h"
+
+namespace orv::pictures {
+
+struct FitFacts {
+  std::string file;     // the correction file, as the user named it
+  std::string section;  // the stack's section ("Cal9")
+  int order = 0;        // points per side
+  int rounds = 1;       // measuring rounds in the stack
+  double field_mm = 0.0, area_mm = 0.0;
+  SizeGrid correction;                 // the correction's size, um
+  std::vector<ErrorVector> residuals;  // per point, row order; flagged ones carry their row
+  double rms_um = 0.0, max_um = 0.0;   // of the residuals, as the engine reports them
+};
+
+FieldPicture FitPicture(const FitFacts& facts);
+
+// "rows 3, 41" for the flagged vectors' labels, or "none".
+std::string FlaggedRows(const std::vector<ErrorVector>& vectors);
+
+}  // namespace orv::pictures

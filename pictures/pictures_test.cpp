@@ -1,0 +1,226 @@
+// The field pictures: both formats are sound files, the colour scale follows the data, flagged
+// points are marked where they lie, and a picture that cannot be written leaves nothing behind.
+#include <cairo.h>
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "pictures/colour_scale.h"
+#include "pictures/picture_file.h"
+#include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
+
+namespace orv::pictures {
+namespace {
+
+// A 100 mm field, 80 mm area: the heat map's left half 0, its right half `right_um`; a 9 x 9 grid
+// of small vectors.
+FieldPicture TwoHalves(double right_um) {
+  FieldPicture p;
+  p.title = "test";
+  p.field_mm = 100;
+  p.area_mm = 80;
+  p.heat = {4, 2, -50, -50, 50, 50, {0, 0, right_um, right_um, 0, 0, right_um, right_um}};
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) p.vectors.push_back({-40.0 + 10 * c, 40.0 - 10 * r, 0.002, 0.001});
+  }
+  p.notes = {"file /tmp/x.cor", "residual rms 1.0 µm"};
+  return p;
+}
+
+uint32_t At(const Raster& r, double x, double y) {
+  return r.pixels[static_cast<size_t>(std::lround(y)) * r.width + std::lround(x)] & 0xffffff;
+}
+
+uint32_t Packed(Rgb c) {
+  return (static_cast<uint32_t>(c.r * 255 + 0.5) << 16) |
+         (static_cast<uint32_t>(c.g * 255 + 0.5) << 8) | static_cast<uint32_t>(c.b * 255 + 0.5);
+}
+
+int ColourDistance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) d += std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff));
+  return d;
+}
+
+bool Reddish(uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return r > 180 && g < 80 && b < 80;
+}
+
+int RedPixelsNear(const Raster& r, double x, double y, int radius) {
+  int n = 0;
+  for (int py = int(y) - radius; py <= int(y) + radius; ++py) {
+    for (int px = int(x) - radius; px <= int(x) + radius; ++px) {
+      if (px >= 0 && py >= 0 && px < r.width && py < r.height && Reddish(At(r, px, py))) ++n;
+    }
+  }
+  return n;
+}
+
+struct SvgCount {
+  int elements = 0;
+  std::string root;
+};
+
+// Parses bytes as XML; false when they are not well-formed.
+bool ParseXml(const std::string& bytes, SvgCount* count) {
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetUserData(parser, count);
+  XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char**) {
+    auto* c = static_cast<SvgCount*>(data);
+    if (c->elements++ == 0) c->root = name;
+  });
+  const bool ok =
+      XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return ok;
+}
+
+cairo_status_t ReadFrom(void* closure, unsigned char* data, unsigned int length) {
+  auto* rest = static_cast<std::string*>(closure);
+  if (rest->size() < length) return CAIRO_STATUS_READ_ERROR;
+  std::copy(rest->begin(), rest->begin() + length, data);
+  rest->erase(0, length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+TEST(PicturesTest, BothFormatsAreSoundFiles) {
+  FieldPicture p = TwoHalves(300);
+  p.vectors[40].flagged = true;
+  p.vectors[40].label = 41;
+  std::string png, svg, error;
+  ASSERT_TRUE(EncodePicture(p, PictureFormat::kPng, &png, &error)) << error;
+  ASSERT_TRUE(EncodePicture(p, PictureFormat::kSvg, &svg, &error)) << error;
+
+  std::string rest = png;
+  cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(ReadFrom, &rest);
+  ASSERT_EQ(cairo_surface_status(decoded), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(decoded), kPictureWidth);
+  EXPECT_EQ(cairo_image_surface_get_height(decoded), kPictureHeight);
+  cairo_surface_destroy(decoded);
+
+  SvgCount count;
+  ASSERT_TRUE(ParseXml(svg, &count));
+  EXPECT_EQ(count.root, "svg");
+  EXPECT_GT(count.elements, 100);  // paths, glyphs and the heat map's image, not an empty page
+  EXPECT_NE(svg.find("<image"), std::string::npos);
+}
+
+// The scale's top is a round value above the data, so the largest value is the top colour
+// whatever its size; a fixed top shows the same data paler.
+TEST(PicturesTest, ColourScaleFollowsTheData) {
+  struct Case {
+    double right_um, fixed_top_um, expect_top_um, expect_t;
+  } cases[] = {
+      {40, 0, 50, 0.8}, {50, 0, 50, 1.0}, {1000, 0, 1000, 1.0}, {0.2, 0, 1, 0.2}, {40, 80, 80, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right_um);
+    FieldPicture p = TwoHalves(c.right_um);
+    p.vectors.clear();
+    p.area_mm = 0;
+    p.heat_max_um = c.fixed_top_um;
+    EXPECT_DOUBLE_EQ(ScaleTopUm(p), c.expect_top_um);
+    const Raster r = RenderRaster(p, 1000, 760);
+    ASSERT_EQ(r.width, 1000);
+    const MapLayout m = LayoutOf(p, r.width, r.height);
+    EXPECT_LT(ColourDistance(At(r, m.X(-45), m.Y(20)), Packed(HeatColour(0))), 12);
+    EXPECT_LT(ColourDistance(At(r, m.X(45), m.Y(20)), Packed(HeatColour(c.expect_t))), 12);
+  }
+}
+
+// With an area, the scale covers the values inside it; the field's corners beyond it saturate.
+TEST(PicturesTest, ScaleCoversTheAreaAndSaturatesBeyondIt) {
+  FieldPicture p;
+  p.field_mm = 100;
+  p.area_mm = 80;
+  p.heat = {5, 5, -50, -50, 50, 50, std::vector<double>(25, 500.0)};
+  for (int r = 1; r <= 3; ++r) {
+    for (int c = 1; c <= 3; ++c) p.heat.um[r * 5 + c] = 8.0;  // the samples at -25, 0, 25
+  }
+  EXPECT_DOUBLE_EQ(ScaleTopUm(p), 10);
+  const Raster r = RenderRaster(p, 1000, 760);
+  const MapLayout m = LayoutOf(p, r.width, r.height);
+  EXPECT_LT(ColourDistance(At(r, m.X(5), m.Y(5)), Packed(HeatColour(0.8))), 12);
+  EXPECT_LT(ColourDistance(At(r, m.X(-49), m.Y(49)), Packed(HeatColour(1.0))), 12);
+  p.area_mm = 0;  // no area: the whole field
+  EXPECT_DOUBLE_EQ(ScaleTopUm(p), 500);
+}
+
+TEST(PicturesTest, FlaggedPointIsRingedWhereItLies) {
+  FieldPicture p = TwoHalves(300);
+  const Raster plain = RenderRaster(p, 1200, 860);
+  p.vectors[10].flagged = true;  // at (-30, 30)
+  p.vectors[10].label = 11;
+  const Raster flagged = RenderRaster(p, 1200, 860);
+  const MapLayout m = LayoutOf(p, 1200, 860);
+  EXPECT_EQ(RedPixelsNear(plain, m.X(-30), m.Y(30), 20), 0);
+  EXPECT_GT(RedPixelsNear(flagged, m.X(-30), m.Y(30), 20), 40);
+  EXPECT_EQ(RedPixelsNear(flagged, m.X(30), m.Y(-30), 20), 0);  // only there
+}
+
+TEST(PicturesTest, MagnificationMakesTheLargestVectorAboutOneSpacing) {
+  FieldPicture p = TwoHalves(0);
+  p.vectors[3].dx = 0.02;  // 20 um among 10 mm spacing: about x 500
+  const double mag = Magnification(p);
+  EXPECT_DOUBLE_EQ(mag, 200);  // the round factor at or below 0.9 spacing / longest = 450
+  p.vectors[5].dx = 5.0;       // a typing error, flagged: it does not shrink the others
+  p.vectors[5].flagged = true;
+  EXPECT_DOUBLE_EQ(Magnification(p), 200);
+  p.vectors.clear();
+  EXPECT_DOUBLE_EQ(Magnification(p), 1);
+}
+
+// Degenerate descriptions still give a picture, never a crash or a NaN drawing.
+TEST(PicturesTest, DegenerateInputStillDraws) {
+  FieldPicture nan_values = TwoHalves(NAN);
+  nan_values.vectors[0].dx = NAN;
+  FieldPicture no_field;
+  no_field.field_mm = 0;
+  no_field.area_mm = NAN;
+  FieldPicture ragged = TwoHalves(10);
+  ragged.heat.um.pop_back();  // rows x cols does not match: drawn without a heat map
+  for (const FieldPicture* p : {&nan_values, &no_field, &ragged}) {
+    std::string png, error;
+    EXPECT_TRUE(EncodePicture(*p, PictureFormat::kPng, &png, &error)) << error;
+    EXPECT_FALSE(png.empty());
+  }
+  std::string bytes, error;
+  EXPECT_FALSE(EncodePicture(no_field, PictureFormat::kPng, &bytes, &error, 0, 10));
+  EXPECT_TRUE(RenderRaster(no_field, 100000, 10).pixels.empty());
+}
+
+TEST(PicturesTest, FormatComesFromTheExtension) {
+  EXPECT_EQ(FormatOfPath(L"/a/b.svg"), PictureFormat::kSvg);
+  EXPECT_EQ(FormatOfPath(L"B.PNG"), PictureFormat::kPng);
+  EXPECT_EQ(FormatOfPath(L"b.jpg"), std::nullopt);
+  EXPECT_EQ(FormatOfPath(L"dir.svg/picture"), std::nullopt);
+}
+
+TEST(PicturesTest, FailedWriteLeavesNothingBehind) {
+  orv::testing::TempFolder dir;
+  const FieldPicture p = TwoHalves(100);
+  std::string error;
+  ASSERT_TRUE(WritePicture(p, dir.File(L"ok.svg"), &error)) << error;
+  EXPECT_FALSE(WritePicture(p, dir.File(L"bad.jpg"), &error));
+  EXPECT_NE(error.find("bad.jpg"), std::string::npos);
+  EXPECT_FALSE(WritePicture(p, dir.File(L"missing/x.png"), &error));
+
+  // A full disk: the old picture stays whole and no temporary file is left.
+  orv::testing::WriteBytes(dir.File(L"old.png"), "old");
+  orv::testing::FaultyFileSystem faulty;
+  FileSystem* previous = SetFileSystem(&faulty);
+  faulty.FailWritesAfterBytes(1000);
+  EXPECT_FALSE(WritePicture(p, dir.File(L"old.png"), &error));
+  EXPECT_FALSE(WritePicture(p, dir.File(L"new.png"), &error));
+  SetFileSystem(previous);
+  EXPECT_EQ(orv::testing::ReadBytes(dir.File(L"old.png")), "old");
+  EXPECT_FALSE(Fs().FileExists(dir.File(L"new.png")));
+  EXPECT_EQ(Fs().ListFiles(dir.path()).size(), 2u);  // ok.svg and old.png
+  EXPECT_NE(error.find("nothing written"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv::pictures
