@@ -98,7 +98,13 @@ bool FindBoard(const cv::Mat& gray, const BoardGrid& grid, std::vector<cv::Point
     cv::cornerSubPix(gray, found, cv::Size(win, win), cv::Size(-1, -1),
                      cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 50, 1e-4));
   } else if (!cv::findChessboardCornersSB(gray, size, found, flags)) {
-    return false;
+    // The classic detector copes better with strongly slanted views of small pictures.
+    if (!cv::findChessboardCorners(gray, size, found,
+                                   cv::CALIB_CB_ADAPTIVE_THRESH | cv::CALIB_CB_NORMALIZE_IMAGE)) {
+      return false;
+    }
+    cv::cornerSubPix(gray, found, cv::Size(5, 5), cv::Size(-1, -1),
+                     cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 50, 1e-4));
   }
   if (static_cast<int>(found.size()) != grid.cols * grid.rows) return false;
   NormaliseOrder(gray, grid.cols, grid.rows, &found);
@@ -194,6 +200,9 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
       turn += std::atan2(b.y - a.y, b.x - a.x);
     }
     cal.turn_rad = turn / grid.rows;
+    cv::Matx33d r;
+    cv::Rodrigues(rvecs[0], r);
+    cal.tilt_rad = std::acos(std::clamp(std::fabs(r(2, 2)), 0.0, 1.0));
   }
   *out = cal;
   return true;
@@ -206,7 +215,7 @@ std::string SerializeCalibration(const BoardCalibration& cal) {
   fs << "rms_px" << cal.rms_px << "views" << cal.views;
   fs << "has_plane" << static_cast<int>(cal.has_plane) << "plane" << cv::Mat(cal.plane);
   fs << "plane_rms_mm" << cal.plane_rms_mm << "coverage" << cal.coverage << "turn_rad"
-     << cal.turn_rad;
+     << cal.turn_rad << "tilt_rad" << cal.tilt_rad;
   return fs.releaseAndGetString();
 }
 
@@ -231,6 +240,7 @@ bool ParseCalibration(const std::string& text, BoardCalibration* out, std::strin
     fs["plane_rms_mm"] >> cal.plane_rms_mm;
     fs["coverage"] >> cal.coverage;
     fs["turn_rad"] >> cal.turn_rad;
+    fs["tilt_rad"] >> cal.tilt_rad;
     if (cal.image_size.width <= 0 || cal.image_size.height <= 0 || k.rows != 3 || k.cols != 3 ||
         d.total() != 5 || h.rows != 3 || h.cols != 3 || !Finite(k) || !Finite(d) || !Finite(h)) {
       *error = "incomplete or damaged calibration";

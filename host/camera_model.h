@@ -41,6 +41,7 @@ struct ORVBASE_API BoardCalibration {
   double plane_rms_mm = 0.0;  // residual of the corners through the mapping
   double coverage = 0.0;      // share of the picture inside the corners' hull
   double turn_rad = 0.0;      // the board's turn against the picture's rows
+  double tilt_rad = 0.0;      // angle between the board's plane and the picture's plane
 
   cv::Point2d Undistort(cv::Point2d pixel) const;     // to normalised coordinates
   cv::Point2d Distort(cv::Point2d normalised) const;  // to pixels

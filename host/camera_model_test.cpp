@@ -81,6 +81,7 @@ TEST(BoardCalibration, ReprojectionAndSurfaceMappingAgainstTruth) {
       }
     }
     s.rms_um = 1000 * std::sqrt(sum / n);
+    EXPECT_LT(c.cal.tilt_rad, 0.015);  // the camera's own small tilt
     RecordProperty("surface_rms_um_seed" + std::to_string(seed), std::to_string(s.rms_um));
     EXPECT_LE(s.rms_um, 5.0);
   }

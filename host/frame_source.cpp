@@ -38,18 +38,21 @@ SimFrameSource::~SimFrameSource() = default;
 void SimFrameSource::PlaceBoard() {
   std::lock_guard<std::mutex> lock(mu_);
   board_ = orv::sim::BoardPlacement::ByHand({}, seed_ * 1000 + ++placements_);
+  ++state_;
   last_ = board_;
 }
 
 void SimFrameSource::PlaceBoardAt(const orv::sim::BoardPlacement& placement) {
   std::lock_guard<std::mutex> lock(mu_);
   board_ = placement;
+  ++state_;
   last_ = board_;
 }
 
 void SimFrameSource::RemoveBoard() {
   std::lock_guard<std::mutex> lock(mu_);
   board_.reset();
+  ++state_;
 }
 
 bool SimFrameSource::BoardPlaced() const {
@@ -65,11 +68,13 @@ std::optional<orv::sim::BoardPlacement> SimFrameSource::LastPlacement() const {
 void SimFrameSource::CoverBoard(std::optional<orv::sim::RectMm> cover) {
   std::lock_guard<std::mutex> lock(mu_);
   cover_ = cover;
+  ++state_;
 }
 
 void SimFrameSource::SetPaper(bool present) {
   std::lock_guard<std::mutex> lock(mu_);
   paper_ = present;
+  ++state_;
 }
 
 bool SimFrameSource::PaperPresent() const {
@@ -82,14 +87,17 @@ void SimFrameSource::SetFailing(bool failing) {
   failing_ = failing;
 }
 
-orv::sim::Scene SimFrameSource::CurrentScene() const {
+orv::sim::Scene SimFrameSource::SceneWithoutLines() const {
   orv::sim::Scene scene;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    scene.paper = paper_;
-    scene.board = board_;
-    if (board_) scene.cover = cover_;
-  }
+  std::lock_guard<std::mutex> lock(mu_);
+  scene.paper = paper_;
+  scene.board = board_;
+  if (board_) scene.cover = cover_;
+  return scene;
+}
+
+orv::sim::Scene SimFrameSource::CurrentScene() const {
+  orv::sim::Scene scene = SceneWithoutLines();
   if (scene.paper && surface_ != nullptr) {
     for (const orv::host::BurntLine& line : surface_->Lines()) {
       orv::sim::InkLine ink;
@@ -128,8 +136,47 @@ bool SimFrameSource::GrabPreview(cv::Mat* gray, int max_width) {
     p.blur_px = std::max(0.5, p.blur_px / k);
     preview_camera_ = std::make_unique<orv::sim::SimCamera>(p, seed_ + 77);
     preview_width_ = max_width;
+    preview_state_ = ~0ull;
+    preview_ink_.clear();
+    preview_lines_.clear();
   }
-  orv::sim::GrayImage img = preview_camera_->Capture(CurrentScene());
+  uint64_t state;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    state = state_;
+  }
+  const uint64_t version = surface_ != nullptr ? surface_->Version() : 0;
+  if (state != preview_state_ || version != preview_version_) {
+    const orv::sim::Scene scene = SceneWithoutLines();  // lines: through the kept ink
+    std::vector<orv::host::BurntLine> lines;
+    if (surface_ != nullptr) lines = surface_->Lines();
+    // Lines are only added until the sheet is cleared: keep the ink of those already drawn.
+    const size_t kept = preview_lines_.size();
+    const bool grown =
+        lines.size() >= kept &&
+        std::equal(preview_lines_.begin(), preview_lines_.end(), lines.begin(),
+                   [](const orv::host::BurntLine& a, const orv::host::BurntLine& b) {
+                     return a.run == b.run && a.points.size() == b.points.size() &&
+                            (a.points.empty() || (a.points.front().x == b.points.front().x &&
+                                                  a.points.front().y == b.points.front().y));
+                   });
+    if (!grown) preview_ink_.clear();
+    std::vector<orv::sim::InkLine> fresh;
+    for (size_t k = grown ? kept : 0; k < lines.size(); ++k) {
+      orv::sim::InkLine ink;
+      for (const orv::host::PointMm& p : lines[k].points) ink.push_back({p.x, p.y});
+      fresh.push_back(std::move(ink));
+    }
+    if (!fresh.empty() || preview_ink_.empty()) {
+      preview_camera_->AddInk(fresh, scene.beam_width, &preview_ink_);
+    }
+    preview_lines_ = std::move(lines);
+    preview_ = preview_camera_->Compose(scene, preview_ink_);
+    preview_state_ = state;
+    preview_version_ = version;
+  }
+  orv::sim::GrayImage img = preview_;
+  preview_camera_->AddNoise(&img);
   *gray = ToMat(img);
   return true;
 }

@@ -65,6 +65,8 @@ class ORVBASE_API SimFrameSource : public FrameSource {
   std::string Describe() const override { return "simulated camera"; }
 
  private:
+  orv::sim::Scene SceneWithoutLines() const;
+
   const orv::host::WorkSurface* surface_;
   uint64_t seed_;
   orv::sim::SimCamera camera_;
@@ -75,8 +77,15 @@ class ORVBASE_API SimFrameSource : public FrameSource {
   bool paper_ = true;                              // guarded by mu_
   bool failing_ = false;                           // guarded by mu_
   int placements_ = 0;                             // guarded by mu_
+  uint64_t state_ = 0;                             // guarded by mu_: grows at every change
+  // The live view: a smaller camera, and its last noise-free picture with what it showed.
   std::unique_ptr<orv::sim::SimCamera> preview_camera_;
   int preview_width_ = 0;
+  orv::sim::GrayImage preview_;
+  uint64_t preview_state_ = ~0ull, preview_version_ = ~0ull;
+  // The ink of the lines drawn so far: lines burnt since are added to it, not drawn all anew.
+  std::vector<float> preview_ink_;
+  std::vector<orv::host::BurntLine> preview_lines_;
 };
 
 // A real camera or a video file.

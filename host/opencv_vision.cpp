@@ -20,6 +20,7 @@ constexpr double kMaxRmsPx = 0.5;
 constexpr double kMinCoverage = 0.25;  // share of the picture inside the corners
 constexpr double kMaxTurnRad = 0.035;  // board turned against the camera: laid down askew
 constexpr double kMaxPlaneRmsMm = 0.02;
+constexpr double kMaxTiltRad = 0.03;  // board not flat on the surface (or the camera askew)
 // The nine-point marks must fit the transform this well.
 constexpr double kMaxNpointResidualMm = 0.05;
 
@@ -287,6 +288,12 @@ int OpenCvVision::CalibCCD() {
   if (std::fabs(cal.turn_rad) > kMaxTurnRad) {
     std::snprintf(buf, sizeof buf, "the board lies turned by %.1f degrees",
                   cal.turn_rad * 180 / M_PI);
+    error_ = buf;
+    return 0;
+  }
+  if (cal.tilt_rad > kMaxTiltRad) {
+    std::snprintf(buf, sizeof buf, "the board does not lie flat: tilted by %.1f degrees",
+                  cal.tilt_rad * 180 / M_PI);
     error_ = buf;
     return 0;
   }

@@ -10,6 +10,7 @@
 
 #include "framework/window_state.h"
 #include "host/opencv_vision.h"
+#include "host/sim_mark_mgr.h"
 #include "host/vision_test_scene.h"
 #include "host/work_surface.h"
 #include "platform/files.h"
@@ -115,6 +116,7 @@ TEST_F(VisionService, MeasuresMarksInTheBoardsFrame) {
   InstallCalibration();
   const orv::sim::ScanHead head(100.0, 1);
   MarkGrid(9, 40, head);
+  EXPECT_EQ(service_->CompareLibrate(), 0);  // marks are no board
   std::vector<tagPOINTF> points;
   ASSERT_EQ(service_->CalibGalv(81, points, 40, 40), 1) << service_->LastError();
   ASSERT_EQ(points.size(), 81u);
@@ -183,6 +185,59 @@ TEST_F(VisionService, PictureModesAndLivePicture) {
   EXPECT_FLOAT_EQ(service_->GetCCDCrossSize(), 4.0f);
 }
 
+TEST_F(VisionService, MeasuresMarksTheMarkingManagerBurnt) {
+  // The marks as the host's marking manager burns them (moving straight in galvo units).
+  CSimMarkMgr mgr;
+  mgr.AddDefaultCards();
+  mgr.SetTimeFactor(1e6);
+  orv::testing::WriteBytes(folder_.File(L"camera.yml"), *calibration_);
+  OpenCvVision vision(std::make_unique<SimFrameSource>(&mgr.Surface(), 1), folder_.path());
+  std::vector<tagPathData> paths;
+  for (const auto& line : vt::CrossFigure(vt::Grid(9, 40), 80, 4)) {
+    std::vector<tagPOINTF> pts;
+    for (Point2 p : line) pts.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+    paths.push_back(Polyline(std::move(pts)));
+  }
+  tagLmcPar card = (*mgr.m_pLmcPars)[0];
+  tagMarkCtlData ctl;
+  wchar_t device[] = L"0";
+  ASSERT_TRUE(mgr.MarkPathsSDK(device, paths, &ctl, card, nullptr));
+  std::vector<tagPOINTF> points;
+  ASSERT_EQ(vision.CalibGalv(81, points, 40, 40), 1) << vision.LastError();
+  const std::vector<Point2> nominal = vt::Grid(9, 40);
+  double sum = 0;
+  for (size_t k = 0; k < nominal.size(); ++k) {
+    const Point2 t = TruthInBoard(mgr.HeadOf(0), nominal[k]);
+    sum += std::pow(points[k].x - t.x, 2) + std::pow(points[k].y - t.y, 2);
+  }
+  EXPECT_LE(1000 * std::sqrt(sum / 81), 5.0);
+}
+
+TEST_F(VisionService, LivePictureFollowsTheSheetAsLinesAreBurnt) {
+  // The live view adds new lines to what it drew before; the result is the picture of the whole
+  // sheet, and a new sheet is blank again.
+  auto mean = [](SimFrameSource& s) {
+    cv::Mat g;
+    EXPECT_TRUE(s.GrabPreview(&g, OpenCvVision::kPreviewWidth));
+    return cv::mean(g)[0];
+  };
+  const double blank = mean(*source_);
+  const orv::sim::ScanHead head(100.0, 1);
+  const auto lines = vt::Land(vt::CrossFigure(vt::Grid(9, 40), 80, 4), head);
+  const size_t half = lines.size() / 2;
+  Burn(&surface_, {lines.begin(), lines.begin() + half});
+  mean(*source_);
+  Burn(&surface_, {lines.begin() + half, lines.end()});
+  const double stepwise = mean(*source_);
+  orv::host::WorkSurface whole;
+  Burn(&whole, lines);
+  SimFrameSource fresh(&whole, 1);
+  EXPECT_NEAR(stepwise, mean(fresh), 0.05);
+  EXPECT_LT(stepwise, blank - 0.3);  // the marks show
+  surface_.Clear();
+  EXPECT_NEAR(mean(*source_), blank, 0.05);
+}
+
 // Each bad input fails cleanly: a zero or negative answer, never a guessed result.
 TEST_F(VisionService, BadInputFailsCleanly) {
   const orv::sim::ScanHead head(100.0, 1);
@@ -208,10 +263,14 @@ TEST_F(VisionService, BadInputFailsCleanly) {
       {"no board", [](VisionService&) {}, calib_fails},
       {"half-covered board",
        [](VisionService& t) {
+         t.InstallCalibration();
          t.source_->PlaceBoard();
          t.source_->CoverBoard(orv::sim::RectMm{5, -70, 80, 70});
        },
-       calib_fails},
+       [&](VisionService& t) {
+         EXPECT_EQ(t.service_->CompareLibrate(), -3);  // what shows of it still lies there
+         calib_fails(t);
+       }},
       {"board laid down turned",
        [](VisionService& t) {
          orv::sim::BoardPlacement p;
@@ -219,6 +278,17 @@ TEST_F(VisionService, BadInputFailsCleanly) {
          t.source_->PlaceBoardAt(p);
        },
        calib_fails},
+      {"board lifted at one edge",
+       [](VisionService& t) {
+         orv::sim::BoardPlacement p;
+         p.lift = 0.05;
+         t.source_->PlaceBoardAt(p);
+       },
+       [&](VisionService& t) {
+         calib_fails(t);
+         EXPECT_NE(t.service_->LastError().find("flat"), std::string::npos)
+             << t.service_->LastError();
+       }},
       {"spacing that is no number",
        [](VisionService& t) {
          t.source_->PlaceBoard();

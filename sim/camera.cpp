@@ -196,7 +196,89 @@ const std::vector<float>& SimCamera::SurfaceMap() const {
   return map_;
 }
 
+Point2 SimCamera::BoardPointSeen(const BoardPlacement& bp, Point2 s) const {
+  if (bp.lift == 0.0) return bp.ToBoard(s);
+  const double c = std::cos(bp.theta), sn = std::sin(bp.theta);
+  const double cl = std::cos(bp.lift), sl = std::sin(bp.lift);
+  const double eu[3] = {c * cl, sn * cl, sl}, ev[3] = {-sn, c, 0.0};
+  const double n[3] = {-sl * c, -sl * sn, cl};
+  const double half = (bp.spec.cols + 1) * bp.spec.spacing / 2 + bp.spec.margin;
+  const double o[3] = {bp.dx, bp.dy, half * sl};  // the centre, raised: the left edge rests
+  const double d[3] = {s.x - centre_[0], s.y - centre_[1], -centre_[2]};
+  double on = 0, dn = 0;
+  for (int i = 0; i < 3; ++i) {
+    on += (o[i] - centre_[i]) * n[i];
+    dn += d[i] * n[i];
+  }
+  const double t = on / dn;
+  double u = 0, v = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double p = centre_[i] + t * d[i] - o[i];
+    u += p * eu[i];
+    v += p * ev[i];
+  }
+  return {u, v};
+}
+
+void SimCamera::AddInk(const std::vector<InkLine>& lines, double beam_width,
+                       std::vector<float>* ink) const {
+  const double sigma_px = std::sqrt(p_.blur_px * p_.blur_px + 1.0 / 12.0);
+  const size_t size = static_cast<size_t>(p_.width) * p_.height;
+  if (ink->size() != size) ink->assign(size, 0.0f);
+  const NormalCdf& phi = Phi();
+  std::vector<Point2> projected;
+  for (const InkLine& line : lines) {
+    if (line.empty()) continue;
+    projected.clear();
+    for (const Point2& p : line) projected.push_back(Project(p));
+    // The beam's width in pixels, from the local scale at the line's start.
+    const Point2 p2 = Project({line[0].x + 0.01, line[0].y});
+    const double px_per_mm = std::hypot(p2.x - projected[0].x, p2.y - projected[0].y) / 0.01;
+    const double half_w = beam_width * px_per_mm / 2;
+    const size_t segments = line.size() == 1 ? 1 : line.size() - 1;
+    for (size_t k = 0; k < segments; ++k) {
+      const Point2 pa = projected[k], pb = projected[std::min(k + 1, line.size() - 1)];
+      double ux = pb.x - pa.x, uy = pb.y - pa.y;
+      const double len = std::hypot(ux, uy);
+      if (len > 1e-12) {
+        ux /= len;
+        uy /= len;
+      } else {
+        ux = 1;
+        uy = 0;
+      }
+      const double reach = half_w + 3.5 * sigma_px;
+      const int x0 = std::max(0, static_cast<int>(std::floor(std::min(pa.x, pb.x) - reach)));
+      const int x1 =
+          std::min(p_.width - 1, static_cast<int>(std::ceil(std::max(pa.x, pb.x) + reach)));
+      const int y0 = std::max(0, static_cast<int>(std::floor(std::min(pa.y, pb.y) - reach)));
+      const int y1 =
+          std::min(p_.height - 1, static_cast<int>(std::ceil(std::max(pa.y, pb.y) + reach)));
+      for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+          const double dx = x - pa.x, dy = y - pa.y;
+          const double t = dx * ux + dy * uy;
+          const double n = -dx * uy + dy * ux;
+          const double across = phi((n + half_w) / sigma_px) - phi((n - half_w) / sigma_px);
+          if (across < 1e-4) continue;
+          // A dot (a line of one point) is a square of the beam's width.
+          const double along = len > 1e-12
+                                   ? phi(t / sigma_px) - phi((t - len) / sigma_px)
+                                   : phi((t + half_w) / sigma_px) - phi((t - half_w) / sigma_px);
+          (*ink)[static_cast<size_t>(y) * p_.width + x] += static_cast<float>(across * along);
+        }
+      }
+    }
+  }
+}
+
 GrayImage SimCamera::Render(const Scene& scene) const {
+  std::vector<float> ink;
+  if (scene.paper && !scene.lines.empty()) AddInk(scene.lines, scene.beam_width, &ink);
+  return Compose(scene, ink);
+}
+
+GrayImage SimCamera::Compose(const Scene& scene, const std::vector<float>& ink) const {
   const std::vector<float>& map = SurfaceMap();
   GrayImage img;
   img.width = p_.width;
@@ -204,54 +286,6 @@ GrayImage SimCamera::Render(const Scene& scene) const {
   img.pixels.assign(static_cast<size_t>(img.width) * img.height, 0);
   const double sigma_px = std::sqrt(p_.blur_px * p_.blur_px + 1.0 / 12.0);
   const double sigma = sigma_px * mm_per_px_;  // mm, on the surface
-
-  // Ink coverage in pixels, from the burnt segments (clamped to 1 where lines cross).
-  std::vector<float> ink;
-  if (scene.paper && !scene.lines.empty()) {
-    ink.assign(img.pixels.size(), 0.0f);
-    const NormalCdf& phi = Phi();
-    for (const InkLine& line : scene.lines) {
-      const size_t segments = line.size() == 1 ? 1 : line.size() - 1;
-      for (size_t k = 0; k < segments && !line.empty(); ++k) {
-        const Point2 a = line[k], b = line[std::min(k + 1, line.size() - 1)];
-        const Point2 pa = Project(a), pb = Project(b);
-        const Point2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        const Point2 pm = Project(mid), pm2 = Project({mid.x + 0.01, mid.y});
-        const double px_per_mm = std::hypot(pm2.x - pm.x, pm2.y - pm.y) / 0.01;
-        const double half_w = scene.beam_width * px_per_mm / 2;
-        double ux = pb.x - pa.x, uy = pb.y - pa.y;
-        const double len = std::hypot(ux, uy);
-        if (len > 1e-12) {
-          ux /= len;
-          uy /= len;
-        } else {
-          ux = 1;
-          uy = 0;
-        }
-        const double reach = half_w + 4.5 * sigma_px;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(pa.x, pb.x) - reach)));
-        const int x1 =
-            std::min(img.width - 1, static_cast<int>(std::ceil(std::max(pa.x, pb.x) + reach)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(pa.y, pb.y) - reach)));
-        const int y1 =
-            std::min(img.height - 1, static_cast<int>(std::ceil(std::max(pa.y, pb.y) + reach)));
-        for (int y = y0; y <= y1; ++y) {
-          for (int x = x0; x <= x1; ++x) {
-            const double dx = x - pa.x, dy = y - pa.y;
-            const double t = dx * ux + dy * uy;
-            const double n = -dx * uy + dy * ux;
-            const double across = phi((n + half_w) / sigma_px) - phi((n - half_w) / sigma_px);
-            if (across < 1e-4) continue;
-            // A dot (a line of one point) is a square of the beam's width.
-            const double along = len > 1e-12
-                                     ? phi(t / sigma_px) - phi((t - len) / sigma_px)
-                                     : phi((t + half_w) / sigma_px) - phi((t - half_w) / sigma_px);
-            ink[static_cast<size_t>(y) * img.width + x] += static_cast<float>(across * along);
-          }
-        }
-      }
-    }
-  }
 
   auto rows = [&](int row0, int row1) {
     for (int y = row0; y < row1; ++y) {
@@ -263,7 +297,7 @@ GrayImage SimCamera::Render(const Scene& scene) const {
           const RectMm& r = scene.paper_rect;
           const double w = BoxWeight(s.x, r.x0, r.x1, sigma) * BoxWeight(s.y, r.y0, r.y1, sigma);
           double on_paper = p_.paper_level;
-          if (!ink.empty()) {
+          if (!ink.empty() && scene.paper) {
             const double c = std::min(1.0f, ink[static_cast<size_t>(y) * img.width + x]);
             on_paper -= (p_.paper_level - p_.ink_level) * c;
           }
@@ -272,7 +306,7 @@ GrayImage SimCamera::Render(const Scene& scene) const {
         if (scene.board) {
           const BoardPlacement& bp = *scene.board;
           const BoardSpec& spec = bp.spec;
-          const Point2 b = bp.ToBoard(s);
+          const Point2 b = BoardPointSeen(bp, s);
           const double sq = spec.spacing;
           const double hx = (spec.cols + 1) * sq / 2, hy = (spec.rows + 1) * sq / 2;
           const double card = BoxWeight(b.x, -hx - spec.margin, hx + spec.margin, sigma) *

@@ -52,7 +52,11 @@ struct BoardPlacement {
   BoardSpec spec;
   double dx = 0.0, dy = 0.0;  // mm
   double theta = 0.0;         // rad
+  // Lifted: the board lies tilted about its own y axis by this angle, its left edge on the
+  // surface (it rests on something). 0: flat.
+  double lift = 0.0;  // rad
 
+  // For the flat board.
   Point2 ToSurface(Point2 board) const;
   Point2 ToBoard(Point2 surface) const;
   // Laid down by hand: a fraction of a millimetre and a few milliradians off, drawn from seed.
@@ -109,6 +113,11 @@ class SimCamera {
 
   // The scene without noise.
   GrayImage Render(const Scene& scene) const;
+  // Render in two steps, for a view that adds lines as they are burnt: the ink coverage of lines
+  // added to *ink (sized to the picture on first use), then the picture of scene (its lines
+  // ignored) with that ink on the paper.
+  void AddInk(const std::vector<InkLine>& lines, double beam_width, std::vector<float>* ink) const;
+  GrayImage Compose(const Scene& scene, const std::vector<float>& ink) const;
   // Adds the sensor's noise to a rendered picture, drawn from the camera's generator.
   void AddNoise(GrayImage* image);
   // Render plus noise.
@@ -117,6 +126,8 @@ class SimCamera {
  private:
   void Init();
   Point2 ProjectPoint(double x, double y, double z) const;
+  // The board point seen where the line of sight to surface point s meets the board's plane.
+  Point2 BoardPointSeen(const BoardPlacement& board, Point2 s) const;
 
   // The surface point each pixel sees, computed on first use (Render is const and may run on
   // several threads: the first caller fills it under the once flag).

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "apps/host/camera_view.h"
 #include "apps/host/surface_view.h"
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
@@ -110,12 +111,17 @@ HostWindow::HostWindow() {
   errors->setChecked(true);
   errors->setToolTip(QStringLiteral("the last run's landing errors, magnified, over the marks"));
   column->addWidget(errors);
+  column->addWidget(BuildCameraBox(side));
   column->addStretch(1);
 
   view_ = new SurfaceView(&mgr_.Surface(), splitter);
+  auto* camera = new CameraView(
+      vision_.get(), [this](double x, double y) { MarkCrossAt(x, y); }, splitter);
   splitter->addWidget(side);
   splitter->addWidget(view_);
+  splitter->addWidget(camera);
   splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(2, 1);
   setCentralWidget(splitter);
 
   BuildCards();
@@ -137,6 +143,29 @@ HostWindow::~HostWindow() {
   if (mark_thread_.joinable()) mark_thread_.join();
   JoinDialogThread();
   RADUvevez::SetInstance(nullptr);
+}
+
+QWidget* HostWindow::BuildCameraBox(QWidget* parent) {
+  auto* box = new QGroupBox(
+      QStringLiteral("相机 (camera): ") + QString::fromStdString(vision_->Source().Describe()),
+      parent);
+  auto* layout = new QVBoxLayout(box);
+  auto* sim = dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source());
+  if (sim != nullptr) {
+    auto* place = new QPushButton(QStringLiteral("放标定板 (place board)"), box);
+    auto* remove = new QPushButton(QStringLiteral("取走标定板 (remove board)"), box);
+    layout->addWidget(place);
+    layout->addWidget(remove);
+    connect(place, &QPushButton::clicked, this, [sim] { sim->PlaceBoard(); });
+    connect(remove, &QPushButton::clicked, this, [sim] { sim->RemoveBoard(); });
+  }
+  auto* tip =
+      new QLabel(QStringLiteral("单击相机画面标刻小十字\n(click the camera picture to mark a "
+                                "small cross there)"),
+                 box);
+  tip->setWordWrap(true);
+  layout->addWidget(tip);
+  return box;
 }
 
 void HostWindow::UseConfiguredCorrection() {
@@ -213,7 +242,8 @@ void HostWindow::ShowFrameState() {
   state_->setText(text);
 }
 
-void HostWindow::MarkMaxFigure(std::function<void(bool)> done) {
+void HostWindow::StartRun(std::function<std::vector<tagPathData>(const tagLmcPar& card)> figure,
+                          int ctl_mode, std::function<void(bool)> done) {
   const MarkInterlock lock = frame_.GetMarkInterlock();
   if (!lock.bDoorClosed || !lock.bReady || mgr_.IsMarking()) {
     statusBar()->showMessage(!lock.bDoorClosed ? QStringLiteral("安全门未关闭 (door open)")
@@ -226,24 +256,41 @@ void HostWindow::MarkMaxFigure(std::function<void(bool)> done) {
   if (mark_thread_.joinable()) mark_thread_.join();
   tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
   CUtil::InitCalPara(card);  // the card's correction file, loaded for the run as a dialog does
-  std::vector<tagPathData> paths = orvcali::MaxFigure(card.CalPar.WorkSize);
+  std::vector<tagPathData> paths = figure(card);
   frame_.SetMarkIdle(false);
   frame_.PrepareMarkRun();
   CString device;
   device.Format(L"%d", ChosenCard());
-  mark_thread_ = std::thread([this, paths = std::move(paths), card, device, done]() mutable {
-    tagMarkCtlData ctl;
-    ctl.nMarkMode = 10;  // the maximum figure's control code
-    const bool ok = mgr_.MarkPathsSDK(device.str().data(), paths, &ctl, card, nullptr);
-    frame_.SetMarkIdle(true);
-    QMetaObject::invokeMethod(
-        this,
-        [this, ok, done] {
-          view_->Refresh();
-          done(ok);
-        },
-        Qt::QueuedConnection);
-  });
+  mark_thread_ =
+      std::thread([this, paths = std::move(paths), card, device, done, ctl_mode]() mutable {
+        tagMarkCtlData ctl;
+        ctl.nMarkMode = ctl_mode;
+        const bool ok = mgr_.MarkPathsSDK(device.str().data(), paths, &ctl, card, nullptr);
+        frame_.SetMarkIdle(true);
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok, done] {
+              view_->Refresh();
+              done(ok);
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+void HostWindow::MarkMaxFigure(std::function<void(bool)> done) {
+  StartRun([](const tagLmcPar& card) { return orvcali::MaxFigure(card.CalPar.WorkSize); }, 10,
+           std::move(done));  // the maximum figure's control code
+}
+
+void HostWindow::MarkCrossAt(double x, double y) {
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  auto cross = [fx, fy](const tagLmcPar&) {
+    return std::vector<tagPathData>{Polyline({{fx - 0.5f, fy}, {fx + 0.5f, fy}}),
+                                    Polyline({{fx, fy - 0.5f}, {fx, fy + 0.5f}})};
+  };
+  statusBar()->showMessage(
+      QStringLiteral("标刻十字 (cross) %1, %2 mm").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3), 5000);
+  StartRun(cross, 16, [](bool) {});
 }
 
 void HostWindow::RunDialog(std::function<void()> run, std::function<void()> after) {

@@ -59,6 +59,10 @@ class HostWindow : public QMainWindow {
   // interlock, PrepareMarkRun, SetMarkIdle(false), the run on a worker, SetMarkIdle(true).
   // Returns at once; done() runs on the GUI thread when the run has ended (false: refused).
   void MarkMaxFigure(std::function<void(bool)> done);
+  // Marks a small cross at the field position (mm) on the chosen card, as MarkMaxFigure does.
+  void MarkCrossAt(double x, double y);
+  // The process's vision service, installed as RADUvevez's instance while the window lives.
+  orv::vision::OpenCvVision& Vision() { return *vision_; }
 
   // Shows the frame's state (GUI thread).
   void ShowFrameState();
@@ -94,6 +98,11 @@ class HostWindow : public QMainWindow {
 
  private:
   void UseConfiguredCorrection();
+  // Starts a run on the chosen card (interlock, the card's correction loaded, prepare, idle flag,
+  // worker thread); figure builds the paths from the prepared card.
+  void StartRun(std::function<std::vector<tagPathData>(const tagLmcPar& card)> figure, int ctl_mode,
+                std::function<void(bool)> done);
+  QWidget* BuildCameraBox(QWidget* parent);
   void BuildMenus();
   void BuildCards();
   void ApplyInterlock();

@@ -8,6 +8,7 @@
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
 #include "pictures/picture_file.h"
@@ -113,7 +114,7 @@ int RunVerify(const VerifyOptions& o) {
 
 void AddSimCommand(CLI::App& app) {
   CLI::App* sim = app.add_subcommand(
-      "sim", "mark and measure on the simulated scan head (commands: measure, verify)");
+      "sim", "mark and measure on the simulated scan head (commands: measure, verify, ccd)");
 
   CLI::App* measure = sim->add_subcommand(
       "measure",
@@ -159,6 +160,8 @@ void AddSimCommand(CLI::App& app) {
       ->type_name("UM")
       ->each([v](const std::string&) { v->scale_given = true; });
   SetRun(verify, [v] { return RunVerify(*v); });
+
+  AddSimCcdCommand(sim);
 }
 
 }  // namespace orvcali

@@ -10,6 +10,7 @@
 
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 
 namespace {
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   orvcali::AddSimCommand(app);
   orvcali::AddDemoCommand(app);
   orvcali::AddReportCommand(app);
+  orvcali::AddCameraCommand(app);
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
       "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "

@@ -33,6 +33,14 @@ FieldPoint SimLab::MarkThrough(tagLmcPar& card, FieldPoint nominal) {
   return {landed.x, landed.y};
 }
 
+FieldPoint SimLab::LandThrough(tagLmcPar& card, FieldPoint nominal) const {
+  tagPOINTF galvo{};
+  CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
+  const orv::sim::Point2 command = impl_->head.FromGalvo(galvo.x, galvo.y);
+  const orv::sim::Point2 landed = impl_->head.Landed(command.x, command.y);
+  return {landed.x, landed.y};
+}
+
 FieldPoint SimLab::Measure(FieldPoint landed) {
   const orv::sim::Point2 read = impl_->device.Read({landed.x, landed.y});
   return {read.x, read.y};

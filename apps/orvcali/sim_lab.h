@@ -25,6 +25,8 @@ class SimLab {
   // Marks at the field point as card would: through its loaded correction (CalibPointClamped),
   // then the head; returns where the mark landed.
   FieldPoint MarkThrough(tagLmcPar& card, FieldPoint nominal);
+  // The same without the mark's jitter: where the head puts the beam.
+  FieldPoint LandThrough(tagLmcPar& card, FieldPoint nominal) const;
   // The position the measuring device reads for a mark that landed at p.
   FieldPoint Measure(FieldPoint landed);
 

@@ -1,0 +1,143 @@
+// orvcali's camera commands run as a user runs them: the board calibration on real photographs
+// of a printed chessboard (9 x 6 inner corners, 640 x 480), and the camera road on the simulation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CameraCli : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("orvcali-camera-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  Result Run(const std::string& args) {
+    const std::string out = (dir_ / "out.txt").string(), err = (dir_ / "err.txt").string();
+    // Its own data folder, so that runs of other tests beside this one touch none of its files.
+    const std::string cmd =
+        "ORVCALI_HOME=" + dir_.string() + " " ORVCALI_BIN " " + args + " >" + out + " 2>" + err;
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  }
+  static std::string Photo(int k) {
+    return std::string(TESTDATA) + "/left0" + std::to_string(k) + ".jpg";
+  }
+  static std::string Photos() {
+    std::string s;
+    for (int k = 1; k <= 5; ++k) s += " " + Photo(k);
+    return s;
+  }
+  std::filesystem::path dir_;
+};
+
+double JsonNumber(const std::string& json, const std::string& key) {
+  const size_t at = json.find("\"" + key + "\": ");
+  if (at == std::string::npos) return NAN;
+  return std::strtod(json.c_str() + at + key.size() + 4, nullptr);
+}
+
+TEST_F(CameraCli, CalibratesOnRealPhotographs) {
+  const Result text = Run("camera calibrate --board 9x6 --spacing 25" + Photos());
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("views used: 5 of 5"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("reprojection error: "), std::string::npos);
+
+  const Result json = Run("camera calibrate --board 9x6 --spacing 25 --json" + Photos());
+  ASSERT_EQ(json.status, 0) << json.err;
+  for (const char* key :
+       {"views", "rms_px", "fx", "fy", "cx", "cy", "k1", "k2", "p1", "p2", "k3"}) {
+    EXPECT_FALSE(std::isnan(JsonNumber(json.out, key))) << key << " in " << json.out;
+  }
+  EXPECT_EQ(JsonNumber(json.out, "views"), 5);
+  EXPECT_LT(JsonNumber(json.out, "rms_px"), 0.5);
+  // A 640 x 480 camera: focal length and principal point where such a lens puts them.
+  EXPECT_NEAR(JsonNumber(json.out, "fx"), 535, 40);
+  EXPECT_NEAR(JsonNumber(json.out, "cx"), 320, 40);
+  EXPECT_NEAR(JsonNumber(json.out, "cy"), 240, 40);
+  EXPECT_NE(json.out.find("\"missed\": []"), std::string::npos);
+
+  // The same pictures through a capture pattern (decoded in colour, then made grey) give nearly
+  // the same calibration.
+  const Result pattern = Run("camera calibrate --board 9x6 --spacing 25 --json " +
+                             std::string(TESTDATA) + "/left0%d.jpg");
+  ASSERT_EQ(pattern.status, 0) << pattern.err;
+  EXPECT_EQ(JsonNumber(pattern.out, "views"), 5);
+  EXPECT_NEAR(JsonNumber(pattern.out, "fx"), JsonNumber(json.out, "fx"), 3.0);
+}
+
+TEST_F(CameraCli, NamesPicturesWithoutTheBoardAndRefusesBadInput) {
+  // Looking for a board the photos do not show: every picture is named, and the work failed.
+  const Result none = Run("camera calibrate --board 7x5 --spacing 25 --json " + Photo(1));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("left01.jpg"), std::string::npos) << none.out;
+
+  const std::string not_a_picture = (dir_ / "notes.txt").string();
+  std::ofstream(not_a_picture) << "no picture here\n";
+  const struct {
+    std::string args;
+    std::string says;
+  } bad[] = {
+      {"camera calibrate --spacing 25 " + Photo(1), "--board"},
+      {"camera calibrate --board 9 --spacing 25 " + Photo(1), "--board"},
+      {"camera calibrate --board 9x6 " + Photo(1), "--spacing"},
+      {"camera calibrate --board 9x6 --spacing 25", "PICTURES"},
+      {"camera calibrate --board 9x6 --spacing 25 " + not_a_picture, "notes.txt"},
+      {"camera measure", "calibrate"},
+  };
+  for (const auto& b : bad) {
+    const Result r = Run(b.args);
+    EXPECT_EQ(r.status, 2) << b.args;
+    EXPECT_NE(r.err.find(b.says), std::string::npos) << b.args << ": " << r.err;
+  }
+}
+
+TEST_F(CameraCli, SimCcdRunsTheCameraRoadWithinItsTargets) {
+  const Result r = Run("sim ccd --seed 1 --camera-seed 2 --out " + dir_.string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("camera calibration: reprojection"), std::string::npos);
+  // The 9 x 9 row: camera rms and max, then the area's rms and max (um).
+  const size_t row = r.out.find("9 x 9 through 3 x 3");
+  ASSERT_NE(row, std::string::npos) << r.out;
+  double cam_rms = 0, cam_max = 0, area_rms = 0, area_max = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + row, "9 x 9 through 3 x 3 %lf %lf %lf %lf", &cam_rms,
+                        &cam_max, &area_rms, &area_max),
+            4);
+  EXPECT_LE(cam_rms, 5.0);
+  EXPECT_LE(cam_max, 15.0);
+  EXPECT_LE(area_rms, 8.0);
+  EXPECT_LE(area_max, 25.0);
+  const size_t picked = r.out.find("picked in the picture and marked: rms ");
+  ASSERT_NE(picked, std::string::npos);
+  const double picked_rms = std::strtod(r.out.c_str() + picked + 38, nullptr);
+  EXPECT_GT(picked_rms, 0.0);
+  EXPECT_LE(picked_rms, 20.0);
+  EXPECT_GT(area_rms, 0.0);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "ccd_3x3.cor"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "ccd_9x9.cor"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "vision" / "camera.yml"));
+}
+
+}  // namespace

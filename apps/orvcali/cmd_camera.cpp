@@ -1,0 +1,411 @@
+// orvcali camera calibrate: the vision service's board calibration on pictures from any camera.
+// orvcali sim ccd: the camera road on the simulated head and camera without the dialogs: the
+// board calibration, a 3 x 3 round and a 9 x 9 round through it measured by the camera and
+// fitted by the engine, then the nine-point transform; errors against the simulation's truth,
+// taken in the board's frame (the board is the field's reference).
+#include "apps/orvcali/cmd_camera.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <opencv2/core/utils/logger.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+#include <optional>
+#include <string>
+
+#include "apps/orvcali/calib_steps.h"
+#include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/commands.h"
+#include "apps/orvcali/sim_lab.h"
+#include "host/camera_model.h"
+#include "host/frame_source.h"
+#include "host/opencv_vision.h"
+#include "host/work_surface.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+
+namespace orvcali {
+
+namespace {
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// One picture, or every frame of a cv::VideoCapture source (a video or a pattern such as
+// shot%02d.png). Names the frames of a source "NAME[k]". False when nothing can be read.
+bool ReadPictures(const std::string& name, std::vector<std::pair<std::string, cv::Mat>>* out) {
+  if (name.find('%') == std::string::npos) {
+    cv::Mat gray = cv::imread(name, cv::IMREAD_GRAYSCALE);
+    if (!gray.empty()) {
+      out->emplace_back(name, gray);
+      return true;
+    }
+  }
+  cv::VideoCapture capture;
+  if (!orv::vision::OpenCapture(&capture, name)) return false;
+  cv::Mat frame;
+  int k = 0;
+  while (capture.read(frame) && !frame.empty()) {
+    cv::Mat gray;
+    if (frame.channels() == 3) {
+      cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+    } else {
+      gray = frame.clone();
+    }
+    out->emplace_back(name + "[" + std::to_string(k++) + "]", gray);
+  }
+  return k > 0;
+}
+
+// Sets nominal, the 3 x 3 or 9 x 9 grid of the CCD form, and the figure it marks for the camera:
+// per point three lines each way and three rings 0.1 mm off the cross, then the L glyph.
+std::vector<std::vector<FieldPoint>> CameraFigure(const std::vector<tagCalPoint>& grid, double area,
+                                                  float mark) {
+  std::vector<std::vector<FieldPoint>> lines;
+  const float half = mark / 2;
+  for (const tagCalPoint& p : grid) {
+    const double x = p.xNominal, y = p.yNominal;
+    for (double d : {0.0, 0.1, -0.1}) lines.push_back({{x - half, y + d}, {x + half, y + d}});
+    for (double d : {0.0, 0.1, -0.1}) lines.push_back({{x + d, y - half}, {x + d, y + half}});
+    std::vector<FieldPoint> rings;
+    for (double r : {double(mark), mark + 0.1, mark + 0.2}) {
+      for (int a = 0; a <= 360; a += 5) {
+        rings.push_back({x - 0.1 + r * std::cos(a * M_PI / 180), y + r * std::sin(a * M_PI / 180)});
+      }
+    }
+    lines.push_back(rings);
+  }
+  const double q = area / 4;
+  const float l = 2 * mark;
+  for (double d : {0.0, -0.1, -0.2, 0.1, 0.2}) {
+    lines.push_back({{q + d, q + l}, {q + d, q + d - l}, {q - d + l, q + d - l}});
+  }
+  return lines;
+}
+
+// Marks the lines through card onto a fresh sheet, sampled as the marking manager burns them.
+void MarkOnNewSheet(SimLab& lab, tagLmcPar& card, const std::vector<std::vector<FieldPoint>>& lines,
+                    orv::host::WorkSurface* surface) {
+  surface->Clear();
+  for (const auto& line : lines) {
+    std::vector<orv::host::PointMm> burnt;
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+      const FieldPoint a = line[k], b = line[k + 1];
+      const int steps =
+          std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / 0.25)));
+      for (int s = (k == 0 ? 0 : 1); s <= steps; ++s) {
+        const double t = static_cast<double>(s) / steps;
+        const FieldPoint p = lab.MarkThrough(card, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+        burnt.push_back({p.x, p.y});
+      }
+    }
+    surface->Burn(1, std::move(burnt));
+  }
+}
+
+struct Errors {
+  double rms_um = 0, max_um = 0;
+  int n = 0;
+  double sum = 0;
+  void Add(double dx, double dy) {
+    const double e = std::hypot(dx, dy) * 1000;
+    sum += e * e;
+    max_um = std::max(max_um, e);
+    rms_um = std::sqrt(sum / ++n);
+  }
+};
+
+// A dense grid marked through card, in the board's frame: inside the area and over the field.
+void VerifyInBoard(SimLab& lab, tagLmcPar& card, const orv::sim::BoardPlacement& board,
+                   double field, double area, Errors* in_area, Errors* in_field) {
+  constexpr int kGrid = 41;
+  for (int r = 0; r < kGrid; ++r) {
+    for (int c = 0; c < kGrid; ++c) {
+      const FieldPoint p{-field / 2 + field * c / (kGrid - 1), field / 2 - field * r / (kGrid - 1)};
+      const FieldPoint landed = lab.MarkThrough(card, p);
+      const orv::sim::Point2 b = board.ToBoard({landed.x, landed.y});
+      in_field->Add(b.x - p.x, b.y - p.y);
+      if (std::fabs(p.x) <= area / 2 + 1e-9 && std::fabs(p.y) <= area / 2 + 1e-9) {
+        in_area->Add(b.x - p.x, b.y - p.y);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int CameraCalibrate(const CameraCalibrateOptions& o) {
+  // Our own messages name the file at fault; the video back ends' chatter would only confuse.
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+  if (o.cols < 3 || o.rows < 3 || !(o.spacing > 0)) {
+    return Fail(2, "--board needs at least 3x3 corners and --spacing more than 0");
+  }
+  std::vector<std::pair<std::string, cv::Mat>> pictures;
+  for (const std::string& name : o.pictures) {
+    if (!ReadPictures(name, &pictures)) return Fail(2, name + ": cannot read a picture from it");
+  }
+  if (pictures.empty()) return Fail(2, "no pictures given");
+  const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
+  std::vector<std::vector<cv::Point2f>> views;
+  std::vector<std::string> missed;
+  const cv::Size size = pictures.front().second.size();
+  for (const auto& [name, gray] : pictures) {
+    if (gray.size() != size) {
+      return Fail(2, name + ": not the size of the first picture");
+    }
+    std::vector<cv::Point2f> corners;
+    if (orv::vision::FindBoard(gray, grid, &corners)) {
+      views.push_back(std::move(corners));
+    } else {
+      missed.push_back(name);
+    }
+  }
+  orv::vision::BoardCalibration cal;
+  std::string error;
+  if (views.empty()) {
+    error = "no picture shows the whole board";
+  } else if (!orv::vision::CalibrateBoard(views, grid, size, &cal, &error)) {
+    // error says why
+  }
+  if (!error.empty() && !o.json) return Fail(1, error);
+  if (o.json) {
+    std::string m = "[";
+    for (size_t i = 0; i < missed.size(); ++i) m += (i ? ", " : "") + JsonString(missed[i]);
+    m += "]";
+    if (!error.empty()) {
+      std::printf("{\"views\": %d, \"error\": %s, \"missed\": %s}\n",
+                  static_cast<int>(views.size()), JsonString(error).c_str(), m.c_str());
+      return 1;
+    }
+    std::printf(
+        "{\"views\": %d, \"rms_px\": %.6g, \"fx\": %.6f, \"fy\": %.6f, \"cx\": %.6f, \"cy\": %.6f, "
+        "\"k1\": %.8g, \"k2\": %.8g, \"p1\": %.8g, \"p2\": %.8g, \"k3\": %.8g, \"missed\": %s}\n",
+        cal.views, cal.rms_px, cal.camera(0, 0), cal.camera(1, 1), cal.camera(0, 2),
+        cal.camera(1, 2), cal.dist[0], cal.dist[1], cal.dist[2], cal.dist[3], cal.dist[4],
+        m.c_str());
+    return 0;
+  }
+  std::printf("views used: %d of %d (%d x %d pixels)\n", cal.views,
+              static_cast<int>(pictures.size()), size.width, size.height);
+  std::printf("reprojection error: %.4f px\n", cal.rms_px);
+  std::printf("intrinsics: fx %.3f  fy %.3f  cx %.3f  cy %.3f\n", cal.camera(0, 0),
+              cal.camera(1, 1), cal.camera(0, 2), cal.camera(1, 2));
+  std::printf("distortion: k1 %.6g  k2 %.6g  p1 %.6g  p2 %.6g  k3 %.6g\n", cal.dist[0], cal.dist[1],
+              cal.dist[2], cal.dist[3], cal.dist[4]);
+  std::printf("no board found in:%s\n", missed.empty() ? " -" : "");
+  for (const std::string& name : missed) std::printf("  %s\n", name.c_str());
+  return 0;
+}
+
+int SimCcd(const SimCcdOptions& o) {
+  std::wstring folder;
+  if (!o.out.empty()) {
+    folder = AbsolutePath(o.out);
+    if (!orv::Fs().FolderExists(folder)) return Fail(2, "--out " + o.out + ": no such folder");
+  } else {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-ccd-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "cannot create a folder in /tmp");
+    folder = orv::FromUtf8(tmpl);
+  }
+  const double field = o.field, area = o.area;
+  const int half = static_cast<int>(area / 2);  // as the CCD form passes it
+
+  orv::host::WorkSurface surface;
+  auto source_owned = std::make_unique<orv::vision::SimFrameSource>(&surface, o.camera_seed);
+  orv::vision::SimFrameSource* source = source_owned.get();
+  orv::vision::OpenCvVision vision(std::move(source_owned), orv::JoinPath(folder, L"vision"));
+
+  // The operator lays the board under the galvo and calibrates the camera on it.
+  source->PlaceBoard();
+  const orv::sim::BoardPlacement board = *source->LastPlacement();
+  if (vision.CalibCCD() == 0) return Fail(1, "camera calibration failed: " + vision.LastError());
+  const orv::vision::BoardCalibration cal = *vision.Calibration();
+  Errors mapping;
+  for (double y = -area / 2; y <= area / 2 + 1e-9; y += area / 20) {
+    for (double x = -area / 2; x <= area / 2 + 1e-9; x += area / 20) {
+      const orv::sim::Point2 px = source->Camera().Project({x, y});
+      const cv::Point2d got = cal.PixelToSurface({px.x, px.y});
+      const orv::sim::Point2 truth = board.ToBoard({x, y});
+      mapping.Add(got.x - truth.x, got.y - truth.y);
+    }
+  }
+  source->RemoveBoard();
+  if (vision.CompareLibrate() != 0) return Fail(1, "the camera does not see the field clear");
+
+  std::printf(
+      "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in um in\n"
+      "the board's frame (the board lies %.3f, %.3f mm and %.2f mrad off the galvo's axes).\n"
+      "Files in %s\n\n",
+      static_cast<unsigned long long>(o.head_seed), static_cast<unsigned long long>(o.camera_seed),
+      field, area, board.dx, board.dy, board.theta * 1000, orv::ToUtf8(folder).c_str());
+  std::printf(
+      "camera calibration: reprojection %.3f px; pixel to surface over the area: rms %.2f, "
+      "max %.2f\n\n",
+      cal.rms_px, mapping.rms_um, mapping.max_um);
+  std::printf("%-22s %9s %9s %9s %9s %9s %9s  %s\n", "round", "cam rms", "cam max", "area rms",
+              "area max", "field rms", "field max", "correction file");
+
+  SimLab lab(field, o.head_seed);
+  const float mark = vision.GetCCDCrossSize();
+  struct Round {
+    const char* name;
+    int points;
+    const char* file;
+  };
+  const Round rounds[] = {{"uncorrected", 0, nullptr},
+                          {"3 x 3", 3, "ccd_3x3.cor"},
+                          {"9 x 9 through 3 x 3", 9, "ccd_9x9.cor"}};
+  std::wstring active;
+  for (const Round& round : rounds) {
+    Errors camera;
+    std::wstring written;
+    if (round.points > 0) {
+      tagLmcPar card;
+      if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
+        return Fail(1, "cannot mark through the correction");
+      }
+      std::vector<tagCalPoint> grid = ResetGrid(round.points, area);
+      MarkOnNewSheet(lab, card, CameraFigure(grid, area, mark), &surface);
+      std::vector<tagPOINTF> measured;
+      const int n = round.points * round.points;
+      if (vision.CalibGalv(n, measured, half, half) == 0) {
+        return Fail(1, std::string(round.name) +
+                           ": the camera could not measure the marks: " + vision.LastError());
+      }
+      for (int k = 0; k < n; ++k) {
+        const FieldPoint landed = lab.LandThrough(card, {grid[k].xNominal, grid[k].yNominal});
+        const orv::sim::Point2 truth = board.ToBoard({landed.x, landed.y});
+        camera.Add(measured[k].x - truth.x, measured[k].y - truth.y);
+        grid[k].xMeasured = measured[k].x;
+        grid[k].yMeasured = measured[k].y;
+      }
+      GalvoCalRecord rec;
+      if (!active.empty() && (!ReadCorrectionFile(active, &rec) || !PrepareThrough(active, &rec))) {
+        return Fail(1, "cannot use " + orv::ToUtf8(active));
+      }
+      StoreStack(&rec, round.points, area, field, std::move(grid));
+      written = orv::JoinPath(folder, orv::FromUtf8(round.file));
+      const int status = FitAndWrite(rec, written, nullptr);
+      if (status != 0) return status;
+      active = written;
+    }
+    tagLmcPar card;
+    if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
+      return Fail(1, "cannot mark through the correction");
+    }
+    Errors in_area, in_field;
+    VerifyInBoard(lab, card, board, field, area, &in_area, &in_field);
+    char cam_rms[16] = "-", cam_max[16] = "-";
+    if (camera.n > 0) {
+      std::snprintf(cam_rms, sizeof cam_rms, "%.2f", camera.rms_um);
+      std::snprintf(cam_max, sizeof cam_max, "%.2f", camera.max_um);
+    }
+    std::printf("%-22s %9s %9s %9.1f %9.1f %9.1f %9.1f  %s\n", round.name, cam_rms, cam_max,
+                in_area.rms_um, in_area.max_um, in_field.rms_um, in_field.max_um,
+                written.empty() ? "-" : orv::ToUtf8(written).c_str());
+  }
+
+  // What you see is what you get: the nine-point pattern through the result, the transform, then
+  // points picked in the picture are marked and land where they were picked.
+  tagLmcPar card;
+  if (!CardThrough(&active, field, &card)) return Fail(1, "cannot mark through the result");
+  std::vector<tagCalPoint> nine = ResetGrid(3, area);
+  MarkOnNewSheet(lab, card, CameraFigure(nine, area, mark), &surface);
+  if (vision.CalibNpoints(-half, half, half, half, 2 * half) == 0) {
+    return Fail(1, "the nine-point calibration failed: " + vision.LastError());
+  }
+  Errors picked;
+  for (double y = -area / 2; y <= area / 2 + 1e-9; y += area / 8) {
+    for (double x = -area / 2; x <= area / 2 + 1e-9; x += area / 8) {
+      const orv::sim::Point2 px = source->Camera().Project(board.ToSurface({x, y}));
+      double cx = 0, cy = 0;
+      if (!vision.PixelToCommand(px.x, px.y, &cx, &cy)) return Fail(1, "no transform");
+      const FieldPoint landed = lab.MarkThrough(card, {cx, cy});
+      const orv::sim::Point2 b = board.ToBoard({landed.x, landed.y});
+      picked.Add(b.x - x, b.y - y);
+    }
+  }
+  std::printf("\npicked in the picture and marked: rms %.1f, max %.1f over the area (%d points)\n",
+              picked.rms_um, picked.max_um, picked.n);
+  return 0;
+}
+
+void AddCameraCommand(CLI::App& app) {
+  CLI::App* camera = app.add_subcommand(
+      "camera", "the camera's calibration on a chessboard (commands: calibrate)");
+  CLI::App* calibrate = camera->add_subcommand(
+      "calibrate",
+      "calibrate a camera on pictures of a chessboard: prints the views used, the reprojection "
+      "error in pixels, the intrinsics, the distortion and the pictures with no board found");
+  auto o = std::make_shared<CameraCalibrateOptions>();
+  auto board = std::make_shared<std::string>();
+  calibrate->add_option("--board", *board, "inner corners of the chessboard, e.g. 9x6")
+      ->required()
+      ->type_name("COLSxROWS");
+  calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
+      ->required()
+      ->type_name("MM");
+  calibrate->add_flag("--json", o->json,
+                      "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
+                      "missed");
+  calibrate
+      ->add_option("PICTURES", o->pictures,
+                   "picture files, or capture sources such as a video or shot%02d.png")
+      ->required();
+  SetRun(calibrate, [o, board] {
+    const size_t x = board->find_first_of("xX");
+    const auto cols = ParseNumber(board->substr(0, x));
+    const auto rows = x == std::string::npos ? std::nullopt : ParseNumber(board->substr(x + 1));
+    if (!cols || !rows || *cols != std::floor(*cols) || *rows != std::floor(*rows) ||
+        *cols > 1000 || *rows > 1000) {
+      return Fail(2, "--board expects COLSxROWS, e.g. 9x6");
+    }
+    o->cols = static_cast<int>(*cols);
+    o->rows = static_cast<int>(*rows);
+    return CameraCalibrate(*o);
+  });
+}
+
+void AddSimCcdCommand(CLI::App* sim) {
+  CLI::App* ccd = sim->add_subcommand(
+      "ccd",
+      "the camera road on the simulated head and camera: board calibration, 3 x 3 and 9 x 9 "
+      "rounds measured by the camera, the nine-point transform; errors in um in the board's "
+      "frame against the simulation's truth");
+  auto o = std::make_shared<SimCcdOptions>();
+  auto camera_seed = std::make_shared<std::optional<uint64_t>>();
+  AddSeedOption(ccd, &o->head_seed);
+  ccd->add_option("--camera-seed", *camera_seed,
+                  "seed of the camera's pose and lens and of the board's placement (default: the "
+                  "head's seed)")
+      ->type_name("C");
+  ccd->add_option("--out", o->out,
+                  "folder for the correction files and the camera's files "
+                  "(default: a new folder in the temporary folder)")
+      ->type_name("DIR");
+  SetRun(ccd, [o, camera_seed] {
+    o->camera_seed = camera_seed->value_or(o->head_seed);
+    return SimCcd(*o);
+  });
+}
+
+}  // namespace orvcali

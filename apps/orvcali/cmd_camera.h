@@ -1,0 +1,34 @@
+// The camera commands of orvcali, as functions of plain options (the parser fills them): the
+// board calibration on pictures from any camera, and the camera road on the simulation. Each
+// returns the exit status (0, 1 the work failed, 2 bad usage or input). One thread.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvcali {
+
+struct CameraCalibrateOptions {
+  int cols = 0, rows = 0;             // inner corners of the chessboard
+  double spacing = 0;                 // mm
+  bool json = false;                  // one JSON object instead of the text
+  std::vector<std::string> pictures;  // files, or cv::VideoCapture sources such as shot%02d.png
+};
+int CameraCalibrate(const CameraCalibrateOptions& options);
+
+struct SimCcdOptions {
+  uint64_t head_seed = 1;
+  uint64_t camera_seed = 1;  // also the board's placement
+  double field = 100.0, area = 80.0;
+  std::string out;  // folder for the files; empty: a new one in the temporary folder
+};
+// Prints the camera's measuring error and each round's result in the board's frame.
+int SimCcd(const SimCcdOptions& options);
+
+// Registration on the tool's parser: "camera calibrate" on the tool, "ccd" under "sim".
+void AddCameraCommand(CLI::App& app);
+void AddSimCcdCommand(CLI::App* sim);
+
+}  // namespace orvcali
