@@ -41,10 +41,26 @@ TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
     }
   }
   CLang zh(orv::FromUtf8(kLangDir + "/zh_CN.lng"));
+  CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
+  // A translation keeps every figure mark ("%1" to "%9") of its text, or a figure is lost.
+  auto marks = [](const CString& text) {
+    std::string found;
+    for (char n = '1'; n <= '9'; ++n) {
+      if (text.Find((std::wstring(L"%") + static_cast<wchar_t>(n)).c_str()) >= 0) found += n;
+    }
+    return found;
+  };
+  for (const std::wstring& key : keys) {
+    EXPECT_EQ(marks(en.GetString(CString(key))), marks(zh.GetString(CString(key))))
+        << orv::ToUtf8(key);
+  }
   EXPECT_EQ(zh.GetString(L"IDC_MARK_MAX"), L"标刻最大图形");
   EXPECT_EQ(zh.GetString(L"idc_mark_max"), L"标刻最大图形");  // keys ignore case
-  CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
   EXPECT_EQ(en.GetString(L"IDS_CALIB_XV-REAL"), L"X measured");
+  // The verification dialog's fit texts, as they were before they moved into the tables.
+  EXPECT_EQ(zh.GetString(L"IDS_FIT_RESIDUAL_HEAD"), L"残差(µm)");
+  EXPECT_EQ(zh.GetString(L"IDS_FIT_SUMMARY"), L"残差 RMS %1 µm, 最大 %2 µm, 可疑点 %3");
+  EXPECT_EQ(zh.GetString(L"IDS_FIT_UNFIT"), L"这些测量值无法拟合");
 }
 
 TEST(LangTest, MissingKeyGivesTheKeyAndOneLogLine) {

@@ -1,8 +1,9 @@
 // orvcali-gallery: opens every dialog template of the module as an empty dialog in the Qt front
 // end and, with --screenshot DIR, writes DIR/<id>.png of each. The templates are those compiled
-// into the program, or with --resources those of a folder holding dialogs/ and images/ (a
-// resources/ tree being edited). It checks that every control is drawn inside its dialog's client
-// area (controls marked "overhang" excepted) and exits with 1 when one is not, with 2 on bad usage.
+// into the program with the host's scale-line dialog, or with --resources those of a folder
+// holding dialogs/ and images/ (a resources/ tree being edited). It checks that every control is
+// drawn inside its dialog's client area (controls marked "overhang" excepted) and that its text
+// fits it, and exits with 1 when one does not, with 2 on bad usage.
 //
 //   orvcali-gallery [--help] [--version] --screenshot DIR [--resources FOLDER]
 #include <QApplication>
@@ -11,9 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/afx.h"
 #include "framework/qt/qt_front_end.h"
+#include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "resources/module_resources.h"
@@ -108,16 +112,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvcali-gallery: cannot create %s\n", shots.c_str());
     return 1;
   }
-  std::vector<int> ids = set->DialogIds();
-  if (ids.empty()) {
+  if (set->DialogIds().empty()) {
     std::fprintf(stderr, "orvcali-gallery: no dialog templates in %s/dialogs\n", folder.c_str());
     return 1;
   }
+  // Each template with the name of its set for messages; the compiled-in module comes with the
+  // host's scale-line dialog, which its verification dialog opens.
+  std::vector<std::pair<int, std::string>> dialogs;
+  for (int id : set->DialogIds()) dialogs.emplace_back(id, folder);
+  if (parser.value("resources").isEmpty()) {
+    for (int id : OptPanelResourceHandle()->DialogIds()) dialogs.emplace_back(id, "OptPanel");
+  }
   int faults = 0;
-  for (int id : ids) {
+  for (const auto& [id, origin] : dialogs) {
+    const char* from = origin.c_str();
     CDialogEx dlg(static_cast<UINT>(id));
     if (!dlg.Create(static_cast<UINT>(id))) {
-      std::fprintf(stderr, "%s/dialogs/%d.dlg: the dialog cannot be made\n", folder.c_str(), id);
+      std::fprintf(stderr, "%s/dialogs/%d.dlg: the dialog cannot be made\n", from, id);
       ++faults;
       continue;
     }
@@ -134,11 +145,15 @@ int main(int argc, char** argv) {
           std::fprintf(stderr,
                        "%s/dialogs/%d.dlg line %d: control %d is drawn at %d,%d %dx%d, outside "
                        "the client area %dx%d\n",
-                       folder.c_str(), id, c.line, c.id, g.x(), g.y(), g.width(), g.height(),
-                       client.width(), client.height());
+                       from, id, c.line, c.id, g.x(), g.y(), g.width(), g.height(), client.width(),
+                       client.height());
           ++faults;
         }
       }
+    }
+    for (const std::string& misfit : qt.TextsThatDoNotFit(dlg)) {
+      std::fprintf(stderr, "%s/dialogs/%d.dlg: %s\n", from, id, misfit.c_str());
+      ++faults;
     }
     std::wstring png = orv::JoinPath(orv::FromUtf8(shots), std::to_wstring(id) + L".png");
     if (!orv::ui::SaveScreenshot(dlg, png)) {

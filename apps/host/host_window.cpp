@@ -44,6 +44,17 @@ QString Q(const CString& text) {
   return QString::fromStdWString(text.str());
 }
 
+// A screenshot of the dialog, and its texts measured against their controls: a road fails when
+// the picture cannot be written or a label of the chosen language does not fit.
+bool ShotOf(CWnd& dialog, const std::wstring& path) {
+  const bool saved = orv::ui::SaveScreenshot(dialog, path);
+  const std::vector<std::string> misfits = orv::ui::TextsThatDoNotFit(dialog);
+  for (const std::string& m : misfits) {
+    std::fprintf(stderr, "orvcali-host: %s: %s\n", orv::ToUtf8(path).c_str(), m.c_str());
+  }
+  return saved && misfits.empty();
+}
+
 // The fit picture's screenshot beside the dialog's: "shot.png" gives "shot-picture.png".
 std::wstring PictureShotPath(const std::wstring& shot) {
   const size_t dot = shot.rfind(L'.');
@@ -414,7 +425,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
         auto shot = [&, folder](int stage) {
           return [&, folder, stage] {
             const std::wstring path = folder + L"/ccd_stage" + std::to_wstring(stage) + L".png";
-            shots = orv::ui::SaveScreenshot(wizard, path) && shots;
+            shots = ShotOf(wizard, path) && shots;
           };
         };
         auto fresh_paper = [this] { mgr_.Surface().Clear(); };
@@ -482,7 +493,7 @@ void HostWindow::RunManualShot(orv::ui::HeadlessOperator* op, const std::wstring
   RunDialog(
       [this, op, shot, ok, card] {
         CDlgCalMan dialog(card, &mgr_, pen_, nullptr);
-        op->Do([&] { *ok = orv::ui::SaveScreenshot(dialog, shot); }).Click(IDCANCEL);
+        op->Do([&] { *ok = ShotOf(dialog, shot); }).Click(IDCANCEL);
         dialog.DoModal();
       },
       [ok, done] { done(*ok); });
@@ -524,15 +535,13 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
             .Click(IDC_BUTTON_LOAD_DATA)
             .AnswerMessageBox(IDOK, L"保存成功")
             .Click(IDC_SAVE)
-            .Do([&] {
-              *ok = dialog.LastFit().size() == 81 && orv::ui::SaveScreenshot(dialog, shot);
-            })
+            .Do([&] { *ok = dialog.LastFit().size() == 81 && ShotOf(dialog, shot); })
             // The fit's picture, opened from the residual line, beside the dialog's shot.
             .Click(IDC_FIT_RESULT)
             .Do([&] {
               orv::ui::WindowState* picture = dialog.State()->queue->ActiveModal();
               *ok = *ok && picture != dialog.State().get() && picture->wnd != nullptr &&
-                    orv::ui::SaveScreenshot(*picture->wnd, PictureShotPath(shot));
+                    ShotOf(*picture->wnd, PictureShotPath(shot));
             })
             .Click(IDCANCEL)
             .Click(IDCANCEL);

@@ -1,6 +1,7 @@
 // CDlgCalLsm: the table into the record, the fit and the correction file: GetData, SaveCOEF,
 // the file buttons, the scale-line settings and the display of what the fit found.
 #include <cmath>
+#include <initializer_list>
 
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
@@ -32,19 +33,42 @@ CString Text(const wchar_t* key) {
   return CLang::Instance()->GetString(key);
 }
 
-// The engine's reason for refusing the points, from the language table, with its figure in
-// place of "%1" (the text is not a format: a table's text never steers a printf).
+// A language-table text with figures in place of "%1", "%2", ...: plain replacement, so that a
+// table's text is never a printf format.
+CString WithFigures(const wchar_t* key, std::initializer_list<CString> figures) {
+  CString line = Text(key);
+  int n = 1;
+  for (const CString& figure : figures) {
+    CString mark;
+    mark.Format(L"%%%d", n++);
+    line.Replace(mark.GetString(), figure.GetString());
+  }
+  return line;
+}
+
+CString Figure(const wchar_t* format, double value) {
+  CString text;
+  text.Format(format, value);
+  return text;
+}
+
+// The engine's reason for refusing the points, from the language table, with its figure.
 CString RefusalLine(const GalvoFitSummary& summary) {
-  CString figure;
   const bool count = summary.refusal == GALVOFIT_TOO_FEW_POINTS ||
                      summary.refusal == GALVOFIT_NON_FINITE ||
                      summary.refusal == GALVOFIT_TOO_MANY_OUTLIERS;
-  figure.Format(count ? L"%.0f" : L"%.3g", summary.refusal_value);
   CString key;
   for (const char* c = summary.refusal_key; *c != '\0'; ++c) key += static_cast<wchar_t>(*c);
-  CString line = Text(key.GetString());
-  line.Replace(L"%1", figure.GetString());
-  return line;
+  return WithFigures(key.GetString(), {Figure(count ? L"%.0f" : L"%.3g", summary.refusal_value)});
+}
+
+// What an accepted fit found: residual RMS and maximum in um and the number of flagged points.
+CString SummaryLine(const GalvoFitSummary& summary) {
+  CString outliers;
+  outliers.Format(L"%d", summary.outliers);
+  return WithFigures(L"IDS_FIT_SUMMARY",
+                     {Figure(L"%.1f", summary.rms_residual * 1000.0),
+                      Figure(L"%.1f", summary.max_residual * 1000.0), outliers});
 }
 
 // The picture of a fit the engine made into rec: the correction's size over the field, through
@@ -143,14 +167,12 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
       m_vFit.push_back({point.residual, point.outlier != 0});
     }
     if (saved.has_report && saved.report_count >= 0) {
-      m_strFitLine.Format(L"残差 RMS %.1f µm, 最大 %.1f µm, 可疑点 %d",
-                          saved.summary.rms_residual * 1000.0, saved.summary.max_residual * 1000.0,
-                          saved.summary.outliers);
+      m_strFitLine = SummaryLine(saved.summary);
     } else if (saved.has_report && saved.summary.refusal != GALVOFIT_ACCEPTED &&
                saved.summary.refusal_key[0] != '\0') {
       m_strFitLine = RefusalLine(saved.summary);
     } else if (saved.has_report) {
-      m_strFitLine = L"这些测量值无法拟合";
+      m_strFitLine = Text(L"IDS_FIT_UNFIT");
     }
     ShowFit();
   }
@@ -282,7 +304,7 @@ void CDlgCalLsm::ShowFit() {
     return;
   }
   m_Grid.SetColumnCount(kResidualColumn + 1);
-  m_Grid.SetItemText(0, kResidualColumn, L"残差(µm)");
+  m_Grid.SetItemText(0, kResidualColumn, Text(L"IDS_FIT_RESIDUAL_HEAD"));
   for (int row = 1; row < m_Grid.GetRowCount(); ++row) {
     if (row > static_cast<int>(m_vFit.size())) {
       m_Grid.SetItemText(row, kResidualColumn, L"");

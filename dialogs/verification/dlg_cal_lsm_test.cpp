@@ -289,11 +289,17 @@ TEST_F(DlgCalLsmTest, SaveShowsResidualsAndFlagsATypo) {
     EXPECT_GT(fit[40 - 1].residual_mm, 5.0);
     EXPECT_FALSE(fit[0].outlier);
     EXPECT_LT(fit[0].residual_mm, 0.01);
-    EXPECT_EQ(Cell(0, 5), L"残差(µm)");
+    EXPECT_EQ(Cell(0, 5), VerificationBench::Lang(L"IDS_FIT_RESIDUAL_HEAD"));
     EXPECT_NE(Cell(40, 5).Find(L"?"), -1);
     EXPECT_EQ(dlg->m_Grid.GetItemBkColour(40, 3), RGB(255, 170, 170));
     EXPECT_NE(dlg->m_Grid.GetItemBkColour(1, 3), RGB(255, 170, 170));
-    EXPECT_NE(ItemText(IDC_FIT_RESULT).Find(L"可疑点 1"), -1);
+    // The table's summary with its figures: RMS and maximum first, one flagged point last.
+    const CString line = dlg->LastFitLine();
+    const CString summary = VerificationBench::Lang(L"IDS_FIT_SUMMARY");
+    CString tail = summary.Mid(summary.Find(L"%2") + 2);
+    tail.Replace(L"%3", L"1");
+    EXPECT_EQ(line.Left(summary.Find(L"%1")), summary.Left(summary.Find(L"%1"))) << line.str();
+    EXPECT_EQ(line.Right(tail.GetLength()), tail) << line.str();
   });
   // Another selection clears the display.
   bench.op.Select(IDC_CMB_PNTCOUNT, 1).Do([this] {
@@ -320,7 +326,8 @@ TEST_F(DlgCalLsmTest, ResidualLineOpensTheFitPicture) {
   });
   auto modal = [this] { return dlg->State()->queue->ActiveModal(); };
   bench.op.AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Do([&] {
-    EXPECT_NE(ItemText(IDC_FIT_RESULT).Find(L"点击此处查看误差图"), -1);  // says it opens
+    // says it opens
+    EXPECT_NE(ItemText(IDC_FIT_RESULT).Find(VerificationBench::Lang(L"IDS_FIT_PICTURE_HINT")), -1);
   });
   bench.op.Click(IDC_FIT_RESULT).Do([&] {
     orv::ui::WindowState* window = modal();

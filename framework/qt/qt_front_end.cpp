@@ -34,6 +34,7 @@
 #include "framework/headless.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"
+#include "framework/qt/text_fit.h"
 #include "framework/resources.h"
 #include "framework/window_state.h"
 #include "platform/clock.h"
@@ -85,6 +86,7 @@ class ControlLabel : public QWidget {
            const Image& surface, bool has_surface) {
     text_ = Q(text);
     style_ = style;
+    Squeeze();
     // A static with the notify style tells its dialog of clicks (STN_CLICKED).
     setCursor(style.notify ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (image_id != image_id_) {
@@ -110,6 +112,21 @@ class ControlLabel : public QWidget {
   const QString& Text() const { return text_; }
 
  protected:
+  // Our dialog font runs a little wider than the system's, so a short label that its template
+  // sizes to the pixel ("mm" beside an edit) would lose its last stem: such a label, over by at
+  // most a pixel a character, is drawn with the gaps between its characters one pixel tighter.
+  void Squeeze() {
+    QFont f = font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    int spacing = 0;
+    if (kind_ == WindowKind::kStatic && text_.size() > 1) {
+      const int over = WidestUnbreakable(QFontMetrics(f), text_) - width();
+      if (over > 0 && over < text_.size()) spacing = -1;
+    }
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    if (f != font()) setFont(f);
+  }
+
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (style_.notify && clicked_ && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint())) {
@@ -746,6 +763,25 @@ bool QtFrontEnd::SaveScreenshot(CWnd& dialog, const std::wstring& path) {
   return ok;
 }
 
+std::vector<std::string> QtFrontEnd::TextsThatDoNotFit(CWnd& dialog) {
+  std::vector<std::string> misfits;
+  HWND h = dialog.m_hWnd;
+  OnGui(impl_.get(), [&] {
+    impl_->FlushNow();
+    std::function<void(WindowState*)> visit = [&](WindowState* window) {
+      for (const auto& child : window->children) {
+        if (QWidget* w = WidgetOf(child.get())) {
+          const std::string misfit = TextMisfit(*child, *w);
+          if (!misfit.empty()) misfits.push_back(misfit);
+        }
+        if (child->kind == WindowKind::kDialog) visit(child.get());
+      }
+    };
+    if (h) visit(h);
+  });
+  return misfits;
+}
+
 QWidget* QtFrontEnd::WidgetOf(HWND hwnd) const {
   auto it = impl_->records_.find(hwnd);
   return it == impl_->records_.end() ? nullptr : it->second.widget;
@@ -1107,6 +1143,11 @@ bool WritePng(const QPixmap& image, const std::wstring& path) {
 bool SaveScreenshot(CWnd& dialog, const std::wstring& path) {
   auto* qt = dynamic_cast<QtFrontEnd*>(&CurrentFrontEnd());
   return qt ? qt->SaveScreenshot(dialog, path) : false;
+}
+
+std::vector<std::string> TextsThatDoNotFit(CWnd& dialog) {
+  auto* qt = dynamic_cast<QtFrontEnd*>(&CurrentFrontEnd());
+  return qt ? qt->TextsThatDoNotFit(dialog) : std::vector<std::string>();
 }
 
 }  // namespace orv::ui

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/front_end.h"
 #include "framework/wnd.h"
@@ -35,6 +36,9 @@ class QtFrontEnd : public FrontEnd {
   void Flush();
   // Writes what the dialog's window shows now to a PNG file; false when that fails.
   bool SaveScreenshot(CWnd& dialog, const std::wstring& path);
+  // Every control of the dialog and of the forms inside it whose text does not fit its room,
+  // one line each (text_fit.h); empty when all fit. Hidden controls are measured too.
+  std::vector<std::string> TextsThatDoNotFit(CWnd& dialog);
   // The widget of a window, nullptr when it has none (GUI thread).
   QWidget* WidgetOf(HWND hwnd) const;
 
@@ -68,6 +72,8 @@ class QtFrontEnd : public FrontEnd {
 
 // Writes a screenshot of a dialog through the current front end when it is the Qt one.
 bool SaveScreenshot(CWnd& dialog, const std::wstring& path);
+// QtFrontEnd::TextsThatDoNotFit through the current front end; empty when it is not the Qt one.
+std::vector<std::string> TextsThatDoNotFit(CWnd& dialog);
 
 // Writes image as a PNG file at path, whole or not at all: a full disk or a folder that cannot
 // be written leaves no empty or cut file behind (the file is encoded in memory, then written
