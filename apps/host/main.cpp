@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -119,10 +120,16 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   if (!Parse(parser, app.arguments())) return 2;
-  const QString shot = parser.value("shot");
-  const QString shot_verification = parser.value("shot-verification");
-  const QString shot_manual = parser.value("shot-manual");
-  const QString shot_ccd = parser.value("shot-ccd");
+  // The roads run in a data folder of their own, against which the module resolves relative
+  // names: the output paths are made absolute against the working folder first.
+  auto output = [&parser](const char* name) {
+    const QString value = parser.value(name);
+    return value.isEmpty() ? value : QFileInfo(value).absoluteFilePath();
+  };
+  const QString shot = output("shot");
+  const QString shot_verification = output("shot-verification");
+  const QString shot_manual = output("shot-manual");
+  const QString shot_ccd = output("shot-ccd");
   double time_factor = 0.0;  // 0: not given
   if (parser.isSet("time-factor")) {
     bool ok = false;
