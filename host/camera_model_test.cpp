@@ -98,7 +98,7 @@ TEST(BoardCalibration, CornerOrderFollowsTheBoardWhicheverWayItLies) {
     orv::sim::GrayImage img = camera.Render(scene);
     std::vector<cv::Point2f> corners;
     ASSERT_TRUE(orv::vision::FindBoard(AsMat(img), BoardGrid{}, &corners));
-    const Point2 want = camera.Project(p.ToSurface(orv::sim::BoardSpec{}.Corner(0, 0)));
+    const Point2 want = camera.Project(p.ToSurface(orv::sim::BoardLayout{}.Corner(0, 0)));
     EXPECT_NEAR(corners[0].x, want.x, 0.2) << theta;
     EXPECT_NEAR(corners[0].y, want.y, 0.2) << theta;
   }

@@ -185,8 +185,8 @@ struct CaptureFrameSource::Impl {
   cv::VideoCapture capture;
 };
 
-CaptureFrameSource::CaptureFrameSource(std::string spec)
-    : spec_(std::move(spec)), impl_(std::make_unique<Impl>()) {
+CaptureFrameSource::CaptureFrameSource(std::string name)
+    : name_(std::move(name)), impl_(std::make_unique<Impl>()) {
   Reopen();
 }
 
@@ -196,18 +196,18 @@ bool CaptureFrameSource::Opened() const {
   return impl_->capture.isOpened();
 }
 
-bool OpenCapture(cv::VideoCapture* capture, const std::string& spec) {
+bool OpenCapture(cv::VideoCapture* capture, const std::string& name) {
   try {
     capture->release();
     const bool number =
-        !spec.empty() && spec.size() < 6 && std::all_of(spec.begin(), spec.end(), [](char c) {
+        !name.empty() && name.size() < 6 && std::all_of(name.begin(), name.end(), [](char c) {
           return std::isdigit(static_cast<unsigned char>(c)) != 0;
         });
-    if (number) return capture->open(std::stoi(spec), cv::CAP_V4L2);
-    if (spec.rfind("/dev/", 0) == 0) return capture->open(spec, cv::CAP_V4L2);
-    if (spec.find('%') != std::string::npos) return capture->open(spec, cv::CAP_IMAGES);
+    if (number) return capture->open(std::stoi(name), cv::CAP_V4L2);
+    if (name.rfind("/dev/", 0) == 0) return capture->open(name, cv::CAP_V4L2);
+    if (name.find('%') != std::string::npos) return capture->open(name, cv::CAP_IMAGES);
     for (int api : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {
-      if (capture->open(spec, api)) return true;
+      if (capture->open(name, api)) return true;
     }
   } catch (const cv::Exception&) {
     capture->release();
@@ -216,7 +216,7 @@ bool OpenCapture(cv::VideoCapture* capture, const std::string& spec) {
 }
 
 bool CaptureFrameSource::Reopen() {
-  return OpenCapture(&impl_->capture, spec_);
+  return OpenCapture(&impl_->capture, name_);
 }
 
 bool CaptureFrameSource::Grab(cv::Mat* gray) {

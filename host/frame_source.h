@@ -91,24 +91,24 @@ class ORVBASE_API SimFrameSource : public FrameSource {
 // A real camera or a video file.
 class ORVBASE_API CaptureFrameSource : public FrameSource {
  public:
-  explicit CaptureFrameSource(std::string spec);
+  explicit CaptureFrameSource(std::string name);
   ~CaptureFrameSource() override;
   bool Opened() const;
   bool Grab(cv::Mat* gray) override;
   bool Reopen() override;
-  std::string Describe() const override { return spec_; }
+  std::string Describe() const override { return name_; }
 
  private:
   struct Impl;
-  std::string spec_;
+  std::string name_;
   std::unique_ptr<Impl> impl_;
 };
 
-// Opens a cv::VideoCapture on spec with the back ends that fit it, and only those: a number or a
+// Opens a cv::VideoCapture on name with the back ends that fit it, and only those: a number or a
 // /dev/ path through the kernel's video devices, a name with a '%' as a picture pattern, anything
 // else as a video file. (Letting the capture try every back end would wake plug-in systems that
 // have nothing to do with the source.) False when it does not open; never throws.
-ORVBASE_API bool OpenCapture(cv::VideoCapture* capture, const std::string& spec);
+ORVBASE_API bool OpenCapture(cv::VideoCapture* capture, const std::string& name);
 
 // The source the setting names (setting null or empty: the simulation over surface).
 ORVBASE_API std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,

@@ -60,7 +60,7 @@ int Workers() {
 
 }  // namespace
 
-Point2 BoardSpec::Corner(int i, int j) const {
+Point2 BoardLayout::Corner(int i, int j) const {
   return {(i - (cols - 1) / 2.0) * spacing, ((rows - 1) / 2.0 - j) * spacing};
 }
 
@@ -75,11 +75,11 @@ Point2 BoardPlacement::ToBoard(Point2 p) const {
   return {c * x + s * y, -s * x + c * y};
 }
 
-BoardPlacement BoardPlacement::ByHand(const BoardSpec& spec, uint64_t seed) {
+BoardPlacement BoardPlacement::ByHand(const BoardLayout& layout, uint64_t seed) {
   std::mt19937_64 rng(seed * 0x2545F4914F6CDD1Dull + 17);
   std::uniform_real_distribution<double> shift(-0.4, 0.4), turn(-0.004, 0.004);
   BoardPlacement p;
-  p.spec = spec;
+  p.layout = layout;
   p.dx = shift(rng);
   p.dy = shift(rng);
   p.theta = turn(rng);
@@ -202,7 +202,7 @@ Point2 SimCamera::BoardPointSeen(const BoardPlacement& bp, Point2 s) const {
   const double cl = std::cos(bp.lift), sl = std::sin(bp.lift);
   const double eu[3] = {c * cl, sn * cl, sl}, ev[3] = {-sn, c, 0.0};
   const double n[3] = {-sl * c, -sl * sn, cl};
-  const double half = (bp.spec.cols + 1) * bp.spec.spacing / 2 + bp.spec.margin;
+  const double half = (bp.layout.cols + 1) * bp.layout.spacing / 2 + bp.layout.margin;
   const double o[3] = {bp.dx, bp.dy, half * sl};  // the centre, raised: the left edge rests
   const double d[3] = {s.x - centre_[0], s.y - centre_[1], -centre_[2]};
   double on = 0, dn = 0;
@@ -305,19 +305,19 @@ GrayImage SimCamera::Compose(const Scene& scene, const std::vector<float>& ink) 
         }
         if (scene.board) {
           const BoardPlacement& bp = *scene.board;
-          const BoardSpec& spec = bp.spec;
+          const BoardLayout& layout = bp.layout;
           const Point2 b = BoardPointSeen(bp, s);
-          const double sq = spec.spacing;
-          const double hx = (spec.cols + 1) * sq / 2, hy = (spec.rows + 1) * sq / 2;
-          const double card = BoxWeight(b.x, -hx - spec.margin, hx + spec.margin, sigma) *
-                              BoxWeight(b.y, -hy - spec.margin, hy + spec.margin, sigma);
+          const double sq = layout.spacing;
+          const double hx = (layout.cols + 1) * sq / 2, hy = (layout.rows + 1) * sq / 2;
+          const double card = BoxWeight(b.x, -hx - layout.margin, hx + layout.margin, sigma) *
+                              BoxWeight(b.y, -hy - layout.margin, hy + layout.margin, sigma);
           if (card > 0) {
             const double inside = BoxWeight(b.x, -hx, hx, sigma) * BoxWeight(b.y, -hy, hy, sigma);
             double board = p_.board_white;
             if (inside > 0) {
               // Corner-column and corner-row coordinates: corner (i, j) at (i, j).
-              const double a = b.x / sq + (spec.cols - 1) / 2.0;
-              const double c = (spec.rows - 1) / 2.0 - b.y / sq;
+              const double a = b.x / sq + (layout.cols - 1) / 2.0;
+              const double c = (layout.rows - 1) / 2.0 - b.y / sq;
               // Square A = floor(a) + 1 right of edge round(a); sign + for an even square.
               const long ra = std::lround(a), rc = std::lround(c);
               const double su = BlurredSquareWave(a, sq, sigma, ((ra + 1) & 1) == 0 ? 1 : -1);

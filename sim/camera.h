@@ -38,7 +38,7 @@ struct GrayImage {
 // calibration points. Corner (i, j) lies at board mm ((i - (cols-1)/2) s, ((rows-1)/2 - j) s):
 // row 0 at the top, each row from the left. The top-left square is black; with cols + rows odd a
 // board turned by half a turn looks different, so the pattern fixes its orientation.
-struct BoardSpec {
+struct BoardLayout {
   int cols = 22;
   int rows = 19;
   double spacing = 5.0;  // mm
@@ -49,7 +49,7 @@ struct BoardSpec {
 
 // Where the operator laid the board: board mm to surface mm is a turn by theta and a shift.
 struct BoardPlacement {
-  BoardSpec spec;
+  BoardLayout layout;
   double dx = 0.0, dy = 0.0;  // mm
   double theta = 0.0;         // rad
   // Lifted: the board lies tilted about its own y axis by this angle, its left edge on the
@@ -60,7 +60,7 @@ struct BoardPlacement {
   Point2 ToSurface(Point2 board) const;
   Point2 ToBoard(Point2 surface) const;
   // Laid down by hand: a fraction of a millimetre and a few milliradians off, drawn from seed.
-  static BoardPlacement ByHand(const BoardSpec& spec, uint64_t seed);
+  static BoardPlacement ByHand(const BoardLayout& layout, uint64_t seed);
 };
 
 struct RectMm {
