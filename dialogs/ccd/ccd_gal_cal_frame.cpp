@@ -6,6 +6,7 @@
 #include "calibration/measured_text.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
+#include "dialogs/common/cal_form.h"
 #include "hostapi/base_frame.h"
 #include "hostapi/help_opener.h"
 #include "hostapi/lang.h"
@@ -31,29 +32,6 @@ bool AreaInRange(double area) {
 }
 
 constexpr wchar_t kAreaOutOfRange[] = L"检定区域不在80~160内";
-
-int PointsOfEntry(int index) {
-  return OrderOfSlot(index);
-}
-
-int EntryOfPoints(int n) {
-  switch (n) {
-    case 5:
-      return 1;
-    case 9:
-      return 2;
-    case 17:
-      return 3;
-    case 33:
-      return 4;
-    case 65:
-      return 5;
-    case 25:
-      return 6;
-    default:
-      return 0;
-  }
-}
 
 // One stage's texts in the wizard: entry and stack of the list (-1: unchanged), the first tip,
 // the action button, the second tip, and whether next and previous are enabled.
@@ -179,12 +157,9 @@ BOOL CCcdGalCal::OnInitDialog() {
   SetGridHeader();
   m_dFieldSize = Rec().WorkSize;
   SetDlgItemText(IDC_FIELD_SIZE, Format(L"%3.0f", m_dFieldSize));
-  m_cmbPointCount.SetCurSel(EntryOfPoints(Rec().order));
+  m_cmbPointCount.SetCurSel(IndexOfPoints(Rec().order));
   if (!m_strCalFile.IsEmpty()) SetData(m_strCalFile);
-  const int show_lines = Rec().Stacks[0].grid != 0 ? SW_SHOW : SW_HIDE;
-  for (int id : {IDC_STC_SLINE, IDC_SCALE_LINES, IDC_SET_SCALEX, IDC_SET_SCALEY}) {
-    GetDlgItem(id)->ShowWindow(show_lines);
-  }
+  orvcali::ShowScaleLineControls(this, Rec().Stacks[0].grid != 0);
   RADUvevez* vision = RADUvevez::GetInstance();
   GetDlgItem(IDC_BUTTON_LOAD_DATA)->ShowWindow(vision->GetEnableCCD() ? SW_HIDE : SW_SHOW);
   // The wizard's stage controls; m_pWizard is set only after this form exists, its parent is
@@ -203,36 +178,14 @@ void CCcdGalCal::InitUI() {
   static const struct {
     int id;
     const wchar_t* key;
-  } kTexts[] = {
-      {IDC_RESET, L"IDC_RESET"},
-      {IDC_SAVE, L"IDC_SAVECOEF"},
-      {IDC_LOAD_CAL_FILE, L"IDC_LOAD_CAL_FILE"},
-      {IDC_SAVE_AS, L"IDC_BTN_SAVEAS_RULER"},
-      {IDC_STATIC_ARE, L"IDC_STATIC_ARE"},
-      {IDC_CAL_CAL_AREA, L"IDC_CAL_CAL_AREA"},
-      {IDC_STATIC_CAL_PN, L"IDC_STATIC_CAL_PN"},
-      {IDC_GRID_METHOD, L"IDC_GRID_METHOD"},
-      {IDC_MARK_MAX, L"IDC_MARK_MAX"},
-      {IDC_MARK_CAL, L"IDC_MARK_CAL"},
-      {IDC_MARK_REGRESS, L"IDC_MARK_REGRESS"},
-      {IDC_STC_SLINE, L"IDC_STC_SLINE"},
-      {IDC_SET_SCALEX, L"IDC_SET_SCALEX"},
-      {IDC_SET_SCALEY, L"IDC_SET_SCALEY"},
-      {IDCANCEL, L"IDC_OK"},
-      {IDC_BUTTON_STOPMARK, L"IDS_STOP_MARK"},
-      {IDC_STA_MCAL, L"IDC_STA_MCAL"},
-      {IDC_STA_TAGSIZE, L"IDC_STA_TAGSIZE"},
-      {IDC_MARK_MCAL, L"IDC_MARK_MCAL"},
-      {IDC_BUTTON_LOAD_DATA, L"IDC_BUTTON_LOAD_DATA"},
-      {IDC_LOAD_NEWFILE, L"IDC_BTN_NEW_RULER"},
-      {IDC_CALLSM_HELP, L"IDS_MENU_HELP_DOC"},
+  } kCameraTexts[] = {
       {IDC_BTN_CCD, L"IDC_BTN_CCD"},
       {IDC_MARK_NINE_POINT, L"IDC_BTN_CCD_CAILBMARK"},
       {IDC_BTN_CCDCAILB_CANCLE, L"IDC_BTN_CCDCAILB_CANCLE"},
       {IDC_BTN_CCDCAILB, L"IDC_BTN_CCDCAILB"},
   };
-  SetWindowText(Text(L"IDD_DLG_CAL_LSM"));
-  for (const auto& t : kTexts) SetDlgItemText(t.id, Text(t.key));
+  orvcali::SetCalFormTexts(this);
+  for (const auto& t : kCameraTexts) SetDlgItemText(t.id, Text(t.key));
 }
 
 int CCcdGalCal::CurrentIndex() const {
@@ -282,7 +235,7 @@ int CCcdGalCal::ResetGridData(int nStack) {
     return -1;
   }
   if (nStack < 0 || nStack >= kStackCount) nStack = 0;
-  const int n = PointsOfEntry(nStack);
+  const int n = PointsOfIndex(nStack);
   Rec().Stacks[nStack].Points.clear();
   const std::vector<tagCalPoint> grid = orvcali::ResetGrid(n, Rec().ValSize);
   FillList(grid, n * n, L"%3.04f");

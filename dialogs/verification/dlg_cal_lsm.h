@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calibration/orvcali_api.h"
+#include "dialogs/common/cal_form.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
 
@@ -146,8 +147,3 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   CString m_strFitLine;  // the fit's summary, shown in IDC_FIT_RESULT
   std::unique_ptr<orv::pictures::FieldPicture> m_pFitPicture;
 };
-
-// Points per side of a combo index (3 for any other index) and the index of n points per side
-// (0 for any other n).
-int PointsOfIndex(int index);
-int IndexOfPoints(int n);

@@ -1,7 +1,7 @@
 // CDlgCalLsm: construction, data exchange, initialisation, texts, control states and keys.
+#include "dialogs/common/cal_form.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "hostapi/base_frame.h"
-#include "hostapi/lang.h"
 #include "pictures/field_picture.h"  // complete for the members' construction and destruction
 #include "resources/resource_ids.h"
 
@@ -10,34 +10,7 @@ namespace {
 // Background of the table's ordinary cells.
 constexpr COLORREF kCellColour = RGB(255, 255, 224);
 
-CString Text(const wchar_t* key) {
-  return CLang::Instance()->GetString(key);
-}
-
 }  // namespace
-
-int PointsOfIndex(int index) {
-  return OrderOfSlot(index);
-}
-
-int IndexOfPoints(int n) {
-  switch (n) {
-    case 5:
-      return 1;
-    case 9:
-      return 2;
-    case 17:
-      return 3;
-    case 33:
-      return 4;
-    case 65:
-      return 5;
-    case 25:
-      return 6;
-    default:
-      return 0;
-  }
-}
 
 BEGIN_MESSAGE_MAP(CDlgCalLsm, CDialogEx)
 ON_BN_CLICKED(IDC_RESET, &CDlgCalLsm::OnBnClickedReset)
@@ -124,35 +97,7 @@ BOOL CDlgCalLsm::OnInitDialog() {
 }
 
 void CDlgCalLsm::InitUI() {
-  static const struct {
-    int id;
-    const wchar_t* key;
-  } kTexts[] = {
-      {IDC_RESET, L"IDC_RESET"},
-      {IDC_SAVE, L"IDC_SAVECOEF"},
-      {IDC_LOAD_CAL_FILE, L"IDC_LOAD_CAL_FILE"},
-      {IDC_SAVE_AS, L"IDC_BTN_SAVEAS_RULER"},
-      {IDC_STATIC_ARE, L"IDC_STATIC_ARE"},
-      {IDC_CAL_CAL_AREA, L"IDC_CAL_CAL_AREA"},
-      {IDC_STATIC_CAL_PN, L"IDC_STATIC_CAL_PN"},
-      {IDC_GRID_METHOD, L"IDC_GRID_METHOD"},
-      {IDC_MARK_MAX, L"IDC_MARK_MAX"},
-      {IDC_MARK_CAL, L"IDC_MARK_CAL"},
-      {IDC_MARK_REGRESS, L"IDC_MARK_REGRESS"},
-      {IDC_STC_SLINE, L"IDC_STC_SLINE"},
-      {IDC_SET_SCALEX, L"IDC_SET_SCALEX"},
-      {IDC_SET_SCALEY, L"IDC_SET_SCALEY"},
-      {IDCANCEL, L"IDC_OK"},
-      {IDC_BUTTON_STOPMARK, L"IDS_STOP_MARK"},
-      {IDC_STA_MCAL, L"IDC_STA_MCAL"},
-      {IDC_STA_TAGSIZE, L"IDC_STA_TAGSIZE"},
-      {IDC_MARK_MCAL, L"IDC_MARK_MCAL"},
-      {IDC_BUTTON_LOAD_DATA, L"IDC_BUTTON_LOAD_DATA"},
-      {IDC_LOAD_NEWFILE, L"IDC_BTN_NEW_RULER"},
-      {IDC_CALLSM_HELP, L"IDS_MENU_HELP_DOC"},
-  };
-  SetWindowText(Text(L"IDD_DLG_CAL_LSM"));
-  for (const auto& t : kTexts) SetDlgItemText(t.id, Text(t.key));
+  orvcali::SetCalFormTexts(this);
 }
 
 int CDlgCalLsm::CurrentIndex() const {
@@ -169,10 +114,7 @@ void CDlgCalLsm::SetCtlStatus(BOOL bEnable) {
 }
 
 void CDlgCalLsm::SetGridCtlState(BOOL bShow) {
-  const int show = bShow ? SW_SHOW : SW_HIDE;
-  for (int id : {IDC_STC_SLINE, IDC_SCALE_LINES, IDC_SET_SCALEX, IDC_SET_SCALEY}) {
-    GetDlgItem(id)->ShowWindow(show);
-  }
+  orvcali::ShowScaleLineControls(this, bShow);
 }
 
 void CDlgCalLsm::OnEditSelectall() {
