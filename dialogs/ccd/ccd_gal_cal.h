@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calibration/orvcali_api.h"
+#include "dialogs/common/mark_run.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
 
@@ -119,14 +120,8 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   // Copies the form's flag and record into the wizard and ends it as cancelled.
   void HandBackToWizard();
 
-  // What the worker marks, copied before it starts; only it reads them until it returns.
-  struct MarkRun {
-    std::wstring device;
-    std::vector<tagPathData> paths;
-    tagMarkCtlData ctl;
-    tagLmcPar card;
-  };
-  MarkRun m_Run;
+  // What the worker marks, copied before it starts; only it reads it until it returns.
+  orvcali::MarkRun m_Run;
   std::atomic<bool> m_bWorkerRunning{false};
   // Set by the destructor: a worker waiting on the form's buttons gives up.
   std::atomic<bool> m_bClosing{false};

@@ -106,10 +106,7 @@ CCcdGalCal::CCcdGalCal(CWnd* pParent) : CDialogEx(IDD, pParent) {
 CCcdGalCal::~CCcdGalCal() {
   m_bClosing = true;
   if (m_hMarkThread.joinable()) {
-    if (m_pMarkMgr != nullptr) {
-      wchar_t every_device[] = L"";
-      m_pMarkMgr->StopMark(every_device, 1);
-    }
+    orvcali::StopEveryDevice(m_pMarkMgr);
     m_hMarkThread.join();
   }
 }

@@ -6,11 +6,10 @@
 // about three seconds later; the timer handler measures on the form's thread.
 #include <system_error>
 
-#include "calibration/util.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/common/figures.h"
+#include "dialogs/common/mark_run.h"
 #include "hostapi/base_frame.h"
-#include "hostapi/lang.h"
 #include "hostapi/vision.h"
 #include "platform/clock.h"
 #include "resources/resource_ids.h"
@@ -20,27 +19,10 @@ namespace {
 constexpr int kMarkButtons[] = {IDC_MARK_MAX, IDC_MARK_CAL, IDC_MARK_MCAL, IDC_MARK_REGRESS,
                                 IDC_MARK_NINE_POINT};
 
-void StopEveryDevice(CBaseMarkMgr* mgr) {
-  if (mgr == nullptr) return;
-  wchar_t every_device[] = L"";
-  mgr->StopMark(every_device, 1);
-}
-
 }  // namespace
 
 bool CCcdGalCal::PassInterlock() {
-  if (m_pFrame == nullptr) return true;
-  const MarkInterlock lock = m_pFrame->GetMarkInterlock();
-  if (!lock.bDoorClosed) {
-    AfxMessageBox(CLang::Instance()->GetString(L"IDS_ERR_DOOROPEN"));
-    return false;
-  }
-  if (!lock.bReady) {
-    AfxMessageBox(lock.pszReason);
-    return false;
-  }
-  m_pFrame->SetMarkIdle(false);
-  return true;
+  return orvcali::PassMarkInterlock(m_pFrame);
 }
 
 void CCcdGalCal::EnableMarkButtons(bool bEnable) {
@@ -119,17 +101,10 @@ void CCcdGalCal::OnBnClickedMarkNinePoint() {
 
 void CCcdGalCal::StartMarkPaths() {
   if (m_hMarkThread.joinable()) {
-    if (m_bWorkerRunning) StopEveryDevice(m_pMarkMgr);
+    if (m_bWorkerRunning) orvcali::StopEveryDevice(m_pMarkMgr);
     m_hMarkThread.join();
   }
-  if (m_pFrame != nullptr) m_pFrame->PrepareMarkRun();
-  m_LmcPar.strCorFile = m_strCalFile;
-  // Load the current correction file into the card record for the run.
-  const int32_t use_file = m_LmcPar.nUseCorFile;
-  m_LmcPar.nUseCorFile = 1;
-  Rec().caltype = 2;
-  CUtil::InitCalPara(m_LmcPar);
-  m_LmcPar.nUseCorFile = use_file;
+  orvcali::PrepareRunCard(m_pFrame, m_strCalFile, m_LmcPar);
 
   m_Run.device = m_strDevNo.str();
   m_Run.paths = m_vPaths;
@@ -146,11 +121,7 @@ void CCcdGalCal::StartMarkPaths() {
 
 unsigned CCcdGalCal::ThreadMarkPaths(void* pForm) {
   CCcdGalCal* form = static_cast<CCcdGalCal*>(pForm);
-  MarkRun& run = form->m_Run;
-  if (form->m_pMarkMgr != nullptr) {
-    form->m_pMarkMgr->StopMark(run.device.data(), 1);
-    form->m_pMarkMgr->MarkPathsSDK(run.device.data(), run.paths, &run.ctl, run.card, nullptr);
-  }
+  orvcali::MarkRunPaths(form->m_pMarkMgr, form->m_Run);
   form->EnableMarkButtons(true);
   if (form->m_pFrame != nullptr) form->m_pFrame->SetMarkIdle(true);
   if (form->m_bNoFollowUp.exchange(false)) {
@@ -172,7 +143,5 @@ unsigned CCcdGalCal::ThreadMarkPaths(void* pForm) {
 }
 
 void CCcdGalCal::OnBnClickedButtonStopmark() {
-  if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
-  StopEveryDevice(m_pMarkMgr);
-  orv::ProcessClock().SleepMs(100);
+  orvcali::StopMarking(m_pFrame, m_pMarkMgr);
 }

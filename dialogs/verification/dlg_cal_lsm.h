@@ -17,6 +17,7 @@
 
 #include "calibration/orvcali_api.h"
 #include "dialogs/common/cal_form.h"
+#include "dialogs/common/mark_run.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
 
@@ -133,15 +134,9 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   // One numbered table row per point slot (1..rows), with the stack's points in format.
   void FillGridRows(const tagStack& stk, int rows, const wchar_t* format);
 
-  // What the worker marks, copied from the members above before it starts; only it reads them
-  // until it returns.
-  struct MarkRun {
-    std::wstring device;
-    std::vector<tagPathData> paths;
-    tagMarkCtlData ctl;
-    tagLmcPar card;
-  };
-  MarkRun m_Run;
+  // What the worker marks, copied from the members above before it starts; only it reads it until
+  // it returns.
+  orvcali::MarkRun m_Run;
   std::atomic<bool> m_bWorkerRunning{false};
   std::vector<PointFit> m_vFit;
   CString m_strFitLine;  // the fit's summary, shown in IDC_FIT_RESULT

@@ -44,10 +44,7 @@ CDlgCalLsm::CDlgCalLsm(CWnd* pParent) : CDialogEx(IDD, pParent) {
 CDlgCalLsm::~CDlgCalLsm() {
   if (m_hMarkThread.joinable()) {
     m_bUpdateCtl = false;
-    if (m_pMarkMgr != nullptr) {
-      wchar_t every_device[] = L"";
-      m_pMarkMgr->StopMark(every_device, 1);
-    }
+    orvcali::StopEveryDevice(m_pMarkMgr);
     m_hMarkThread.join();
   }
 }

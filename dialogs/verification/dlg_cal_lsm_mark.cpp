@@ -7,40 +7,18 @@
 // atomics: the worker reads them while the dialog's thread writes them.
 #include <system_error>
 
-#include "calibration/util.h"
 #include "dialogs/common/figures.h"
+#include "dialogs/common/mark_run.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "hostapi/base_frame.h"
 #include "hostapi/help_opener.h"
 #include "hostapi/lang.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "resources/resource_ids.h"
 
-namespace {
-
-void StopEveryDevice(CBaseMarkMgr* mgr) {
-  if (mgr == nullptr) return;
-  wchar_t every_device[] = L"";
-  mgr->StopMark(every_device, 1);
-}
-
-}  // namespace
-
 bool CDlgCalLsm::PassInterlock() {
-  if (m_pFrame == nullptr) return true;
-  const MarkInterlock lock = m_pFrame->GetMarkInterlock();
-  if (!lock.bDoorClosed) {
-    AfxMessageBox(CLang::Instance()->GetString(L"IDS_ERR_DOOROPEN"));
-    return false;
-  }
-  if (!lock.bReady) {
-    AfxMessageBox(lock.pszReason);
-    return false;
-  }
-  m_pFrame->SetMarkIdle(false);
-  return true;
+  return orvcali::PassMarkInterlock(m_pFrame);
 }
 
 void CDlgCalLsm::HandOffRun() {
@@ -109,17 +87,10 @@ void CDlgCalLsm::OnBnClickedMarkMcal() {
 
 void CDlgCalLsm::StartMarkPaths() {
   if (m_hMarkThread.joinable()) {
-    if (m_bWorkerRunning) StopEveryDevice(m_pMarkMgr);
+    if (m_bWorkerRunning) orvcali::StopEveryDevice(m_pMarkMgr);
     m_hMarkThread.join();
   }
-  if (m_pFrame != nullptr) m_pFrame->PrepareMarkRun();
-  m_LmcPar.strCorFile = m_strCalFile;
-  // Load the current correction file into the card record for the run.
-  const int32_t use_file = m_LmcPar.nUseCorFile;
-  m_LmcPar.nUseCorFile = 1;
-  Rec().caltype = 2;
-  CUtil::InitCalPara(m_LmcPar);
-  m_LmcPar.nUseCorFile = use_file;
+  orvcali::PrepareRunCard(m_pFrame, m_strCalFile, m_LmcPar);
 
   m_Run.device = m_strDevNo.str();
   m_Run.paths = m_vPaths;
@@ -136,11 +107,7 @@ void CDlgCalLsm::StartMarkPaths() {
 
 unsigned CDlgCalLsm::ThreadMarkPaths(void* pDialog) {
   CDlgCalLsm* dlg = static_cast<CDlgCalLsm*>(pDialog);
-  MarkRun& run = dlg->m_Run;
-  if (dlg->m_pMarkMgr != nullptr) {
-    dlg->m_pMarkMgr->StopMark(run.device.data(), 1);
-    dlg->m_pMarkMgr->MarkPathsSDK(run.device.data(), run.paths, &run.ctl, run.card, nullptr);
-  }
+  orvcali::MarkRunPaths(dlg->m_pMarkMgr, dlg->m_Run);
   dlg->SetCtlStatus(TRUE);
   if (dlg->m_pFrame != nullptr) dlg->m_pFrame->SetMarkIdle(true);
   dlg->m_bWorkerRunning = false;
@@ -148,9 +115,7 @@ unsigned CDlgCalLsm::ThreadMarkPaths(void* pDialog) {
 }
 
 void CDlgCalLsm::OnBnClickedButtonStopmark() {
-  if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
-  StopEveryDevice(m_pMarkMgr);
-  orv::ProcessClock().SleepMs(100);
+  orvcali::StopMarking(m_pFrame, m_pMarkMgr);
 }
 
 void CDlgCalLsm::OnBnClickedCancel() {
@@ -158,7 +123,7 @@ void CDlgCalLsm::OnBnClickedCancel() {
     // Cleared before the wait, so that the ending worker changes no control meanwhile.
     m_bUpdateCtl = false;
     if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
-    StopEveryDevice(m_pMarkMgr);
+    orvcali::StopEveryDevice(m_pMarkMgr);
     m_hMarkThread.join();
   }
   EndDialog(IDCANCEL);
