@@ -1,11 +1,8 @@
 // CCcdGalCal: the correction file: choosing and loading it, the list into a stack, the fit and
 // the write (shared with the verification dialog in dialogs/common/cor_save), the host
 // configuration, and the cleared start of the wizard's stage 1.
-#include <cmath>
-
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
-#include "calibration/scale_lines.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/common/cor_save.h"
 #include "hostapi/lang.h"
@@ -105,15 +102,8 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
     p.yMeasured = orv::wtof(m_listPoints.GetItemText(row, 4));
     stack.Points.push_back(p);
   }
-  if (stack.Points.size() < 9 || std::fabs(stack.Points[0].xMeasured) < 0.000001) {
-    AfxMessageBox(L"数据无效，请检查并更正!");
+  if (!orvcali::AcceptTypedStack(Rec(), i, m_dFieldSize, m_bGridMethod, m_nScaleLines)) {
     return false;
-  }
-  Rec().WorkSize = m_dFieldSize;
-  if (i == 0) {
-    stack.grid = m_bGridMethod;
-    stack.LineCount = m_nScaleLines;
-    ExtendScaleLines(stack, m_nScaleLines);
   }
   const orvcali::CorSaveResult saved = orvcali::FitAndWriteCorFile(
       m_pMarkMgr, path, m_LmcPar, static_cast<int>(stack.Points.size()));

@@ -1,8 +1,11 @@
 #include "dialogs/common/cor_save.h"
 
+#include <cmath>
+
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
+#include "calibration/scale_lines.h"
 #include "hostapi/lang.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
@@ -73,6 +76,22 @@ void PrepareStackForFit(GalvoCalRecord& rec, int i, int grid_method, int lines) 
     rec.YT = SymmetricLines(lines, step);
     rec.YA = rec.YT;
   }
+}
+
+bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_method,
+                      int scale_lines) {
+  tagStack& stack = rec.Stacks[i];
+  if (stack.Points.size() < 9 || std::fabs(stack.Points[0].xMeasured) < 0.000001) {
+    AfxMessageBox(L"数据无效，请检查并更正!");
+    return false;
+  }
+  rec.WorkSize = field_size;
+  if (i == 0) {
+    stack.grid = grid_method;
+    stack.LineCount = scale_lines;
+    ExtendScaleLines(stack, scale_lines);
+  }
+  return true;
 }
 
 CString MissingFolderOf(const CString& path) {

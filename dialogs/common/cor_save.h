@@ -27,6 +27,13 @@ bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path);
 // vectors (an even or too small line count is refused with "IDC_RATIO_NUM_REQUIREMENT").
 void PrepareStackForFit(GalvoCalRecord& rec, int stack, int grid_method, int scale_lines);
 
+// The check of the typed points of rec's stack i before a fit: false, with
+// "数据无效，请检查并更正!" shown, for fewer than 9 points or a first measured x of 0. Otherwise
+// rec's work size becomes field_size and stack 0 takes the equal-division flag and scale-line
+// count, its points extended by the scale lines.
+bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_method,
+                      int scale_lines);
+
 // The folder of path when path names one (a separator after its first character) that does not
 // exist; empty otherwise, also for a path without any separator.
 CString MissingFolderOf(const CString& path);

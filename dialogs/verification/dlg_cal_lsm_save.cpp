@@ -6,7 +6,6 @@
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
-#include "calibration/scale_lines.h"
 #include "dialogs/common/cor_save.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "dialogs/verification/dlg_fit_picture.h"
@@ -138,15 +137,8 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     p.yMeasured = orv::wtof(m_Grid.GetItemText(row, 4));
     stack.Points.push_back(p);
   }
-  if (stack.Points.size() < 9 || std::fabs(stack.Points[0].xMeasured) < 0.000001) {
-    AfxMessageBox(L"数据无效，请检查并更正!");
+  if (!orvcali::AcceptTypedStack(Rec(), i, m_dFieldSize, m_bGridMethod, m_nScaleLines)) {
     return false;
-  }
-  Rec().WorkSize = m_dFieldSize;
-  if (i == 0) {
-    stack.grid = m_bGridMethod;
-    stack.LineCount = m_nScaleLines;
-    ExtendScaleLines(stack, m_nScaleLines);
   }
 
   ClearFit();
