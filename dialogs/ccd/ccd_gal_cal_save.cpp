@@ -4,6 +4,7 @@
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
+#include "dialogs/common/cal_form.h"
 #include "dialogs/common/cor_save.h"
 #include "hostapi/lang.h"
 #include "hostapi/vision.h"
@@ -42,21 +43,8 @@ void CCcdGalCal::OnBnClickedLoadNewfile() {
 }
 
 void CCcdGalCal::SetData(CString path) {
-  // Without a manager there is no store to read from; the record stays as it is.
-  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
-  SetDlgItemText(IDC_CAL_FILE, path);
-  m_LmcPar.strCorFile = path;
-  // Entry 0 stands in for no selection, so that no stack outside the record is touched.
-  int i = CurrentIndex();
-  if (i < 1 || i > 6) i = 0;
-  Rec().Stacks[i].order = OrderOfSlot(i);
-  m_cmbPointCount.SetCurSel(i);
-  CheckDlgButton(IDC_GRID_METHOD, Rec().Stacks[0].grid != 0 ? 1 : 0);
-  SetDlgItemText(IDC_CALIB_SIZE, Format(L"%3.0f", Rec().ValSize));
-  m_nScaleLines = Rec().Stacks[0].LineCount;
-  CString lines;
-  lines.Format(L"%d", m_nScaleLines);
-  SetDlgItemText(IDC_SCALE_LINES, lines);
+  const int i =
+      orvcali::ShowCorFileData(this, m_pMarkMgr, path, m_LmcPar, m_cmbPointCount, m_nScaleLines);
   GetDlgItem(IDC_MARK_CAL)->ShowWindow(i == 0 && !CameraEnabled() ? SW_SHOW : SW_HIDE);
   SetGridData(Rec().Stacks[i]);
 }

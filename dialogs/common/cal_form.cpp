@@ -1,5 +1,6 @@
 #include "dialogs/common/cal_form.h"
 
+#include "calibration/cor_file.h"
 #include "calibration/galvo_cal_record.h"
 #include "hostapi/lang.h"
 #include "resources/resource_ids.h"
@@ -46,6 +47,27 @@ void SetCalFormTexts(CWnd* form) {
   CLang* lang = CLang::Instance();
   form->SetWindowText(lang->GetString(L"IDD_DLG_CAL_LSM"));
   for (const auto& t : kTexts) form->SetDlgItemText(t.id, lang->GetString(t.key));
+}
+
+int ShowCorFileData(CWnd* form, CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
+                    CComboBox& combo, int& scale_lines) {
+  GalvoCalRecord& rec = card.CalPar;
+  if (mgr != nullptr) ReadCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
+  form->SetDlgItemText(IDC_CAL_FILE, path);
+  card.strCorFile = path;
+  // Entry 0 stands in for no selection, so that no stack outside the record is touched.
+  int i = combo.GetCurSel();
+  if (i < 1 || i > 6) i = 0;
+  rec.Stacks[i].order = OrderOfSlot(i);
+  combo.SetCurSel(i);
+  form->CheckDlgButton(IDC_GRID_METHOD, rec.Stacks[0].grid != 0 ? 1 : 0);
+  CString text;
+  text.Format(L"%3.0f", rec.ValSize);
+  form->SetDlgItemText(IDC_CALIB_SIZE, text);
+  scale_lines = rec.Stacks[0].LineCount;
+  text.Format(L"%d", scale_lines);
+  form->SetDlgItemText(IDC_SCALE_LINES, text);
+  return i;
 }
 
 void ShowScaleLineControls(CWnd* form, bool show) {

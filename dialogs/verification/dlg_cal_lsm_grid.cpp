@@ -1,6 +1,5 @@
 // CDlgCalLsm: the point table and the record's stacks: showing a stack, loading a correction
 // file, the point-count selection, the nominal grid of "reset" and the area's clamp.
-#include "calibration/cor_file.h"
 #include "calibration/measured_text.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "hostapi/lang.h"
@@ -55,20 +54,8 @@ void CDlgCalLsm::SetGridData(const tagStack& stk) {
 }
 
 void CDlgCalLsm::SetData(CString path) {
-  // Without a manager there is no store to read from; the record stays as it is.
-  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
-  SetDlgItemText(IDC_CAL_FILE, path);
-  m_LmcPar.strCorFile = path;
-  int i = CurrentIndex();
-  if (i < 1 || i > 6) i = 0;
-  Rec().Stacks[i].order = PointsOfIndex(i);
-  m_cmbPointCount.SetCurSel(i);
-  CheckDlgButton(IDC_GRID_METHOD, Rec().Stacks[0].grid != 0 ? 1 : 0);
-  SetDlgItemText(IDC_CALIB_SIZE, Format4(L"%3.0f", Rec().ValSize));
-  m_nScaleLines = Rec().Stacks[0].LineCount;
-  CString lines;
-  lines.Format(L"%d", m_nScaleLines);
-  SetDlgItemText(IDC_SCALE_LINES, lines);
+  const int i =
+      orvcali::ShowCorFileData(this, m_pMarkMgr, path, m_LmcPar, m_cmbPointCount, m_nScaleLines);
   GetDlgItem(IDC_MARK_MCAL)->EnableWindow(i > 0);
   GetDlgItem(IDC_MARK_CAL)->EnableWindow(i == 0);
   SetGridData(Rec().Stacks[i]);
