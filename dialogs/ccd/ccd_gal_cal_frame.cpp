@@ -7,7 +7,6 @@
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
 #include "dialogs/common/cal_form.h"
-#include "hostapi/base_frame.h"
 #include "hostapi/help_opener.h"
 #include "hostapi/lang.h"
 #include "hostapi/vision.h"
@@ -128,16 +127,7 @@ void CCcdGalCal::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCcdGalCal::OnInitDialog() {
   CDialogEx::OnInitDialog();
-  m_pFrame = CBaseFrame::OfWindow(AfxGetMainWnd());
-  CString doc;
-  if (m_pFrame != nullptr) {
-    m_pMarkMgr = m_pFrame->GetMarkMgr();
-    doc = m_pFrame->GetActiveDocName();
-  }
-  if (m_pMarkMgr != nullptr) {
-    std::wstring doc_id = doc.str();
-    m_strDevNo = m_pMarkMgr->GetFirstValidDevNoByDocId(doc_id.data());
-  }
+  orvcali::FindMarkHost(m_pFrame, m_pMarkMgr, m_strDevNo);
   m_strCalFile = m_LmcPar.strCorFile;
   InitUI();
   m_cmbPointCount.SetCurSel(0);

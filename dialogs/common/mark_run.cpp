@@ -7,6 +7,19 @@
 
 namespace orvcali {
 
+void FindMarkHost(CBaseFrame*& frame, CBaseMarkMgr*& mgr, CString& device) {
+  frame = CBaseFrame::OfWindow(AfxGetMainWnd());
+  CString doc;
+  if (frame != nullptr) {
+    mgr = frame->GetMarkMgr();
+    doc = frame->GetActiveDocName();
+  }
+  if (mgr != nullptr) {
+    std::wstring doc_id = doc.str();
+    device = mgr->GetFirstValidDevNoByDocId(doc_id.data());
+  }
+}
+
 bool PassMarkInterlock(CBaseFrame* frame) {
   if (frame == nullptr) return true;
   const MarkInterlock lock = frame->GetMarkInterlock();

@@ -1,7 +1,7 @@
-// The marking steps that the verification dialog and the CCD galvo form share: the frame's
-// interlock, the card record loaded for a run, the snapshot their worker marks, the mark itself
-// and stop. Each dialog keeps its own worker thread and what it does after a run.
-// Plain functions; which thread may call each is said at it.
+// The marking steps that the verification dialog and the CCD galvo form share: the host frame,
+// manager and device, the frame's interlock, the card record loaded for a run, the snapshot their
+// worker marks, the mark itself and stop. Each dialog keeps its own worker thread and what it does
+// after a run. Plain functions; which thread may call each is said at it.
 #pragma once
 
 #include <string>
@@ -22,6 +22,11 @@ struct MarkRun {
   tagMarkCtlData ctl;
   tagLmcPar card;
 };
+
+// Dialog's thread, at initialisation: frame becomes the host frame of the application's main
+// window (null without one) and, with a frame, mgr its marking manager (otherwise mgr stays as
+// set); with a manager, device becomes the first valid device of the frame's active document.
+void FindMarkHost(CBaseFrame*& frame, CBaseMarkMgr*& mgr, CString& device);
 
 // Dialog's thread. The frame's interlock: false (with the message shown) when the door is open
 // or the host is not ready; otherwise the frame is told a run is coming (not idle). True without

@@ -1,7 +1,6 @@
 // CDlgCalLsm: construction, data exchange, initialisation, texts, control states and keys.
 #include "dialogs/common/cal_form.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
-#include "hostapi/base_frame.h"
 #include "pictures/field_picture.h"  // complete for the members' construction and destruction
 #include "resources/resource_ids.h"
 
@@ -68,16 +67,7 @@ void CDlgCalLsm::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgCalLsm::OnInitDialog() {
   CDialogEx::OnInitDialog();
-  m_pFrame = CBaseFrame::OfWindow(AfxGetMainWnd());
-  CString doc;
-  if (m_pFrame != nullptr) {
-    m_pMarkMgr = m_pFrame->GetMarkMgr();
-    doc = m_pFrame->GetActiveDocName();
-  }
-  if (m_pMarkMgr != nullptr) {
-    std::wstring doc_id = doc.str();
-    m_strDevNo = m_pMarkMgr->GetFirstValidDevNoByDocId(doc_id.data());
-  }
+  orvcali::FindMarkHost(m_pFrame, m_pMarkMgr, m_strDevNo);
   m_strCalFile = m_LmcPar.strCorFile;
   InitUI();
   m_Grid.GetDefaultCell(FALSE, FALSE)->SetBackClr(kCellColour);
