@@ -71,6 +71,9 @@ TEST_F(MarkTest, SetCtlStatusFollowsTheSelectionUntilTheCloseButtonClearsTheFlag
 
 TEST_F(MarkTest, CorrectionPointsAreMarkedOnTheWorkerAndTheButtonsComeBack) {
   dlg->m_strCalFile = L"";
+  // A run of a few tenths of a second in real time: long enough that the worker cannot have
+  // ended it before the step after the click looks at the buttons.
+  bench.mgr.SetTimeFactor(1.0);
   bench.op.Select(IDC_CMB_PNTCOUNT, 1)
       .Type(IDC_CALIB_SIZE, L"80")
       .Click(IDC_MARK_MCAL)
