@@ -103,6 +103,7 @@ TEST_F(CameraCli, NamesPicturesWithoutTheBoardAndRefusesBadInput) {
       {"camera calibrate --spacing 25 " + Photo(1), "--board"},
       {"camera calibrate --board 9 --spacing 25 " + Photo(1), "--board"},
       {"camera calibrate --board 9x6 " + Photo(1), "--spacing"},
+      {"camera calibrate --board 9x6 --spacing 0x19 " + Photo(1), "a size in mm"},
       {"camera calibrate --board 9x6 --spacing 25", "PICTURES"},
       {"camera calibrate --board 9x6 --spacing 25 " + not_a_picture, "notes.txt"},
       {"camera measure", "calibrate"},

@@ -211,8 +211,12 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
               cal.camera(1, 1), cal.camera(0, 2), cal.camera(1, 2));
   std::printf("distortion: k1 %.6g  k2 %.6g  p1 %.6g  p2 %.6g  k3 %.6g\n", cal.dist[0], cal.dist[1],
               cal.dist[2], cal.dist[3], cal.dist[4]);
-  std::printf("no board found in:%s\n", missed.empty() ? " -" : "");
-  for (const std::string& name : missed) std::printf("  %s\n", name.c_str());
+  if (missed.empty()) {
+    std::printf("no board found in: none (a board was found in every picture)\n");
+  } else {
+    std::printf("no board found in:\n");
+    for (const std::string& name : missed) std::printf("  %s\n", name.c_str());
+  }
   return 0;
 }
 
@@ -363,6 +367,7 @@ void AddCameraCommand(CLI::App& app) {
       ->type_name("COLSxROWS");
   calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
       ->required()
+      ->check(DecimalNumber("a size in mm"))
       ->type_name("MM");
   calibrate->add_flag("--json", o->json,
                       "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
