@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -226,9 +225,8 @@ int SimCcd(const SimCcdOptions& o) {
     folder = AbsolutePath(o.out);
     if (!orv::Fs().FolderExists(folder)) return Fail(2, "--out " + o.out + ": no such folder");
   } else {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-ccd-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "cannot create a folder in /tmp");
-    folder = orv::FromUtf8(tmpl);
+    folder = orv::CreateTempFolder(L"orvcali-ccd-");
+    if (folder.empty()) return Fail(1, "cannot create a temporary folder");
   }
   const double field = o.field, area = o.area;
   const int half = static_cast<int>(area / 2);  // as the CCD form passes it
