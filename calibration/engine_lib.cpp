@@ -5,7 +5,7 @@
 namespace orv {
 
 std::wstring GalvoFitPath() {
-  return ModuleFolder() + L"libGalvoFit.so";
+  return ModuleFolder() + LibraryFileName(L"GalvoFit");
 }
 
 LibHandle LoadGalvoFit() {

@@ -3,4 +3,14 @@
 // is the library's interface.
 #pragma once
 
+// Windows: exported by the code built with ORVBASE_BUILD, a plain declaration elsewhere (calls
+// go through the import library, data through the linker's auto-import).
+#if defined(_WIN32)
+#if defined(ORVBASE_BUILD)
+#define ORVBASE_API __declspec(dllexport)
+#else
+#define ORVBASE_API
+#endif
+#else
 #define ORVBASE_API __attribute__((visibility("default")))
+#endif

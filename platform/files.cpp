@@ -33,6 +33,7 @@ std::unique_ptr<FileAppender> sys::PathAppenderFor(FileSystem* fs, const std::ws
 }
 
 FileAppender::~FileAppender() = default;
+FileSystem::~FileSystem() = default;
 
 bool FileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {
   std::string bytes;

@@ -289,7 +289,7 @@ void AppendLines(Profile* p, std::initializer_list<std::string*> raws, std::stri
 Change ApplyWrite(Profile* p, const std::wstring& section_name, const std::wstring& key_name,
                   const std::wstring& value, std::string* tail) {
   const std::wstring section = Trim(section_name), key = Trim(key_name);
-  if (!WritableNames(section, key) || HasLineBreak(value) || !p->readable) return Change::kRefused;
+  if (!ProfileWriteAllowed(section_name, key_name, value) || !p->readable) return Change::kRefused;
   std::string raw = ToAnsi(key + L"=" + value);
   raw += '\r';
 
@@ -409,6 +409,11 @@ int ParseProfileInt(const std::wstring& text) {
 }
 
 }  // namespace
+
+bool ProfileWriteAllowed(const std::wstring& section, const std::wstring& key,
+                         const std::wstring& value) {
+  return WritableNames(Trim(section), Trim(key)) && !HasLineBreak(value);
+}
 
 std::wstring TextProfileGetString(const std::wstring& section, const std::wstring& key,
                               const std::wstring& def, const std::wstring& path) {

@@ -21,5 +21,9 @@ ORV_PLATFORM_API bool TextProfileWriteString(const std::wstring& section, const 
 ORV_PLATFORM_API bool TextProfileDeleteSection(const std::wstring& section,
                                                const std::wstring& path);
 ORV_PLATFORM_API void TextProfileFlushCache();
+// Whether a write of value to key in section is taken: false for an empty or blank section or
+// key, a line break anywhere, '=' in the key (or a key starting with '['), ']' in the section.
+ORV_PLATFORM_API bool ProfileWriteAllowed(const std::wstring& section, const std::wstring& key,
+                                          const std::wstring& value);
 
 }  // namespace orv

@@ -171,8 +171,6 @@ std::vector<std::wstring> ListEntries(const std::wstring& path, bool folders) {
 
 }  // namespace
 
-FileSystem::~FileSystem() = default;
-
 bool FileSystem::FileExists(const std::wstring& path) {
   struct stat st;
   return StatOf(path, &st) && S_ISREG(st.st_mode);
