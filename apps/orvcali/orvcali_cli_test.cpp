@@ -599,7 +599,7 @@ TEST_F(CliTest, StandardStreamsAndOddBytes) {
   Write("nul.txt", nul);
   const Result bad = Run(fit + "-o nul.cor nul.txt");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("nul.txt:3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("nul.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
 }
 
 // Every write is checked: a full disk, a file size limit and a reader that went away are
