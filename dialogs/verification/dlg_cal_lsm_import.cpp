@@ -10,7 +10,7 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
   if (dlg.DoModal() != IDOK) return;
   std::string bytes;
   if (!orv::Fs().ReadFile(dlg.GetPathName().str(), &bytes)) {
-    AfxMessageBox(L"文件打开失败");
+    AfxMessageBox(orv::ui::LocalText(L"LIT_FILE_OPEN_FAILED", L"文件打开失败").c_str());
     return;
   }
   const std::vector<orvcali::MeasuredLine> lines = orvcali::SplitMeasuredLines(bytes);
@@ -19,7 +19,7 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
     const int rows = PointsOfIndex(index) * PointsOfIndex(index);
     const int count = static_cast<int>(lines.size());
     if (count < rows || count > rows + 2) {
-      AfxMessageBox(L"文件行数不对");
+      AfxMessageBox(orv::ui::LocalText(L"LIT_FILE_LINE_COUNT", L"文件行数不对").c_str());
       return;
     }
   }
@@ -37,7 +37,7 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
       x_text = line.fields[1];
       y_text = line.fields[2];
     } else {
-      AfxMessageBox(L"文件列数不对");
+      AfxMessageBox(orv::ui::LocalText(L"LIT_FILE_FIELD_COUNT", L"文件列数不对").c_str());
       return;
     }
     const float x = static_cast<float>(orv::wtof(x_text));
@@ -51,5 +51,5 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
     m_Grid.SetItemText(k, 4, y_text);
   }
   m_Grid.Refresh();
-  AfxMessageBox(L"导入成功");
+  AfxMessageBox(orv::ui::LocalText(L"LIT_IMPORT_DONE", L"导入成功").c_str());
 }
