@@ -83,6 +83,8 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
   four_fields.replace(four_fields.find("5 "), 2, "5 1 ");
   std::string letters = NineLines();
   letters.replace(letters.find("3 40.0430"), 9, "3 abc");
+  std::string comma = NineLines();
+  comma.replace(comma.find("2 0.0030"), 8, "2 0,0030");
   std::string missing_row = NineLines();
   missing_row.replace(missing_row.find("9 "), 2, "5 ");
   struct Case {
@@ -97,7 +99,9 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
        "m.txt: 文件行数不对"},
       {"too many lines", NineLines() + "1 2\n2 3\n3 4\n", fit + "-o out.cor m.txt", "文件行数不对"},
       {"four fields", four_fields, fit + "-o out.cor m.txt", "m.txt:5: 文件列数不对"},
-      {"letters", letters, fit + "-o out.cor m.txt", "m.txt:3: 'abc' is not a number"},
+      {"letters", letters, fit + "-o out.cor m.txt", "m.txt:3: row 3: 'abc' is not a number"},
+      {"decimal comma", comma, fit + "-o out.cor m.txt",
+       "m.txt:2: row 2: '0,0030' has a decimal comma"},
       {"row without value", missing_row, fit + "-o out.cor m.txt", "no measured value for row 9"},
       {"missing -o folder", NineLines(), fit + "-o nowhere/out.cor m.txt", "does not exist"},
       {"no -o", NineLines(), fit + "m.txt", "orvcali: fit: --output is required"},
@@ -595,7 +599,7 @@ TEST_F(CliTest, StandardStreamsAndOddBytes) {
   Write("nul.txt", nul);
   const Result bad = Run(fit + "-o nul.cor nul.txt");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("nul.txt:3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("nul.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
 }
 
 // Every write is checked: a full disk, a file size limit and a reader that went away are
