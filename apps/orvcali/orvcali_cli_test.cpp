@@ -10,6 +10,7 @@
 
 #include "calibration/testing/data_folder.h"
 #include "platform/files.h"
+#include "platform/testing/write_traps.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -557,6 +558,47 @@ TEST_F(CliTest, OutputThatIsAnInputIsRefused) {
     EXPECT_EQ(Read("nine.txt"), NineLines()) << args;
     EXPECT_EQ(Read("good.cor"), good) << args;
   }
+}
+
+// Every command that writes leaves each place that is not its to replace as it was, says so and
+// fails: a FIFO, a folder, a socket, a file of another kind, and links to a FIFO, to /dev/null,
+// to a folder and to a file of another kind.
+TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
+  GoodCor();
+  const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  struct Writer {
+    std::string args;  // with @ for the case's folder
+    std::string file;  // the trap, inside the case's folder
+    int status;        // 2: refused before any work; 1: the camera calibration fails on it
+  };
+  const Writer writers[] = {
+      {"report good.cor -o @/out.svg", "out.svg", 2},
+      {"report good.cor -o @/out.png", "out.png", 2},
+      {"sim verify good.cor --area 80 --field 100 --report @/out.svg", "out.svg", 2},
+      {fit + "-o @/out.cor nine.txt", "out.cor", 2},
+      {"demo -o @", "demo_3x3.cor", 2},
+      {"demo -o @", "demo_9x9_2.cor", 2},
+      {"sim ccd --out @", "ccd_9x9.cor", 2},
+      {"sim ccd --out @", "vision/camera.yml", 1},
+  };
+  const std::string other = "notes of the operator\n";
+  int n = 0;
+  for (const Writer& w : writers) {
+    for (orv::testing::Trap trap : orv::testing::kAllTraps) {
+      const std::string folder = "c" + std::to_string(++n);
+      ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(orv::FromUtf8(folder + "/vision"))));
+      const std::wstring path = dir.Path(orv::FromUtf8(folder + "/" + w.file));
+      ASSERT_TRUE(MakeTrap(trap, path, other)) << TrapName(trap);
+      std::string args = w.args;
+      args.replace(args.find('@'), 1, folder);
+      const Result r = Run(args);
+      EXPECT_EQ(r.status, w.status) << args << " over " << TrapName(trap);
+      EXPECT_NE(r.err.find("it is not replaced"), std::string::npos)
+          << args << " over " << TrapName(trap) << "\n" << r.err;
+      EXPECT_EQ(TrapChanged(trap, path, other), "") << args << " over " << TrapName(trap);
+    }
+  }
+  EXPECT_EQ(Read("nine.txt"), NineLines());
 }
 
 // map works with the file's own field size: a correction fitted for 200 mm maps (50, 50) near
