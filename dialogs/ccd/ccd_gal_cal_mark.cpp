@@ -75,7 +75,7 @@ void CCcdGalCal::OnBnClickedMarkMcal() {
   const int n = OrderOfSlot(index);
   const bool camera = RADUvevez::GetInstance()->GetEnableCCD();
   if (!camera && n <= 3) {
-    MessageBox(L"检定点数不正确，必须超过3x3点", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_TOO_FEW_POINTS", L"检定点数不正确，必须超过3x3点").c_str(), nullptr, MB_OK);
     // The interlock told the frame a run was coming; nothing is marked, so it is idle again.
     if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
     return;

@@ -102,7 +102,7 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
 void CCcdGalCal::OnBnClickedSave() {
   if (!UpdateData(TRUE)) return;
   if (Rec().ValSize < 80.0 || Rec().ValSize > 160.0) {
-    MessageBox(L"检定区域不在80~160内", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_AREA_OUT_OF_RANGE", L"检定区域不在80~160内").c_str(), nullptr, MB_OK);
     return;
   }
   CString path = m_strCalFile;
@@ -110,7 +110,8 @@ void CCcdGalCal::OnBnClickedSave() {
   if (path.IsEmpty()) return;
   const CString missing = orvcali::MissingFolderOf(path);
   if (!missing.IsEmpty()) {
-    MessageBox(CString(L"校正文件文件路径:") + missing + L"不存在!", nullptr, MB_OK);
+    MessageBox(orvcali::WithText(L"LIT_COR_PATH_MISSING", L"校正文件文件路径:%s不存在!", missing), nullptr,
+               MB_OK);
     return;
   }
   if (!SaveCOEF(path, -1)) {
@@ -119,12 +120,12 @@ void CCcdGalCal::OnBnClickedSave() {
   }
   orvcali::RecordCorFileName(m_pMarkMgr, path);
   SetDlgItemText(IDC_CAL_FILE, path);
-  MessageBox(L"保存成功", nullptr, MB_OK);
+  MessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str(), nullptr, MB_OK);
 }
 
 int CCcdGalCal::SaveCalibration(int nStack) {
   if (!UpdateData(TRUE)) {
-    MessageBox(L"操作失败!", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_OPERATION_FAILED", L"操作失败!").c_str(), nullptr, MB_OK);
     return -1;
   }
   CString path = m_strCalFile;
@@ -132,7 +133,8 @@ int CCcdGalCal::SaveCalibration(int nStack) {
   if (path.IsEmpty()) return 0;
   const CString missing = orvcali::MissingFolderOf(path);
   if (!missing.IsEmpty()) {
-    MessageBox(CString(L"校正文件文件路径:") + missing + L"不存在!", nullptr, MB_OK);
+    MessageBox(orvcali::WithText(L"LIT_COR_PATH_MISSING", L"校正文件文件路径:%s不存在!", missing), nullptr,
+               MB_OK);
     return -1;
   }
   if (SaveCOEF(path, nStack)) {

@@ -195,18 +195,18 @@ void CDlgCCDCal::OnBnClickedMarkCcdButton() {
   if (step < 1 || step > 3) return;
   const int compared = RADUvevez::GetInstance()->CompareLibrate();
   if (compared == -1 || compared == -2) {
-    MessageBox(L"标定板没有校准", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_BOARD_NOT_CALIBRATED", L"标定板没有校准").c_str(), nullptr, MB_OK);
     return;
   }
   if (compared == -3) {
-    MessageBox(L"请拿走标定板", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_REMOVE_BOARD", L"请拿走标定板").c_str(), nullptr, MB_OK);
     return;
   }
   if (step == 1) {
-    if (MessageBox(L"是否清除当前的校正文件?", nullptr, MB_YESNO) != IDYES) return;
+    if (MessageBox(orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?").c_str(), nullptr, MB_YESNO) != IDYES) return;
     if (m_dlgCcdGalvo.ClearCorrectionFile() < 0) return;
   }
-  if (MessageBox(L"请确认振镜下面平放了标刻纸?", nullptr, MB_YESNO) == IDYES) {
+  if (MessageBox(orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?").c_str(), nullptr, MB_YESNO) == IDYES) {
     m_dlgCcdGalvo.MarkCurrentStep();
   }
 }

@@ -15,7 +15,8 @@ namespace orvcali {
 bool ChooseCorFile(CString& path) {
   CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   L"Cal FILE(*.cor)|*.cor||", nullptr, 0, TRUE);
-  dlg.m_ofn.lpstrTitle = L"设置要保存的文件名";
+  static const std::wstring title = orv::ui::LocalText(L"LIT_SAVE_FILE_TITLE", L"设置要保存的文件名");
+  dlg.m_ofn.lpstrTitle = title.c_str();
   if (dlg.DoModal() != IDOK) return false;
   CString chosen = dlg.GetPathName();
   if (chosen.IsEmpty()) return false;
@@ -31,7 +32,8 @@ bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path) {
   const bool exists =
       orv::Fs().FileExists(chosen.str()) && orv::Fs().ReadFile(chosen.str(), &bytes);
   if (exists && !bytes.empty() &&
-      owner->MessageBox(L"文件已存在，是否使用现有文件?", L"提示", MB_YESNO | MB_ICONEXCLAMATION) !=
+      owner->MessageBox(orv::ui::LocalText(L"LIT_FILE_EXISTS_USE", L"文件已存在，是否使用现有文件?").c_str(), orv::ui::LocalText(L"LIT_PROMPT", L"提示").c_str(),
+                        MB_YESNO | MB_ICONEXCLAMATION) !=
           IDYES) {
     return false;
   }
@@ -82,7 +84,7 @@ bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_me
                       int scale_lines) {
   tagStack& stack = rec.Stacks[i];
   if (stack.Points.size() < 9 || std::fabs(stack.Points[0].xMeasured) < 0.000001) {
-    AfxMessageBox(L"数据无效，请检查并更正!");
+    AfxMessageBox(orv::ui::LocalText(L"LIT_DATA_INVALID", L"数据无效，请检查并更正!").c_str());
     return false;
   }
   rec.WorkSize = field_size;

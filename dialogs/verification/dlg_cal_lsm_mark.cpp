@@ -71,7 +71,7 @@ void CDlgCalLsm::OnBnClickedMarkMcal() {
   UpdateData(TRUE);
   const int index = CurrentIndex();
   if (index <= 0) {
-    MessageBox(L"检定点数不正确，必须超过3x3点", L"", MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_TOO_FEW_POINTS", L"检定点数不正确，必须超过3x3点").c_str(), L"", MB_OK);
     // The interlock told the frame a run was coming; nothing is marked, so it is idle again.
     if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
     return;

@@ -6,6 +6,7 @@
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
+#include "dialogs/common/cal_form.h"
 #include "dialogs/common/cor_save.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "dialogs/verification/dlg_fit_picture.h"
@@ -124,7 +125,8 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
   Rec().order = n;
   tagStack& stack = Rec().Stacks[i];
   if (!stack.Points.empty()) {
-    if (MessageBox(CString(L"覆盖原有") + item + L"数据?", L"警告", MB_YESNO) != IDYES)
+    if (MessageBox(orvcali::WithText(L"LIT_OVERWRITE_DATA", L"覆盖原有%s数据?", item),
+                   orv::ui::LocalText(L"LIT_WARNING", L"警告").c_str(), MB_YESNO) != IDYES)
       return false;
     stack.Points.clear();
   }
@@ -168,7 +170,7 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     }
     ShowFit();
   }
-  if (saved.written) AfxMessageBox(L"保存成功");
+  if (saved.written) AfxMessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str());
   return saved.written;
 }
 
@@ -183,7 +185,7 @@ void CDlgCalLsm::OnBnClickedSave() {
   if (path.IsEmpty()) return;
   const CString missing = orvcali::MissingFolderOf(path);
   if (!missing.IsEmpty()) {
-    AfxMessageBox(CString(L"校正文件文件路径:") + missing + L"不存在!");
+    AfxMessageBox(orvcali::WithText(L"LIT_COR_PATH_MISSING", L"校正文件文件路径:%s不存在!", missing));
     return;
   }
   if (SaveCOEF(path)) {
@@ -229,13 +231,14 @@ void CDlgCalLsm::SetScaleLines(int axis) {
   UpdateData(TRUE);
   const int lines = m_nScaleLines;
   if (lines < 5 || lines % 2 == 0) {
-    MessageBox(L"等分线数必须为大于等于5 的奇数", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_DIVISION_LINES", L"等分线数必须为大于等于5 的奇数").c_str(), nullptr, MB_OK);
     return;
   }
   tagStack& stack0 = Rec().Stacks[0];
   if (lines != stack0.LineCount) {
     CString question;
-    question.Format(L"新的等分线数量[%d]与上一次设定的数量[%d]不一致,确定修改吗?", lines,
+    question.Format(
+        orv::ui::LocalText(L"LIT_DIVISION_CHANGE", L"新的等分线数量[%d]与上一次设定的数量[%d]不一致,确定修改吗?").c_str(), lines,
                     stack0.LineCount);
     if (MessageBox(question, nullptr, MB_YESNO) != IDYES) return;
   }
