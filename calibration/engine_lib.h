@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "calibration/calibration_api.h"
 #include "platform/dynlib.h"
 
 namespace orv {
 
 // The module's folder followed by "libGalvoFit.so".
-std::wstring GalvoFitPath();
+ORV_CALIBRATION_API std::wstring GalvoFitPath();
 // A new reference to the engine; nullptr on failure, LastDynLibError() then tells why.
-LibHandle LoadGalvoFit();
+ORV_CALIBRATION_API LibHandle LoadGalvoFit();
 
 }  // namespace orv

@@ -22,8 +22,9 @@ set_target_properties(${ORV_PROGRAMS} PROPERTIES INSTALL_RPATH "\$ORIGIN/${ORV_L
 install(TARGETS ${ORV_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The libraries an integrator links, exported as one package; the engine is loaded by name.
-set(ORV_EXPORTED_LIBRARIES orv_platform)
+set(ORV_EXPORTED_LIBRARIES orv_platform orv_calibration)
 set_target_properties(orv_platform PROPERTIES EXPORT_NAME Platform)
+set_target_properties(orv_calibration PROPERTIES EXPORT_NAME Calibration)
 if(TARGET orvcali_module)
   list(APPEND ORV_EXPORTED_LIBRARIES orvcali_module orv_framework orv_host_base)
   set_target_properties(orvcali_module PROPERTIES EXPORT_NAME OrvCali)
@@ -51,7 +52,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en
 # under include/orvcali/ with the repository's folders (#include "calibration/cal_alg.h").
 set(ORV_PUBLIC_HEADERS
   calibration/cal_alg.h calibration/cor_file.h calibration/galvo_cal_record.h
-  calibration/ini_file.h calibration/ini_registry.h calibration/orvcali_api.h
+  calibration/ini_file.h calibration/ini_registry.h calibration/calibration_api.h module/orvcali_api.h
   calibration/run_log.h calibration/util.h
   dialogs/ccd/ccd_gal_cal.h dialogs/ccd/dlg_ccd_cal.h dialogs/ccd/picture_convert_tips.h
   dialogs/ccd/xiangji_cal.h dialogs/manual/dlg_cal_man.h dialogs/verification/dlg_cal_lsm.h

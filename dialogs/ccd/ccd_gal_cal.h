@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "calibration/orvcali_api.h"
+#include "module/orvcali_api.h"
 #include "dialogs/common/mark_run.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
