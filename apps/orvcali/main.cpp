@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cmd_camera.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   // ending the process silently.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  // One language for every message, before anything reads the setting.
+  orvcali::ChooseToolLanguage();
 
   CLI::App app(
       "galvo field calibration: correction files from measured values, and the whole "
