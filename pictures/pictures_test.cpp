@@ -4,9 +4,11 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "pictures/colour_scale.h"
+#include "pictures/fit_picture.h"
 #include "pictures/picture_file.h"
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
@@ -171,6 +173,61 @@ TEST(PicturesTest, MagnificationMakesTheLargestVectorAboutOneSpacing) {
   EXPECT_DOUBLE_EQ(Magnification(p), 200);
   p.vectors.clear();
   EXPECT_DOUBLE_EQ(Magnification(p), 1);
+}
+
+// One fixed scale gives two runs of the same grid one arrow factor, whatever their data: a run
+// seven times worse must look seven times worse.
+TEST(PicturesTest, FixedScaleFixesTheArrowFactorToo) {
+  FieldPicture good = TwoHalves(10), bad = TwoHalves(70);
+  good.vectors[3].dx = 0.005;
+  bad.vectors[3].dx = 0.035;
+  EXPECT_NE(Magnification(good), Magnification(bad));
+  good.heat_max_um = bad.heat_max_um = 50;
+  EXPECT_EQ(Magnification(good), Magnification(bad));
+  EXPECT_DOUBLE_EQ(Magnification(good), 100);  // 0.9 spacing / 50 um = 180, rounded down
+}
+
+// An exact fit (largest residual below kExactFitUm) draws no residuals and says so; a dense grid
+// keeps at most kMaxArrowsPerSide arrows a side, flagged points always, and says so.
+TEST(PicturesTest, ExactFitAndDenseGridsKeepArrowsReadable) {
+  FitFacts f;
+  f.order = 3;
+  f.field_mm = 100;
+  f.area_mm = 80;
+  for (int i = 0; i < 9; ++i) f.residuals.push_back({-40.0 + 40 * (i % 3), 40.0 - 40 * (i / 3), 1e-7, 0});
+  f.max_um = 0.001;
+  FieldPicture exact = FitPicture(f);
+  EXPECT_TRUE(exact.vectors.empty());
+  bool said = false;
+  for (const std::string& line : exact.notes) said |= line.find("exact fit") != std::string::npos;
+  EXPECT_TRUE(said);
+
+  f.order = 65;
+  f.max_um = 20;
+  f.residuals.clear();
+  for (int i = 0; i < 65 * 65; ++i) {
+    f.residuals.push_back({-40.0 + 1.25 * (i % 65), 40.0 - 1.25 * (i / 65), 0.01, 0, i == 66, i + 1});
+  }
+  FieldPicture dense = FitPicture(f);
+  EXPECT_EQ(dense.vectors.size(), 17u * 17u + 1);  // every 4th row and column, and row 67
+  EXPECT_TRUE(std::any_of(dense.vectors.begin(), dense.vectors.end(),
+                          [](const ErrorVector& v) { return v.label == 67; }));
+  EXPECT_NE(dense.vector_note.find("1 point in 4"), std::string::npos);
+  f.order = 9;
+  f.residuals.resize(81);
+  EXPECT_TRUE(FitPicture(f).vector_note.empty());
+}
+
+// A shortened arrow always has its legend entry, a flagged one (a typing error) too.
+TEST(PicturesTest, ShortenedFlaggedArrowIsTold) {
+  FieldPicture p = TwoHalves(0);
+  const MapLayout m = LayoutOf(p, 1200, 860);
+  std::vector<ErrorVector> typo = {{0, 0, 1.5, 0, true, 5}};
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1200, 860);
+  cairo_t* cr = cairo_create(s);
+  EXPECT_TRUE(DrawErrorVectors(cr, typo, m, 200, 10));
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
 }
 
 // Degenerate descriptions still give a picture, never a crash or a NaN drawing.
