@@ -108,13 +108,9 @@ CCcdGalCal::CCcdGalCal(CWnd* pParent) : CDialogEx(IDD, pParent) {
   m_MarkCtl.nMarkMode = 10;
 }
 
-// A worker still running would reach a form that is gone: stop the devices and wait for it.
+// A worker still running would reach a form that is gone: stop the run and wait for it.
 CCcdGalCal::~CCcdGalCal() {
-  m_bClosing = true;
-  if (m_hMarkThread.joinable()) {
-    orvcali::StopEveryDevice(m_pMarkMgr);
-    m_hMarkThread.join();
-  }
+  StopRunForClosing();
 }
 
 void CCcdGalCal::DoDataExchange(CDataExchange* pDX) {
@@ -296,27 +292,31 @@ bool CCcdGalCal::MarkCurrentStep() {
 void CCcdGalCal::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kMeasureTimer) {
     KillTimer(kMeasureTimer);
-    if (m_nStep == 1 || m_nStep == 2) {
-      if (!CcdMeasure()) {
-        MessageBox(L"Calib Galv fail!", nullptr, MB_OK);
-        CDialogEx::OnTimer(nIDEvent);
-        return;
-      }
-      MessageBox(L"Calib Galv success!", nullptr, MB_OK);
-      const int step = m_nStep;
-      SaveCalibration(step == 1 ? 0 : 2);
-      if (step == 1) {
-        m_cmbPointCount.SetCurSel(2);
-        ShowStackData(2);
-        ShowStep(2);
-      } else {
-        ShowStep(3);
-      }
-    } else {
-      OnBnClickedBtnCcdcailb();
-    }
+    MeasureFinishedRun();
+    SetRunPending(false);
   }
   CDialogEx::OnTimer(nIDEvent);
+}
+
+void CCcdGalCal::MeasureFinishedRun() {
+  if (m_nStep != 1 && m_nStep != 2) {
+    OnBnClickedBtnCcdcailb();
+    return;
+  }
+  if (!CcdMeasure()) {
+    MessageBox(L"Calib Galv fail!", nullptr, MB_OK);
+    return;
+  }
+  MessageBox(L"Calib Galv success!", nullptr, MB_OK);
+  const int step = m_nStep;
+  SaveCalibration(step == 1 ? 0 : 2);
+  if (step == 1) {
+    m_cmbPointCount.SetCurSel(2);
+    ShowStackData(2);
+    ShowStep(2);
+  } else {
+    ShowStep(3);
+  }
 }
 
 // The measured columns take the camera's values only when the service measured every mark the
