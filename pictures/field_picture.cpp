@@ -350,8 +350,8 @@ double DrawColourScale(cairo_t* cr, const FieldPicture& p, double x, double y, d
   }
   if (saturated) {
     Font(cr, 12);
-    Text(cr, x, y + height + 18, "up to " + Number(std::round(overall)) + " µm beyond the area");
-    return y + height + 24;
+    Text(cr, x, y + height + 28, "up to " + Number(std::round(overall)) + " µm beyond the area");
+    return y + height + 34;
   }
   return y + height;
 }
@@ -448,7 +448,7 @@ SizeGrid SampleField(double field_mm, int samples,
 double ScaleTopUm(const FieldPicture& picture) {
   if (picture.heat_max_um > 0 && std::isfinite(picture.heat_max_um)) return picture.heat_max_um;
   double overall = 0.0;
-  return RoundUp(std::max(1.0, HeatReference(picture, &overall)));
+  return RoundUpScale(std::max(1.0, HeatReference(picture, &overall)));
 }
 
 double Magnification(const FieldPicture& picture) {

@@ -53,8 +53,8 @@ struct FieldPicture {
   std::vector<std::string> notes;    // the text block, one line each (UTF-8)
 };
 
-// The colour scale's top as drawn: heat_max_um when set, else the data's maximum rounded up to
-// 1, 2, 2.5 or 5 times a power of ten (1 µm at least).
+// The colour scale's top as drawn: heat_max_um when set, else the data's maximum inside the area
+// rounded up by RoundUpScale (1 µm at least).
 double ScaleTopUm(const FieldPicture& picture);
 // The vectors' magnification as drawn: a round factor (1, 2 or 5 times a power of ten) that makes
 // the largest vector about as long as the points' spacing, at most 10000; 1 without vectors.

@@ -110,13 +110,14 @@ TEST(PicturesTest, BothFormatsAreSoundFiles) {
   EXPECT_NE(svg.find("<image"), std::string::npos);
 }
 
-// The scale's top is a round value above the data, so the largest value is the top colour
-// whatever its size; a fixed top shows the same data paler.
+// The scale's top is a round value close above the data, so the largest value is (nearly) the top
+// colour whatever its size; a fixed top shows the same data paler.
 TEST(PicturesTest, ColourScaleFollowsTheData) {
   struct Case {
     double right_um, fixed_top_um, expect_top_um, expect_t;
   } cases[] = {
-      {40, 0, 50, 0.8}, {50, 0, 50, 1.0}, {1000, 0, 1000, 1.0}, {0.2, 0, 1, 0.2}, {40, 80, 80, 0.5},
+      {35, 0, 40, 0.875}, {50, 0, 50, 1.0}, {700, 0, 800, 0.875},
+      {1000, 0, 1000, 1.0}, {0.2, 0, 1, 0.2},  {40, 80, 80, 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.right_um);
@@ -140,12 +141,12 @@ TEST(PicturesTest, ScaleCoversTheAreaAndSaturatesBeyondIt) {
   p.area_mm = 80;
   p.heat = {5, 5, -50, -50, 50, 50, std::vector<double>(25, 500.0)};
   for (int r = 1; r <= 3; ++r) {
-    for (int c = 1; c <= 3; ++c) p.heat.um[r * 5 + c] = 8.0;  // the samples at -25, 0, 25
+    for (int c = 1; c <= 3; ++c) p.heat.um[r * 5 + c] = 7.0;  // the samples at -25, 0, 25
   }
-  EXPECT_DOUBLE_EQ(ScaleTopUm(p), 10);
+  EXPECT_DOUBLE_EQ(ScaleTopUm(p), 8);
   const Raster r = RenderRaster(p, 1000, 760);
   const MapLayout m = LayoutOf(p, r.width, r.height);
-  EXPECT_LT(ColourDistance(At(r, m.X(5), m.Y(5)), Packed(HeatColour(0.8))), 12);
+  EXPECT_LT(ColourDistance(At(r, m.X(5), m.Y(5)), Packed(HeatColour(0.875))), 12);
   EXPECT_LT(ColourDistance(At(r, m.X(-49), m.Y(49)), Packed(HeatColour(1.0))), 12);
   p.area_mm = 0;  // no area: the whole field
   EXPECT_DOUBLE_EQ(ScaleTopUm(p), 500);

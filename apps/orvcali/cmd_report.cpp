@@ -140,7 +140,6 @@ int RunReport(const ReportOptions& opt) {
   orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
   pic.heat_max_um = opt.scale_um;
   if (!measured.empty()) {
-    // The same picture with the marks' own errors as the vectors.
     // The colour is the landing error itself, interpolated between the measured points (which
     // span the area, row by row from the top), the arrows the same errors.
     pic.title = "Errors measured through " + BaseName(opt.cor_file);
@@ -150,8 +149,8 @@ int RunReport(const ReportOptions& opt) {
     pic.vectors.clear();
     pic.heat = orv::pictures::SizeGrid{};
     pic.heat.cols = pic.heat.rows = n;
-    pic.heat.x0 = pic.heat.y0 = -area / 2;
-    pic.heat.x1 = pic.heat.y1 = area / 2;
+    pic.heat.x0 = pic.heat.y0 = -rec.ValSize / 2;
+    pic.heat.x1 = pic.heat.y1 = rec.ValSize / 2;
     for (size_t i = 0; i < measured.size(); ++i) {
       const tagCalPoint& p = measured[i];
       const bool flagged = i < fit.size() && fit[i].outlier != 0;
