@@ -44,11 +44,20 @@ void SetModuleFolderForTesting(const std::wstring& folder) {
   g_module_folder_override = folder.empty() ? std::wstring() : WithSeparator(folder);
 }
 
+bool IsInstalledLibraryFolder(const std::wstring& folder) {
+  const std::wstring libdir = L"/" + FromUtf8(ORV_INSTALL_LIBDIR) + L"/";
+  if (folder.size() < libdir.size() ||
+      folder.compare(folder.size() - libdir.size(), libdir.size(), libdir) != 0) {
+    return false;
+  }
+  return Fs().FolderExists(folder + FromUtf8(ORV_SHARE_FROM_LIBDIR));
+}
+
 std::wstring DataFolder() {
   const std::wstring setting = sys::EnvironmentText("ORVCALI_HOME");
   if (!setting.empty()) return WithSeparator(sys::FromSystemPath(setting));
   const std::wstring module = ModuleFolder();
-  if (Fs().FolderWritable(module)) return module;
+  if (!IsInstalledLibraryFolder(module) && Fs().FolderWritable(module)) return module;
   const std::wstring root = sys::UserDataRoot();
   if (root.empty()) return module;  // no home to fall back on: writes fail there and say so
   const std::wstring folder = root + L"orvcali/";

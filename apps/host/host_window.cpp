@@ -34,6 +34,7 @@
 #include "hostapi/set_rv_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/write_rule.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "resources/resource_ids.h"
@@ -356,9 +357,9 @@ void HostWindow::SaveSurfaceSvg() {
   if (path.isEmpty()) return;
   const double half = (*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize / 2;
   const std::string svg = mgr_.Surface().ToSvg({-half, -half, half, half, 1.0});
-  if (!orv::Fs().WriteFileAtomic(path.toStdWString(), svg)) {
-    statusBar()->showMessage(QStringLiteral("cannot write %1").arg(path), 5000);
-  }
+  std::string error;
+  if (!orv::WriteOwnFile(path.toStdWString(), svg, orv::kPictureFile, &error))
+    statusBar()->showMessage(QString::fromStdString(error), 5000);
 }
 
 void HostWindow::OpenVerification() {
@@ -438,7 +439,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
                       "the wizard has switched the camera", 60000)
             .Do(settle)
             .Do(shot(0))
-            .AnswerMessageBox(IDOK, L"标定板标定成功!")
+            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_BOARD_CAL_OK", L"标定板标定成功!"))
             .Click(IDC_MARK_CCD_BUTTON)
             .Do([camera, fresh_paper] {
               camera->RemoveBoard();
@@ -446,22 +447,22 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
             })
             .Do(settle)
             .Do(shot(1))
-            .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?")
-            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?"))
+            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Calib Galv success!")
             .Click(IDC_MARK_CCD_BUTTON)
             .WaitUntil(stage_is(2), "the 3 x 3 stage is measured", 120000)
             .Do(settle)
             .Do(shot(2))
             .Do(fresh_paper)
-            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Calib Galv success!")
             .Click(IDC_MARK_CCD_BUTTON)
             .WaitUntil(stage_is(3), "the 9 x 9 stage is measured", 120000)
             .Do(settle)
             .Do(shot(3))
             .Do(fresh_paper)
-            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Npoints Calib success!")
             .Click(IDC_MARK_CCD_BUTTON);
         wizard.DoModal();
@@ -528,12 +529,14 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
             .Do([&] {
               const auto lines = mgr_.Surface().LinesOfRun(mgr_.LastRun());
               const auto landed = orvcali::LandedCorrectionPoints(lines, 9);
-              orv::Fs().WriteFileAtomic(measured, orvcali::MeasuredValueFile(landed, device));
+              std::string error;
+              orv::WriteOwnFile(measured, orvcali::MeasuredValueFile(landed, device),
+                                orv::kTextFile, &error);
             })
             .ChooseFile(measured)
-            .AnswerMessageBox(IDOK, L"导入成功")
+            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_IMPORT_DONE", L"导入成功"))
             .Click(IDC_BUTTON_LOAD_DATA)
-            .AnswerMessageBox(IDOK, L"保存成功")
+            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_SAVED", L"保存成功"))
             .Click(IDC_SAVE)
             .Do([&] { *ok = dialog.LastFit().size() == 81 && ShotOf(dialog, shot); })
             // The fit's picture, opened from the residual line, beside the dialog's shot.

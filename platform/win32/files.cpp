@@ -424,6 +424,60 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
   return true;
 }
 
+PathInfo FileSystem::Inspect(const std::wstring& path) {
+  PathInfo info;
+  const DWORD attrs = AttributesOf(path);
+  if (attrs == INVALID_FILE_ATTRIBUTES) {
+    // A device name (NUL, CON) has no attributes of its own.
+    Handle h(OpenForInfo(path));
+    if (h.ok() && ::GetFileType(h.get()) == FILE_TYPE_CHAR) info.type = PathType::kCharDevice;
+    return info;
+  }
+  info.link = (attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
+    info.type = PathType::kFolder;
+    return info;
+  }
+  Handle h(OpenForInfo(path));
+  if (!h.ok()) return info;  // a link to nothing
+  switch (::GetFileType(h.get())) {
+    case FILE_TYPE_DISK: {
+      info.type = PathType::kRegular;
+      LARGE_INTEGER size{};
+      if (::GetFileSizeEx(h.get(), &size)) info.size = static_cast<uint64_t>(size.QuadPart);
+      break;
+    }
+    case FILE_TYPE_CHAR:
+      info.type = PathType::kCharDevice;
+      break;
+    case FILE_TYPE_PIPE:
+      info.type = PathType::kFifo;
+      break;
+    default:
+      info.type = PathType::kOther;
+  }
+  return info;
+}
+
+bool FileSystem::ReadHead(const std::wstring& path, size_t max_bytes, std::string* head) {
+  if (Inspect(path).type != PathType::kRegular) return false;
+  Handle h(::CreateFileW(WinPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok() || ::GetFileType(h.get()) != FILE_TYPE_DISK) return false;
+  std::string data(max_bytes, '\0');
+  size_t done = 0;
+  while (done < max_bytes) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(max_bytes - done, 1u << 20));
+    if (!::ReadFile(h.get(), data.data() + done, chunk, &n, nullptr)) return false;
+    if (n == 0) break;
+    done += n;
+  }
+  data.resize(done);
+  *head = std::move(data);
+  return true;
+}
+
 bool FileSystem::SameFile(const std::wstring& a, const std::wstring& b) {
   Handle ha(OpenForInfo(a)), hb(OpenForInfo(b));
   if (!ha.ok() || !hb.ok()) return false;
