@@ -1,5 +1,9 @@
-# cmake -DOBJDUMP=... -DDLL=... -DEXPECTED="a;b" -P CheckDllExports.cmake: fails unless the DLL
-# exports exactly the names EXPECTED lists (in any order).
+# cmake -DOBJDUMP=... -DDLL=... -DMAP=lib.map -P CheckDllExports.cmake: fails unless the DLL
+# exports exactly the names the "global:" part of the linker version script MAP lists, the
+# entries the Linux build of the same library exports.
+file(READ ${MAP} map)
+string(REGEX MATCH "global:([^:]*)local:" global "${map}")
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" EXPECTED "${CMAKE_MATCH_1}")
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")

@@ -2,10 +2,11 @@
 // what carries this macro is visible to the other libraries.
 #pragma once
 
-// Windows: exported by the code built with ORV_PLATFORM_BUILD, a plain declaration elsewhere (calls
-// go through the import library, data through the linker's auto-import).
+// Windows: exported by the library itself (orv_platform_EXPORTS, which CMake defines) and by the code
+// compiled into it (ORV_PLATFORM_BUILD), a plain declaration elsewhere (calls go through the import
+// library, data through the linker's auto-import).
 #if defined(_WIN32)
-#if defined(ORV_PLATFORM_BUILD)
+#if defined(orv_platform_EXPORTS) || defined(ORV_PLATFORM_BUILD)
 #define ORV_PLATFORM_API __declspec(dllexport)
 #else
 #define ORV_PLATFORM_API
