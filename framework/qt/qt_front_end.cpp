@@ -19,12 +19,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -330,7 +336,14 @@ class QtFrontEnd::Impl : public QObject {
     QWidget* w = nullptr;
     switch (s->kind) {
       case WindowKind::kDialog: {
-        auto* d = new DialogWidget(parent, s);
+        // A top-level dialog is a window of its own, kept above the window it belongs to.
+        // A top-level dialog is a window of its own, kept above the window it belongs to.
+        QWidget* owner = parent ? nullptr : OwnerOf(s);
+        auto* d = new DialogWidget(parent ? parent : owner, s);
+        if (owner) {
+          d->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint);
+        }
         if (!parent) d->setAttribute(Qt::WA_DeleteOnClose, false);
         d->setFont(DialogFont(s->dialog_template ? s->dialog_template->font_points : 9));
         d->setAutoFillBackground(true);
@@ -412,8 +425,11 @@ class QtFrontEnd::Impl : public QObject {
     widgets_[w] = s;
     records_[s] = rec;
     if (s->kind == WindowKind::kDialog && !parent) {
-      // A modal dialog keeps the operator out of the windows below it, as the system does.
-      if (s->queue && s->queue->ActiveModal() == s) w->setWindowModality(Qt::ApplicationModal);
+      // A modal dialog keeps the operator out of the windows below it, as the system does:
+      // with a main window, out of its owner's chain only (the main window and the dialogs
+      // between), so that the application's other top-level windows stay usable.
+      if (s->queue && s->queue->ActiveModal() == s)
+        w->setWindowModality(w->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
       if (s->dialog_template && s->dialog_template->sysmodal) {
         w->setWindowFlag(Qt::WindowStaysOnTopHint);
       }
@@ -425,6 +441,36 @@ class QtFrontEnd::Impl : public QObject {
       }
     }
     Sync(records_[s]);
+  }
+
+  // The window a top-level dialog belongs to: the modal dialog below it on its thread, else the
+  // main window (nullptr when none was given).
+  QWidget* OwnerOf(WindowState* s) const {
+    if (s->queue) {
+      const std::vector<WindowState*> modal = s->queue->ModalDialogs();
+      for (size_t i = 1; i < modal.size(); ++i) {
+        if (modal[i] != s) continue;
+        auto it = records_.find(modal[i - 1]);
+        if (it != records_.end() && it->second.widget) return it->second.widget;
+      }
+    }
+    return main_window_.data();
+  }
+
+  // A dialog opens centred on its owner (on the screen without one) and wholly on that screen;
+  // one larger than the screen keeps its top left corner, caption included, in view.
+  static void Place(QWidget* w, QWidget* owner) {
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QRect around = owner ? owner->frameGeometry() : room;
+    // The frame the window manager adds is not known before the first show: a caption's
+    // height is allowed for.
+    const QSize size = w->size() + QSize(0, w->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    QPoint at = around.center() - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
+    w->move(at);
   }
 
   // ---- model to widget ----
@@ -567,7 +613,19 @@ class QtFrontEnd::Impl : public QObject {
         break;
     }
     if (s->kind == WindowKind::kDialog && !s->parent) {
-      if (visible && !w->isVisible()) w->show();
+      if (visible && !w->isVisible()) {
+        w->show();
+        // Placed once the window manager has shown it: a window moved before or right after
+        // its first showing stays unpainted under some window managers until it is exposed
+        // again.
+        if (!w->property("orv_placed").toBool()) {
+          w->setProperty("orv_placed", true);
+          QPointer<QWidget> shown(w);
+          QTimer::singleShot(50, w, [shown] {
+            if (shown) Place(shown, shown->parentWidget());
+          });
+        }
+      }
       if (!visible && w->isVisible()) w->hide();
     } else {
       w->setVisible(visible);
@@ -661,6 +719,16 @@ class QtFrontEnd::Impl : public QObject {
     Build(s, parent);
   }
 
+  // The window a message box or file dialog of owner belongs to: the owner's top-level window,
+  // else the main window (nullptr when neither is there).
+  QWidget* OwnerWidget(HWND owner) const {
+    if (owner) {
+      auto it = records_.find(owner->TopLevel());
+      if (it != records_.end() && it->second.widget) return it->second.widget;
+    }
+    return main_window_.data();
+  }
+
   // GUI thread: the widget of a window, drawn up to date, for scripted input.
   QWidget* ForInput(WindowState* s);
 
@@ -728,6 +796,7 @@ class QtFrontEnd::Impl : public QObject {
   }
 
   HeadlessOperator* script_;
+  QPointer<QWidget> main_window_;           // GUI thread only
   QWidget* pressing_ = nullptr;             // GUI thread only
   std::map<WindowState*, Record> records_;  // GUI thread only
   std::map<QWidget*, WindowState*> widgets_;
@@ -745,6 +814,10 @@ class QtFrontEnd::Impl : public QObject {
 QtFrontEnd::QtFrontEnd(HeadlessOperator* script) : impl_(std::make_unique<Impl>(script)) {}
 
 QtFrontEnd::~QtFrontEnd() = default;
+
+void QtFrontEnd::SetMainWindow(QWidget* window) {
+  impl_->main_window_ = window;
+}
 
 void QtFrontEnd::Flush() {
   OnGui(impl_.get(), [this] { impl_->FlushNow(); });
@@ -1063,9 +1136,9 @@ int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
       default:
         break;
     }
-    QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
+    QWidget* owner = impl_->OwnerWidget(request.owner);
     QMessageBox box(icon, Q(request.caption), Q(request.text), buttons, owner);
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.open();
     if (script) {
       // The scripted operator answers with the box's own button.
@@ -1110,26 +1183,40 @@ bool QtFrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstring* 
   QString chosen;
   OnGui(impl_.get(), [&] {
     QStringList filters;
-    for (const FileFilter& f : request.filters) {
-      QString patterns = Q(f.patterns).replace(';', ' ');
-      filters << Q(f.name) + " (" + patterns + ")";
-    }
-    QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
+    for (const FileFilter& f : request.filters) filters << FileFilterLabel(f);
+    QWidget* owner = impl_->OwnerWidget(request.owner);
     QString start = Q(request.initial_folder);
     if (!request.initial_name.empty())
       start = start.isEmpty() ? Q(request.initial_name) : start + "/" + Q(request.initial_name);
-    if (request.open) {
-      chosen = QFileDialog::getOpenFileName(owner, Q(request.title), start, filters.join(";;"));
-    } else {
-      QFileDialog::Options options;
-      if (!(request.flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
-      chosen = QFileDialog::getSaveFileName(owner, Q(request.title), start, filters.join(";;"),
-                                            nullptr, options);
-    }
+    QFileDialog dialog(owner, Q(request.title), start, filters.join(";;"));
+    dialog.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.open && !(request.flags & OFN_OVERWRITEPROMPT))
+      dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().front();
   });
   if (chosen.isEmpty()) return false;
   *path = chosen.toStdWString();
   return true;
+}
+
+QString FileFilterLabel(const FileFilter& filter) {
+  const QString name = Q(filter.name).trimmed();
+  const QString patterns = Q(filter.patterns).replace(';', ' ').simplified();
+  // A name that already ends with its patterns in parentheses ("TXT Files (*.txt)") is shown
+  // as it stands, not with them a second time.
+  const qsizetype open = name.lastIndexOf('(');
+  if (open >= 0 && name.endsWith(')')) {
+    QStringList named = name.mid(open + 1, name.size() - open - 2)
+                            .split(QRegularExpression("[ ;,]+"), Qt::SkipEmptyParts);
+    QStringList wanted = patterns.split(' ', Qt::SkipEmptyParts);
+    named.sort();
+    wanted.sort();
+    if (named == wanted) return name;
+  }
+  return name + " (" + patterns + ")";
 }
 
 bool WritePng(const QPixmap& image, const std::wstring& path) {

@@ -517,5 +517,47 @@ TEST(QtBoxesTest, RealMessageBoxTakesTheOperatorsAnswer) {
   EXPECT_EQ(MessageBox(nullptr, L"覆盖原有5x5数据?", L"警告", MB_YESNO | MB_ICONQUESTION), IDYES);
 }
 
+TEST(QtFileDialogTest, FilterLabelsNameTheirPatternsOnce) {
+  const struct {
+    FileFilter filter;
+    const char* label;
+  } cases[] = {
+      {{L"TXT Files (*.txt)", L"*.txt"}, "TXT Files (*.txt)"},
+      {{L"Cal FILE(*.cor)", L"*.cor"}, "Cal FILE(*.cor)"},
+      {{L"Pictures", L"*.png;*.bmp"}, "Pictures (*.png *.bmp)"},
+      {{L"Images (*.bmp;*.png)", L"*.png;*.bmp"}, "Images (*.bmp;*.png)"},
+      // A name whose parentheses say something else keeps the real patterns last, where Qt
+      // reads them.
+      {{L"Old (*.dat)", L"*.cor"}, "Old (*.dat) (*.cor)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileFilterLabel(c.filter).toStdString(), c.label);
+}
+
+// With a main window, a modal dialog belongs to it and blocks it alone: the application's other
+// top-level windows (the simulated bench) stay usable.
+TEST_F(QtTest, AModalDialogBelongsToTheMainWindowAndCentresOnIt) {
+  QWidget main;
+  main.setGeometry(100, 100, 900, 700);
+  main.show();
+  qt_->SetMainWindow(&main);
+  CDialogEx dlg(9500);
+  op_.Do([&] {
+       QWidget* w = qt_->WidgetOf(dlg.m_hWnd);
+       ASSERT_TRUE(w);
+       EXPECT_EQ(w->parentWidget(), &main);
+       EXPECT_TRUE(w->isWindow());
+       EXPECT_EQ(w->windowModality(), Qt::WindowModal);
+     })
+      .WaitUntil(
+          [&] {
+            const QPoint centre = qt_->WidgetOf(dlg.m_hWnd)->frameGeometry().center();
+            return (centre - main.frameGeometry().center()).manhattanLength() < 40;
+          },
+          "the dialog is centred on the main window", 3000)
+      .Click(IDCANCEL);
+  dlg.DoModal();
+  qt_->SetMainWindow(nullptr);
+}
+
 }  // namespace
 }  // namespace orv::ui
