@@ -115,6 +115,21 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   return v;
 }
 
+namespace {
+
+std::string CorrectionWhyNot(const std::wstring& path, const std::string&) {
+  const CorVerdict v = JudgeCorFile(path);
+  return v.keyed ? std::string() : v.why;
+}
+
+const orv::WrittenKind kCorrectionKind{"a correction file", CorrectionWhyNot};
+
+}  // namespace
+
+const orv::WrittenKind& CorrectionFileKind() {
+  return kCorrectionKind;
+}
+
 CorVerdict JudgeCorFile(const std::wstring& path) {
   CorVerdict v;
   std::string bytes, why;

@@ -19,6 +19,7 @@
 
 #include "calibration/ini_file.h"
 #include "calibration/orvcali_api.h"
+#include "platform/write_rule.h"
 
 enum class CorState { kUsable, kUnreadable, kNotCorFile, kDamaged };
 
@@ -38,6 +39,11 @@ struct CorVerdict {
   bool keyed = false;   // the file holds "CalCoefs" values: it is in the correction file format
   bool Usable() const { return state == CorState::kUsable; }
 };
+
+// The correction file as a kind of written file (platform/write_rule.h): an existing file is
+// replaced by a correction file only when it is in the correction file format (keyed), whatever
+// its state; otherwise the write refuses it with the verdict's why.
+ORVCALI_API const orv::WrittenKind& CorrectionFileKind();
 
 // Judges the file at path.
 ORVCALI_API CorVerdict JudgeCorFile(const std::wstring& path);

@@ -4,6 +4,7 @@
 
 #include "calibration/number_text.h"
 #include "platform/files.h"
+#include "platform/write_rule.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -283,7 +284,10 @@ bool CIniFile::Save() {
   Body& body = *m_Sections.root;
   if (m_bLoaded && !body.read_only) {
     const std::string bytes = orv::ToAnsi(BuildText());
-    ok = orv::Fs().WriteFileAtomic(m_strPath.str(), bytes);
+    // The store rewrites the file it read; the callers that write for an operator check the
+    // kind of an existing file by the rule first.
+    std::string error;
+    ok = orv::WriteOwnFile(m_strPath.str(), bytes, orv::kAnyFile, &error);
     if (ok && body.on_saved) body.on_saved(bytes);
   }
   SignalLock();

@@ -1,5 +1,6 @@
 #include "calibration/measured_text.h"
 
+#include "calibration/number_text.h"
 #include "platform/cstring.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
@@ -71,6 +72,78 @@ std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes) {
   }
   flush();
   return lines;
+}
+
+MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
+                                  const std::vector<NominalRow>& rows) {
+  MeasuredImport result;
+  const std::vector<MeasuredLine> lines = SplitMeasuredLines(bytes);
+  if (points_per_side > 0) {
+    const size_t n2 = static_cast<size_t>(points_per_side) * points_per_side;
+    if (lines.size() < n2 || lines.size() > n2 + 2) {
+      result.fault.kind = MeasuredFault::kLineCount;
+      result.fault.count = lines.size();
+      return result;
+    }
+  }
+  std::vector<bool> filled(rows.size(), false);
+  auto refuse_value = [&](const MeasuredLine& line, int row, const std::wstring& text) {
+    result.fault.kind =
+        HasDecimalComma(text) ? MeasuredFault::kDecimalComma : MeasuredFault::kNotANumber;
+    result.fault.line = line.number;
+    result.fault.row = row;
+    result.fault.text = text;
+    result.values.clear();
+  };
+  int k = 0;
+  for (const MeasuredLine& line : lines) {
+    std::wstring x_text, y_text;
+    if (line.fields.size() == 2) {
+      ++k;
+      x_text = line.fields[0];
+      y_text = line.fields[1];
+    } else if (line.fields.size() == 3) {
+      // The row number is read as its leading digits: a header "No X Y" gives 0 and is skipped.
+      k = orv::wtoi(line.fields[0].c_str());
+      if (k <= 0) {
+        result.notes.push_back({MeasuredNote::kNoRowNumber, line.number, k});
+        continue;
+      }
+      x_text = line.fields[1];
+      y_text = line.fields[2];
+    } else {
+      result.fault.kind = MeasuredFault::kFieldCount;
+      result.fault.line = line.number;
+      result.fault.text = line.text;
+      result.fault.count = line.fields.size();
+      return result;
+    }
+    const std::optional<double> x = ParseNumberText(std::wstring_view(x_text));
+    const std::optional<double> y = ParseNumberText(std::wstring_view(y_text));
+    if (!x || !y) {
+      refuse_value(line, k, !x ? x_text : y_text);
+      return result;
+    }
+    if (static_cast<size_t>(k) > rows.size()) {
+      result.notes.push_back({MeasuredNote::kBeyondGrid, line.number, k});
+      continue;
+    }
+    const NominalRow& nominal = rows[k - 1];
+    if (!nominal.present) continue;
+    if (filled[k - 1]) result.notes.push_back({MeasuredNote::kRowAgain, line.number, k});
+    filled[k - 1] = true;
+    MeasuredValue v{k, line.number, x_text, y_text, *x, *y};
+    if (TakesNominalSign(nominal.x, *x)) {
+      v.x_text = L"-" + v.x_text;
+      v.x = -v.x;
+    }
+    if (TakesNominalSign(nominal.y, *y)) {
+      v.y_text = L"-" + v.y_text;
+      v.y = -v.y;
+    }
+    result.values.push_back(std::move(v));
+  }
+  return result;
 }
 
 }  // namespace orvcali

@@ -1,7 +1,8 @@
 // The verification table's shared rules, used by the dialog and the command-line tool alike: the
-// nominal grid that "reset" builds, and the measured-value text file split into lines and fields
-// (lines between runs of CR/LF, empty lines not counted; fields between runs of spaces, tabs are
-// no separators), and the sign a measured value takes from its nominal one. Plain functions.
+// nominal grid that "reset" builds, and the one importer of the measured-value text file (lines
+// between runs of CR/LF, empty lines not counted; fields between runs of spaces, tabs are no
+// separators; "X Y" fills the next row, "N X Y" row N; a positive measured value under a negative
+// nominal one takes its sign). Plain functions, thread-safe.
 #pragma once
 
 #include <string>
@@ -30,5 +31,65 @@ std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes);
 inline bool TakesNominalSign(double nominal, double measured) {
   return static_cast<float>(nominal) < 0.0f && static_cast<float>(measured) > 0.0f;
 }
+
+// A row of the point table as the import sees it: whether it holds a nominal point (the table's
+// column 1 is not empty) and that point.
+struct NominalRow {
+  bool present = false;
+  double x = 0, y = 0;
+};
+
+// One measured value that the import puts into a row: the texts exactly as in the file, with the
+// minus sign the nominal quadrant gives, and their numbers (sign included).
+struct MeasuredValue {
+  int row = 0;   // 1-based row of the table
+  int line = 0;  // 1-based line of the file
+  std::wstring x_text, y_text;
+  double x = 0, y = 0;
+};
+
+// A line the import skips but the operator should hear of.
+struct MeasuredNote {
+  enum Kind {
+    kNoRowNumber,  // "N X Y" whose N is 0, negative or no number (a header line)
+    kBeyondGrid,   // row beyond the table's rows
+    kRowAgain,     // a row given a second time: the later line wins
+  };
+  Kind kind;
+  int line = 0;
+  int row = 0;
+};
+
+// Why an import is refused.
+struct MeasuredFault {
+  enum Kind {
+    kNone,
+    kLineCount,     // the line count is outside n x n to n x n + 2 ("文件行数不对")
+    kFieldCount,    // a line of other than two or three fields ("文件列数不对")
+    kNotANumber,    // a measured value that is not entirely a number
+    kDecimalComma,  // the same, when it is a number written with a decimal comma ("1,5")
+  };
+  Kind kind = kNone;
+  int line = 0;       // the line at fault (kFieldCount, kNotANumber, kDecimalComma)
+  int row = 0;        // the row it names or fills (kNotANumber, kDecimalComma)
+  std::wstring text;  // the field at fault, or the whole line for kFieldCount
+  size_t count = 0;   // lines of the file (kLineCount), fields of the line (kFieldCount)
+};
+
+struct MeasuredImport {
+  // In file order, for rows that exist and hold a nominal point. On a kFieldCount fault, the
+  // values of the lines before it (the dialog keeps those, as it always has); on any other fault,
+  // none: a file with a value that is no number changes nothing.
+  std::vector<MeasuredValue> values;
+  std::vector<MeasuredNote> notes;
+  MeasuredFault fault;
+  bool ok() const { return fault.kind == MeasuredFault::kNone; }
+};
+
+// Reads bytes (the file, in the text code page) against the table's rows (row 1 first).
+// points_per_side n > 0 is the selected grid: the file must have n x n to n x n + 2 lines; 0 takes
+// any line count (no grid selected).
+MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
+                                  const std::vector<NominalRow>& rows);
 
 }  // namespace orvcali

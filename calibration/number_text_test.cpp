@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <cwchar>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -44,6 +46,36 @@ TEST(NumberText, MatchesPrintf) {
     CString text;
     text.Format(L"%d", v);
     EXPECT_EQ(IntText(v), text.str());
+  }
+}
+
+// What the operator gives as a number must be one, whole: a decimal comma, a unit or a second
+// value after it is refused, never read as its leading digits.
+TEST(NumberText, ParsesOnlyWholeDecimalNumbers) {
+  struct Case {
+    const wchar_t* text;
+    std::optional<double> value;
+    bool decimal_comma;
+  };
+  const Case cases[] = {
+      {L"-40.012", -40.012, false}, {L"+1.5e-3", 1.5e-3, false}, {L".5", 0.5, false},
+      {L"5.", 5.0, false},          {L"0", 0.0, false},          {L"1E2", 100.0, false},
+      {L"1,5", {}, true},           {L"-40,012", {}, true},      {L",5", {}, true},
+      {L"1,5,0", {}, false},        {L"1.5,0", {}, false},       {L"1 5", {}, false},
+      {L" 1", {}, false},           {L"1mm", {}, false},         {L"0x10", {}, false},
+      {L"inf", {}, false},          {L"nan", {}, false},         {L"1e400", {}, false},
+      {L"1e", {}, false},           {L"-", {}, false},           {L".", {}, false},
+      {L"", {}, false},             {L"X", {}, false},           {L"１", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)));
+    EXPECT_EQ(ParseNumberText(std::wstring_view(c.text)), c.value);
+    EXPECT_EQ(HasDecimalComma(c.text), c.decimal_comma);
+  }
+  // The process locale does not change the reading.
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+    EXPECT_EQ(ParseNumberText(std::string_view("2.25")), 2.25);
+    std::setlocale(LC_NUMERIC, "C");
   }
 }
 

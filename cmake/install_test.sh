@@ -7,7 +7,9 @@
 #     clean environment, inside a mount namespace in which both trees are hidden under empty
 #     folders (when the system allows one; otherwise with the path check alone, and it says so);
 #   - a program built against the installed headers with find_package(OrvCali), and one built
-#     with pkg-config, find the module in lib/orvcali and its engine beside it.
+#     with pkg-config, find the module in lib/orvcali and its engine beside it;
+#   - those runs write nothing into the prefix: the data (config/, Log/) goes to the user's
+#     XDG data folder, or to ORVCALI_HOME when that is set.
 #   install_test.sh SOURCE_DIR BUILD_DIR SANITIZE(ON|OFF) [CMAKE]
 set -eu
 src=$(cd "$1" && pwd -P)
@@ -55,6 +57,7 @@ c++ $flags -o "$work/consumer_pc" "$probe" $(pkg-config --cflags --libs orvcali)
 
 # The runs, from the prefix with a clean environment; the trees hidden where possible.
 mkdir "$work/home" "$work/out"
+find "$prefix" | sort >"$work/prefix-before.txt"
 cat "$src/framework/qt/lsan.supp" "$src/apps/host/lsan.supp" >"$work/lsan.supp"
 cat >"$work/runs.sh" <<RUNS
 set -eu
@@ -70,6 +73,9 @@ QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --time-factor 20 --shot "$w
 [ -s "$work/out/host.png" ]
 QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --shot-manual "$work/out/manual.png" 2>/dev/null
 [ -s "$work/out/manual.png" ]
+ORVCALI_HOME="$work/out/data" QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --shot-manual "$work/out/manual2.png" 2>/dev/null
+[ -d "$work/out/data/config" ] || { echo "ORVCALI_HOME was not used for the data" >&2; exit 1; }
+[ -d "$work/home/.local/share/orvcali/config" ] || { echo "no data in the XDG data folder" >&2; exit 1; }
 RUNS
 clean_env="env -i HOME=$work/home PATH=/usr/bin:/bin LANG=C.UTF-8 LSAN_OPTIONS=suppressions=$work/lsan.supp"
 hide="mount -t tmpfs orvcali-hidden '$build' && mount -t tmpfs orvcali-hidden '$src'"
@@ -81,4 +87,7 @@ else
   echo "install_test: no mount namespace here; the trees stay in place (the path check above holds)"
   $clean_env sh "$work/runs.sh" || fail "a run from the prefix failed"
 fi
+find "$prefix" | sort >"$work/prefix-after.txt"
+diff "$work/prefix-before.txt" "$work/prefix-after.txt" >"$work/prefix-diff.txt" ||
+  fail "the runs wrote into the prefix: $(grep '^>' "$work/prefix-diff.txt" | head -5)"
 echo "install_test: installed, ran demo, gallery and host from $prefix"

@@ -8,6 +8,7 @@
 
 #include "framework/window_state.h"
 #include "platform/files.h"
+#include "platform/write_rule.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -62,9 +63,10 @@ std::wstring OpenCvVision::PathOf(const std::wstring& name) const {
   return orv::JoinPath(folder_, name);
 }
 
-bool OpenCvVision::WriteLocked(const std::wstring& name, const std::string& bytes) {
+bool OpenCvVision::WriteLocked(const std::wstring& name, const std::string& bytes,
+                               const orv::WrittenKind& kind) {
   orv::Fs().CreateFolderPath(folder_);
-  return orv::Fs().WriteFileAtomic(PathOf(name), bytes);
+  return orv::WriteOwnFile(PathOf(name), bytes, kind, &error_);
 }
 
 void OpenCvVision::LoadLocked() {
@@ -209,7 +211,7 @@ bool OpenCvVision::SaveCailCCDBmp(int nIndex) {
   if (!cv::imencode(".png", gray, png)) return false;
   wchar_t name[40];
   std::swprintf(name, 40, L"board_%d.png", nIndex);
-  if (!WriteLocked(name, std::string(png.begin(), png.end()))) return false;
+  if (!WriteLocked(name, std::string(png.begin(), png.end()), orv::kPictureFile)) return false;
   stored_board_ = gray;
   stored_size_ = gray.size();
   return true;
@@ -243,9 +245,7 @@ void OpenCvVision::SaveParam() {
   cv::FileStorage fs(".yml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY);
   fs << "calib_space" << space_ << "cross_size" << cross_size_ << "board_cols" << board_cols_
      << "board_rows" << board_rows_;
-  if (!WriteLocked(L"vision.yml", fs.releaseAndGetString())) {
-    error_ = "cannot write " + orv::ToUtf8(PathOf(L"vision.yml"));
-  }
+  WriteLocked(L"vision.yml", fs.releaseAndGetString(), orv::kCameraFile);  // error_ says why
 }
 
 int OpenCvVision::CalibCCD() {
@@ -297,10 +297,7 @@ int OpenCvVision::CalibCCD() {
     error_ = buf;
     return 0;
   }
-  if (!WriteLocked(L"camera.yml", SerializeCalibration(cal))) {
-    error_ = "cannot write " + orv::ToUtf8(PathOf(L"camera.yml"));
-    return 0;
-  }
+  if (!WriteLocked(L"camera.yml", SerializeCalibration(cal), orv::kCameraFile)) return 0;
   cal_ = cal;
   cal_damaged_ = false;
   // A transform measured in the frame of an earlier board no longer holds.
@@ -401,10 +398,7 @@ int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   }
   cv::FileStorage fs(".yml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY);
   fs << "affine" << cv::Mat(affine);
-  if (!WriteLocked(L"npoints.yml", fs.releaseAndGetString())) {
-    error_ = "cannot write " + orv::ToUtf8(PathOf(L"npoints.yml"));
-    return 0;
-  }
+  if (!WriteLocked(L"npoints.yml", fs.releaseAndGetString(), orv::kCameraFile)) return 0;
   npoints_ = affine;
   error_.clear();
   return 1;

@@ -22,6 +22,7 @@
 #include "host/cross_finder.h"
 #include "host/frame_source.h"
 #include "hostapi/vision.h"
+#include "platform/write_rule.h"
 
 namespace orv::vision {
 
@@ -68,7 +69,9 @@ class ORVBASE_API OpenCvVision : public RADUvevez {
  private:
   enum class Mode { kJpeg, kSwitching, kBmp };
   void LoadLocked();
-  bool WriteLocked(const std::wstring& name, const std::string& bytes);
+  // Writes a file of the service's folder by the write rule; false with error_ saying why.
+  bool WriteLocked(const std::wstring& name, const std::string& bytes,
+                   const orv::WrittenKind& kind);
   std::wstring PathOf(const std::wstring& name) const;
   bool MeasureLocked(const std::vector<cv::Point2d>& nominal, std::vector<cv::Point2d>* centres);
 

@@ -9,6 +9,7 @@
 #include "pictures/colour_scale.h"
 #include "pictures/field_picture.h"
 #include "platform/files.h"
+#include "platform/write_rule.h"
 
 namespace orv::host {
 namespace {
@@ -301,7 +302,8 @@ std::string EncodePng(const RgbaImage& image) {
 
 bool WritePng(const RgbaImage& image, const std::wstring& path) {
   const std::string png = EncodePng(image);
-  return !png.empty() && Fs().WriteFileAtomic(path, png);
+  std::string error;
+  return !png.empty() && WriteOwnFile(path, png, kPictureFile, &error);
 }
 
 }  // namespace orv::host

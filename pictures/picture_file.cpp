@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "platform/write_rule.h"
 
 namespace orv::pictures {
 namespace {
@@ -79,11 +80,7 @@ bool WritePicture(const FieldPicture& picture, const std::wstring& path, std::st
     *error = name + ": " + *error;
     return false;
   }
-  if (!Fs().WriteFileAtomic(path, bytes)) {
-    *error = name + ": cannot write the picture; nothing written";
-    return false;
-  }
-  return true;
+  return WriteOwnFile(path, bytes, kPictureFile, error);
 }
 
 Raster RenderRaster(const FieldPicture& picture, int width, int height) {

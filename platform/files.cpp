@@ -225,6 +225,9 @@ bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& by
   // A file we may not write (read-only) is not replaced either, although the folder would allow
   // the rename: the write fails as writing into the file itself would.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
+  // A rename over a device, FIFO or socket would replace the node itself (as root, /dev/null).
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
   RemoveDeadWritersTemps(target);
   std::string temp;
   int fd = CreateTempBeside(target, &temp);
@@ -422,6 +425,43 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
   ::close(fd);
   *bytes = std::move(data);
   return true;
+}
+
+PathInfo FileSystem::Inspect(const std::wstring& path) {
+  PathInfo info;
+  const std::string os = OsPath(path);
+  struct stat st;
+  if (::lstat(os.c_str(), &st) != 0) return info;
+  info.link = S_ISLNK(st.st_mode);
+  if (info.link && ::stat(os.c_str(), &st) != 0) return info;  // a link to nothing
+  if (S_ISREG(st.st_mode)) info.type = PathType::kRegular;
+  else if (S_ISDIR(st.st_mode)) info.type = PathType::kFolder;
+  else if (S_ISFIFO(st.st_mode)) info.type = PathType::kFifo;
+  else if (S_ISCHR(st.st_mode)) info.type = PathType::kCharDevice;
+  else if (S_ISBLK(st.st_mode)) info.type = PathType::kBlockDevice;
+  else if (S_ISSOCK(st.st_mode)) info.type = PathType::kSocket;
+  else info.type = PathType::kOther;
+  if (info.type == PathType::kRegular) info.size = static_cast<uint64_t>(st.st_size);
+  return info;
+}
+
+bool FileSystem::ReadHead(const std::wstring& path, size_t max_bytes, std::string* head) {
+  const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::string data;
+  while (ok && data.size() < max_bytes) {
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, max_bytes - data.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (ok) *head = std::move(data);
+  return ok;
 }
 
 bool FileSystem::SameFile(const std::wstring& a, const std::wstring& b) {

@@ -15,6 +15,14 @@ namespace orv {
 
 inline constexpr wchar_t kPathSep = L'/';
 
+// What a name finally names, links followed; for the writer's rule (platform/write_rule.h).
+enum class PathType { kNone, kRegular, kFolder, kFifo, kCharDevice, kBlockDevice, kSocket, kOther };
+struct PathInfo {
+  bool link = false;                // the name itself is a symbolic link
+  PathType type = PathType::kNone;  // kNone: nothing there, or a link to nothing
+  uint64_t size = 0;                // of a regular file
+};
+
 struct FileStamp {
   bool exists = false;
   uint64_t size = 0;
@@ -49,9 +57,11 @@ class ORV_PLATFORM_API FileSystem {
   virtual bool ReadFile(const std::wstring& path, std::string* bytes);
   // Writes the whole file through a temporary file in the same folder that is flushed and renamed
   // over the target; an existing target keeps its mode, a symbolic link stays one (its target is
-  // replaced), a read-only target is refused. On failure the target is untouched. The temporary
-  // file carries the writer's pid; those of writers that died before their rename are removed
-  // here, at the next write of the same target.
+  // replaced), a read-only target and one that is no regular file (a folder, FIFO, device or
+  // socket, directly or through a link) are refused. On failure the target is untouched. The
+  // temporary file carries the writer's pid; those of writers that died before their rename are
+  // removed here, at the next write of the same target. This is the mechanism only: callers write
+  // through WriteOwnFile (platform/write_rule.h), which first decides what may be replaced.
   virtual bool WriteFileAtomic(const std::wstring& path, const std::string& bytes);
   // Appends and flushes; creates the file when missing. All of bytes or nothing: a partial write
   // (full disk) is cut back off.
@@ -82,6 +92,11 @@ class ORV_PLATFORM_API FileSystem {
   // What path is when it exists but is no regular file ("a folder", "a FIFO", "a character
   // device", ...); empty when it is a regular file or does not exist.
   virtual std::string NonRegularKind(const std::wstring& path);
+  // What path names: whether the name is a link, and the type of what it finally names.
+  virtual PathInfo Inspect(const std::wstring& path);
+  // Up to max_bytes from the start of a regular file (links followed), without blocking on a
+  // FIFO or reading a device; false for anything else or when it cannot be read.
+  virtual bool ReadHead(const std::wstring& path, size_t max_bytes, std::string* head);
   // Both paths name the same existing file (same device and inode, whatever the spelling or
   // links in between).
   virtual bool SameFile(const std::wstring& a, const std::wstring& b);

@@ -64,11 +64,20 @@ void SetModuleFolderForTesting(const std::wstring& folder) {
   g_module_folder_override = folder.empty() ? std::wstring() : WithSeparator(folder);
 }
 
+bool IsInstalledLibraryFolder(const std::wstring& folder) {
+  const std::wstring libdir = L"/" + FromUtf8(ORV_INSTALL_LIBDIR) + L"/";
+  if (folder.size() < libdir.size() ||
+      folder.compare(folder.size() - libdir.size(), libdir.size(), libdir) != 0) {
+    return false;
+  }
+  return Fs().FolderExists(folder + FromUtf8(ORV_SHARE_FROM_LIBDIR));
+}
+
 std::wstring DataFolder() {
   const char* setting = std::getenv("ORVCALI_HOME");
   if (setting != nullptr && *setting != '\0') return WithSeparator(FromUtf8(setting));
   const std::wstring module = ModuleFolder();
-  if (Fs().FolderWritable(module)) return module;
+  if (!IsInstalledLibraryFolder(module) && Fs().FolderWritable(module)) return module;
   std::wstring folder;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");

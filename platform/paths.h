@@ -5,9 +5,12 @@
 //
 // Data folder rule, first that applies:
 //   1. ORVCALI_HOME, when set and not empty;
-//   2. the module's folder, when this process may write there;
+//   2. the module's folder, when it is not an installed library folder (a build tree, a host's
+//      plug-in folder) and this process may write there;
 //   3. $XDG_DATA_HOME/orvcali (when XDG_DATA_HOME is an absolute path), else
 //      $HOME/.local/share/orvcali; created when missing.
+// An installed copy thus never writes into its prefix: `dpkg -r` or deleting the prefix leaves
+// no file of ours behind there, and every user keeps data of their own.
 #pragma once
 
 #include <string>
@@ -26,6 +29,10 @@ ORV_PLATFORM_API void SetModuleLibrary(const void* address);
 // (a program that has the calibration code without the module: our libraries share one folder).
 ORV_PLATFORM_API std::wstring ModuleFolder();
 ORV_PLATFORM_API void SetModuleFolderForTesting(const std::wstring& folder);  // empty: reset
+// Whether folder (with a trailing separator) is the library folder of an installed copy:
+// PREFIX/lib/orvcali/ with PREFIX/share/orvcali/ beside it, as `cmake --install` and the
+// Debian package lay them out.
+ORV_PLATFORM_API bool IsInstalledLibraryFolder(const std::wstring& folder);
 // The data folder by the rule above, with a trailing separator.
 ORV_PLATFORM_API std::wstring DataFolder();
 // Folder of /proc/self/exe, with a trailing separator.

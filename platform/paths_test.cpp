@@ -56,10 +56,17 @@ TEST(Paths, FoldersOfOurBinaries) {
 }
 
 TEST(Paths, DataFolderRule) {
-  orv::testing::TempFolder module, xdg, home;
-  orv::SetModuleFolderForTesting(module.path());
-  const std::wstring beside = module.path() + L"/";
+  // A build tree's module folder, and an installed copy's: PREFIX/lib/orvcali/ with
+  // PREFIX/share/orvcali/ beside it. Both writable, as for root or a user's own prefix.
+  orv::testing::TempFolder build, prefix, xdg, home;
+  const std::wstring beside = build.path() + L"/";
+  const std::wstring installed = prefix.path() + L"/" + orv::FromUtf8(ORV_INSTALL_LIBDIR) + L"/";
+  orv::Fs().CreateFolderPath(installed);
+  orv::Fs().CreateFolderPath(prefix.path() + L"/" + orv::FromUtf8(ORV_INSTALL_DATADIR));
+  EXPECT_FALSE(orv::IsInstalledLibraryFolder(beside));
+  EXPECT_TRUE(orv::IsInstalledLibraryFolder(installed));
   struct Case {
+    const std::wstring& module;
     const char* orvcali_home;
     const char* xdg_data_home;
     bool module_writable;
@@ -67,18 +74,25 @@ TEST(Paths, DataFolderRule) {
   };
   const std::string xdg_dir = orv::ToUtf8(xdg.path());
   const std::string home_dir = orv::ToUtf8(home.path());
+  const std::wstring xdg_data = xdg.path() + L"/orvcali/";
+  const std::wstring home_data = home.path() + L"/.local/share/orvcali/";
   const Case cases[] = {
-      {nullptr, nullptr, true, beside},
-      {"", xdg_dir.c_str(), true, beside},  // empty is unset
-      {"/var/orv/数据", xdg_dir.c_str(), true, L"/var/orv/数据/"},
-      {"/var/orv/", nullptr, false, L"/var/orv/"},
-      {nullptr, xdg_dir.c_str(), false, xdg.path() + L"/orvcali/"},
-      {nullptr, nullptr, false, home.path() + L"/.local/share/orvcali/"},
-      {nullptr, "relative/xdg", false, home.path() + L"/.local/share/orvcali/"},
+      {beside, nullptr, nullptr, true, beside},
+      {beside, "", xdg_dir.c_str(), true, beside},  // empty is unset
+      {beside, "/var/orv/数据", xdg_dir.c_str(), true, L"/var/orv/数据/"},
+      {beside, "/var/orv/", nullptr, false, L"/var/orv/"},
+      {beside, nullptr, xdg_dir.c_str(), false, xdg_data},
+      {beside, nullptr, nullptr, false, home_data},
+      {beside, nullptr, "relative/xdg", false, home_data},
+      // An installed copy never writes into its prefix, even where it may.
+      {installed, nullptr, nullptr, true, home_data},
+      {installed, nullptr, xdg_dir.c_str(), true, xdg_data},
+      {installed, "/var/orv", xdg_dir.c_str(), true, L"/var/orv/"},
   };
   ScopedEnv set_home("HOME", home_dir.c_str());
   for (const Case& c : cases) {
-    SCOPED_TRACE(orv::ToUtf8(c.want));
+    SCOPED_TRACE(orv::ToUtf8(c.module) + " -> " + orv::ToUtf8(c.want));
+    orv::SetModuleFolderForTesting(c.module);
     ScopedEnv a("ORVCALI_HOME", c.orvcali_home);
     ScopedEnv b("XDG_DATA_HOME", c.xdg_data_home);
     orv::testing::FaultyFileSystem fs;
@@ -86,7 +100,7 @@ TEST(Paths, DataFolderRule) {
     orv::testing::ScopedFileSystem use(&fs);
     EXPECT_EQ(orv::DataFolder(), c.want);
     // The fallback folder exists afterwards, so that config/ and Log/ can be made in it.
-    if (!c.module_writable && c.orvcali_home == nullptr) {
+    if (c.want == xdg_data || c.want == home_data) {
       EXPECT_TRUE(fs.FolderExists(c.want));
     }
   }

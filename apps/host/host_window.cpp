@@ -39,6 +39,7 @@
 #include "hostapi/set_rv_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/write_rule.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "resources/resource_ids.h"
@@ -361,9 +362,9 @@ void HostWindow::SaveSurfaceSvg() {
   if (path.isEmpty()) return;
   const double half = (*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize / 2;
   const std::string svg = mgr_.Surface().ToSvg({-half, -half, half, half, 1.0});
-  if (!orv::Fs().WriteFileAtomic(path.toStdWString(), svg)) {
-    statusBar()->showMessage(QStringLiteral("cannot write %1").arg(path), 5000);
-  }
+  std::string error;
+  if (!orv::WriteOwnFile(path.toStdWString(), svg, orv::kPictureFile, &error))
+    statusBar()->showMessage(QString::fromStdString(error), 5000);
 }
 
 void HostWindow::OpenVerification() {
@@ -533,7 +534,9 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
             .Do([&] {
               const auto lines = mgr_.Surface().LinesOfRun(mgr_.LastRun());
               const auto landed = orvcali::LandedCorrectionPoints(lines, 9);
-              orv::Fs().WriteFileAtomic(measured, orvcali::MeasuredValueFile(landed, device));
+              std::string error;
+              orv::WriteOwnFile(measured, orvcali::MeasuredValueFile(landed, device),
+                                orv::kTextFile, &error);
             })
             .ChooseFile(measured)
             .AnswerMessageBox(IDOK, L"导入成功")

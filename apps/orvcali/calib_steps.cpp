@@ -6,6 +6,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
+#include "calibration/cor_verdict.h"
 #include "calibration/engine_lib.h"
 #include "calibration/ini_file.h"
 #include "calibration/scale_lines.h"
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
+#include "platform/write_rule.h"
 
 namespace orvcali {
 
@@ -132,6 +134,8 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
     return Fail(2,
                 name + ": the fit is refused by the " + summary.refusal_text + "; nothing written");
   }
+  const std::string why_not = orv::WhyNotWritable(out, CorrectionFileKind());
+  if (!why_not.empty()) return Fail(2, name + ": " + why_not);
   const bool existed = orv::Fs().FileExists(out);
   bool saved = false;
   {

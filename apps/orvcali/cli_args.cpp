@@ -8,6 +8,7 @@
 #include <map>
 
 #include "apps/orvcali/calib_steps.h"
+#include "calibration/number_text.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -154,16 +155,7 @@ bool CheckPoints(int points, std::string* error) {
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
-  // strtod alone would also take leading blanks and hexadecimal ("0x10" as 16).
-  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos)
-    return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
+  return ParseNumberText(std::string_view(text));
 }
 
 std::wstring AbsolutePath(const std::string& path) {

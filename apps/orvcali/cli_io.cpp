@@ -11,6 +11,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "platform/write_rule.h"
 
 namespace orvcali {
 
@@ -64,11 +65,6 @@ bool CheckOutput(const std::string& option, const std::string& name,
   }
   if (name == "-") return true;
   const std::wstring path = AbsolutePath(name);
-  const std::string kind = orv::Fs().NonRegularKind(path);
-  if (!kind.empty()) {
-    *error = option + " " + name + ": is " + kind + ", not a regular file";
-    return false;
-  }
   const std::wstring folder = orv::FolderOf(path);
   if (!orv::Fs().FolderExists(folder)) {
     *error = option + " " + name + ": folder " + orv::ToUtf8(folder) + " does not exist";
@@ -76,10 +72,21 @@ bool CheckOutput(const std::string& option, const std::string& name,
   }
   if (!CheckNotAnInput(option, name, inputs, error)) return false;
   // The writer merges into an existing file; anything but a correction file would be mangled.
-  if (orv::Fs().FileExists(path) && orv::Fs().Stamp(path).size > 0) {
-    const CorVerdict v = JudgeCorFile(path);
-    if (!v.keyed) {
-      *error = option + " " + name + ": " + v.why + "; it is not replaced (choose a new name)";
+  const std::string why = orv::WhyNotWritable(path, CorrectionFileKind());
+  if (!why.empty()) {
+    *error = option + " " + name + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutputsIn(const std::string& option, const std::wstring& folder,
+                    const std::vector<std::string>& names, std::string* error) {
+  for (const std::string& name : names) {
+    const std::string why =
+        orv::WhyNotWritable(orv::JoinPath(folder, orv::FromUtf8(name)), CorrectionFileKind());
+    if (!why.empty()) {
+      *error = option + " " + orv::ToUtf8(folder) + ": " + name + " " + why;
       return false;
     }
   }

@@ -25,6 +25,12 @@ CorVerdict JudgeInput(const std::string& name, std::string* error);
 bool CheckOutput(const std::string& option, const std::string& name,
                  const std::vector<std::string>& inputs, std::string* error);
 
+// Checks that the correction files names, to be written in folder (given with option), may be
+// written there by the write rule (platform/write_rule.h), before a long run makes them. False
+// with *error naming the first that may not.
+bool CheckOutputsIn(const std::string& option, const std::wstring& folder,
+                    const std::vector<std::string>& names, std::string* error);
+
 // Checks that the file name (given with option) is to write is none of inputs, compared by
 // device and inode (links, "./a/../b" and hard links included). False with *error.
 bool CheckNotAnInput(const std::string& option, const std::string& name,

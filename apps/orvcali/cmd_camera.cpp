@@ -19,6 +19,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
 #include "host/camera_model.h"
@@ -225,6 +226,9 @@ int SimCcd(const SimCcdOptions& o) {
   if (!o.out.empty()) {
     folder = AbsolutePath(o.out);
     if (!orv::Fs().FolderExists(folder)) return Fail(2, "--out " + o.out + ": no such folder");
+    std::string error;
+    if (!CheckOutputsIn("--out", folder, {"ccd_3x3.cor", "ccd_9x9.cor"}, &error))
+      return Fail(2, error);
   } else {
     std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-ccd-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "cannot create a folder in /tmp");

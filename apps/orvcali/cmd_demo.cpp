@@ -9,6 +9,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
 #include "platform/files.h"
@@ -76,6 +77,9 @@ int RunDemo(const DemoOptions& o) {
       {"9 x 9 through 3 x 3", 9, "demo_9x9.cor"},
       {"9 x 9 through 9 x 9", 9, "demo_9x9_2.cor"},
   };
+  std::string error;
+  if (!CheckOutputsIn("-o", folder, {"demo_3x3.cor", "demo_9x9.cor", "demo_9x9_2.cor"}, &error))
+    return Fail(2, error);
   std::printf(
       "Simulated head, seed %llu: field %.0f mm, calibration area %.0f mm; errors of a\n"
       "%d x %d grid of marks, in um. Correction files in %s\n\n",

@@ -18,6 +18,7 @@
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "platform/write_rule.h"
 
 namespace orvcali {
 
@@ -65,9 +66,14 @@ void RmsMax(const std::vector<orv::pictures::ErrorVector>& vectors, double* rms_
   *rms_um = count == 0 ? 0 : std::sqrt(sum / count);
 }
 
-// Writes the picture to output ("-": SVG on standard output); 0, or 1 with the message printed.
+// Writes the picture to output ("-": SVG on standard output); 0, or 1 with the message printed
+// (2 when output names something that is not a picture to replace).
 int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& output) {
   std::string error;
+  if (output != "-") {
+    const std::string why = orv::WhyNotWritable(AbsolutePath(output), orv::kPictureFile);
+    if (!why.empty()) return Fail(2, output + ": " + why);
+  }
   if (output == "-") {
     std::string svg;
     if (!orv::pictures::EncodePicture(pic, orv::pictures::PictureFormat::kSvg, &svg, &error) ||

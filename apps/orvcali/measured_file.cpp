@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "apps/orvcali/cli_args.h"
 #include "calibration/measured_text.h"
-#include "platform/numconv.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -15,70 +13,71 @@ std::string Where(const std::string& label, int line) {
   return label + ":" + std::to_string(line) + ": ";
 }
 
+std::string FaultText(const std::string& label, int n, const MeasuredFault& fault) {
+  const int rows = n * n;
+  char text[160];
+  switch (fault.kind) {
+    case MeasuredFault::kLineCount:
+      std::snprintf(text, sizeof text, "%zu lines, a %d x %d file has %d to %d", fault.count, n, n,
+                    rows, rows + 2);
+      return label + ": 文件行数不对 (" + text + ")";
+    case MeasuredFault::kFieldCount: {
+      std::string why = std::to_string(fault.count) + " fields, expected X Y or N X Y";
+      if (fault.text.find(L'\t') != std::wstring::npos) why += "; tabs do not separate fields";
+      return Where(label, fault.line) + "文件列数不对 (" + why + ")";
+    }
+    case MeasuredFault::kNotANumber:
+      return Where(label, fault.line) + "row " + std::to_string(fault.row) + ": '" +
+             orv::ToUtf8(fault.text) + "' is not a number";
+    case MeasuredFault::kDecimalComma:
+      return Where(label, fault.line) + "row " + std::to_string(fault.row) + ": '" +
+             orv::ToUtf8(fault.text) + "' has a decimal comma; write a decimal point";
+    case MeasuredFault::kNone:
+      break;
+  }
+  return label + ": cannot import";
+}
+
+std::string NoteText(const std::string& label, int rows, const MeasuredNote& note) {
+  switch (note.kind) {
+    case MeasuredNote::kNoRowNumber:
+      return Where(label, note.line) + "no row number, line skipped";
+    case MeasuredNote::kBeyondGrid:
+      return Where(label, note.line) + "row " + std::to_string(note.row) + " is beyond the " +
+             std::to_string(rows) + " points, line skipped";
+    case MeasuredNote::kRowAgain:
+      return Where(label, note.line) + "row " + std::to_string(note.row) +
+             " is given again; this line replaces the earlier one";
+  }
+  return Where(label, note.line);
+}
+
 }  // namespace
 
 bool ImportMeasured(const std::string& label, const std::string& bytes, int n,
                     std::vector<tagCalPoint>* points, std::vector<std::string>* warnings,
                     std::string* error) {
-  const std::vector<MeasuredLine> lines = SplitMeasuredLines(bytes);
-  const int rows = n * n;
-  if (static_cast<int>(lines.size()) < rows || static_cast<int>(lines.size()) > rows + 2) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%zu lines, a %d x %d file has %d to %d", lines.size(), n, n,
-                  rows, rows + 2);
-    *error = label + ": 文件行数不对 (" + text + ")";
+  const int rows = static_cast<int>(points->size());
+  std::vector<NominalRow> nominal;
+  for (const tagCalPoint& p : *points) nominal.push_back({true, p.xNominal, p.yNominal});
+  const MeasuredImport import = ImportMeasuredText(bytes, n, nominal);
+  if (!import.ok()) {
+    *error = FaultText(label, n, import.fault);
     return false;
   }
-  std::vector<bool> filled(rows, false);
-  int k = 0;
-  for (const MeasuredLine& line : lines) {
-    const std::vector<std::wstring>& fields = line.fields;
-    std::wstring x_text, y_text;
-    if (fields.size() == 2) {
-      ++k;
-      x_text = fields[0];
-      y_text = fields[1];
-    } else if (fields.size() == 3) {
-      k = orv::wtoi(fields[0].c_str());
-      if (k <= 0) {
-        warnings->push_back(Where(label, line.number) + "no row number, line skipped");
-        continue;
-      }
-      x_text = fields[1];
-      y_text = fields[2];
-    } else {
-      std::string why = std::to_string(fields.size()) + " fields, expected X Y or N X Y";
-      if (line.text.find(L'\t') != std::wstring::npos) why += "; tabs do not separate fields";
-      *error = Where(label, line.number) + "文件列数不对 (" + why + ")";
-      return false;
-    }
-    if (k > rows) {
-      warnings->push_back(Where(label, line.number) + "row " + std::to_string(k) +
-                          " is beyond the " + std::to_string(rows) + " points, line skipped");
-      continue;
-    }
-    const std::optional<double> x = ParseNumber(orv::ToUtf8(x_text));
-    const std::optional<double> y = ParseNumber(orv::ToUtf8(y_text));
-    if (!x || !y) {
-      *error =
-          Where(label, line.number) + "'" + orv::ToUtf8(!x ? x_text : y_text) + "' is not a number";
-      return false;
-    }
-    if (filled[k - 1]) {
-      warnings->push_back(Where(label, line.number) + "row " + std::to_string(k) +
-                          " is given again; this line replaces the earlier one");
-    }
-    tagCalPoint& p = (*points)[k - 1];
-    // A device that reports distances without sign: the nominal quadrant gives it.
-    const bool x_flip = TakesNominalSign(p.xNominal, *x);
-    const bool y_flip = TakesNominalSign(p.yNominal, *y);
-    p.xMeasured = x_flip ? -*x : *x;
-    p.yMeasured = y_flip ? -*y : *y;
-    filled[k - 1] = true;
+  for (const MeasuredNote& note : import.notes) warnings->push_back(NoteText(label, rows, note));
+  std::vector<bool> filled(points->size(), false);
+  for (const MeasuredValue& v : import.values) {
+    tagCalPoint& p = (*points)[v.row - 1];
+    p.xMeasured = v.x;
+    p.yMeasured = v.y;
+    filled[v.row - 1] = true;
   }
+  // Without a table to look at, a row left without a measured value would be fitted at its
+  // nominal place: refused.
   std::string missing;
   int missing_count = 0;
-  for (int r = 0; r < rows; ++r) {
+  for (size_t r = 0; r < filled.size(); ++r) {
     if (filled[r]) continue;
     if (++missing_count <= 10) missing += (missing.empty() ? "" : ", ") + std::to_string(r + 1);
   }

@@ -1,9 +1,7 @@
-// Reading a measured-value file into the measured half of a stack's points, by the rules of the
-// verification dialog's import: lines split at runs of CR/LF, fields at spaces; "X Y" fills the
-// next row, "N X Y" row N (N <= 0 or no number: the line is skipped); the line count must lie
-// between n x n and n x n + 2; a positive measured value under a negative nominal one takes its
-// sign. Stricter than the dialog where a typo would pass silently: a value that is no number, or
-// a row left without a measured value, is an error.
+// Reading a measured-value file into the measured half of a stack's points through the
+// verification dialog's own importer (calibration/measured_text), with the tool's messages
+// ("FILE:LINE: ..."). One rule beyond the dialog's: without a table to look at, a row left
+// without a measured value is an error.
 #pragma once
 
 #include <string>

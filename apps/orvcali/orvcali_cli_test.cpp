@@ -10,6 +10,7 @@
 
 #include "calibration/testing/data_folder.h"
 #include "platform/files.h"
+#include "platform/testing/write_traps.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -83,6 +84,8 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
   four_fields.replace(four_fields.find("5 "), 2, "5 1 ");
   std::string letters = NineLines();
   letters.replace(letters.find("3 40.0430"), 9, "3 abc");
+  std::string comma = NineLines();
+  comma.replace(comma.find("2 0.0030"), 8, "2 0,0030");
   std::string missing_row = NineLines();
   missing_row.replace(missing_row.find("9 "), 2, "5 ");
   struct Case {
@@ -97,7 +100,9 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
        "m.txt: 文件行数不对"},
       {"too many lines", NineLines() + "1 2\n2 3\n3 4\n", fit + "-o out.cor m.txt", "文件行数不对"},
       {"four fields", four_fields, fit + "-o out.cor m.txt", "m.txt:5: 文件列数不对"},
-      {"letters", letters, fit + "-o out.cor m.txt", "m.txt:3: 'abc' is not a number"},
+      {"letters", letters, fit + "-o out.cor m.txt", "m.txt:3: row 3: 'abc' is not a number"},
+      {"decimal comma", comma, fit + "-o out.cor m.txt",
+       "m.txt:2: row 2: '0,0030' has a decimal comma"},
       {"row without value", missing_row, fit + "-o out.cor m.txt", "no measured value for row 9"},
       {"missing -o folder", NineLines(), fit + "-o nowhere/out.cor m.txt", "does not exist"},
       {"no -o", NineLines(), fit + "m.txt", "orvcali: fit: --output is required"},
@@ -555,6 +560,47 @@ TEST_F(CliTest, OutputThatIsAnInputIsRefused) {
   }
 }
 
+// Every command that writes leaves each place that is not its to replace as it was, says so and
+// fails: a FIFO, a folder, a socket, a file of another kind, and links to a FIFO, to /dev/null,
+// to a folder and to a file of another kind.
+TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
+  GoodCor();
+  const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  struct Writer {
+    std::string args;  // with @ for the case's folder
+    std::string file;  // the trap, inside the case's folder
+    int status;        // 2: refused before any work; 1: the camera calibration fails on it
+  };
+  const Writer writers[] = {
+      {"report good.cor -o @/out.svg", "out.svg", 2},
+      {"report good.cor -o @/out.png", "out.png", 2},
+      {"sim verify good.cor --area 80 --field 100 --report @/out.svg", "out.svg", 2},
+      {fit + "-o @/out.cor nine.txt", "out.cor", 2},
+      {"demo -o @", "demo_3x3.cor", 2},
+      {"demo -o @", "demo_9x9_2.cor", 2},
+      {"sim ccd --out @", "ccd_9x9.cor", 2},
+      {"sim ccd --out @", "vision/camera.yml", 1},
+  };
+  const std::string other = "notes of the operator\n";
+  int n = 0;
+  for (const Writer& w : writers) {
+    for (orv::testing::Trap trap : orv::testing::kAllTraps) {
+      const std::string folder = "c" + std::to_string(++n);
+      ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(orv::FromUtf8(folder + "/vision"))));
+      const std::wstring path = dir.Path(orv::FromUtf8(folder + "/" + w.file));
+      ASSERT_TRUE(MakeTrap(trap, path, other)) << TrapName(trap);
+      std::string args = w.args;
+      args.replace(args.find('@'), 1, folder);
+      const Result r = Run(args);
+      EXPECT_EQ(r.status, w.status) << args << " over " << TrapName(trap);
+      EXPECT_NE(r.err.find("it is not replaced"), std::string::npos)
+          << args << " over " << TrapName(trap) << "\n" << r.err;
+      EXPECT_EQ(TrapChanged(trap, path, other), "") << args << " over " << TrapName(trap);
+    }
+  }
+  EXPECT_EQ(Read("nine.txt"), NineLines());
+}
+
 // map works with the file's own field size: a correction fitted for 200 mm maps (50, 50) near
 // 50 * 65535 / 200 + 32768, not as if the field were 100 mm.
 TEST_F(CliTest, MapUsesTheFieldSizeOfTheFile) {
@@ -595,7 +641,7 @@ TEST_F(CliTest, StandardStreamsAndOddBytes) {
   Write("nul.txt", nul);
   const Result bad = Run(fit + "-o nul.cor nul.txt");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("nul.txt:3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("nul.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
 }
 
 // Every write is checked: a full disk, a file size limit and a reader that went away are

@@ -1,8 +1,26 @@
-// CDlgCalLsm: importing measured values from a text file into the table's measured columns.
+// CDlgCalLsm: importing measured values from a text file into the table's measured columns,
+// through the one importer of the measured-value file (calibration/measured_text).
 #include "calibration/measured_text.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
+#include "hostapi/lang.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+
+namespace {
+
+// The language table's text of key with %1 the file's line, %2 the table's row, %3 text.
+CString LineText(const wchar_t* key, int line, int row, const std::wstring& text = L"") {
+  CString message = CLang::Instance()->GetString(key);
+  message.Replace(L"%1", std::to_wstring(line).c_str());
+  message.Replace(L"%2", std::to_wstring(row).c_str());
+  message.Replace(L"%3", text.c_str());
+  return message;
+}
+
+// At most this many skipped lines are listed one by one.
+constexpr int kNotesShown = 10;
+
+}  // namespace
 
 void CDlgCalLsm::OnBnClickedButtonLoadData() {
   CFileDialog dlg(TRUE, nullptr, L"", OFN_FILEMUSTEXIST, L"TXT Files (*.txt)|*.txt|", nullptr, 0,
@@ -13,43 +31,57 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
     AfxMessageBox(L"文件打开失败");
     return;
   }
-  const std::vector<orvcali::MeasuredLine> lines = orvcali::SplitMeasuredLines(bytes);
+  // The table's rows below the header, with their nominal points.
+  std::vector<orvcali::NominalRow> rows;
+  for (int r = 1; r < m_Grid.GetRowCount(); ++r) {
+    const CString nx = m_Grid.GetItemText(r, 1);
+    rows.push_back({!nx.IsEmpty(), static_cast<float>(orv::wtof(nx)),
+                    static_cast<float>(orv::wtof(m_Grid.GetItemText(r, 2)))});
+  }
   const int index = CurrentIndex();
-  if (index >= 0) {
-    const int rows = PointsOfIndex(index) * PointsOfIndex(index);
-    const int count = static_cast<int>(lines.size());
-    if (count < rows || count > rows + 2) {
-      AfxMessageBox(L"文件行数不对");
-      return;
-    }
+  const orvcali::MeasuredImport import =
+      orvcali::ImportMeasuredText(bytes, index >= 0 ? PointsOfIndex(index) : 0, rows);
+  const orvcali::MeasuredFault& fault = import.fault;
+  if (fault.kind == orvcali::MeasuredFault::kLineCount) {
+    AfxMessageBox(L"文件行数不对");
+    return;
+  }
+  if (fault.kind == orvcali::MeasuredFault::kNotANumber ||
+      fault.kind == orvcali::MeasuredFault::kDecimalComma) {
+    // Nothing is written: a value that is no number never reaches the table.
+    AfxMessageBox(LineText(fault.kind == orvcali::MeasuredFault::kDecimalComma
+                               ? L"IDS_IMPORT_DECIMAL_COMMA"
+                               : L"IDS_IMPORT_NOT_A_NUMBER",
+                           fault.line, fault.row, fault.text));
+    return;
   }
   ClearFit();
-  int k = 0;
-  for (const orvcali::MeasuredLine& line : lines) {
-    CString x_text, y_text;
-    if (line.fields.size() == 2) {
-      ++k;
-      x_text = line.fields[0];
-      y_text = line.fields[1];
-    } else if (line.fields.size() == 3) {
-      k = orv::wtoi(line.fields[0].c_str());
-      if (k <= 0) continue;
-      x_text = line.fields[1];
-      y_text = line.fields[2];
-    } else {
-      AfxMessageBox(L"文件列数不对");
-      return;
-    }
-    const float x = static_cast<float>(orv::wtof(x_text));
-    const float y = static_cast<float>(orv::wtof(y_text));
-    if (m_Grid.GetItemText(k, 1).IsEmpty()) continue;
-    const float nx = static_cast<float>(orv::wtof(m_Grid.GetItemText(k, 1)));
-    const float ny = static_cast<float>(orv::wtof(m_Grid.GetItemText(k, 2)));
-    if (orvcali::TakesNominalSign(nx, x)) x_text = CString(L"-") + x_text;
-    if (orvcali::TakesNominalSign(ny, y)) y_text = CString(L"-") + y_text;
-    m_Grid.SetItemText(k, 3, x_text);
-    m_Grid.SetItemText(k, 4, y_text);
+  for (const orvcali::MeasuredValue& v : import.values) {
+    m_Grid.SetItemText(v.row, 3, v.x_text.c_str());
+    m_Grid.SetItemText(v.row, 4, v.y_text.c_str());
+  }
+  if (fault.kind == orvcali::MeasuredFault::kFieldCount) {
+    // The rows before the line at fault keep their new values; no repaint, no success message.
+    AfxMessageBox(L"文件列数不对");
+    return;
   }
   m_Grid.Refresh();
+  // Skipped rows beyond the table and rows given twice are told before the success message; a
+  // header line without a row number is skipped quietly.
+  CString notes;
+  int listed = 0;
+  for (const orvcali::MeasuredNote& note : import.notes) {
+    if (note.kind == orvcali::MeasuredNote::kNoRowNumber) continue;
+    if (!notes.IsEmpty()) notes += L"\n";
+    if (++listed > kNotesShown) {
+      notes += L"...";
+      break;
+    }
+    notes += note.kind == orvcali::MeasuredNote::kBeyondGrid
+                 ? LineText(L"IDS_IMPORT_ROW_BEYOND", note.line, note.row,
+                            std::to_wstring(rows.size()))
+                 : LineText(L"IDS_IMPORT_ROW_AGAIN", note.line, note.row);
+  }
+  if (!notes.IsEmpty()) AfxMessageBox(notes, MB_ICONWARNING);
   AfxMessageBox(L"导入成功");
 }

@@ -597,8 +597,9 @@ TEST_F(DlgCalLsmTest, NewOnAnExistingFileAsksFirst) {
 class ImportTest : public DlgCalLsmTest {
  protected:
   // A 3 x 3 reset over 80 mm, then the import of text.
-  void Import(const std::string& text, const std::wstring& message) {
-    const std::wstring file = bench.Path(L"m.txt");
+  void Import(const std::string& text, const std::wstring& message,
+              const std::wstring& name = L"m.txt") {
+    const std::wstring file = bench.Path(name);
     VerificationBench::Put(file, text);
     bench.op.Select(IDC_CMB_PNTCOUNT, 0)
         .AnswerMessageBox(IDYES)
@@ -637,12 +638,23 @@ TEST_F(ImportTest, ThreeFieldLinesNameTheirRowsAndHeadersAreSkipped) {
   Run();
 }
 
-TEST_F(ImportTest, ATwoWordHeaderShiftsTheRows) {
-  Import("X Y\n1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n", L"导入成功");
+// A value that is not entirely a number is refused with its line and row, and the table keeps
+// what it held: a decimal comma is named as such (it once read "1,5" as 1), and a two-word
+// header no longer shifts every row by one.
+TEST_F(ImportTest, AValueThatIsNoNumberIsRefusedWithItsRow) {
+  struct Case {
+    std::string text;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"1 1\n2 2\n3 3\n4 1,5\n5 5\n6 6\n7 7\n8 8\n9 9\n", L"第4行(表格第4行): \"1,5\" 用了小数逗号"},
+      {"X Y\n1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n", L"第1行(表格第1行): \"X\" 不是数字"},
+  };
+  int i = 0;
+  for (const Case& c : cases) Import(c.text, c.message, L"m" + std::to_wstring(i++) + L".txt");
   bench.op.Do([this] {
-    EXPECT_EQ(Cell(1, 3), L"X");
-    EXPECT_EQ(Cell(1, 4), L"Y");
-    EXPECT_EQ(Cell(9, 3), L"8");
+    EXPECT_EQ(Cell(1, 3), L"-40.0000");
+    EXPECT_EQ(Cell(4, 3), L"-40.0000");
   });
   Run();
 }
@@ -680,6 +692,7 @@ TEST_F(ImportTest, AByteOrderMarkIsSkipped) {
   Run();
 }
 
+// Rows beyond the table are skipped and told before the success message.
 TEST_F(ImportTest, WithoutASelectionAnyLineCountIsTaken) {
   const std::wstring file = bench.Path(L"m.txt");
   VerificationBench::Put(file,
@@ -688,6 +701,7 @@ TEST_F(ImportTest, WithoutASelectionAnyLineCountIsTaken) {
       .Click(IDC_RESET)
       .Do([this] { dlg->m_cmbPointCount.SetCurSel(-1); })
       .ChooseFile(file)
+      .AnswerMessageBox(IDOK, L"第10行: 第10行超出表格的9行，已跳过。\n第11行")
       .AnswerMessageBox(IDOK, L"导入成功")
       .Click(IDC_BUTTON_LOAD_DATA)
       .Do([this] { EXPECT_EQ(Cell(9, 3), L"9"); });

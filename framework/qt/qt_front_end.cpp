@@ -45,6 +45,7 @@
 #include "framework/window_state.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/write_rule.h"
 
 namespace orv::ui {
 namespace {
@@ -1224,7 +1225,9 @@ bool WritePng(const QPixmap& image, const std::wstring& path) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
-  return orv::Fs().WriteFileAtomic(path, std::string(bytes.constData(), bytes.size()));
+  std::string error;
+  return orv::WriteOwnFile(path, std::string(bytes.constData(), bytes.size()), orv::kPictureFile,
+                           &error);
 }
 
 bool SaveScreenshot(CWnd& dialog, const std::wstring& path) {

@@ -1,0 +1,89 @@
+#include "calibration/measured_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvcali::ImportMeasuredText;
+using orvcali::MeasuredFault;
+using orvcali::MeasuredImport;
+using orvcali::MeasuredNote;
+using orvcali::NominalRow;
+
+// The 3 x 3 table over 80 mm, row 1 at (-40, 40).
+std::vector<NominalRow> Table() {
+  std::vector<NominalRow> rows;
+  for (double y : {40.0, 0.0, -40.0})
+    for (double x : {-40.0, 0.0, 40.0}) rows.push_back({true, x, y});
+  return rows;
+}
+
+std::string Lines(int from, int to) {
+  std::string text;
+  for (int r = from; r <= to; ++r) text += std::to_string(r) + " 1.5 2.5\n";
+  return text;
+}
+
+// The refusals: which fault, on which line and row, and what is kept of the lines before it.
+TEST(MeasuredImport, RefusesValuesThatAreNotEntirelyNumbers) {
+  struct Case {
+    const char* what;
+    std::string text;
+    MeasuredFault::Kind kind;
+    int line, row;
+    std::wstring field;
+    size_t values_kept;
+  };
+  const Case cases[] = {
+      {"decimal comma", Lines(1, 3) + "4 1,5 2\n" + Lines(5, 9), MeasuredFault::kDecimalComma, 4,
+       4, L"1,5", 0},
+      {"comma in Y of a two-field line", "1 1\n2 2\n3 3,25\n" + Lines(4, 9),
+       MeasuredFault::kDecimalComma, 3, 3, L"3,25", 0},
+      // A two-word header would otherwise shift every row by one.
+      {"two-word header", "X Y\n" + Lines(1, 9), MeasuredFault::kNotANumber, 1, 1, L"X", 0},
+      {"unit after the value", Lines(1, 8) + "9 1.5mm 2\n", MeasuredFault::kNotANumber, 9, 9,
+       L"1.5mm", 0},
+      {"four fields keep the rows before", Lines(1, 2) + "3 1 2 3\n" + Lines(4, 9),
+       MeasuredFault::kFieldCount, 3, 0, L"3 1 2 3", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MeasuredImport r = ImportMeasuredText(c.text, 3, Table());
+    EXPECT_EQ(r.fault.kind, c.kind);
+    EXPECT_EQ(r.fault.line, c.line);
+    EXPECT_EQ(r.fault.row, c.row);
+    EXPECT_EQ(r.fault.text, c.field);
+    EXPECT_EQ(r.values.size(), c.values_kept);
+  }
+  EXPECT_EQ(ImportMeasuredText(Lines(1, 8), 3, Table()).fault.kind, MeasuredFault::kLineCount);
+  EXPECT_EQ(ImportMeasuredText("", 3, Table()).fault.kind, MeasuredFault::kLineCount);
+  EXPECT_EQ(ImportMeasuredText(Lines(1, 12), 0, Table()).fault.kind, MeasuredFault::kNone);
+}
+
+TEST(MeasuredImport, SkipsAndTellsRowsBeyondTheTableHeadersAndRepeats) {
+  // A header, row 12 of a 9-row table, row 2 twice, and a row without nominal point.
+  std::vector<NominalRow> rows = Table();
+  rows[6].present = false;
+  const MeasuredImport r =
+      ImportMeasuredText("No X Y\n" + Lines(1, 6) + "12 1 1\n2 0.5 -3\n7 1 1\n8 1 1\n", 3, rows);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.notes.size(), 3u);
+  EXPECT_EQ(r.notes[0].kind, MeasuredNote::kNoRowNumber);
+  EXPECT_EQ(r.notes[1].kind, MeasuredNote::kBeyondGrid);
+  EXPECT_EQ(r.notes[1].line, 8);
+  EXPECT_EQ(r.notes[1].row, 12);
+  EXPECT_EQ(r.notes[2].kind, MeasuredNote::kRowAgain);
+  EXPECT_EQ(r.notes[2].row, 2);
+  ASSERT_EQ(r.values.size(), 8u);  // rows 1-6, 2 again, 8; 7 has no nominal point
+  // Row 1 (-40, 40): X takes the nominal's minus sign, as text and as number.
+  EXPECT_EQ(r.values[0].x_text, L"-1.5");
+  EXPECT_EQ(r.values[0].x, -1.5);
+  EXPECT_EQ(r.values[0].y_text, L"2.5");
+  // Row 2 (0, 40) again: a negative measured value stays, a zero nominal gives no sign.
+  EXPECT_EQ(r.values[6].row, 2);
+  EXPECT_EQ(r.values[6].x_text, L"0.5");
+  EXPECT_EQ(r.values[6].y, -3.0);
+  EXPECT_EQ(r.values[7].row, 8);
+}
+
+}  // namespace
