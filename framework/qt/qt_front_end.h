@@ -62,7 +62,7 @@ class QtFrontEnd : public FrontEnd {
   void InputClick(WindowState* control) override;
   void InputType(WindowState* edit, const std::wstring& text) override;
   void InputSelect(WindowState* combo, int index) override;
-  void InputKey(WindowState* target, UINT virtual_key) override;
+  void InputKey(WindowState* target, UINT virtual_key, bool shift = false) override;
   void InputNextControl(WindowState* dialog) override;
   void InputClose(WindowState* dialog) override;
   bool InputEditCell(WindowState* grid, int row, int column, const std::wstring& text,

@@ -419,6 +419,44 @@ TEST_F(QtTest, AnOpenCellEditorOutlivesGridChanges) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// A click on a row number lands on the row's first editable cell, so that what the operator types
+// next is never lost in a cell that cannot take it.
+TEST_F(QtTest, TypingAfterAClickOnARowNumberFillsTheRowsFirstEditableCell) {
+  CDialogEx dlg(9500);
+  auto grid = [&] { return static_cast<CGridCtrl*>(dlg.GetDlgItem(17)); };
+  op_.Do([&] {
+       grid()->SetEditable(TRUE);
+       grid()->SetColumnCount(3);
+       grid()->SetRowCount(4);
+       grid()->SetFixedRowCount(1);
+       grid()->SetFixedColumnCount(1);
+       grid()->SetItemText(2, 0, L"2");
+     })
+      .Do([&] {
+        auto* t = W<QTableView>(dlg, 17);
+        ASSERT_TRUE(t);
+        t->setFocus(Qt::MouseFocusReason);
+        const QPoint at = t->visualRect(t->model()->index(2, 0)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, t->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, t->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &release);
+        EXPECT_EQ(t->currentIndex(), t->model()->index(2, 1));
+        QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+        QApplication::sendEvent(QApplication::focusWidget(), &seven);
+      })
+      .PressKey(VK_RETURN)
+      .Do([&] {
+        EXPECT_EQ(std::wstring(grid()->GetItemText(2, 1).GetString()), L"7");
+        EXPECT_EQ(std::wstring(grid()->GetItemText(2, 0).GetString()), L"2");
+        EXPECT_FALSE(dlg.IsEnded());
+      })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST_F(QtTest, ScreenshotIsWrittenAsPng) {
   CDialogEx dlg(9500);
   std::wstring path = (dir_ / "shot.png").wstring();
