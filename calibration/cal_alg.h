@@ -5,13 +5,13 @@
 #pragma once
 
 #include "calibration/galvo_cal_record.h"
-#include "calibration/orvcali_api.h"
+#include "calibration/calibration_api.h"
 #include "platform/cstring.h"
 #include "platform/dynlib.h"
 
 class CBaseMarkMgr;
 
-class ORVCALI_API CCalAlg {
+class ORV_CALIBRATION_API CCalAlg {
  public:
   // Loads the engine; without it the object still works, its engine operations report false.
   CCalAlg();

@@ -6,16 +6,16 @@
 
 #include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
-#include "calibration/orvcali_api.h"
+#include "calibration/calibration_api.h"
 
 // Writes record into store and saves the store. False when the record did not reach the file
 // (a failed save or direct-mode write); the old file is then left whole.
-ORVCALI_API bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record);
+ORV_CALIBRATION_API bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record);
 // Fills record from store: missing or malformed values take their defaults or leave the field as
 // it was. Returns true.
-ORVCALI_API bool ReadCorFile(CIniFile& store, GalvoCalRecord& record);
+ORV_CALIBRATION_API bool ReadCorFile(CIniFile& store, GalvoCalRecord& record);
 
 // Section name of stack slot i: "Cal" and the slot's points per side.
-CString CorSectionOfSlot(int slot);
+ORV_CALIBRATION_API CString CorSectionOfSlot(int slot);
 // A numbered key: prefix and index, as "%s%d" ("PNT12", "k3").
-CString CorKey(const wchar_t* prefix, int index);
+ORV_CALIBRATION_API CString CorKey(const wchar_t* prefix, int index);

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "calibration/ini_file.h"
-#include "calibration/orvcali_api.h"
+#include "calibration/calibration_api.h"
 #include "platform/write_rule.h"
 
 enum class CorState { kUsable, kUnreadable, kNotCorFile, kDamaged };
@@ -43,12 +43,12 @@ struct CorVerdict {
 // The correction file as a kind of written file (platform/write_rule.h): an existing file is
 // replaced by a correction file only when it is in the correction file format (keyed), whatever
 // its state; otherwise the write refuses it with the verdict's why.
-ORVCALI_API const orv::WrittenKind& CorrectionFileKind();
+ORV_CALIBRATION_API const orv::WrittenKind& CorrectionFileKind();
 
 // Judges the file at path.
-ORVCALI_API CorVerdict JudgeCorFile(const std::wstring& path);
+ORV_CALIBRATION_API CorVerdict JudgeCorFile(const std::wstring& path);
 // Judges a store that was loaded from a correction file (cached mode).
-ORVCALI_API CorVerdict JudgeCorStore(CIniFile& store);
+ORV_CALIBRATION_API CorVerdict JudgeCorStore(CIniFile& store);
 // The points of stack slot in store, by the reader's rules and stricter: each of the four
 // pieces must be a finite number.
-ORVCALI_API CorStackCheck CheckCorStack(CIniFile& store, int slot);
+ORV_CALIBRATION_API CorStackCheck CheckCorStack(CIniFile& store, int slot);

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calibration/orvcali_api.h"
+#include "calibration/calibration_api.h"
 #include "platform/cstring.h"
 #include "platform/event.h"
 
@@ -34,7 +34,7 @@ struct IniSection {
   std::map<std::wstring, IniEntry, std::less<>> entries;  // by lower-cased key
 };
 
-class ORVCALI_API CIniFile {
+class ORV_CALIBRATION_API CIniFile {
  public:
   // bAbsolute: name is a full path and nothing is read. Otherwise name is relative to the data
   // folder, the file is loaded, and a complete backup under "AutoSave/" replaces a main file that
@@ -124,7 +124,7 @@ class ORVCALI_API CIniFile {
 // The store's splitting rule, also used for the points of a correction file: trim the text; empty
 // gives nothing, no separator gives the text itself; otherwise leading separators are dropped and
 // the text is cut at each separator, pieces trimmed and empty ones dropped. Linear in the length.
-std::vector<std::wstring> SplitIniText(std::wstring_view text, std::wstring_view sep);
+ORV_CALIBRATION_API std::vector<std::wstring> SplitIniText(std::wstring_view text, std::wstring_view sep);
 // The same pieces as views into text, at most max_pieces of them, appended to *pieces.
 void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
                     std::vector<std::wstring_view>* pieces);

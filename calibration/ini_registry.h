@@ -19,13 +19,13 @@
 #include <mutex>
 #include <string>
 
-#include "calibration/orvcali_api.h"
+#include "calibration/calibration_api.h"
 #include "platform/cstring.h"
 #include "platform/files.h"
 
 class CIniFile;
 
-class ORVCALI_API IniRegistry {
+class ORV_CALIBRATION_API IniRegistry {
  public:
   IniRegistry();
   ~IniRegistry();

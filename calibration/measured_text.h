@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_api.h"
 #include "calibration/galvo_cal_record.h"
 
 namespace orvcali {
 
 // The n x n nominal points over the area val_size, first row at the top, each row from left to
 // right, as the point table shows them (four decimals). Measured = nominal.
-std::vector<tagCalPoint> ResetGrid(int n, double val_size);
+ORV_CALIBRATION_API std::vector<tagCalPoint> ResetGrid(int n, double val_size);
 
 struct MeasuredLine {
   int number = 0;  // 1-based line of the file, for messages
@@ -24,7 +25,7 @@ struct MeasuredLine {
 
 // bytes in the text code page (a leading UTF-8 byte-order mark is dropped); the lines that hold
 // any character.
-std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes);
+ORV_CALIBRATION_API std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes);
 
 // A device that reports distances without sign: a positive measured value under a negative
 // nominal one takes the minus sign (both compared in single precision).
@@ -89,7 +90,7 @@ struct MeasuredImport {
 // Reads bytes (the file, in the text code page) against the table's rows (row 1 first).
 // points_per_side n > 0 is the selected grid: the file must have n x n to n x n + 2 lines; 0 takes
 // any line count (no grid selected).
-MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
+ORV_CALIBRATION_API MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
                                   const std::vector<NominalRow>& rows);
 
 }  // namespace orvcali

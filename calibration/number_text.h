@@ -7,21 +7,23 @@
 #include <string>
 #include <string_view>
 
-std::wstring IntText(int value);       // "%d"
-std::wstring ExpText(double value);    // "%e": 1.000000e+02
-std::wstring FixedText(double value);  // "%.6f" (also "%03.6f", whose width never pads)
+#include "calibration/calibration_api.h"
+
+ORV_CALIBRATION_API std::wstring IntText(int value);       // "%d"
+ORV_CALIBRATION_API std::wstring ExpText(double value);    // "%e": 1.000000e+02
+ORV_CALIBRATION_API std::wstring FixedText(double value);  // "%.6f" (also "%03.6f", whose width never pads)
 // The same, appended to *text (no temporary strings in loops over thousands of values).
-void AppendIntText(int value, std::wstring* text);
-void AppendFixedText(double value, std::wstring* text);
+ORV_CALIBRATION_API void AppendIntText(int value, std::wstring* text);
+ORV_CALIBRATION_API void AppendFixedText(double value, std::wstring* text);
 
 // A number as the operator gives it (a measured value, a table cell, a figure on the command
 // line): the whole text is one decimal number, an optional sign, digits with at most one decimal
 // point, an optional exponent ("-40.012", "+1.5e-3", ".5"). Blanks, a trailing letter, hexadecimal,
 // "inf" and "nan" make it no number, as does a value beyond the double range. Read in the C locale
 // whatever the process locale is. nullopt when the text is no number.
-std::optional<double> ParseNumberText(std::string_view text);
-std::optional<double> ParseNumberText(std::wstring_view text);
+ORV_CALIBRATION_API std::optional<double> ParseNumberText(std::string_view text);
+ORV_CALIBRATION_API std::optional<double> ParseNumberText(std::wstring_view text);
 // True when text would be such a number with its one comma read as a decimal point ("1,5",
 // "-40,012"): the decimal comma of many locales, which messages name rather than call the text
 // no number.
-bool HasDecimalComma(std::wstring_view text);
+ORV_CALIBRATION_API bool HasDecimalComma(std::wstring_view text);

@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "calibration/orvcali_api.h"
+#include "calibration/calibration_api.h"
 #include "platform/cstring.h"
 #include "platform/event.h"
 
-class ORVCALI_API RunLog {
+class ORV_CALIBRATION_API RunLog {
  public:
   // Created on first use; lives until the process ends.
   static RunLog& Instance();
@@ -42,4 +42,4 @@ class ORVCALI_API RunLog {
 
 // Day folders kept for an "ILOGLEAVEDAY" code: 0 keeps 1, 1 keeps 7, 2 and 3 keep 30, 4 keeps
 // 99999 (all); an unknown code keeps all, as the default does.
-int32_t KeepDaysOfCode(int code);
+ORV_CALIBRATION_API int32_t KeepDaysOfCode(int code);

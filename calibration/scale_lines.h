@@ -4,6 +4,7 @@
 // verification dialog's save and the command-line fit. Plain function; any thread.
 #pragma once
 
+#include "calibration/calibration_api.h"
 #include "calibration/galvo_cal_record.h"
 
-void ExtendScaleLines(tagStack& stack, int lines);
+ORV_CALIBRATION_API void ExtendScaleLines(tagStack& stack, int lines);

@@ -4,10 +4,10 @@
 // calls only read the cached entry addresses. A card record is used by one thread at a time.
 #pragma once
 
-#include "calibration/orvcali_api.h"
+#include "calibration/calibration_api.h"
 #include "hostapi/mark_mgr.h"
 
-class ORVCALI_API CUtil {
+class ORV_CALIBRATION_API CUtil {
  public:
   // Prepares the card's record for marking: from its correction file when the card uses one and
   // the file exists (false when the engine cannot be reached, the file is no usable correction
@@ -23,8 +23,8 @@ class ORVCALI_API CUtil {
 
 // CUtil::CalibPoint with each coordinate clamped to 0..65535 (a coordinate that is not a number
 // becomes the centre, 32768). Always true.
-ORVCALI_API bool CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out);
+ORV_CALIBRATION_API bool CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out);
 
 // Drops the process-wide engine hold so that a test can start from a fresh process state. Only
 // while no other thread uses CUtil.
-void ResetCUtilForTesting();
+ORV_CALIBRATION_API void ResetCUtilForTesting();

@@ -100,6 +100,55 @@ TEST(EngineFileTest, AFileGivesTheSameCorrectionAsTheFitAndRoundsConverge) {
   EXPECT_LE(MaxMappingDifference(&host, &card), 1e-4);
 }
 
+// A smoothing and degree chosen with a measuring noise come back from the file alone, which
+// holds no noise figure: k1 and k2 carry the choice. The report says what was chosen, and a
+// second round averages the noise down.
+TEST(EngineFileTest, AChoiceMadeWithTheNoiseComesBackFromTheFileAlone) {
+  orv::testing::TempFolder dir;
+  Bench bench;
+  bench.head = orv::sim::ScanHead::Broad(100.0, 4);
+  GalvoCalRecord fitted;
+  MeasureStack(&fitted, &bench, 17, 80.0);
+  const GalvoFitOptions noise{0.005, {}};
+  GalvoFitSummary sum{};
+  ASSERT_EQ(GalvoFitReportWith(&fitted, &noise, nullptr, 0, &sum), 17 * 17);
+  EXPECT_EQ(sum.criterion, GALVOFIT_CRITERION_UNBIASED_RISK);
+  EXPECT_DOUBLE_EQ(sum.noise, 0.005);
+  EXPECT_EQ(sum.degree, 3);  // this smooth field wants less than the grid's own degree 5
+  GalvoFitSummary plain{};
+  ASSERT_EQ(GalvoFitReport(&fitted, nullptr, 0, &plain), 17 * 17);
+  EXPECT_EQ(plain.criterion, GALVOFIT_CRITERION_GCV);
+  EXPECT_EQ(plain.noise, 0.0);
+  EXPECT_NE(plain.smoothing, sum.smoothing);
+
+  ASSERT_EQ(getCalibCoefsWith(&fitted, &noise), 1);
+  const tagStack& st = fitted.Stacks[3];
+  EXPECT_EQ(st.k[1], sum.smoothing);
+  EXPECT_EQ(st.k[2], sum.degree);
+  const std::wstring path = dir.File(L"noise.cor");
+  WriteCorrectionFile(fitted, path);
+  GalvoCalRecord card;
+  ASSERT_TRUE(InitCalib(path, &card));
+  EXPECT_EQ(card.EngineText, fitted.EngineText);
+  EXPECT_LE(MaxMappingDifference(&card, &fitted), 1e-6);
+
+  GalvoCalRecord dialog = card;
+  MeasureStack(&dialog, &bench, 17, 80.0);
+  ASSERT_EQ(GalvoFitReportWith(&dialog, &noise, nullptr, 0, &sum), 17 * 17);
+  EXPECT_NEAR(sum.noise, 0.005 / std::sqrt(2.0), 1e-12);
+  ASSERT_EQ(getCalibCoefsWith(&dialog, &noise), 1);
+  EXPECT_EQ(dialog.nStack, 2);
+  EXPECT_EQ(dialog.Stacks[3].k[1], sum.smoothing);
+
+  // Without a spline part there is nothing to choose.
+  GalvoCalRecord coarse;
+  MeasureStack(&coarse, &bench, 3, 80.0);
+  ASSERT_EQ(GalvoFitReportWith(&coarse, &noise, nullptr, 0, &sum), 9);
+  EXPECT_EQ(sum.criterion, GALVOFIT_CRITERION_NONE);
+  EXPECT_EQ(sum.smoothing, -1.0);
+  EXPECT_EQ(sum.degree, 2);
+}
+
 // The module's own writer and reader carry the correction: a 9 x 9 round through a 3 x 3 one.
 TEST(EngineFileTest, TheModulesWriterAndReaderCarryTheCorrection) {
   orv::testing::TempFolder dir;
@@ -431,9 +480,11 @@ TEST(EngineLibraryTest, OnlyTheEntriesAreVisible) {
   orv::LibHandle lib = orv::LoadLibrary(orv::FolderOfAddress(&kMmPerUnit) + L"/libGalvoFit.so");
   if (!lib) lib = orv::LoadLibrary(orv::ExeFolder() + L"/libGalvoFit.so");
   ASSERT_NE(lib, nullptr) << orv::LastDynLibErrorText();
-  for (const char* name : {"getCalibCoefs", "InitCalib", "CalibPoint", "GalvoFitReport"})
+  for (const char* name : {"getCalibCoefs", "getCalibCoefsWith", "InitCalib", "CalibPoint",
+                           "GalvoFitReport", "GalvoFitReportWith"})
     EXPECT_NE(orv::GetProcAddress(lib, name), nullptr) << name;
-  EXPECT_EQ(orv::GetProcAddress(lib, "_ZN8galvofit8FitFieldERKNS_7FitDataEd"), nullptr);
+  EXPECT_EQ(orv::GetProcAddress(lib, "_ZN8galvofit8FitFieldERKNS_7FitDataERKNS_10FitOptionsE"),
+            nullptr);
   auto fit = reinterpret_cast<GetCalibCoefsFn>(orv::GetProcAddress(lib, "getCalibCoefs"));
   GalvoCalRecord rec;
   EXPECT_EQ(fit(&rec), 0);

@@ -46,17 +46,23 @@ TEST(EngineTest, UncorrectedFieldOfTheDefaultHead) {
 struct GridTarget {
   int n;
   double rms_um;
-  double max_um;  // 0: no target
+  double max_um;    // 0: no target
+  double noise_um;  // the measuring noise given to the fit; 0: none
 };
 
 TEST(EngineTest, GridTargetsOnTheDefaultHead) {
-  const GridTarget targets[] = {{9, 8.0, 25.0}, {17, 6.0, 0}, {33, 4.0, 0}, {65, 3.0, 0}};
+  // With the noise given, 9 x 9 is fitted without the bound: the targets hold all the same.
+  const GridTarget targets[] = {
+      {9, 8.0, 25.0, 0}, {9, 8.0, 25.0, 5}, {17, 6.0, 0, 0}, {33, 4.0, 0, 0}, {65, 3.0, 0, 0}};
   for (const GridTarget& t : targets) {
     Bench bench;
-    GalvoCalRecord rec = Round(&bench, t.n);
+    GalvoCalRecord rec;
+    MeasureStack(&rec, &bench, t.n, kArea);
+    const GalvoFitOptions options{t.noise_um / 1000.0, {}};
+    ASSERT_EQ(getCalibCoefsWith(&rec, &options), 1) << t.n;
     const Errors e = Evaluate(&rec, bench.head, kArea);
     char what[64];
-    std::snprintf(what, sizeof what, "%dx%d, area", t.n, t.n);
+    std::snprintf(what, sizeof what, "%dx%d, area%s", t.n, t.n, t.noise_um > 0 ? ", noise" : "");
     Report(what, e);
     EXPECT_LE(e.rms, t.rms_um) << t.n;
     if (t.max_um > 0) {

@@ -30,6 +30,82 @@ int SlotOf(int n) {
 
 }  // namespace
 
+double TrueError(const FieldModel& m, const orv::sim::ScanHead& head, double area) {
+  const int k = 41;
+  double sum2 = 0;
+  for (int r = 0; r < k; ++r)
+    for (int c = 0; c < k; ++c) {
+      const Vec2 t{-area / 2 + area * c / (k - 1), -area / 2 + area * r / (k - 1)};
+      const Vec2 f = m.Forward(t);
+      const orv::sim::Point2 h = head.Landed(t.x, t.y);
+      sum2 += (f.x - h.x) * (f.x - h.x) + (f.y - h.y) * (f.y - h.y);
+    }
+  return std::sqrt(sum2 / (k * k)) * 1000.0;
+}
+
+namespace {
+
+double ErrorAt(const FitData& d, int degree, double log_lambda, const orv::sim::ScanHead& head,
+               double area) {
+  FitOptions o;
+  o.lambda = std::pow(10.0, log_lambda);
+  o.degree = degree;
+  const FitResult f = FitField(d, o);
+  return f.ok ? TrueError(f.model, head, area) : HUGE_VAL;
+}
+
+// The smallest true error over the smoothing at one degree, from log10 start: steps of half a
+// decade downhill until the error rises, then a golden-section search in the last step pair.
+// On 100 seeds and the three grids it found the same best (to 0.01 um) as a scan by decades over
+// 10^-6 .. 10^8 with a golden-section search around the best decade, at half the cost.
+Best BestAtDegree(const FitData& d, int degree, const orv::sim::ScanHead& head, double area,
+                  double start) {
+  auto at = [&](double e) { return ErrorAt(d, degree, e, head, area); };
+  const double step = 0.5;
+  double e = start, f = at(e);
+  const double up = at(e + step), down = at(e - step);
+  const double dir = up < down ? step : -step;
+  double next = dir > 0 ? up : down;
+  double lo = e - step, hi = e + step;
+  if (next < f) {
+    for (int k = 0; k < 28 && next < f; ++k) {
+      e += dir;
+      f = next;
+      next = at(e + dir);
+    }
+    lo = e - step;
+    hi = e + step;
+  }
+  const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+  double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+  double fa = at(a), fb = at(b);
+  for (int it = 0; it < 8; ++it) {
+    if (fa < fb) {
+      hi = b, b = a, fb = fa, a = hi - g * (hi - lo), fa = at(a);
+    } else {
+      lo = a, a = b, fa = fb, b = lo + g * (hi - lo), fb = at(b);
+    }
+  }
+  Best best{f, std::pow(10.0, e), degree};
+  if (fa < best.error) best = {fa, std::pow(10.0, a), degree};
+  if (fb < best.error) best = {fb, std::pow(10.0, b), degree};
+  return best;
+}
+
+}  // namespace
+
+Best HindsightBest(const FitData& d, const orv::sim::ScanHead& head, double area,
+                   const FitResult& chosen) {
+  const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(d.nominal.size()))));
+  const int top = n <= 5 ? 3 : (n <= 9 ? 4 : 5);
+  Best best;
+  for (int degree = 3; degree <= top; ++degree) {
+    const Best b = BestAtDegree(d, degree, head, area, std::log10(chosen.lambda));
+    if (b.error < best.error) best = b;
+  }
+  return best;
+}
+
 void MeasureStack(GalvoCalRecord* rec, Bench* bench, int n, double area) {
   const double s = area / (n - 1);
   const double x0 = static_cast<float>(-(n / 2) * s), y0 = static_cast<float>((n / 2) * s);

@@ -2,11 +2,13 @@
 // a record's current correction, measure it, and measure how well a correction lands its marks.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
 
 #include "calibration/galvo_cal_record.h"
+#include "engine/field_fit.h"
 #include "sim/measuring.h"
 #include "sim/scan_head.h"
 
@@ -38,6 +40,22 @@ Errors Uncorrected(const orv::sim::ScanHead& head, double extent, int k = 41);
 // happens to be right, so floor_um is the round's largest error inside the area.
 double WorstExcess(GalvoCalRecord* rec, const orv::sim::ScanHead& head, double floor_um,
                    int k = 41);
+
+// RMS (um) of the fitted forward field against the true head over a 41 x 41 grid of the area:
+// how far a mark lands from where the model says it lands; a correction through it is off by this.
+double TrueError(const FieldModel& m, const orv::sim::ScanHead& head, double area);
+
+// The engine's own fit at the smoothing and degree that minimise the true error.
+struct Best {
+  double error = HUGE_VAL;  // um
+  double lambda = 0;
+  int degree = 0;
+};
+
+// The hindsight best over every degree the grid of d may take, searched from the chosen fit's
+// smoothing.
+Best HindsightBest(const FitData& d, const orv::sim::ScanHead& head, double area,
+                   const FitResult& chosen);
 
 // Writes the record as a correction file with the writer's keys and formats.
 void WriteCorrectionFile(const GalvoCalRecord& rec, const std::wstring& path);

@@ -12,6 +12,12 @@ namespace {
 
 constexpr double kOutlierFloor = 0.05;  // mm: a point is an outlier beyond max(this, 6 sigma)
 constexpr double kOutlierSigmas = 6.0;
+// A lower polynomial degree is taken only when it lowers the smoothing's score by this share.
+// Where the spline is flexible it spans the higher terms anyway, and the degrees score within
+// 0.05 % of each other (the nominal head at 17 x 17 and denser), but beyond the area, where the
+// spline fades out, the higher degree extrapolates the lens distortion better; on smooth fields
+// a lower degree gains 0.1 to 1 %.
+constexpr double kDegreeMargin = 0.001;
 // mm, robust sigma after the polynomial part, for an area up to 80 mm; larger ones in proportion.
 constexpr double kMaxTypicalResidual = 0.1;
 
@@ -210,9 +216,12 @@ class GridSmoother {
     }
   }
 
-  // GCV score of the combined fit (polynomial, then spline on its residuals) for lambda: the
-  // residual degrees of freedom are n^2 - tr(S) - tr(P) + tr(SP).
-  double Gcv(double lambda) const {
+  // The score of lambda for the combined fit (polynomial, then spline on its residuals), whose
+  // degrees of freedom are df = tr(S) + tr(P) - tr(SP). Without a noise figure, generalised
+  // cross-validation: n^2 rss / (n^2 - df)^2. With the noise sigma per axis known, the unbiased
+  // risk estimate: rss + 2 sigma^2 (2 df), both axes (up to a constant, the expected error of
+  // the fitted values). Scores of different polynomial degrees on the same values compare.
+  double Score(double lambda, double noise) const {
     double rss = 0, tr = 0, tr_sp = 0;
     for (int a = 0; a < n_; ++a)
       for (int b = 0; b < n_; ++b) {
@@ -223,41 +232,60 @@ class GridSmoother {
         tr_sp += h * poly_weight_(a, b);
       }
     const double nn = static_cast<double>(n_) * n_;
-    const double denom = nn - tr - poly_terms_ + tr_sp;
+    const double df = tr + poly_terms_ - tr_sp;
+    if (noise > 0) return rss + 4.0 * noise * noise * df;
+    const double denom = nn - df;
     if (denom <= 0.5) return HUGE_VAL;
     return nn * rss / (denom * denom);
   }
 
-  double ChooseLambda() const {
+  struct Choice {
+    double lambda = 1.0;
+    double score = HUGE_VAL;
+    bool bounded = false;  // the bound, not the score's minimum, decided
+  };
+
+  // The lambda of least score: a grid search over 10^-6 .. 10^8, then a golden-section
+  // refinement in log10; at most max_lambda.
+  Choice Choose(double noise, double max_lambda) const {
     double best = 1.0, best_score = HUGE_VAL;
     for (double e = -6.0; e <= 8.0; e += 0.25) {
-      const double s = Gcv(std::pow(10.0, e));
+      const double s = Score(std::pow(10.0, e), noise);
       if (s < best_score) {
         best_score = s;
         best = e;
       }
     }
-    double lo = best - 0.25, hi = best + 0.25;  // golden-section refinement in log10
+    double lo = best - 0.25, hi = best + 0.25;
     const double g = 0.5 * (std::sqrt(5.0) - 1.0);
     double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-    double fa = Gcv(std::pow(10.0, a)), fb = Gcv(std::pow(10.0, b));
+    double fa = Score(std::pow(10.0, a), noise), fb = Score(std::pow(10.0, b), noise);
     for (int it = 0; it < 30; ++it) {
       if (fa < fb) {
         hi = b;
         b = a;
         fb = fa;
         a = hi - g * (hi - lo);
-        fa = Gcv(std::pow(10.0, a));
+        fa = Score(std::pow(10.0, a), noise);
       } else {
         lo = a;
         a = b;
         fa = fb;
         b = lo + g * (hi - lo);
-        fb = Gcv(std::pow(10.0, b));
+        fb = Score(std::pow(10.0, b), noise);
       }
     }
     const double e = 0.5 * (lo + hi);
-    return Gcv(std::pow(10.0, e)) <= best_score ? std::pow(10.0, e) : std::pow(10.0, best);
+    const double refined = Score(std::pow(10.0, e), noise);
+    Choice c;
+    c.lambda = refined <= best_score ? std::pow(10.0, e) : std::pow(10.0, best);
+    c.score = std::min(refined, best_score);
+    if (c.lambda > max_lambda) {
+      c.lambda = max_lambda;
+      c.score = Score(max_lambda, noise);
+      c.bounded = true;
+    }
+    return c;
   }
 
   void Smooth(double lambda, std::vector<double>* zx, std::vector<double>* zy) const {
@@ -282,10 +310,14 @@ class GridSmoother {
   int poly_terms_ = 0;
 };
 
-// The smoothing never averages over more than about a twentieth of the measured area: on coarse
-// grids the lens ripple is barely sampled, and keeping what was measured beats flattening it.
-// The smoother's equivalent kernel is about lambda^(1 / (2 q)) nodes wide, q the penalty order.
-double MaxLambda(int n) {
+// Without a noise figure, the smoothing of a grid up to 9 x 9 never averages over more than
+// about a twentieth of the measured area: there the lens ripple is barely sampled, GCV cannot
+// tell it from noise, and keeping what was measured beats flattening it. The smoother's
+// equivalent kernel is about lambda^(1 / (2 q)) nodes wide, q the penalty order. Denser grids
+// sample the ripple well enough for GCV alone; with the noise known, the unbiased risk needs no
+// bound.
+double MaxLambda(int n, double noise) {
+  if (n > 9 || noise > 0) return HUGE_VAL;
   return std::pow(0.05 * (n - 1), 2.0 * PenaltyOrder(n));
 }
 
@@ -311,7 +343,7 @@ std::string Figure(double v) {
   return b;
 }
 
-FitResult FitField(const FitData& d, double lambda) {
+FitResult FitField(const FitData& d, const FitOptions& opt) {
   FitResult res;
   const size_t count = d.nominal.size();
   if (count < 9 || d.measured.size() != count) {
@@ -351,6 +383,8 @@ FitResult FitField(const FitData& d, double lambda) {
 
   GridLayout grid;
   const bool on_grid = DetectGrid(d.nominal, &grid);
+  // The checks and the first outlier flags use the highest degree the layout takes; on a grid
+  // with a spline part the degree is then chosen with the smoothing.
   res.degree = on_grid ? DegreeForGrid(grid.n) : DegreeForCount(count);
   PolyBasis(res.degree, on_grid && grid.n == 3, &m.ei, &m.ej);
 
@@ -383,28 +417,92 @@ FitResult FitField(const FitData& d, double lambda) {
   if (on_grid && grid.n >= 5) {
     const int n = grid.n;
     GridSmoother smoother(n);
-    {
-      Eigen::MatrixXd basis(n * n, m.ei.size());
-      for (int k = 0; k < n * n; ++k) basis.row(k) = design.a.row(grid.index[k]);
-      smoother.SetPoly(basis);
-    }
+    const double noise = opt.lambda > 0 ? 0.0 : std::max(opt.noise, 0.0);
+    const double max_lambda = MaxLambda(n, noise);
+    // The polynomial of a degree and its residuals at the points; loads the smoother with them
+    // (flagged points replaced by zx, zy at their nodes).
+    struct Poly {
+      int degree = 0;
+      FieldModel model;
+      Design design;
+      std::vector<Vec2> resid;
+    };
     std::vector<double> rx(n * n), ry(n * n), zx(n * n, 0.0), zy(n * n, 0.0);
-    std::vector<Vec2> resid(count);
-    {
-      const Eigen::Map<const Eigen::VectorXd> cx(m.px.data(), m.px.size());
-      const Eigen::Map<const Eigen::VectorXd> cy(m.py.data(), m.py.size());
-      const Eigen::VectorXd px = design.a * cx, py = design.a * cy;
-      for (size_t i = 0; i < count; ++i) resid[i] = {e[i].x - px[i], e[i].y - py[i]};
-    }
-    double lam = lambda;
-    for (int it = 0; it < 6; ++it) {
+    auto load = [&](const Poly& p) {
+      Eigen::MatrixXd basis(n * n, p.model.ei.size());
+      for (int k = 0; k < n * n; ++k) basis.row(k) = p.design.a.row(grid.index[k]);
+      smoother.SetPoly(basis);
       for (int k = 0; k < n * n; ++k) {
         const int i = grid.index[k];
-        rx[k] = flag[i] ? zx[k] : resid[i].x;
-        ry[k] = flag[i] ? zy[k] : resid[i].y;
+        rx[k] = flag[i] ? zx[k] : p.resid[i].x;
+        ry[k] = flag[i] ? zy[k] : p.resid[i].y;
       }
       smoother.Load(rx, ry);
-      if (lambda < 0) lam = std::min(smoother.ChooseLambda(), MaxLambda(n));
+    };
+    auto residuals = [&](Poly* p) {
+      const Eigen::Map<const Eigen::VectorXd> cx(p->model.px.data(), p->model.px.size());
+      const Eigen::Map<const Eigen::VectorXd> cy(p->model.py.data(), p->model.py.size());
+      const Eigen::VectorXd px = p->design.a * cx, py = p->design.a * cy;
+      p->resid.resize(count);
+      for (size_t i = 0; i < count; ++i) p->resid[i] = {e[i].x - px[i], e[i].y - py[i]};
+    };
+    Poly chosen{res.degree, m, design, {}};
+    residuals(&chosen);
+    // The degree: the one given, else 3 up to the grid's own, whichever gives the combined fit
+    // the least score (at the smoothing given, or at each degree's own best smoothing); a lower
+    // degree must win by kDegreeMargin.
+    const bool degree_given = opt.degree >= 3 && opt.degree <= res.degree;
+    if (degree_given ? opt.degree != res.degree : res.degree > 3) {
+      double best_score = HUGE_VAL;
+      if (!degree_given) {
+        load(chosen);
+        best_score = opt.lambda > 0 ? smoother.Score(opt.lambda, 0.0)
+                                    : smoother.Choose(noise, max_lambda).score;
+      }
+      const std::vector<char> none(count, 0);
+      for (int g = degree_given ? opt.degree : res.degree - 1; g >= 3; --g) {
+        Poly p{g, m, {}, {}};
+        p.model.ei.clear();
+        p.model.ej.clear();
+        PolyBasis(g, false, &p.model.ei, &p.model.ej);
+        p.design = MakeDesign(p.model, d, e);
+        if (!RobustPoly(&p.model, p.design, none)) continue;
+        residuals(&p);
+        if (degree_given) {
+          chosen = std::move(p);
+          break;
+        }
+        load(p);
+        const double score = opt.lambda > 0 ? smoother.Score(opt.lambda, 0.0)
+                                            : smoother.Choose(noise, max_lambda).score;
+        if (score < best_score * (1.0 - kDegreeMargin)) {
+          best_score = score;
+          chosen = std::move(p);
+        }
+      }
+    }
+    m = chosen.model;
+    res.degree = chosen.degree;
+    const std::vector<Vec2>& resid = chosen.resid;
+    double lam = opt.lambda;
+    res.criterion = opt.lambda > 0 ? Criterion::kGiven
+                                   : (noise > 0 ? Criterion::kUnbiasedRisk : Criterion::kGcv);
+    res.noise = noise;
+    load(chosen);
+    for (int it = 0; it < 6; ++it) {
+      if (it > 0) {
+        for (int k = 0; k < n * n; ++k) {
+          const int i = grid.index[k];
+          rx[k] = flag[i] ? zx[k] : resid[i].x;
+          ry[k] = flag[i] ? zy[k] : resid[i].y;
+        }
+        smoother.Load(rx, ry);
+      }
+      if (opt.lambda <= 0) {
+        const GridSmoother::Choice c = smoother.Choose(noise, max_lambda);
+        lam = c.lambda;
+        if (noise <= 0) res.criterion = c.bounded ? Criterion::kGcvBound : Criterion::kGcv;
+      }
       smoother.Smooth(lam, &zx, &zy);
       std::vector<double> len(count);
       for (int k = 0; k < n * n; ++k) {

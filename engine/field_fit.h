@@ -1,8 +1,9 @@
 // Fits a FieldModel to point pairs: nominal (commanded) positions and where the marks landed.
 // A robust low-order polynomial carries the smooth distortion; when the nominal points form a
-// complete uniform grid, a smoothing spline on that grid takes up what is left, its smoothing
-// chosen by generalised cross-validation unless given. Points far off their neighbours are
-// flagged as outliers and do not pull the fit.
+// complete uniform grid, a smoothing spline on that grid takes up what is left. Unless given, the
+// smoothing and the polynomial's degree are chosen together from the data: by generalised
+// cross-validation, or by an unbiased risk estimate when the measuring noise is known. Points far
+// off their neighbours are flagged as outliers and do not pull the fit.
 //
 // Pure functions of their input (the same data give bit-identical models); thread-safe.
 #pragma once
@@ -51,6 +52,21 @@ struct FitData {
   std::vector<AxisLine> lines;
 };
 
+// How the smoothing of a fit was chosen (the values of GalvoFitCriterion, galvofit.h).
+enum class Criterion : int32_t {
+  kNone = 0,          // no spline part (3 x 3, or points off a uniform grid)
+  kGcv = 1,           // generalised cross-validation of the combined fit
+  kGcvBound = 2,      // GCV wanted more smoothing than a coarse grid may take: the bound
+  kUnbiasedRisk = 3,  // unbiased risk estimate with the known measuring noise
+  kGiven = 4,         // given by the caller (the smoothing stored with the points)
+};
+
+struct FitOptions {
+  double lambda = -1.0;  // the spline smoothing; < 0: choose from the data
+  int degree = 0;        // of the polynomial part; 0 (or one the layout cannot take): choose
+  double noise = 0.0;    // mm, measuring noise per axis of the values; > 0: unbiased risk
+};
+
 struct FitResult {
   bool ok = false;
   Refused why;  // when !ok
@@ -60,6 +76,8 @@ struct FitResult {
   int outliers = 0;
   double lambda = -1.0;         // the spline smoothing used; -1 without a spline part
   int degree = 0;               // of the polynomial part
+  Criterion criterion = Criterion::kNone;
+  double noise = 0.0;           // mm, the noise the unbiased risk assumed; 0 for the others
   int grid = 0;                 // points per side of the grid the spline sits on; 0: no spline part
   double rms = 0.0, max = 0.0;  // residuals of the points that are not outliers, mm
 };
@@ -67,7 +85,6 @@ struct FitResult {
 // A figure for a message: three significant digits.
 std::string Figure(double v);
 
-// lambda < 0: choose the smoothing from the data.
-FitResult FitField(const FitData& data, double lambda);
+FitResult FitField(const FitData& data, const FitOptions& options);
 
 }  // namespace galvofit

@@ -200,6 +200,8 @@ struct Plan {
   std::wstring text;
   std::shared_ptr<const Fitted> fitted;
   int handle = 0;
+  galvofit::Criterion criterion = galvofit::Criterion::kNone;  // how next's smoothing was chosen
+  double noise = 0.0;  // mm, of the averaged stack, that the choice assumed
 };
 
 // Why the stack in use gives no source: it lacks points of its n x n grid (or the record names
@@ -216,9 +218,31 @@ Refused MissingPoints(const GalvoCalRecord& record) {
               " points; a stack that lost points gives no correction"};
 }
 
+// The measuring noise per axis of a stack that averages rounds readings of noise sigma each:
+// a new round is averaged with the stack weighted by its rounds, at most kMaxRoundWeight.
+double AveragedNoise(double sigma, int rounds) {
+  double v = sigma * sigma;
+  for (int r = 2; r <= rounds; ++r) {
+    const double w = std::min(r - 1, galvofit::kMaxRoundWeight);
+    v = (w * w * v + sigma * sigma) / ((w + 1) * (w + 1));
+  }
+  return std::sqrt(v);
+}
+
+double NoiseOf(const GalvoFitOptions* options) {
+  return options && options->noise > 0 && std::isfinite(options->noise) ? options->noise : 0.0;
+}
+
+galvofit::FitOptions Choose(double noise) {
+  galvofit::FitOptions o;
+  o.noise = noise;
+  return o;
+}
+
 // The whole of getCalibCoefs but the storing, so that GalvoFitReport refuses exactly what it
-// refuses. False with *why when the record's stack gives no safe correction.
-bool MakePlan(const GalvoCalRecord& record, Plan* plan, Refused* why) {
+// refuses. noise: of one reading, mm (0: unknown). False with *why when the record's stack
+// gives no safe correction.
+bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* why) {
   if (!(record.WorkSize > 0) || !std::isfinite(record.WorkSize)) {
     *why = {galvofit::Refusal::kFieldSize, record.WorkSize,
             "the field size " + galvofit::Figure(record.WorkSize) + " is not a positive number"};
@@ -240,7 +264,7 @@ bool MakePlan(const GalvoCalRecord& record, Plan* plan, Refused* why) {
   const std::shared_ptr<const Fitted> old = Active(&record);
   int rounds = 1;
   if (old) {
-    const FitResult k = galvofit::FitField(meas, -1.0);
+    const FitResult k = galvofit::FitField(meas, Choose(noise));
     if (!k.ok) {
       *why = k.why;
       return false;
@@ -267,12 +291,17 @@ bool MakePlan(const GalvoCalRecord& record, Plan* plan, Refused* why) {
   next.data = meas;
   for (size_t i = 0; i < count; ++i)
     next.data.measured[i] = {galvofit::RoundToFile(raw[i].x), galvofit::RoundToFile(raw[i].y)};
-  const FitResult chosen = galvofit::FitField(next.data, -1.0);
+  const FitResult chosen = galvofit::FitField(next.data, Choose(AveragedNoise(noise, rounds)));
   if (!chosen.ok) {
     *why = chosen.why;
     return false;
   }
+  // The smoothing and degree chosen are part of the source, so the fit from its text (and from
+  // the file, whose k1 and k2 hold them) is this one, without the noise figure.
   next.lambda = chosen.lambda > 0 ? galvofit::RoundTripReal(chosen.lambda) : -1.0;
+  next.degree = chosen.degree;
+  plan->criterion = chosen.criterion;
+  plan->noise = chosen.noise;
   plan->text = galvofit::SerializeSource(next);
   plan->handle = Registry::Instance().Prepare(plan->text, record.WorkSize, why);
   if (plan->handle <= 0) return false;
@@ -315,15 +344,27 @@ void ReportRefusal(const Refused& why, GalvoFitSummary* summary) {
                 known ? r.check : "engine", why.text.c_str(), known ? r.hint : "");
 }
 
+void ReportChoice(const FitResult& fit, galvofit::Criterion criterion, double noise,
+                  GalvoFitSummary* summary) {
+  summary->smoothing = fit.lambda;
+  summary->degree = fit.degree;
+  summary->criterion = static_cast<int32_t>(criterion);
+  summary->noise = noise;
+}
+
 }  // namespace
 
 extern "C" {
 
 GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record) {
+  return getCalibCoefsWith(record, nullptr);
+}
+
+GALVOFIT_API int getCalibCoefsWith(GalvoCalRecord* record, const GalvoFitOptions* options) {
   if (!record) return 0;
   Plan plan;
   Refused why;
-  if (!MakePlan(*record, &plan, &why)) return 0;
+  if (!MakePlan(*record, NoiseOf(options), &plan, &why)) return 0;
   const int slot = plan.next.slot;
   tagStack& st = record->Stacks[slot];
   for (size_t i = 0; i < plan.next.data.measured.size(); ++i) {
@@ -385,7 +426,13 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
 
 GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points, int capacity,
                                 GalvoFitSummary* summary) {
+  return GalvoFitReportWith(record, nullptr, points, capacity, summary);
+}
+
+GALVOFIT_API int GalvoFitReportWith(const GalvoCalRecord* record, const GalvoFitOptions* options,
+                                    GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
   if (!record) return -1;
+  const double noise = NoiseOf(options);
   GalvoFitSummary sum{};
   Source s;
   Refused why;
@@ -397,7 +444,7 @@ GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* poi
   }
   const int count = static_cast<int>(s.data.nominal.size());
   sum.points = count;
-  const FitResult fit = galvofit::FitField(s.data, -1.0);
+  const FitResult fit = galvofit::FitField(s.data, Choose(noise));
   if (!fit.ok) {
     ReportRefusal(fit.why, &sum);
     if (summary) *summary = sum;
@@ -418,12 +465,17 @@ GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* poi
   sum.outliers = fit.outliers;
   sum.rms_residual = fit.rms;
   sum.max_residual = fit.max;
-  sum.smoothing = fit.lambda;
+  ReportChoice(fit, fit.criterion, fit.noise, &sum);
   // The checks getCalibCoefs makes beyond the fit of the data as typed: through the active
-  // correction, over the whole field, the inversion.
+  // correction, over the whole field, the inversion. An accepted plan's choice is the one
+  // getCalibCoefs stores (through an active correction, of the averaged rounds).
   Plan plan;
-  const bool accepted = MakePlan(*record, &plan, &why);
-  if (!accepted) ReportRefusal(why, &sum);
+  const bool accepted = MakePlan(*record, noise, &plan, &why);
+  if (accepted) {
+    ReportChoice(plan.fitted->fit, plan.criterion, plan.noise, &sum);
+  } else {
+    ReportRefusal(why, &sum);
+  }
   if (summary) *summary = sum;
   return accepted ? count : -1;
 }

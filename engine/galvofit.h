@@ -37,17 +37,38 @@ enum GalvoFitRefusal : int32_t {
   GALVOFIT_CAPACITY = 10,          // none: too many corrections prepared in this process
 };
 
+// How the smoothing of a fit was chosen.
+enum GalvoFitCriterion : int32_t {
+  GALVOFIT_CRITERION_NONE = 0,           // no smoothing: 3 x 3, or points off a uniform grid
+  GALVOFIT_CRITERION_GCV = 1,            // generalised cross-validation
+  GALVOFIT_CRITERION_GCV_BOUND = 2,      // GCV, limited by the bound of grids up to 9 x 9
+  GALVOFIT_CRITERION_UNBIASED_RISK = 3,  // unbiased risk with the known measuring noise
+  GALVOFIT_CRITERION_GIVEN = 4,          // the smoothing stored with the points, used as is
+};
+
+// What the caller knows beyond the record. Zero-initialise for "nothing known".
+struct GalvoFitOptions {
+  // mm: the measuring device's standard deviation per axis for one reading of a mark; 0:
+  // unknown. Given, the smoothing is chosen by unbiased risk with it; the engine divides its
+  // variance by the rounds it averages into the stack.
+  double noise;
+  int32_t reserved[2];
+};
+
 struct GalvoFitSummary {
   int32_t points;  // points used from the stack in use
   int32_t outliers;
   double rms_residual;  // mm
   double max_residual;  // mm
-  double smoothing;     // the regularisation chosen from the data
+  double smoothing;     // the smoothing the correction uses; -1 without a spline part
   int32_t refusal;      // GalvoFitRefusal; GALVOFIT_ACCEPTED when getCalibCoefs would succeed
   int32_t reserved;
   double refusal_value;    // the figure the refusing check found (see GalvoFitRefusal)
   char refusal_key[40];    // the language-table key of the reason ("IDS_FIT_..."); "" if none
   char refusal_text[256];  // the check, the figure and a hint, in English (tools and logs)
+  int32_t degree;          // of the correction's polynomial part, chosen with the smoothing
+  int32_t criterion;       // GalvoFitCriterion: how the smoothing was chosen
+  double noise;            // mm per axis, of the averaged stack, that the choice assumed; 0: none
 };
 
 extern "C" {
@@ -56,6 +77,8 @@ extern "C" {
 // Returns 1 on success; 0 when the data cannot give a safe correction (too few, degenerate or
 // non-finite points), in which case the record is left as it was.
 GALVOFIT_API int getCalibCoefs(GalvoCalRecord* record);
+// getCalibCoefs with what the caller knows of the measurement (options may be null: nothing).
+GALVOFIT_API int getCalibCoefsWith(GalvoCalRecord* record, const GalvoFitOptions* options);
 
 // Prepares record (the one inside a card's parameters) for point correction from the correction
 // file at path. Returns false when the file cannot be read or holds no usable correction.
@@ -73,6 +96,9 @@ GALVOFIT_API bool CalibPoint(GalvoCalRecord* record, double x, double y, double*
 // filled as far as the data could be fitted).
 GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* points, int capacity,
                                 GalvoFitSummary* summary);
+// GalvoFitReport as getCalibCoefsWith would fit with the same options (may be null).
+GALVOFIT_API int GalvoFitReportWith(const GalvoCalRecord* record, const GalvoFitOptions* options,
+                                    GalvoFitPoint* points, int capacity, GalvoFitSummary* summary);
 
 }  // extern "C"
 
@@ -81,3 +107,6 @@ using GetCalibCoefsFn = int (*)(GalvoCalRecord*);
 using InitCalibFn = bool (*)(const std::wstring&, GalvoCalRecord*);
 using CalibPointFn = bool (*)(GalvoCalRecord*, double, double, double*);
 using GalvoFitReportFn = int (*)(const GalvoCalRecord*, GalvoFitPoint*, int, GalvoFitSummary*);
+using GetCalibCoefsWithFn = int (*)(GalvoCalRecord*, const GalvoFitOptions*);
+using GalvoFitReportWithFn = int (*)(const GalvoCalRecord*, const GalvoFitOptions*, GalvoFitPoint*,
+                                     int, GalvoFitSummary*);

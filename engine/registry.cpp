@@ -90,7 +90,10 @@ std::shared_ptr<const Fitted> Registry::ModelOf(const std::wstring& text, Refuse
     return nullptr;
   }
   if (!fitted->source.linear) {
-    fitted->fit = FitField(fitted->source.data, fitted->source.lambda);
+    FitOptions options;
+    options.lambda = fitted->source.lambda;
+    options.degree = fitted->source.degree;
+    fitted->fit = FitField(fitted->source.data, options);
     if (!fitted->fit.ok) {
       *why = fitted->fit.why;
       return nullptr;

@@ -93,7 +93,11 @@ bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
     if (st.k[4] == static_cast<double>(sum % 1000000) &&
         st.k[5] == static_cast<double>(sum / 1000000) && std::isfinite(st.k[1]) &&
         (st.k[1] > 0 || st.k[1] == -1.0))
+    {
       s.lambda = st.k[1] > 0 ? st.k[1] : -1.0;
+      if (st.k[2] >= 2 && st.k[2] <= 5 && st.k[2] == std::floor(st.k[2]))
+        s.degree = static_cast<int>(st.k[2]);
+    }
     if (st.k[6] >= 1 && st.k[6] < 1e6) s.rounds = static_cast<int>(st.k[6]);
   }
   *out = std::move(s);
@@ -104,8 +108,8 @@ std::wstring SerializeSource(const Source& s) {
   if (s.linear) return L"GF1 linear";
   std::wstring t = L"GF1";
   wchar_t buf[64];
-  std::swprintf(buf, 64, L" %d %d %.17g %zu %zu", s.slot, s.rounds, s.lambda, s.data.nominal.size(),
-                s.data.lines.size());
+  std::swprintf(buf, 64, L" %d %d %.17g %d %zu %zu", s.slot, s.rounds, s.lambda, s.degree,
+                s.data.nominal.size(), s.data.lines.size());
   t += buf;
   t.reserve(t.size() + s.data.nominal.size() * 40);
   for (size_t i = 0; i < s.data.nominal.size(); ++i) {
@@ -139,13 +143,15 @@ bool ParseSource(const std::wstring& text, Source* out) {
   };
   Source s;
   s.linear = false;
-  long long slot, rounds, count, lines;
+  long long slot, rounds, degree, count, lines;
   if (!next_int(&slot)) return false;
   if (!next_int(&rounds)) return false;
   s.lambda = std::wcstod(p, &end);
   if (end == p) return false;
   p = end;
-  if (!next_int(&count) || !next_int(&lines)) return false;
+  if (!next_int(&degree) || !next_int(&count) || !next_int(&lines)) return false;
+  if (degree < 0 || degree > 5) return false;
+  s.degree = static_cast<int>(degree);
   if (slot < 0 || slot >= kStackCount || count < 0 || count > 65 * 65 || lines < 0 ||
       lines > 100000)
     return false;

@@ -25,6 +25,7 @@ struct Source {
   int slot = 0;
   FitData data;
   double lambda = -1.0;  // < 0: choose from the data
+  int degree = 0;        // of the polynomial part; 0: choose from the data
   int rounds = 1;
 };
 
@@ -38,7 +39,7 @@ double RoundTripReal(double v);
 uint64_t PointsChecksum(const FitData& data);  // below 10^12
 
 // The source of the stack in use of a record (a host-filled record, or the file's content).
-// Uses the stack's stored smoothing when its checksum matches the points. Returns false when the
+// Uses the stack's stored smoothing and degree when its checksum matches the points. Returns false when the
 // stack cannot be fitted (no such slot, fewer than its n x n points).
 bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out);
 

@@ -6,6 +6,7 @@
 #include "framework/data_exchange.h"
 #include "framework/dialog.h"
 #include "framework/grid_ctrl.h"
+#include "framework/local_text.h"
 #include "framework/operator_services.h"
 #include "framework/resources.h"
 #include "framework/win_types.h"

@@ -5,6 +5,7 @@
 
 #include "framework/data_exchange.h"
 #include "framework/front_end.h"
+#include "framework/local_text.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"
 #include "framework/resources.h"
@@ -134,6 +135,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
   }
   if (Live()) DestroyWindow();
   control_facades_.clear();
+  orv::ui::LocaliseTemplate(&*t);  // the operator's language, when the text source has one
   template_ = std::make_unique<orv::ui::DialogTemplate>(std::move(*t));
   modal_ = modal;
   ended_ = false;

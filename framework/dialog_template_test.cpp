@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "framework/dialog.h"
+#include "framework/local_text.h"
 #include "framework/resources.h"
 #include "platform/text_codec.h"
 #include "resources/module_resources.h"
@@ -154,6 +156,49 @@ TEST(ModuleTemplatesTest, EveryTemplateCreatesItsControlsInsideTheDialog) {
       EXPECT_TRUE(inside || c.overhang) << id << " control " << c.id;
       EXPECT_EQ(w->IsWindowVisible() != FALSE, !c.hidden) << id << " control " << c.id;
     }
+    dlg.DestroyWindow();
+  }
+  ResourceChain::Instance().Unregister(set.get());
+}
+
+// A dialog made while a text source is set shows the source's texts for the keys it has (the
+// caption, a named control, the second unnamed label) and the template's elsewhere; literals the
+// same; without a source everything as written.
+TEST(LocalTextTest, TemplatesAndLiteralsTakeTheSourcesTexts) {
+  struct Table : TextSource {
+    bool Find(const std::wstring& key, std::wstring* text) const override {
+      static const std::map<std::wstring, std::wstring> kTexts = {
+          {L"DLG901", L"Verification"}, {L"DLG901_7", L"Save"}, {L"DLG901_S2", L"inch"},
+          {L"LIT_DONE", L"Done"}, {L"DLG901_8", L""}};
+      auto it = kTexts.find(key);
+      if (it == kTexts.end()) return false;
+      *text = it->second;
+      return true;
+    }
+  } table;
+  auto set = std::make_shared<MemoryResources>("texts");
+  set->AddDialog(901,
+                 "DIALOG 901 \"振镜检定\" 100 60\nFONT 8 \"MS Shell Dlg\"\nSTYLE modal caption\n"
+                 "CONTROL static -1 \"mm\" 1 1 10 8\nCONTROL button 7 \"保存\" 1 12 30 14\n"
+                 "CONTROL static -1 \"mm\" 1 30 10 8\nCONTROL button 8 \"关闭\" 40 12 30 14\n");
+  ResourceChain::Instance().Register(set);
+  for (bool with_source : {true, false}) {
+    SetTextSource(with_source ? &table : nullptr);
+    CDialogEx dlg(901);
+    ASSERT_TRUE(dlg.Create(901));
+    CString caption, save, close;
+    dlg.GetWindowText(caption);
+    dlg.GetDlgItemText(7, save);
+    dlg.GetDlgItemText(8, close);  // an empty text in the table keeps the template's
+    EXPECT_EQ(caption, with_source ? L"Verification" : L"振镜检定");
+    EXPECT_EQ(save, with_source ? L"Save" : L"保存");
+    EXPECT_EQ(close, L"关闭");
+    const DialogTemplate& t = *dlg.Template();
+    EXPECT_EQ(t.controls[0].text, L"mm");
+    EXPECT_EQ(t.controls[2].text, with_source ? L"inch" : L"mm");
+    EXPECT_EQ(TemplateTextKey(t, &t.controls[2]), L"DLG901_S2");
+    EXPECT_EQ(LocalText(L"LIT_DONE", L"导入成功"), with_source ? L"Done" : L"导入成功");
+    EXPECT_EQ(LocalText(L"LIT_OTHER", L"保存成功"), L"保存成功");
     dlg.DestroyWindow();
   }
   ResourceChain::Instance().Unregister(set.get());

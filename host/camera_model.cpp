@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "host/saved_shape.h"
 
 namespace orv::vision {
 
@@ -219,7 +222,112 @@ std::string SerializeCalibration(const BoardCalibration& cal) {
   return fs.releaseAndGetString();
 }
 
+namespace {
+
+const std::vector<std::string> kCalibrationKeys = {
+    "image_width", "image_height", "camera_matrix", "distortion", "rms_px",   "views",
+    "has_plane",   "plane",        "plane_rms_mm",  "coverage",   "turn_rad", "tilt_rad"};
+
+bool In(double v, double lo, double hi) {
+  return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+std::string Figure(const char* name, double v) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s %.6g out of range", name, v);
+  return buf;
+}
+
+// A whole number stored as one (not "abc", which the parser reads as the largest int).
+bool ReadInt(const cv::FileNode& node, int* out) {
+  if (!node.isInt()) return false;
+  node >> *out;
+  return true;
+}
+
+bool ReadReal(const cv::FileNode& node, double* out) {
+  if (!node.isReal() && !node.isInt()) return false;
+  node >> *out;
+  return true;
+}
+
+}  // namespace
+
+std::string LensProblem(const BoardCalibration& cal) {
+  const double w = cal.image_size.width, h = cal.image_size.height;
+  const double fx = cal.camera(0, 0), fy = cal.camera(1, 1);
+  const double cx = cal.camera(0, 2), cy = cal.camera(1, 2);
+  char buf[160];
+  if (!In(cal.rms_px, 0, kMaxLensRmsPx)) {
+    std::snprintf(buf, sizeof buf, "the reprojection error is %.3g px, above %.1f px",
+                  cal.rms_px, kMaxLensRmsPx);
+    return buf;
+  }
+  if (!In(fx, 1e-9, 1e300) || !In(fy, 1e-9, 1e300) || fx > 2 * fy || fy > 2 * fx) {
+    std::snprintf(buf, sizeof buf, "the focal lengths fx %.6g and fy %.6g are not a camera's", fx,
+                  fy);
+    return buf;
+  }
+  if (!In(cx, 0.25 * w, 0.75 * w) || !In(cy, 0.25 * h, 0.75 * h)) {
+    std::snprintf(buf, sizeof buf,
+                  "the principal point (%.1f, %.1f) lies outside the middle of the %g x %g picture",
+                  cx, cy, w, h);
+    return buf;
+  }
+  const double limit[5] = {10, 100, 0.1, 0.1, 1000};
+  const char* name[5] = {"k1", "k2", "p1", "p2", "k3"};
+  for (int i = 0; i < 5; ++i) {
+    if (!In(cal.dist[i], -limit[i], limit[i])) {
+      std::snprintf(buf, sizeof buf, "the distortion %s is %.6g, beyond %g", name[i], cal.dist[i],
+                    limit[i]);
+      return buf;
+    }
+  }
+  return "";
+}
+
+std::string SavedCalibrationProblem(const BoardCalibration& cal) {
+  const double w = cal.image_size.width, h = cal.image_size.height;
+  if (!In(w, 1, 65535) || !In(h, 1, 65535)) return Figure("the picture size", w);
+  const cv::Matx33d& k = cal.camera;
+  if (!In(k(0, 0), 1, 1e6)) return Figure("fx", k(0, 0));
+  if (!In(k(1, 1), 1, 1e6)) return Figure("fy", k(1, 1));
+  if (!In(k(0, 2), 0, w)) return Figure("cx", k(0, 2));
+  if (!In(k(1, 2), 0, h)) return Figure("cy", k(1, 2));
+  if (!In(k(0, 1), -k(0, 0), k(0, 0))) return Figure("the skew", k(0, 1));
+  if (k(1, 0) != 0 || k(2, 0) != 0 || k(2, 1) != 0 || k(2, 2) != 1)
+    return "the camera matrix is not one of a camera";
+  const double limit[5] = {10, 100, 0.1, 0.1, 1000};
+  for (int i = 0; i < 5; ++i)
+    if (!In(cal.dist[i], -limit[i], limit[i])) return Figure("a distortion figure", cal.dist[i]);
+  if (!In(cal.rms_px, 0, 10)) return Figure("rms_px", cal.rms_px);
+  if (!In(cal.views, 1, 100000)) return Figure("views", cal.views);
+  if (!In(cal.plane_rms_mm, 0, 1)) return Figure("plane_rms_mm", cal.plane_rms_mm);
+  if (!In(cal.coverage, 0, 1)) return Figure("coverage", cal.coverage);
+  if (!In(cal.turn_rad, -M_PI, M_PI)) return Figure("turn_rad", cal.turn_rad);
+  if (!In(cal.tilt_rad, 0, M_PI / 2)) return Figure("tilt_rad", cal.tilt_rad);
+  if (cal.has_plane) {
+    for (int i = 0; i < 9; ++i)
+      if (!std::isfinite(cal.plane.val[i])) return "the plane mapping is not finite";
+    if (!(std::fabs(cv::determinant(cal.plane)) > 1e-300)) return "the plane mapping is singular";
+    // The corners, the edges' middles and the centre of the picture land on the surface.
+    for (double fy : {0.0, 0.5, 1.0}) {
+      for (double fx : {0.0, 0.5, 1.0}) {
+        const cv::Point2d mm = cal.PixelToSurface({fx * (w - 1), fy * (h - 1)});
+        if (!In(mm.x, -1e4, 1e4) || !In(mm.y, -1e4, 1e4))
+          return Figure("the plane mapping takes a pixel to", std::hypot(mm.x, mm.y));
+      }
+    }
+  }
+  return "";
+}
+
 bool ParseCalibration(const std::string& text, BoardCalibration* out, std::string* error) {
+  const std::string shape = SavedShapeProblem(text, kCalibrationKeys);
+  if (!shape.empty()) {
+    *error = "damaged (" + shape + ")";
+    return false;
+  }
   try {
     cv::FileStorage fs(text, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!fs.isOpened()) {
@@ -229,21 +337,21 @@ bool ParseCalibration(const std::string& text, BoardCalibration* out, std::strin
     BoardCalibration cal;
     cv::Mat k, d, h;
     int has_plane = 0;
-    fs["image_width"] >> cal.image_size.width;
-    fs["image_height"] >> cal.image_size.height;
+    if (!ReadInt(fs["image_width"], &cal.image_size.width) ||
+        !ReadInt(fs["image_height"], &cal.image_size.height) || !ReadInt(fs["views"], &cal.views) ||
+        !ReadInt(fs["has_plane"], &has_plane) || !ReadReal(fs["rms_px"], &cal.rms_px) ||
+        !ReadReal(fs["plane_rms_mm"], &cal.plane_rms_mm) ||
+        !ReadReal(fs["coverage"], &cal.coverage) || !ReadReal(fs["turn_rad"], &cal.turn_rad) ||
+        !ReadReal(fs["tilt_rad"], &cal.tilt_rad)) {
+      *error = "damaged (a value that is no number)";
+      return false;
+    }
     fs["camera_matrix"] >> k;
     fs["distortion"] >> d;
-    fs["rms_px"] >> cal.rms_px;
-    fs["views"] >> cal.views;
-    fs["has_plane"] >> has_plane;
     fs["plane"] >> h;
-    fs["plane_rms_mm"] >> cal.plane_rms_mm;
-    fs["coverage"] >> cal.coverage;
-    fs["turn_rad"] >> cal.turn_rad;
-    fs["tilt_rad"] >> cal.tilt_rad;
-    if (cal.image_size.width <= 0 || cal.image_size.height <= 0 || k.rows != 3 || k.cols != 3 ||
-        d.total() != 5 || h.rows != 3 || h.cols != 3 || !Finite(k) || !Finite(d) || !Finite(h)) {
-      *error = "incomplete or damaged calibration";
+    if (k.rows != 3 || k.cols != 3 || d.total() != 5 || h.rows != 3 || h.cols != 3 ||
+        (has_plane != 0 && has_plane != 1)) {
+      *error = "damaged (incomplete calibration)";
       return false;
     }
     k.convertTo(k, CV_64F);
@@ -253,14 +361,14 @@ bool ParseCalibration(const std::string& text, BoardCalibration* out, std::strin
     for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
     cal.plane = cv::Matx33d(h);
     cal.has_plane = has_plane != 0;
-    if (cal.camera(0, 0) <= 0 || cal.camera(1, 1) <= 0 || !std::isfinite(cal.rms_px) ||
-        (cal.has_plane && std::fabs(cv::determinant(cal.plane)) < 1e-300)) {
-      *error = "calibration values out of range";
+    const std::string range = SavedCalibrationProblem(cal);
+    if (!range.empty()) {
+      *error = "damaged (" + range + ")";
       return false;
     }
     *out = cal;
     return true;
-  } catch (const cv::Exception&) {
+  } catch (const std::exception&) {
     *error = "not a calibration file";
     return false;
   }

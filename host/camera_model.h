@@ -68,8 +68,24 @@ ORVBASE_API bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& vie
                                 const BoardGrid& grid, cv::Size image_size, BoardCalibration* out,
                                 std::string* error);
 
+// Why the lens figures are not those of a real camera, or empty: the reprojection error above
+// kMaxLensRmsPx, the principal point outside the middle half of the picture, fx and fy not
+// positive or more than twice apart, or a distortion figure beyond |k1| 10, |k2| 100, |k3| 1000,
+// |p1|, |p2| 0.1 (a board of another size than the one given fits to such figures). One gate for
+// the vision service and for every command that calibrates.
+inline constexpr double kMaxLensRmsPx = 0.5;
+ORVBASE_API std::string LensProblem(const BoardCalibration& cal);
+
+// Why a calibration read back from its file is not one the service can have made, or empty:
+// every figure finite and in its range (picture 1..65535 pixels a side, fx and fy 1..1e6 pixels,
+// principal point inside the picture, the distortion as LensProblem, rms 0..10 px, plane rms
+// 0..1 mm, coverage 0..1, turn within half a turn, tilt 0..90 degrees), and a plane mapping
+// that takes every pixel of the picture within 10 m of the origin.
+ORVBASE_API std::string SavedCalibrationProblem(const BoardCalibration& cal);
+
 // The calibration as text (OpenCV's YAML), and back. Parse refuses a text that is not a complete,
-// sound calibration (error says why); it never throws.
+// sound calibration (error says why: its shape, a key missing, a figure out of range); it never
+// throws.
 ORVBASE_API std::string SerializeCalibration(const BoardCalibration& cal);
 ORVBASE_API bool ParseCalibration(const std::string& text, BoardCalibration* out,
                                   std::string* error);

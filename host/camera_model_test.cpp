@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -140,6 +143,9 @@ TEST(CalibrationText, RoundTripsAndRefusesDamage) {
   cal.dist = {-0.2, 0.05, 0, 0, 0};
   cal.has_plane = true;
   cal.plane = cv::Matx33d(300, 0, 0, 0, -300, 0, 0, 0, 1);
+  cal.views = 1;
+  cal.rms_px = 0.2;
+  cal.coverage = 0.5;
   const std::string text = orv::vision::SerializeCalibration(cal);
   BoardCalibration back;
   std::string error;
@@ -147,14 +153,42 @@ TEST(CalibrationText, RoundTripsAndRefusesDamage) {
   EXPECT_EQ(back.image_size, cal.image_size);
   EXPECT_DOUBLE_EQ(back.dist[0], -0.2);
 
-  const std::string damaged[] = {
+  std::vector<std::string> damaged = {
       "",
       "not yaml at all {{{",
       text.substr(0, text.size() / 2),
       "%YAML:1.0\n---\nimage_width: 2592\n",
+      // A value that is no number is damage, not a size that does not match.
+      std::regex_replace(text, std::regex("image_width: 2592"), "image_width: \"abc\""),
+      // Deep nesting would overflow the parser's stack; a huge file is not read as one.
+      "%YAML:1.0\n---\nx: " + std::string(50000, '[') + std::string(50000, ']') + "\n",
+      text + "pad: \"" + std::string(70000, 'x') + "\"\n",
   };
+  // Every cut inside the last lines: never a calibration with figures from half a line.
+  for (size_t cut = text.size() - 120; cut < text.size(); ++cut) damaged.push_back(text.substr(0, cut));
+  // Figures no calibration has, each in a file otherwise sound.
+  const std::function<void(BoardCalibration*)> figures[] = {
+      [](BoardCalibration* c) { c->camera(0, 0) = 1e-300; },
+      [](BoardCalibration* c) { c->camera(0, 1) = 1e11; },
+      [](BoardCalibration* c) { c->camera(0, 2) = -37; },
+      [](BoardCalibration* c) { c->dist[0] = 1e11; },
+      [](BoardCalibration* c) { c->plane(0, 2) = 1e11; },
+      [](BoardCalibration* c) { c->rms_px = 1e300; },
+      [](BoardCalibration* c) { c->rms_px = -7; },
+      [](BoardCalibration* c) { c->coverage = std::nan(""); },
+      [](BoardCalibration* c) { c->tilt_rad = std::nan(""); },
+      [](BoardCalibration* c) { c->turn_rad = 1.7e308; },
+      [](BoardCalibration* c) { c->turn_rad = 8.38; },
+      [](BoardCalibration* c) { c->plane_rms_mm = INFINITY; },
+  };
+  for (const auto& change : figures) {
+    BoardCalibration bad = cal;
+    change(&bad);
+    damaged.push_back(orv::vision::SerializeCalibration(bad));
+  }
   for (const std::string& d : damaged) {
-    EXPECT_FALSE(orv::vision::ParseCalibration(d, &back, &error)) << d;
+    EXPECT_FALSE(orv::vision::ParseCalibration(d, &back, &error)) << d.substr(0, 2000);
+    EXPECT_FALSE(error.empty());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "framework/window_state.h"
+#include "host/saved_shape.h"
 #include "platform/files.h"
 #include "platform/write_rule.h"
 #include "platform/paths.h"
@@ -22,6 +23,10 @@ constexpr double kMinCoverage = 0.25;  // share of the picture inside the corner
 constexpr double kMaxTurnRad = 0.035;  // board turned against the camera: laid down askew
 constexpr double kMaxPlaneRmsMm = 0.02;
 constexpr double kMaxTiltRad = 0.03;  // board not flat on the surface (or the camera askew)
+// The settings the dialogs can make; a saved figure outside them is damage.
+constexpr double kMinSpacingMm = 0.1, kMaxSpacingMm = 1000;
+constexpr double kMinCrossMm = 0.1, kMaxCrossMm = 50;
+constexpr int kMaxBoardCorners = 100;
 // The nine-point marks must fit the transform this well.
 constexpr double kMaxNpointResidualMm = 0.05;
 
@@ -73,48 +78,87 @@ void OpenCvVision::LoadLocked() {
   std::string bytes;
   cal_.reset();
   cal_damaged_ = false;
-  if (orv::Fs().ReadFile(PathOf(L"camera.yml"), &bytes)) {
+  std::string why;
+  if (ReadSaved(L"camera.yml", &bytes, &why)) {
     BoardCalibration cal;
-    std::string why;
     if (ParseCalibration(bytes, &cal, &why) && cal.has_plane) {
       cal_ = cal;
     } else {
       cal_damaged_ = true;
       error_ = "camera.yml: " + (why.empty() ? std::string("no plane mapping") : why);
     }
+  } else if (!why.empty()) {
+    cal_damaged_ = true;
+    error_ = "camera.yml: " + why;
   }
-  if (orv::Fs().ReadFile(PathOf(L"vision.yml"), &bytes)) {
+  why.clear();
+  if (ReadSaved(L"vision.yml", &bytes, &why)) {
+    why = SavedShapeProblem(bytes, {"calib_space", "cross_size", "board_cols", "board_rows"});
     try {
-      cv::FileStorage fs(bytes, cv::FileStorage::READ | cv::FileStorage::MEMORY);
-      float space = 0, cross = 0;
-      int cols = 0, rows = 0;
-      fs["calib_space"] >> space;
-      fs["cross_size"] >> cross;
-      fs["board_cols"] >> cols;
-      fs["board_rows"] >> rows;
-      if (std::isfinite(space) && space > 0) space_ = space;
-      if (std::isfinite(cross) && cross > 0) cross_size_ = cross;
-      if (cols >= 3 && rows >= 3) {
-        board_cols_ = cols;
-        board_rows_ = rows;
+      if (why.empty()) {
+        cv::FileStorage fs(bytes, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+        double space = 0, cross = 0;
+        fs["calib_space"] >> space;
+        fs["cross_size"] >> cross;
+        const cv::FileNode cols = fs["board_cols"], rows = fs["board_rows"];
+        // The figures the dialogs can set; a cross of 100 m would make the search run for ever.
+        if (!(space >= kMinSpacingMm && space <= kMaxSpacingMm) ||
+            !(cross >= kMinCrossMm && cross <= kMaxCrossMm) || !cols.isInt() || !rows.isInt() ||
+            int(cols) < 3 || int(rows) < 3 || int(cols) > kMaxBoardCorners ||
+            int(rows) > kMaxBoardCorners) {
+          why = "a figure out of range";
+        } else {
+          space_ = static_cast<float>(space);
+          cross_size_ = static_cast<float>(cross);
+          board_cols_ = cols;
+          board_rows_ = rows;
+        }
       }
-    } catch (const cv::Exception&) {
-      error_ = "vision.yml: damaged; the defaults hold";
+    } catch (const std::exception&) {
+      why = "not a settings file";
     }
   }
+  if (!why.empty()) error_ = "vision.yml: damaged (" + why + "); the defaults hold";
+  why.clear();
   npoints_.reset();
-  if (orv::Fs().ReadFile(PathOf(L"npoints.yml"), &bytes)) {
+  if (ReadSaved(L"npoints.yml", &bytes, &why)) {
+    why = SavedShapeProblem(bytes, {"affine"});
     try {
-      cv::FileStorage fs(bytes, cv::FileStorage::READ | cv::FileStorage::MEMORY);
       cv::Mat a;
-      fs["affine"] >> a;
-      if (a.rows == 2 && a.cols == 3 && cv::checkRange(a)) {
-        a.convertTo(a, CV_64F);
-        npoints_ = cv::Matx23d(a);
+      if (why.empty()) {
+        cv::FileStorage fs(bytes, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+        fs["affine"] >> a;
       }
-    } catch (const cv::Exception&) {
+      if (why.empty() && (a.rows != 2 || a.cols != 3)) why = "no 2 x 3 transform";
+      if (why.empty()) {
+        a.convertTo(a, CV_64F);
+        const cv::Matx23d m(a);
+        // A transform the nine-point step makes: near a unit scale (the camera's mapping is
+        // already in mm), a shift within the field.
+        const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+        bool sound = std::isfinite(det) && det > 0.5 && det < 2;
+        for (int i = 0; i < 2 && sound; ++i)
+          sound = std::fabs(m(i, 0)) <= 2 && std::fabs(m(i, 1)) <= 2 && std::fabs(m(i, 2)) <= 1e3;
+        if (sound) {
+          npoints_ = m;
+        } else {
+          why = "a figure out of range";
+        }
+      }
+    } catch (const std::exception&) {
+      why = "not a transform file";
     }
   }
+  if (!why.empty()) {
+    error_ = "npoints.yml: damaged (" + why +
+             "); the nine-point transform is not used: make it again";
+  }
+}
+
+bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, std::string* why) {
+  const std::wstring path = PathOf(name);
+  if (orv::Fs().Inspect(path).type == orv::PathType::kNone) return false;  // none saved yet
+  return orv::Fs().ReadRegularFile(path, kMaxSavedFileBytes, bytes, why);
 }
 
 bool OpenCvVision::GetEnableCCD() {
@@ -408,14 +452,17 @@ bool OpenCvVision::PixelToCommand(double px, double py, double* x, double* y) {
   std::lock_guard<std::mutex> lock(mu_);
   if (!cal_) return false;
   const cv::Point2d s = cal_->PixelToSurface({px, py});
+  double cx = s.x, cy = s.y;
   if (npoints_) {
     const cv::Vec2d c = *npoints_ * cv::Vec3d(s.x, s.y, 1.0);
-    *x = c[0];
-    *y = c[1];
-  } else {
-    *x = s.x;
-    *y = s.y;
+    cx = c[0];
+    cy = c[1];
   }
+  // Never an answer off any field: a pixel far outside the picture, or a mapping gone wrong.
+  if (!std::isfinite(cx) || !std::isfinite(cy) || std::fabs(cx) > 1e4 || std::fabs(cy) > 1e4)
+    return false;
+  *x = cx;
+  *y = cy;
   return true;
 }
 

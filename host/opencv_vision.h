@@ -69,6 +69,9 @@ class ORVBASE_API OpenCvVision : public RADUvevez {
  private:
   enum class Mode { kJpeg, kSwitching, kBmp };
   void LoadLocked();
+  // Reads a saved file of the service's folder: false with *why empty when there is none, with
+  // *why saying what is wrong when it is no regular file or larger than the cap.
+  bool ReadSaved(const std::wstring& name, std::string* bytes, std::string* why);
   // Writes a file of the service's folder by the write rule; false with error_ saying why.
   bool WriteLocked(const std::wstring& name, const std::string& bytes,
                    const orv::WrittenKind& kind);

@@ -2,6 +2,9 @@
 // the N-point transform against the simulation's truth (in the board's frame), the picture modes
 // and the live picture, and every bad input failing cleanly.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <regex>
 
 #include <cmath>
 #include <functional>
@@ -381,6 +384,67 @@ TEST_F(VisionService, BadInputFailsCleanly) {
   }
 }
 
+// A saved file is whole and in range, or refused with its name, and never slows or stops the
+// service: the defaults hold, no nine-point transform is used, and it says so.
+TEST_F(VisionService, DamagedSavedFilesAreRefused) {
+  const std::string affine =
+      "%YAML:1.0\n---\naffine: !!opencv-matrix\n   rows: 2\n   cols: 3\n   dt: d\n"
+      "   data: [ 1., 0., 0.5, 0., 1., -0.5 ]\n";
+  const std::string settings = "%YAML:1.0\n---\ncalib_space: 5.\ncross_size: 4.\nboard_cols: 22\n"
+                               "board_rows: 19\n";
+  struct Case {
+    const char* file;
+    std::string bytes;  // "fifo": a FIFO; "sparse": a 3 GB sparse file
+    const char* says;   // empty: accepted
+  };
+  const Case cases[] = {
+      {"npoints.yml", affine, ""},
+      {"npoints.yml", std::regex_replace(affine, std::regex("0\\.5,"), "1e300,"), "npoints.yml"},
+      {"npoints.yml", affine.substr(0, affine.size() - 5), "make it again"},
+      {"npoints.yml", "%YAML:1.0\n---\n", "make it again"},
+      {"vision.yml", settings, ""},
+      {"vision.yml", std::regex_replace(settings, std::regex("cross_size: 4\\."), "cross_size: 1e5"),
+       "vision.yml"},
+      {"vision.yml", std::regex_replace(settings, std::regex("board_cols: 22"), "board_cols: x"),
+       "vision.yml"},
+      {"camera.yml", "fifo", "FIFO"},
+      {"camera.yml", "sparse", "larger"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.bytes.substr(0, 200));
+    for (const wchar_t* f : {L"camera.yml", L"vision.yml", L"npoints.yml"})
+      orv::Fs().DeleteFile(folder_.File(f));
+    orv::testing::WriteBytes(folder_.File(L"camera.yml"), *calibration_);
+    const std::wstring path = folder_.File(orv::FromUtf8(c.file));
+    if (c.bytes == "fifo") {
+      orv::Fs().DeleteFile(path);
+      ASSERT_EQ(mkfifo(orv::ToUtf8(path).c_str(), 0600), 0);
+    } else if (c.bytes == "sparse") {
+      ASSERT_EQ(truncate(orv::ToUtf8(path).c_str(), 3LL << 30), 0);
+    } else {
+      orv::testing::WriteBytes(path, c.bytes);
+    }
+    Make();
+    const std::string error = service_->LastError();
+    if (*c.says == '\0') {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    EXPECT_EQ(service_->HasNpoints(), c.bytes == affine);
+    EXPECT_FLOAT_EQ(service_->GetCCDCrossSize(), 4.0f);
+    // A pixel maps only to a finite point on the field; far off the picture it is refused.
+    double x = 0, y = 0;
+    if (service_->Calibration()) {
+      EXPECT_TRUE(service_->PixelToCommand(1296, 972, &x, &y));
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+      EXPECT_FALSE(service_->PixelToCommand(1e12, 1e12, &x, &y));
+    } else {
+      EXPECT_FALSE(service_->PixelToCommand(1296, 972, &x, &y));
+    }
+  }
+}
+
 TEST(CaptureFrameSource, ReadsAVideoFileFrameByFrame) {
   orv::testing::TempFolder folder;
   const std::string path = orv::ToUtf8(folder.File(L"shot.avi"));
@@ -405,6 +469,16 @@ TEST(CaptureFrameSource, ReadsAVideoFileFrameByFrame) {
   EXPECT_FALSE(source->Grab(&gray));  // the video has ended
   EXPECT_TRUE(source->Reopen());
   EXPECT_TRUE(source->Grab(&gray));
+
+  // Names that would block the open or give no pictures are refused at once: a FIFO, also as a
+  // /dev/ name, and a folder.
+  const std::string fifo = orv::ToUtf8(folder.File(L"cam.fifo"));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, orv::ToUtf8(folder.path())}) {
+    std::unique_ptr<orv::vision::FrameSource> none =
+        orv::vision::MakeFrameSource(name.c_str(), nullptr);
+    EXPECT_FALSE(none->Grab(&gray)) << name;
+  }
 
   // A source that cannot be opened gives no picture, and the service fails cleanly on it.
   OpenCvVision service(orv::vision::MakeFrameSource("/no/such/camera.avi", nullptr), folder.path());

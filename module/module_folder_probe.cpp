@@ -8,11 +8,15 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
+// The module's entry, as the host calls it after loading the module.
+extern "C" void InitOrvCaliDLL();
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: module_folder_probe EXPECTED_FOLDER/\n");
     return 2;
   }
+  InitOrvCaliDLL();
   CCalAlg alg;
   const std::string folder = orv::ToUtf8(orv::ModuleFolder());
   std::printf("module folder %s\nengine %s\n", folder.c_str(),

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/resources.h"
+#include "hostapi/lang_texts.h"
 #include "module/resource_hooks.h"
 
 namespace {
@@ -20,6 +21,8 @@ std::shared_ptr<orv::ui::ResourceSet>& ModuleSet() {
 extern "C" bool OrvCaliAttachResources() {
   ModuleSet() = orv::module_resources::MakeSet("OrvCali");
   orv::ui::ResourceChain::Instance().Register(ModuleSet());
+  // The templates and literals in the language table's language (read on first use).
+  orv::UseLanguageTableTexts();
   return true;
 }
 

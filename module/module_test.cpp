@@ -3,21 +3,56 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "calibration/cal_alg.h"
 #include "calibration/ini_registry.h"
 #include "calibration/util.h"
 
 namespace {
 
+// The file of the library that defines the symbol at address, "" for none.
+std::string LibraryOf(void* address) {
+  Dl_info info{};
+  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return "";
+  return info.dli_fname;
+}
+
+// One copy of the calibration code per process: the module and the host's base library each find
+// the run log, the store registry, the keyed text store and the card loader in
+// libOrvCalibration.so, at one address, so that both hold one run log and one engine hold and
+// read each other's stores with the same code.
+TEST(ModuleTest, ModuleAndHostShareOneCalibrationLibrary) {
+  void* module = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
+  void* host = dlopen("libOrvBase.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(module, nullptr);
+  ASSERT_NE(host, nullptr) << "the module no longer links the host's base library";
+  for (const char* name : {"_ZN6RunLog8InstanceEv", "_ZN11IniRegistry8InstanceERK7CStringb",
+                           "_ZN8CIniFileC1E7CStringb", "_ZN5CUtil11InitCalParaER9tagLmcPar",
+                           "_Z11ReadCorFileR8CIniFileR14GalvoCalRecord"}) {
+    void* in_module = dlsym(module, name);
+    ASSERT_NE(in_module, nullptr) << name;
+    EXPECT_EQ(dlsym(host, name), in_module) << name;
+    // libOrvCalibration.so, under its versioned name where the platform has one (.so.0).
+    const std::string file = LibraryOf(in_module);
+    const std::string base = file.substr(file.rfind('/') + 1);
+    EXPECT_EQ(base.substr(0, base.find(".so") + 3), "libOrvCalibration.so") << name;
+  }
+  dlclose(host);
+  dlclose(module);
+}
+
 TEST(ModuleTest, ExportsItsInterfaceOnly) {
-  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(self, nullptr) << "the test is not linked with the module";
+  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
+  ASSERT_NE(self, nullptr);
   auto init = reinterpret_cast<void (*)()>(dlsym(self, "InitOrvCaliDLL"));
   ASSERT_NE(init, nullptr);
   init();  // without the dialog framework there is nothing to link; it must not fail
   init();
-  EXPECT_EQ(dlsym(self, "_Z20ResetCUtilForTestingv"), nullptr);
-  EXPECT_EQ(dlsym(self, "_ZN3orv12LoadGalvoFitEv"), nullptr);
+  // The calibration library's helpers are its own, not the module's.
+  for (const char* name : {"_Z20ResetCUtilForTestingv", "_ZN3orv12LoadGalvoFitEv"}) {
+    EXPECT_NE(LibraryOf(dlsym(self, name)), ORVCALI_MODULE_FILE) << name;
+  }
   // The dialogs the host opens, by their exported names (constructor, destructor, and the CCD
   // wizard's operations).
   for (const char* name :
@@ -34,7 +69,7 @@ TEST(ModuleTest, ExportsItsInterfaceOnly) {
 // The manual correction dialog as the host links it: constructor, destructor, the overridden
 // members, the message map, the run-time class information and the public handlers.
 TEST(ModuleTest, ExportsTheManualDialog) {
-  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
+  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
   ASSERT_NE(self, nullptr);
   const char* names[] = {
       "_ZN10CDlgCalManC1E9tagLmcParP12CBaseMarkMgr9tagPenParP4CWnd",

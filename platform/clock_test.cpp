@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/event.h"
+#include "platform/testing/gated_clock.h"
 
 namespace {
 
@@ -52,6 +53,40 @@ TEST_F(VirtualTime, WaitEndsWhenSetBeforeTheDeadline) {
   orv::Event event(false, true);
   EXPECT_TRUE(event.Wait(10000));
   EXPECT_EQ(clock_.NowMs(), 0);
+}
+
+// Another thread's sleeps and timed waits are held until the test moves the clock past them; the
+// creating thread's sleep moves it; once open, nothing is held.
+TEST(GatedClock, HoldsOtherThreadsUntilTheTestMovesTime) {
+  orv::testing::GatedClock clock;
+  orv::Clock* previous = orv::SetProcessClock(&clock);
+  std::atomic<int> stage{0};
+  std::thread worker([&] {
+    clock.SleepMs(1000);
+    stage = 1;
+    orv::Event event(false, false);
+    EXPECT_FALSE(event.Wait(500));
+    stage = 2;
+    clock.SleepMs(60000);
+    stage = 3;
+  });
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  settle();
+  EXPECT_EQ(stage, 0);
+  clock.SleepMs(999);  // the test's own sleep moves time
+  settle();
+  EXPECT_EQ(stage, 0);
+  clock.Advance(1);
+  while (stage < 1) std::this_thread::yield();
+  settle();
+  EXPECT_EQ(stage, 1);
+  clock.Advance(500);
+  while (stage < 2) std::this_thread::yield();
+  clock.Open();
+  worker.join();
+  EXPECT_EQ(stage, 3);
+  EXPECT_GE(clock.NowMs(), 61500);
+  orv::SetProcessClock(previous);
 }
 
 TEST(Event, AutoResetReleasesOneWaiterPerSet) {

@@ -66,11 +66,33 @@ Point2 ScanHead::Landed(double cx, double cy) const {
 ScanHead ScanHead::WithBumps(uint64_t bump_seed) const {
   ScanHead h = *this;
   std::mt19937_64 rng(bump_seed);
+  h.AddBumps(rng, 0.050, 0.150, 0.05 * field_, 0.15 * field_);
+  return h;
+}
+
+ScanHead ScanHead::Broad(double field_size, uint64_t seed) {
+  ScanHead h(field_size);
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  HeadParams& p = h.p_;
+  p.b = p.k1 = p.k2 = p.t = p.ripple = 0.0;
+  p.sx = 1.0 + 0.002 * unit(rng);
+  p.sy = 1.0 + 0.002 * unit(rng);
+  p.q = 0.001 * unit(rng);
+  p.rot = 0.001 * unit(rng);
+  p.ox = 0.05 * unit(rng);
+  p.oy = 0.05 * unit(rng);
+  h.AddBumps(rng, 0.030, 0.080, 0.15 * field_size, 0.30 * field_size);
+  return h;
+}
+
+void ScanHead::AddBumps(std::mt19937_64& rng, double min_size, double max_size, double min_width,
+                        double max_width) {
   std::uniform_int_distribution<int> count(3, 5);
   std::uniform_real_distribution<double> place(-0.4 * field_, 0.4 * field_);
-  std::uniform_real_distribution<double> size(0.050, 0.150);
+  std::uniform_real_distribution<double> size(min_size, max_size);
   std::uniform_real_distribution<double> angle(0.0, 2.0 * kPi);
-  std::uniform_real_distribution<double> width(0.05 * field_, 0.15 * field_);
+  std::uniform_real_distribution<double> width(min_width, max_width);
   const int n = count(rng);
   for (int i = 0; i < n; ++i) {
     Bump b;
@@ -80,9 +102,8 @@ ScanHead ScanHead::WithBumps(uint64_t bump_seed) const {
     b.ax = a * std::cos(dir);
     b.ay = a * std::sin(dir);
     b.width = width(rng);
-    h.bumps_.push_back(b);
+    bumps_.push_back(b);
   }
-  return h;
 }
 
 Point2 ScanHead::FromGalvo(double gx, double gy) const {

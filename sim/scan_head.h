@@ -5,7 +5,8 @@
 // Seed 0 (and the default constructor) give the nominal parameters; any other seed varies every
 // parameter by up to +-30 % with its own std::mt19937_64. Tools use seed 1, the nominal head.
 // WithBumps adds local distortions, as a mirror's flatness error or a lens defect gives: a few
-// Gaussian bumps of random place, size and width, drawn from their own seed.
+// Gaussian bumps of random place, size and width, drawn from their own seed. Broad gives a field
+// smoother than any lens's: a small affine part and a few broad bumps, no ripple.
 //
 // Immutable after construction: Landed and FromGalvo may be called from any thread; Mark draws
 // from the generator the caller passes.
@@ -61,6 +62,11 @@ class ScanHead {
   // centre, sizes 50 to 150 um in a random direction, widths 5 to 15 % of the field.
   ScanHead WithBumps(uint64_t bump_seed) const;
 
+  // A head without lens distortion or ripple, drawn from seed: scales within 0.2 %, skew and
+  // rotation within 0.001, offsets within 50 um, plus 3 to 5 bumps of 30 to 80 um with widths
+  // of 15 to 30 % of the field, centres within 40 % of the field from its centre.
+  static ScanHead Broad(double field_size, uint64_t seed);
+
   // Commanded field position (mm) to the landed position (mm), without jitter.
   Point2 Landed(double cx, double cy) const;
   // Galvo units (0..65535, 32768 at the centre) to the commanded field position in mm.
@@ -69,6 +75,9 @@ class ScanHead {
   Point2 Mark(Point2 c, std::mt19937_64& rng) const;
 
  private:
+  void AddBumps(std::mt19937_64& rng, double min_size, double max_size, double min_width,
+                double max_width);
+
   double field_;
   HeadParams p_;
   std::vector<Bump> bumps_;

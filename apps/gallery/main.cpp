@@ -17,6 +17,7 @@
 
 #include "framework/afx.h"
 #include "framework/qt/qt_front_end.h"
+#include "hostapi/lang_texts.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
   if (shots.empty()) return Usage("--screenshot DIR is needed");
   orv::ui::QtFrontEnd qt;
   orv::ui::ScopedFrontEnd use(&qt);
+  orv::UseLanguageTableTexts();  // the templates in the language ORVCALI_LANG names
   std::shared_ptr<orv::ui::ResourceSet> set;
   if (folder.empty()) {
     set = orv::module_resources::MakeSet("module");

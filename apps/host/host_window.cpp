@@ -444,7 +444,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
                       "the wizard has switched the camera", 60000)
             .Do(settle)
             .Do(shot(0))
-            .AnswerMessageBox(IDOK, L"标定板标定成功!")
+            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_BOARD_CAL_OK", L"标定板标定成功!"))
             .Click(IDC_MARK_CCD_BUTTON)
             .Do([camera, fresh_paper] {
               camera->RemoveBoard();
@@ -452,22 +452,22 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
             })
             .Do(settle)
             .Do(shot(1))
-            .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?")
-            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?"))
+            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Calib Galv success!")
             .Click(IDC_MARK_CCD_BUTTON)
             .WaitUntil(stage_is(2), "the 3 x 3 stage is measured", 120000)
             .Do(settle)
             .Do(shot(2))
             .Do(fresh_paper)
-            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Calib Galv success!")
             .Click(IDC_MARK_CCD_BUTTON)
             .WaitUntil(stage_is(3), "the 9 x 9 stage is measured", 120000)
             .Do(settle)
             .Do(shot(3))
             .Do(fresh_paper)
-            .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Npoints Calib success!")
             .Click(IDC_MARK_CCD_BUTTON);
         wizard.DoModal();
@@ -539,9 +539,9 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
                                 orv::kTextFile, &error);
             })
             .ChooseFile(measured)
-            .AnswerMessageBox(IDOK, L"导入成功")
+            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_IMPORT_DONE", L"导入成功"))
             .Click(IDC_BUTTON_LOAD_DATA)
-            .AnswerMessageBox(IDOK, L"保存成功")
+            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_SAVED", L"保存成功"))
             .Click(IDC_SAVE)
             .Do([&] { *ok = dialog.LastFit().size() == 81 && ShotOf(dialog, shot); })
             // The fit's picture, opened from the residual line, beside the dialog's shot.

@@ -7,6 +7,7 @@
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/measured_file.h"
 #include "platform/files.h"
@@ -30,7 +31,7 @@ int RunFit(const FitOptions& o) {
   }
   if (!CheckOutput("-o", o.out, {o.measured, o.base, o.through}, &error)) return Fail(2, error);
   std::string bytes;
-  if (!ReadTextInput(o.measured, &bytes, &error)) return Fail(2, error + " (文件打开失败)");
+  if (!ReadTextInput(o.measured, &bytes, &error)) return Fail(2, ToolText("IDS_CLI_OPEN_FAILED", {error}));
 
   GalvoCalRecord rec;
   for (const std::string* name : {&o.base, &o.through}) {
@@ -49,7 +50,7 @@ int RunFit(const FitOptions& o) {
   if (!ImportMeasured(label, bytes, o.points, &grid, &warnings, &error)) return Fail(2, error);
   for (const std::string& w : warnings) Warn(w);
   if (std::fabs(grid[0].xMeasured) < 0.000001) {
-    return Fail(2, label + ": 数据无效，请检查并更正! (the first measured X is 0)");
+    return Fail(2, label + ": " + ToolText("IDS_CLI_DATA_INVALID"));
   }
   StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
   if (o.out != "-") return FitAndWrite(rec, AbsolutePath(o.out), stdout);

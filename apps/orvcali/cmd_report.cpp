@@ -14,7 +14,7 @@
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
 #include "calibration/util.h"
-#include "pictures/fit_picture.h"
+#include "pictures/fit_facts.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -23,8 +23,6 @@
 namespace orvcali {
 
 namespace {
-
-constexpr int kHeatSamples = 61;  // per side over the field: smooth at the picture's size
 
 std::string Fixed(const char* format, double v) {
   char buf[64];
@@ -36,18 +34,6 @@ std::string Fixed(const char* format, double v) {
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The size of the correction at every sample: how far the corrected command lies from the
-// target, um, over the whole field.
-orv::pictures::SizeGrid CorrectionSize(tagLmcPar& card, double field) {
-  return orv::pictures::SampleField(field, kHeatSamples, [&](double x, double y) {
-    tagPOINTF galvo{};
-    CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
-    const double cx = (galvo.x - 32768.0) * field / 65535.0;
-    const double cy = (galvo.y - 32768.0) * field / 65535.0;
-    return std::hypot(cx - x, cy - y) * 1000.0;
-  });
 }
 
 // RMS and maximum length of the vectors that are not flagged, um.
@@ -115,7 +101,7 @@ int RunReport(const ReportOptions& opt) {
     return Fail(2, opt.cor_file + ": the stack in use (order " + std::to_string(n) +
                        ") is not complete; nothing to draw");
   }
-  const double field = rec.WorkSize, area = rec.ValSize;
+  const double field = rec.WorkSize;
   tagLmcPar card;
   if (!CardThrough(&path, field, &card)) {
     return Fail(1, opt.cor_file + ": the correction engine cannot use this file");
@@ -144,34 +130,52 @@ int RunReport(const ReportOptions& opt) {
     }
   }
 
-  orv::pictures::FitFacts facts;
-  facts.file = opt.cor_file;
-  facts.section = orv::ToUtf8(CorSectionOfSlot(slot).str());
-  facts.order = n;
-  facts.rounds = rec.nStack;
-  facts.field_mm = field;
-  facts.area_mm = area;
-  facts.correction = CorrectionSize(card, field);
-  for (size_t i = 0; i < fit.size(); ++i) {
-    const GalvoFitPoint& p = fit[i];
-    facts.residuals.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
-                               p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(i) + 1});
-  }
-  facts.rms_um = summary.rms_residual * 1000.0;
-  facts.max_um = summary.max_residual * 1000.0;
+  // The correction is mapped through the card the file prepared.
+  const orv::pictures::FitFacts facts = orv::pictures::FitFactsOf(
+      opt.cor_file, rec, fit, summary, [&](double x, double y) {
+        tagPOINTF galvo{};
+        CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
+        return galvo;
+      });
   orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
   pic.heat_max_um = opt.scale_um;
   if (!measured.empty()) {
-    // The same picture with the marks' own errors as the vectors.
+    // The colour is the landing error itself, interpolated between the measured points (which
+    // span the area, row by row from the top), the arrows the same errors.
     pic.title = "Errors measured through " + BaseName(opt.cor_file);
+    pic.heat_caption = "landing error (µm)";
     pic.vector_caption = "measured error";
+    pic.vector_note.clear();
     pic.vectors.clear();
+    pic.heat = orv::pictures::SizeGrid{};
+    pic.heat.cols = pic.heat.rows = n;
+    pic.heat.x0 = pic.heat.y0 = -rec.ValSize / 2;
+    pic.heat.x1 = pic.heat.y1 = rec.ValSize / 2;
     for (size_t i = 0; i < measured.size(); ++i) {
       const tagCalPoint& p = measured[i];
       const bool flagged = i < fit.size() && fit[i].outlier != 0;
-      pic.vectors.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xNominal,
-                             p.yMeasured - p.yNominal, flagged, static_cast<int>(i) + 1});
+      const double dx = p.xMeasured - p.xNominal, dy = p.yMeasured - p.yNominal;
+      pic.vectors.push_back({p.xNominal, p.yNominal, dx, dy, flagged, static_cast<int>(i) + 1});
+      pic.heat.um.push_back(std::hypot(dx, dy) * 1000.0);
     }
+    // A flagged point (a typing error, most likely) would colour its neighbourhood and set the
+    // scale: its sample takes the mean of its neighbours that are not flagged.
+    std::vector<double> heat = pic.heat.um;
+    for (int i = 0; i < static_cast<int>(pic.vectors.size()); ++i) {
+      if (!pic.vectors[i].flagged) continue;
+      double sum = 0;
+      int count = 0;
+      const int r = i / n, c = i % n;
+      for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        const int rr = r + dr, cc = c + dc;
+        if (rr < 0 || rr >= n || cc < 0 || cc >= n || pic.vectors[rr * n + cc].flagged) continue;
+        sum += pic.heat.um[rr * n + cc];
+        ++count;
+      }
+      heat[i] = count > 0 ? sum / count : 0.0;
+    }
+    pic.heat.um = heat;
+    orv::pictures::ThinVectors(n, &pic);
     double rms = 0, max = 0;
     RmsMax(pic.vectors, &rms, &max);
     std::vector<std::string> lines = {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cmd_camera.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   // ending the process silently.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  // One language for every message, before anything reads the setting.
+  orvcali::ChooseToolLanguage();
 
   CLI::App app(
       "galvo field calibration: correction files from measured values, and the whole "
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
     orvcali::SetCommandName(NameOf(Chosen(&app), &app));
     // A misspelt option shows as a missing one too: the word typed is the better clue.
     for (const std::string& word : app.remaining(true)) {
-      if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
+      if (word != "--" && IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
     }
     std::string message = e.what();
     // CLI11's "--points: At Most 1 required but received 2" says less than it could.
@@ -111,7 +114,9 @@ int main(int argc, char** argv) {
   }
   CLI::App* chosen = Chosen(&app);
   orvcali::SetCommandName(NameOf(chosen, &app));
-  const std::vector<std::string> extra = app.remaining(true);
+  std::vector<std::string> extra = app.remaining(true);
+  // "--" ends the options (what follows is taken as arguments); it is no argument itself.
+  std::erase(extra, std::string("--"));
   for (const std::string& word : extra) {
     if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
   }

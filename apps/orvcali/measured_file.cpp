@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "apps/orvcali/cli_text.h"
 #include "calibration/measured_text.h"
 #include "platform/text_codec.h"
 
@@ -15,16 +16,16 @@ std::string Where(const std::string& label, int line) {
 
 std::string FaultText(const std::string& label, int n, const MeasuredFault& fault) {
   const int rows = n * n;
-  char text[160];
   switch (fault.kind) {
     case MeasuredFault::kLineCount:
-      std::snprintf(text, sizeof text, "%zu lines, a %d x %d file has %d to %d", fault.count, n, n,
-                    rows, rows + 2);
-      return label + ": 文件行数不对 (" + text + ")";
+      return label + ": " +
+             ToolText("IDS_CLI_LINE_COUNT", {std::to_string(fault.count), std::to_string(n),
+                                             std::to_string(rows), std::to_string(rows + 2)});
     case MeasuredFault::kFieldCount: {
-      std::string why = std::to_string(fault.count) + " fields, expected X Y or N X Y";
-      if (fault.text.find(L'\t') != std::wstring::npos) why += "; tabs do not separate fields";
-      return Where(label, fault.line) + "文件列数不对 (" + why + ")";
+      const bool tabs = fault.text.find(L'\t') != std::wstring::npos;
+      return Where(label, fault.line) +
+             ToolText("IDS_CLI_FIELD_COUNT",
+                      {std::to_string(fault.count), tabs ? ToolText("IDS_CLI_TABS") : ""});
     }
     case MeasuredFault::kNotANumber:
       return Where(label, fault.line) + "row " + std::to_string(fault.row) + ": '" +

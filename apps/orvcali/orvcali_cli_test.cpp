@@ -97,9 +97,10 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
   const std::string fit = "fit --points 3 --area 80 --field 100 ";
   const Case cases[] = {
       {"too few lines", NineLines().substr(0, NineLines().rfind("9 ")), fit + "-o out.cor m.txt",
-       "m.txt: 文件行数不对"},
-      {"too many lines", NineLines() + "1 2\n2 3\n3 4\n", fit + "-o out.cor m.txt", "文件行数不对"},
-      {"four fields", four_fields, fit + "-o out.cor m.txt", "m.txt:5: 文件列数不对"},
+       "m.txt: wrong number of lines (8 lines; a 3 x 3 file has 9 to 11)"},
+      {"too many lines", NineLines() + "1 2\n2 3\n3 4\n", fit + "-o out.cor m.txt",
+       "wrong number of lines"},
+      {"four fields", four_fields, fit + "-o out.cor m.txt", "m.txt:5: wrong number of fields"},
       {"letters", letters, fit + "-o out.cor m.txt", "m.txt:3: row 3: 'abc' is not a number"},
       {"decimal comma", comma, fit + "-o out.cor m.txt",
        "m.txt:2: row 2: '0,0030' has a decimal comma"},
@@ -134,6 +135,32 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
     EXPECT_FALSE(Exists("out.cor")) << c.what;
     EXPECT_FALSE(Exists("nowhere")) << c.what;
+  }
+}
+
+// The messages follow ORVCALI_LANG, else the locale (English without a Chinese one), and never
+// mix: the measured-value file's faults in English carry no Chinese, in Chinese the dialogs'
+// literal with its detail in Chinese.
+TEST_F(CliTest, MessagesAreInOneLanguage) {
+  Write("m.txt", NineLines().substr(0, NineLines().rfind("9 ")));
+  const std::string fit = "fit --points 3 --area 80 --field 100 -o out.cor m.txt";
+  const struct {
+    const char* prefix;
+    const char* message;
+  } cases[] = {
+      {"ORVCALI_LANG=en ", "m.txt: wrong number of lines (8 lines; a 3 x 3 file has 9 to 11)"},
+      {"ORVCALI_LANG=zh_CN ", "m.txt: 文件行数不对 (8 行; 3 x 3 的文件有 9 到 11 行)"},
+      {"env -u ORVCALI_LANG LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8 ", "文件行数不对 (8 行"},
+      {"env -u ORVCALI_LANG LC_ALL= LC_MESSAGES= LANG=C.UTF-8 ", "wrong number of lines"},
+      {"env -u ORVCALI_LANG -u LC_ALL -u LC_MESSAGES -u LANG ", "wrong number of lines"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(fit, "", c.prefix);
+    EXPECT_EQ(r.status, 2) << c.prefix;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.prefix << "\n" << r.err;
+    if (std::string(c.message).find("wrong") != std::string::npos) {
+      for (unsigned char ch : r.err) EXPECT_LT(ch, 0x80) << c.prefix << "\n" << r.err;
+    }
   }
 }
 

@@ -6,16 +6,17 @@
 //
 // The wizard owns the form, copies its card record in before creating it and sets m_pWizard.
 // Everything runs on the wizard's thread except the marking worker (ThreadMarkPaths), which marks
-// a snapshot of the run, re-enables the marking buttons and sets timer 2; the form's destructor
-// stops and waits for it.
+// a snapshot of the run, re-enables the marking buttons and sets timer 2. From the hand-off of a
+// run until timer 2 has handled it (or the run ended without one) the run is pending: the
+// wizard's stage buttons do nothing meanwhile. The wizard stops a run before it switches the
+// camera back; the form's destructor stops and waits for a worker still there.
 #pragma once
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "calibration/orvcali_api.h"
+#include "module/orvcali_api.h"
 #include "dialogs/common/mark_run.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
@@ -54,6 +55,7 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   void OnBnClickedMarkCcdButton() { MarkCurrentStep(); }
   void OnBnClickedHelp();
   void OnTimer(UINT_PTR nIDEvent);
+  void OnDestroy();
 
   // Marking (ccd_gal_cal_mark.cpp).
   void OnBnClickedMarkMax();
@@ -65,7 +67,12 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   void StartMarkPaths();
   static unsigned ThreadMarkPaths(void* pForm);
   // True while a marking worker is between its start and its return.
-  bool IsMarking() const { return m_bWorkerRunning; }
+  bool IsMarking() const { return m_hMarkThread.Running(); }
+  // True from the hand-off of a run until timer 2 has handled it, or until the worker ended a run
+  // that has no follow-up.
+  bool IsRunPending() const { return m_bRunPending; }
+  // Stops a run still marking and waits for the worker, which sets no timer any more.
+  void StopRunForClosing();
 
   // Correction files (ccd_gal_cal_save.cpp).
   bool GetFilePathDialog(CString& path);
@@ -86,7 +93,8 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   double m_dFieldSize = 120.0;
   tagMarkCtlData m_MarkCtl;
   bool m_bUpdateCtl = true;
-  std::thread m_hMarkThread;
+  // The marking worker: its thread, the snapshot of the run it marks and the run's stop.
+  orvcali::MarkWorker m_hMarkThread;
   CListCtrl m_listPoints;
   std::vector<tagPathData> m_vPaths;
   // Read and cleared by the marking worker, set on the form's thread before a run.
@@ -117,14 +125,15 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   void HandOffCameraRun();
   // Rows of the list from points, in format; rows: how many rows (points beyond stay empty).
   void FillList(const std::vector<tagCalPoint>& points, int rows, const wchar_t* format);
+  // Timer 2: the camera measures the finished run, and the stage moves on (stages 1 and 2), or
+  // the N-point calibration (any other stage).
+  void MeasureFinishedRun();
   // Copies the form's flag and record into the wizard and ends it as cancelled.
   void HandBackToWizard();
 
-  // What the worker marks, copied before it starts; only it reads it until it returns.
-  orvcali::MarkRun m_Run;
-  std::atomic<bool> m_bWorkerRunning{false};
-  // Set by the destructor: a worker waiting on the form's buttons gives up.
-  std::atomic<bool> m_bClosing{false};
+  // The run is pending (IsRunPending): the worker's and the form's thread write it.
+  void SetRunPending(bool pending);
+  std::atomic<bool> m_bRunPending{false};
 };
 
 // Marks the camera measures at a combo entry: 9, 25, 81, 289, 1089, 4225; 0 for any other.

@@ -30,10 +30,13 @@ bool AreaInRange(double area) {
   return area >= 80.0 && area <= 160.0;
 }
 
-constexpr wchar_t kAreaOutOfRange[] = L"检定区域不在80~160内";
+CString AreaOutOfRange() {
+  return orv::ui::LocalText(L"LIT_AREA_OUT_OF_RANGE", L"检定区域不在80~160内");
+}
 
 // One stage's texts in the wizard: entry and stack of the list (-1: unchanged), the first tip,
-// the action button, the second tip, and whether next and previous are enabled.
+// the action button, the second tip (each a literal with its key: LIT_STAGE<n>_TIP1, _ACTION,
+// _TIP2), and whether next and previous are enabled.
 struct StageTexts {
   int entry;
   const wchar_t* tip1;
@@ -53,6 +56,10 @@ constexpr StageTexts kStages[4] = {
     {2, L"请把标刻纸张，平放在振镜中心，单击所见所得校准", L"所见所得校准",
      L"如果所见所得校准已做好，请单击关闭完成校准", false, true},
 };
+
+CString StageText(int stage, const wchar_t* part, const wchar_t* literal) {
+  return orv::ui::LocalText(L"LIT_STAGE" + std::to_wstring(stage) + L"_" + part, literal);
+}
 
 }  // namespace
 
@@ -95,19 +102,23 @@ ON_BN_CLICKED(IDC_NEXT_BUTTON, &CCcdGalCal::OnBnClickedNextButton)
 ON_BN_CLICKED(IDC_PREVIOUS_BUTTON, &CCcdGalCal::OnBnClickedPreviousButton)
 ON_BN_CLICKED(IDC_MARK_CCD_BUTTON, &CCcdGalCal::OnBnClickedMarkCcdButton)
 ON_WM_TIMER()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CCcdGalCal::CCcdGalCal(CWnd* pParent) : CDialogEx(IDD, pParent) {
   m_MarkCtl.nMarkMode = 10;
 }
 
-// A worker still running would reach a form that is gone: stop the devices and wait for it.
+// A worker still running would reach a form that is gone: stop the run and wait for it.
 CCcdGalCal::~CCcdGalCal() {
-  m_bClosing = true;
-  if (m_hMarkThread.joinable()) {
-    orvcali::StopEveryDevice(m_pMarkMgr);
-    m_hMarkThread.join();
-  }
+  StopRunForClosing();
+}
+
+// The form's window goes when the wizard closes, however it closes: a run still marking stops
+// now, before the wizard switches the camera back, not when the objects go.
+void CCcdGalCal::OnDestroy() {
+  StopRunForClosing();
+  CDialogEx::OnDestroy();
 }
 
 void CCcdGalCal::DoDataExchange(CDataExchange* pDX) {
@@ -218,7 +229,7 @@ void CCcdGalCal::ShowStackData(int nStack) {
 
 int CCcdGalCal::ResetGridData(int nStack) {
   if (!AreaInRange(Rec().ValSize)) {
-    MessageBox(kAreaOutOfRange, nullptr, MB_OK);
+    MessageBox(AreaOutOfRange(), nullptr, MB_OK);
     return -1;
   }
   if (nStack < 0 || nStack >= kStackCount) nStack = 0;
@@ -233,7 +244,7 @@ int CCcdGalCal::ResetGridData(int nStack) {
 void CCcdGalCal::OnBnClickedReset() {
   if (!UpdateData(TRUE)) return;
   if (!AreaInRange(Rec().ValSize)) {
-    MessageBox(kAreaOutOfRange, nullptr, MB_OK);
+    MessageBox(AreaOutOfRange(), nullptr, MB_OK);
     return;
   }
   if (MessageBox(Text(L"IDC_CHECKRESET_CONTENT"), Text(L"IDC_RESET_PROMPT"),
@@ -267,9 +278,9 @@ void CCcdGalCal::ShowStep(int nStep) {
     }
     m_nStep = nStep;
     if (m_pWizard != nullptr) {
-      m_pWizard->SetDlgItemText(IDC_STEP_TIP1, stage.tip1);
-      m_pWizard->SetDlgItemText(IDC_MARK_CCD_BUTTON, stage.action);
-      m_pWizard->SetDlgItemText(IDC_STEP_TIP2, stage.tip2);
+      m_pWizard->SetDlgItemText(IDC_STEP_TIP1, StageText(nStep, L"TIP1", stage.tip1));
+      m_pWizard->SetDlgItemText(IDC_MARK_CCD_BUTTON, StageText(nStep, L"ACTION", stage.action));
+      m_pWizard->SetDlgItemText(IDC_STEP_TIP2, StageText(nStep, L"TIP2", stage.tip2));
       m_pWizard->GetDlgItem(IDC_NEXT_BUTTON)->EnableWindow(stage.next);
       m_pWizard->GetDlgItem(IDC_PREVIOUS_BUTTON)->EnableWindow(stage.previous);
     }
@@ -289,27 +300,31 @@ bool CCcdGalCal::MarkCurrentStep() {
 void CCcdGalCal::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kMeasureTimer) {
     KillTimer(kMeasureTimer);
-    if (m_nStep == 1 || m_nStep == 2) {
-      if (!CcdMeasure()) {
-        MessageBox(L"Calib Galv fail!", nullptr, MB_OK);
-        CDialogEx::OnTimer(nIDEvent);
-        return;
-      }
-      MessageBox(L"Calib Galv success!", nullptr, MB_OK);
-      const int step = m_nStep;
-      SaveCalibration(step == 1 ? 0 : 2);
-      if (step == 1) {
-        m_cmbPointCount.SetCurSel(2);
-        ShowStackData(2);
-        ShowStep(2);
-      } else {
-        ShowStep(3);
-      }
-    } else {
-      OnBnClickedBtnCcdcailb();
-    }
+    MeasureFinishedRun();
+    SetRunPending(false);
   }
   CDialogEx::OnTimer(nIDEvent);
+}
+
+void CCcdGalCal::MeasureFinishedRun() {
+  if (m_nStep != 1 && m_nStep != 2) {
+    OnBnClickedBtnCcdcailb();
+    return;
+  }
+  if (!CcdMeasure()) {
+    MessageBox(L"Calib Galv fail!", nullptr, MB_OK);
+    return;
+  }
+  MessageBox(L"Calib Galv success!", nullptr, MB_OK);
+  const int step = m_nStep;
+  SaveCalibration(step == 1 ? 0 : 2);
+  if (step == 1) {
+    m_cmbPointCount.SetCurSel(2);
+    ShowStackData(2);
+    ShowStep(2);
+  } else {
+    ShowStep(3);
+  }
 }
 
 // The measured columns take the camera's values only when the service measured every mark the
@@ -350,7 +365,7 @@ void CCcdGalCal::OnBnClickedBtnCcdcailb() {
 }
 
 void CCcdGalCal::OnBnClickedBtnCcdcailbCancle() {
-  if (MessageBox(L"确认删除所见所得功能吗?", nullptr, MB_YESNO) != IDYES) return;
+  if (MessageBox(orv::ui::LocalText(L"LIT_DELETE_VIEW_CAL", L"确认删除所见所得功能吗?").c_str(), nullptr, MB_YESNO) != IDYES) return;
   const bool cleared = RADUvevez::GetInstance()->ClearCalibNpoints() != 0;
   MessageBox(cleared ? L"Clear Npoints Calib success!" : L"Clear Npoints Calib fail!", nullptr,
              MB_OK);

@@ -1,17 +1,14 @@
 // CCcdGalCal: the marking buttons, the hand-off of a figure to the marking manager, the marking
 // worker and its camera follow-up (timer 2), and stop.
 //
-// The worker marks a snapshot of the run taken on the form's thread before it starts. After the
-// run it re-enables the marking buttons and, unless the run was the maximum figure, sets timer 2
-// about three seconds later; the timer handler measures on the form's thread.
-#include <system_error>
-
+// The worker (orvcali::MarkWorker) marks a snapshot of the run taken on the form's thread before
+// it starts. After the run it re-enables the marking buttons and, unless the run was the maximum
+// figure, sets timer 2 about three seconds later; the timer handler measures on the form's thread.
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/common/figures.h"
 #include "dialogs/common/mark_run.h"
 #include "hostapi/base_frame.h"
 #include "hostapi/vision.h"
-#include "platform/clock.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -75,7 +72,7 @@ void CCcdGalCal::OnBnClickedMarkMcal() {
   const int n = OrderOfSlot(index);
   const bool camera = RADUvevez::GetInstance()->GetEnableCCD();
   if (!camera && n <= 3) {
-    MessageBox(L"检定点数不正确，必须超过3x3点", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_TOO_FEW_POINTS", L"检定点数不正确，必须超过3x3点").c_str(), nullptr, MB_OK);
     // The interlock told the frame a run was coming; nothing is marked, so it is idle again.
     if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
     return;
@@ -100,48 +97,49 @@ void CCcdGalCal::OnBnClickedMarkNinePoint() {
 }
 
 void CCcdGalCal::StartMarkPaths() {
-  if (m_hMarkThread.joinable()) {
-    if (m_bWorkerRunning) orvcali::StopEveryDevice(m_pMarkMgr);
-    m_hMarkThread.join();
+  SetRunPending(true);
+  if (!orvcali::StartMarkPaths(m_hMarkThread, {m_pFrame, m_pMarkMgr, m_strCalFile, m_strDevNo,
+                                               m_vPaths, m_MarkCtl, m_LmcPar, ThreadMarkPaths,
+                                               this})) {
+    SetRunPending(false);
   }
-  orvcali::PrepareRunCard(m_pFrame, m_strCalFile, m_LmcPar);
+}
 
-  m_Run.device = m_strDevNo.str();
-  m_Run.paths = m_vPaths;
-  m_Run.ctl = m_MarkCtl;
-  m_Run.card = m_LmcPar;
-  m_bWorkerRunning = true;
-  try {
-    m_hMarkThread = std::thread(ThreadMarkPaths, this);
-  } catch (const std::system_error&) {
-    // No worker: nothing is marked and the marking buttons stay disabled.
-    m_bWorkerRunning = false;
-  }
+void CCcdGalCal::SetRunPending(bool pending) {
+  m_bRunPending = pending;
 }
 
 unsigned CCcdGalCal::ThreadMarkPaths(void* pForm) {
   CCcdGalCal* form = static_cast<CCcdGalCal*>(pForm);
-  orvcali::MarkRunPaths(form->m_pMarkMgr, form->m_Run);
+  orvcali::MarkWorker& worker = form->m_hMarkThread;
+  worker.MarkPaths(form->m_pMarkMgr);
   form->EnableMarkButtons(true);
   if (form->m_pFrame != nullptr) form->m_pFrame->SetMarkIdle(true);
-  if (form->m_bNoFollowUp.exchange(false)) {
-    form->m_bWorkerRunning = false;
-    return 1;
-  }
-  orv::Clock& clock = orv::ProcessClock();
-  clock.SleepMs(1000);
-  for (;;) {
-    if (form->m_bClosing) break;
+  // About three seconds after the run, paced by button 18009, timer 2 hands it over to the
+  // camera; a retired worker (the form closing, another run handed over) sets no timer.
+  bool follow_up = !form->m_bNoFollowUp.exchange(false) && worker.Pause(1000);
+  while (follow_up) {
     CWnd* pace = form->GetDlgItem(IDC_MARK_CAL);
     if (pace == nullptr || pace->IsWindowEnabled()) break;
-    clock.SleepMs(50);
+    follow_up = worker.Pause(50);
   }
-  clock.SleepMs(2000);
-  if (!form->m_bClosing) form->SetTimer(kMeasureTimer, 10);
-  form->m_bWorkerRunning = false;
+  follow_up = follow_up && worker.Pause(2000);
+  if (follow_up) {
+    form->SetTimer(kMeasureTimer, 10);
+  } else {
+    form->SetRunPending(false);
+  }
+  worker.Finish();
   return 1;
 }
 
 void CCcdGalCal::OnBnClickedButtonStopmark() {
-  orvcali::StopMarking(m_pFrame, m_pMarkMgr);
+  orvcali::StopMarking(m_pFrame, m_pMarkMgr, m_hMarkThread);
+}
+
+void CCcdGalCal::StopRunForClosing() {
+  if (!m_hMarkThread.Started()) return;
+  m_hMarkThread.Retire();
+  m_hMarkThread.RequestStop(m_pMarkMgr);
+  m_hMarkThread.Join();
 }

@@ -80,21 +80,14 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
   Rec().caltype = 2;
   Rec().order = n;
   tagStack& stack = Rec().Stacks[i];
-  stack.Points.clear();
   stack.order = n;
-  for (int row = 0; row < m_listPoints.GetItemCount(); ++row) {
-    tagCalPoint p;
-    p.xNominal = orv::wtof(m_listPoints.GetItemText(row, 1));
-    p.yNominal = orv::wtof(m_listPoints.GetItemText(row, 2));
-    p.xMeasured = orv::wtof(m_listPoints.GetItemText(row, 3));
-    p.yMeasured = orv::wtof(m_listPoints.GetItemText(row, 4));
-    stack.Points.push_back(p);
-  }
+  stack.Points = orvcali::TablePoints(0, m_listPoints.GetItemCount(), [&](int row, int column) {
+    return m_listPoints.GetItemText(row, column);
+  });
   if (!orvcali::AcceptTypedStack(Rec(), i, m_dFieldSize, m_bGridMethod, m_nScaleLines)) {
     return false;
   }
-  const orvcali::CorSaveResult saved = orvcali::FitAndWriteCorFile(
-      m_pMarkMgr, path, m_LmcPar, static_cast<int>(stack.Points.size()));
+  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
   if (saved.written) m_bCalChanged = true;
   return saved.written;
 }
@@ -102,7 +95,7 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
 void CCcdGalCal::OnBnClickedSave() {
   if (!UpdateData(TRUE)) return;
   if (Rec().ValSize < 80.0 || Rec().ValSize > 160.0) {
-    MessageBox(L"检定区域不在80~160内", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_AREA_OUT_OF_RANGE", L"检定区域不在80~160内").c_str(), nullptr, MB_OK);
     return;
   }
   CString path = m_strCalFile;
@@ -110,7 +103,8 @@ void CCcdGalCal::OnBnClickedSave() {
   if (path.IsEmpty()) return;
   const CString missing = orvcali::MissingFolderOf(path);
   if (!missing.IsEmpty()) {
-    MessageBox(CString(L"校正文件文件路径:") + missing + L"不存在!", nullptr, MB_OK);
+    MessageBox(orvcali::WithText(L"LIT_COR_PATH_MISSING", L"校正文件文件路径:%s不存在!", missing), nullptr,
+               MB_OK);
     return;
   }
   if (!SaveCOEF(path, -1)) {
@@ -119,12 +113,12 @@ void CCcdGalCal::OnBnClickedSave() {
   }
   orvcali::RecordCorFileName(m_pMarkMgr, path);
   SetDlgItemText(IDC_CAL_FILE, path);
-  MessageBox(L"保存成功", nullptr, MB_OK);
+  MessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str(), nullptr, MB_OK);
 }
 
 int CCcdGalCal::SaveCalibration(int nStack) {
   if (!UpdateData(TRUE)) {
-    MessageBox(L"操作失败!", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_OPERATION_FAILED", L"操作失败!").c_str(), nullptr, MB_OK);
     return -1;
   }
   CString path = m_strCalFile;
@@ -132,7 +126,8 @@ int CCcdGalCal::SaveCalibration(int nStack) {
   if (path.IsEmpty()) return 0;
   const CString missing = orvcali::MissingFolderOf(path);
   if (!missing.IsEmpty()) {
-    MessageBox(CString(L"校正文件文件路径:") + missing + L"不存在!", nullptr, MB_OK);
+    MessageBox(orvcali::WithText(L"LIT_COR_PATH_MISSING", L"校正文件文件路径:%s不存在!", missing), nullptr,
+               MB_OK);
     return -1;
   }
   if (SaveCOEF(path, nStack)) {

@@ -87,6 +87,46 @@ TEST(CcdMarkTest, NinePointPatternIsFollowedByTheNPointCalibration) {
   EXPECT_EQ(run.step, 3);
 }
 
+// Mended: a stop pressed after the hand-off but before the manager had taken the run on was
+// lost. The manager holds the worker at its own stop of the device (the run must not start) or on
+// its way into MarkPathsSDK (the run must end as soon as it is taken on); the maximum figure, so
+// that no camera follow-up comes after. On a gated clock, so that the run cannot end by itself.
+TEST(CcdMarkTest, AStopRightAfterTheHandOffIsNeverLost) {
+  using Hold = orvcali_testing::CountingMarkMgr::Hold;
+  for (Hold hold : {Hold::kOwnStop, Hold::kEntry}) {
+    SCOPED_TRACE(hold == Hold::kOwnStop ? "held at its own stop" : "held entering the manager");
+    CcdBench b(/*gated=*/true);
+    b.bench.mgr.SetTimeFactor(0.001);
+    auto wizard = b.NewWizard();
+    CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+    b.WaitOpened(*wizard);
+    b.op.Do([&] {
+          b.bench.mgr.HoldWorkerAt(hold);
+          form.ShowStep(1);
+          form.OnBnClickedMarkMax();
+        })
+        .WaitUntil([&] { return b.bench.mgr.WorkerHeld(); }, "the worker is held")
+        .Do([&] {
+          form.OnBnClickedButtonStopmark();
+          b.bench.mgr.Release();
+        })
+        .WaitUntil(
+            [&] {
+              b.gate.Advance(10);
+              return !form.IsMarking();
+            },
+            "the stopped run returns")
+        .Do([&] {
+          EXPECT_FALSE(b.bench.mgr.IsMarking());
+          EXPECT_EQ(b.bench.mgr.LastRun(), hold == Hold::kEntry ? 1 : 0);
+          EXPECT_TRUE(b.bench.mgr.Surface().LinesOfRun(1).empty());
+        })
+        .Click(IDCANCEL);
+    wizard->DoModal();
+    b.Destroy(wizard);
+  }
+}
+
 TEST(CcdMarkTest, StoppedRunIsStillFollowedAndTheMaximumFigureIsNot) {
   {
     CcdBench b;

@@ -183,7 +183,10 @@ void CDlgCCDCal::DrawVisionPic() {
   picture->ReleaseDC(dc);
 }
 
+// While a run or its camera follow-up is pending the stage buttons do nothing: a second run would
+// be measured as the first one's, or clear the correction file under it.
 void CDlgCCDCal::OnBnClickedMarkCcdButton() {
+  if (m_dlgCcdGalvo.IsRunPending()) return;
   const int step = m_dlgCcdGalvo.m_nStep;
   if (step == 0) {
     if (m_dlgCamera.CalibrateCamera()) {
@@ -195,23 +198,24 @@ void CDlgCCDCal::OnBnClickedMarkCcdButton() {
   if (step < 1 || step > 3) return;
   const int compared = RADUvevez::GetInstance()->CompareLibrate();
   if (compared == -1 || compared == -2) {
-    MessageBox(L"标定板没有校准", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_BOARD_NOT_CALIBRATED", L"标定板没有校准").c_str(), nullptr, MB_OK);
     return;
   }
   if (compared == -3) {
-    MessageBox(L"请拿走标定板", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_REMOVE_BOARD", L"请拿走标定板").c_str(), nullptr, MB_OK);
     return;
   }
   if (step == 1) {
-    if (MessageBox(L"是否清除当前的校正文件?", nullptr, MB_YESNO) != IDYES) return;
+    if (MessageBox(orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?").c_str(), nullptr, MB_YESNO) != IDYES) return;
     if (m_dlgCcdGalvo.ClearCorrectionFile() < 0) return;
   }
-  if (MessageBox(L"请确认振镜下面平放了标刻纸?", nullptr, MB_YESNO) == IDYES) {
+  if (MessageBox(orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?").c_str(), nullptr, MB_YESNO) == IDYES) {
     m_dlgCcdGalvo.MarkCurrentStep();
   }
 }
 
 void CDlgCCDCal::OnBnClickedNextButton() {
+  if (m_dlgCcdGalvo.IsRunPending()) return;
   switch (m_dlgCcdGalvo.m_nStep) {
     case 0:
       m_dlgCamera.ShowWindow(SW_HIDE);
@@ -231,6 +235,7 @@ void CDlgCCDCal::OnBnClickedNextButton() {
 }
 
 void CDlgCCDCal::OnBnClickedPreviousButton() {
+  if (m_dlgCcdGalvo.IsRunPending()) return;
   switch (m_dlgCcdGalvo.m_nStep) {
     case 3:
       m_dlgCcdGalvo.ShowStep(2);

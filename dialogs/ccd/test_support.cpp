@@ -6,6 +6,7 @@
 namespace orvcali_testing {
 
 void FakeVision::Record(const std::string& name, std::vector<int> args) {
+  if (on_call) on_call(name);
   std::lock_guard<std::mutex> lock(mu_);
   calls_.push_back({name, orv::ProcessClock().NowMs(), std::move(args)});
 }
@@ -105,8 +106,8 @@ int FakeVision::CalibNpoints(int a, int b, int c, int d, int e) {
   return npoints;
 }
 
-CcdBench::CcdBench() : op(bench.op) {
-  previous_clock_ = orv::SetProcessClock(&clock);
+CcdBench::CcdBench(bool gated) : op(bench.op), gated_(gated) {
+  previous_clock_ = orv::SetProcessClock(gated ? static_cast<orv::Clock*>(&gate) : &clock);
   RADUvevez::SetInstance(&vision);
 }
 
@@ -123,8 +124,17 @@ std::unique_ptr<CDlgCCDCal> CcdBench::NewWizard() {
 }
 
 void CcdBench::WaitOpened(CDlgCCDCal& wizard) {
-  op.WaitUntil([&wizard] { return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE; },
-               "the opening switch frees the buttons", 20000);
+  op.WaitUntil(
+      [this, &wizard] {
+        if (gated_) gate.Advance(500);
+        return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE;
+      },
+      "the opening switch frees the buttons", 20000);
+}
+
+void CcdBench::Destroy(std::unique_ptr<CDlgCCDCal>& wizard) {
+  gate.Open();
+  wizard.reset();
 }
 
 unsigned BannerOf(CDlgCCDCal& wizard) {

@@ -18,6 +18,7 @@
 #include "dialogs/verification/test_support.h"
 #include "hostapi/vision.h"
 #include "platform/clock.h"
+#include "platform/testing/gated_clock.h"
 
 namespace orvcali_testing {
 
@@ -37,6 +38,8 @@ class FakeVision : public RADUvevez {
   int calib_ccd = 1;
   int npoints = 1;
   int clear_npoints = 1;
+  // Called with each call's name as it is recorded, on the calling thread.
+  std::function<void(const std::string&)> on_call;
   // GetWorkerBmp: a plain frame (deleted by the caller) unless no_frame.
   std::atomic<bool> no_frame{false};
   std::atomic<int> frames_asked{0};
@@ -80,25 +83,31 @@ class FakeVision : public RADUvevez {
 
 class CcdBench {
  public:
-  CcdBench();
+  // gated: the process clock is gate (it moves only when the test moves it), else clock.
+  explicit CcdBench(bool gated = false);
   ~CcdBench();
 
   // A wizard on the first card ("Card1", 100 mm field, area 80 mm), the card copied in as the
   // host does.
   std::unique_ptr<CDlgCCDCal> NewWizard();
-  // Script steps: wait until the opening switch has freed the wizard's buttons.
+  // Script steps: wait until the opening switch has freed the wizard's buttons (on the gated
+  // clock, moving it meanwhile).
   void WaitOpened(CDlgCCDCal& wizard);
+  // Ends the gating and destroys the wizard (its closing switch waits on the clock).
+  void Destroy(std::unique_ptr<CDlgCCDCal>& wizard);
 
   std::vector<std::wstring> BoxTexts() const { return bench.BoxTexts(); }
   std::wstring Path(const std::wstring& name) const { return bench.Path(name); }
 
   orv::VirtualClock clock;
+  orv::testing::GatedClock gate;
   FakeVision vision;
   VerificationBench bench;
   orv::ui::HeadlessOperator& op;
 
  private:
   orv::Clock* previous_clock_;
+  bool gated_;
 };
 
 // The stage banner's bitmap id (18029 to 18032), 0 without one.

@@ -42,7 +42,7 @@ bool CXiangJiCal::CalibrateCamera() {
   vision->SetCalibSpace(static_cast<float>(orv::wtof(space)));
   vision->SaveParam();
   if (vision->CalibCCD() != 0) {
-    MessageBox(L"标定板标定成功!", nullptr, MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_BOARD_CAL_OK", L"标定板标定成功!").c_str(), nullptr, MB_OK);
     if (m_pWizard != nullptr) {
       ShowWindow(SW_HIDE);
       m_pWizard->m_dlgCcdGalvo.ShowStep(1);
@@ -51,7 +51,7 @@ bool CXiangJiCal::CalibrateCamera() {
     ++vision->m_nCalibPicIndex;
     return true;
   }
-  MessageBox(L"标定板标定失败!", nullptr, MB_OK);
+  MessageBox(orv::ui::LocalText(L"LIT_BOARD_CAL_FAILED", L"标定板标定失败!").c_str(), nullptr, MB_OK);
   ++vision->m_nCalibPicIndex;
   vision->ReInitVision();
   return false;

@@ -5,7 +5,7 @@
 // everything runs on the wizard's thread.
 #pragma once
 
-#include "calibration/orvcali_api.h"
+#include "module/orvcali_api.h"
 #include "framework/afx.h"
 
 class CDlgCCDCal;

@@ -49,6 +49,12 @@ void SetCalFormTexts(CWnd* form) {
   for (const auto& t : kTexts) form->SetDlgItemText(t.id, lang->GetString(t.key));
 }
 
+CString WithText(const wchar_t* key, const wchar_t* literal_format, const CString& arg) {
+  CString text;
+  text.Format(orv::ui::LocalText(key, literal_format).c_str(), arg.GetString());
+  return text;
+}
+
 int ShowCorFileData(CWnd* form, CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                     CComboBox& combo, int& scale_lines) {
   GalvoCalRecord& rec = card.CalPar;

@@ -18,6 +18,10 @@ namespace orvcali {
 // host's language table.
 void SetCalFormTexts(CWnd* form);
 
+// A literal with one "%s" (literal_format, shown as written without a text for key) filled with
+// arg: the literal's text in the operator's language (framework/local_text.h).
+CString WithText(const wchar_t* key, const wchar_t* literal_format, const CString& arg);
+
 // Reads the correction file path into card's record through mgr's store (without mgr the record
 // stays as it is), makes it card's file and shows it in form: the file name, the combo entry (the
 // current one, or 0 outside 1..6) with its stack's order, the equal-division box, the area and

@@ -7,15 +7,16 @@
 #include "calibration/ini_file.h"
 #include "calibration/scale_lines.h"
 #include "hostapi/lang.h"
-#include "platform/dynlib.h"
 #include "platform/files.h"
+#include "platform/numconv.h"
 
 namespace orvcali {
 
 bool ChooseCorFile(CString& path) {
   CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   L"Cal FILE(*.cor)|*.cor||", nullptr, 0, TRUE);
-  dlg.m_ofn.lpstrTitle = L"设置要保存的文件名";
+  static const std::wstring title = orv::ui::LocalText(L"LIT_SAVE_FILE_TITLE", L"设置要保存的文件名");
+  dlg.m_ofn.lpstrTitle = title.c_str();
   if (dlg.DoModal() != IDOK) return false;
   CString chosen = dlg.GetPathName();
   if (chosen.IsEmpty()) return false;
@@ -31,7 +32,8 @@ bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path) {
   const bool exists =
       orv::Fs().FileExists(chosen.str()) && orv::Fs().ReadFile(chosen.str(), &bytes);
   if (exists && !bytes.empty() &&
-      owner->MessageBox(L"文件已存在，是否使用现有文件?", L"提示", MB_YESNO | MB_ICONEXCLAMATION) !=
+      owner->MessageBox(orv::ui::LocalText(L"LIT_FILE_EXISTS_USE", L"文件已存在，是否使用现有文件?").c_str(), orv::ui::LocalText(L"LIT_PROMPT", L"提示").c_str(),
+                        MB_YESNO | MB_ICONEXCLAMATION) !=
           IDYES) {
     return false;
   }
@@ -78,11 +80,21 @@ void PrepareStackForFit(GalvoCalRecord& rec, int i, int grid_method, int lines) 
   }
 }
 
+std::vector<tagCalPoint> TablePoints(int first_row, int end_row,
+                                     const std::function<CString(int row, int column)>& cell) {
+  std::vector<tagCalPoint> points;
+  for (int row = first_row; row < end_row; ++row) {
+    points.push_back({orv::wtof(cell(row, 1)), orv::wtof(cell(row, 2)), orv::wtof(cell(row, 3)),
+                      orv::wtof(cell(row, 4))});
+  }
+  return points;
+}
+
 bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_method,
                       int scale_lines) {
   tagStack& stack = rec.Stacks[i];
   if (stack.Points.size() < 9 || std::fabs(stack.Points[0].xMeasured) < 0.000001) {
-    AfxMessageBox(L"数据无效，请检查并更正!");
+    AfxMessageBox(orv::ui::LocalText(L"LIT_DATA_INVALID", L"数据无效，请检查并更正!").c_str());
     return false;
   }
   rec.WorkSize = field_size;
@@ -102,31 +114,10 @@ CString MissingFolderOf(const CString& path) {
   return folder;
 }
 
-CorSaveResult FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
-                                 int stack_points) {
-  CorSaveResult result;
+FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card) {
   CCalAlg alg;
   alg.m_CalPar = card.CalPar;
-  auto fit = reinterpret_cast<GetCalibCoefsFn>(
-      alg.m_hEngine != nullptr ? orv::GetProcAddress(alg.m_hEngine, "getCalibCoefs") : nullptr);
-  if (fit == nullptr) return result;
-  result.engine = true;
-  // What the fit will make of each point; before the fit, which replaces the stack's values by
-  // their uncorrected equivalents.
-  auto report =
-      reinterpret_cast<GalvoFitReportFn>(orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
-  if (report != nullptr) {
-    result.has_report = true;
-    result.report.resize(stack_points);
-    result.report_count =
-        report(&alg.m_CalPar, result.report.data(), stack_points, &result.summary);
-    result.report.resize(result.report_count > 0 ? result.report_count : 0);
-  }
-  // A fit that refuses the data leaves the record as it was: nothing is written then.
-  result.fitted = fit(&alg.m_CalPar) != 0;
-  if (result.fitted && mgr != nullptr) {
-    result.written = WriteCorFile(mgr->InstanceOfIni(path, 1, 0), alg.m_CalPar);
-  }
+  const FitOutcome result = FitAndWriteCorrection(alg, path, mgr);
   if (!result.written) return result;
   card.CalPar = alg.m_CalPar;
   tagLmcPar* live = FindCardByName(mgr, card.strName);

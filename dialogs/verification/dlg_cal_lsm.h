@@ -12,10 +12,9 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "calibration/orvcali_api.h"
+#include "module/orvcali_api.h"
 #include "dialogs/common/cal_form.h"
 #include "dialogs/common/mark_run.h"
 #include "framework/afx.h"
@@ -88,10 +87,11 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   // save or when the fit gave none.
   const orv::pictures::FieldPicture* LastFitPicture() const { return m_pFitPicture.get(); }
   // True while a marking worker is between its start and its return.
-  bool IsMarking() const { return m_bWorkerRunning; }
+  bool IsMarking() const { return m_hMarkThread.Running(); }
 
   CGridCtrl m_Grid;
-  std::thread m_hMarkThread;
+  // The marking worker: its thread, the snapshot of the run it marks and the run's stop.
+  orvcali::MarkWorker m_hMarkThread;
   CBaseMarkMgr* m_pMarkMgr = nullptr;
   CBaseFrame* m_pFrame = nullptr;
   double m_dFieldSize = 120.0;
@@ -137,10 +137,6 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   // One numbered table row per point slot (1..rows), with the stack's points in format.
   void FillGridRows(const tagStack& stk, int rows, const wchar_t* format);
 
-  // What the worker marks, copied from the members above before it starts; only it reads it until
-  // it returns.
-  orvcali::MarkRun m_Run;
-  std::atomic<bool> m_bWorkerRunning{false};
   std::vector<PointFit> m_vFit;
   CString m_strFitLine;  // the fit's summary, shown in IDC_FIT_RESULT
   std::unique_ptr<orv::pictures::FieldPicture> m_pFitPicture;

@@ -41,10 +41,10 @@ CDlgCalLsm::CDlgCalLsm(CWnd* pParent) : CDialogEx(IDD, pParent) {
 // A worker still running here would read a dialog that is gone: end it first (the close button
 // does; this covers a dialog destroyed some other way).
 CDlgCalLsm::~CDlgCalLsm() {
-  if (m_hMarkThread.joinable()) {
+  if (m_hMarkThread.Started()) {
     m_bUpdateCtl = false;
-    orvcali::StopEveryDevice(m_pMarkMgr);
-    m_hMarkThread.join();
+    m_hMarkThread.RequestStop(m_pMarkMgr);
+    m_hMarkThread.Join();
   }
 }
 

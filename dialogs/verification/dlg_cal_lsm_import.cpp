@@ -28,7 +28,7 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
   if (dlg.DoModal() != IDOK) return;
   std::string bytes;
   if (!orv::Fs().ReadFile(dlg.GetPathName().str(), &bytes)) {
-    AfxMessageBox(L"文件打开失败");
+    AfxMessageBox(orv::ui::LocalText(L"LIT_FILE_OPEN_FAILED", L"文件打开失败").c_str());
     return;
   }
   // The table's rows below the header, with their nominal points.
@@ -43,7 +43,7 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
       orvcali::ImportMeasuredText(bytes, index >= 0 ? PointsOfIndex(index) : 0, rows);
   const orvcali::MeasuredFault& fault = import.fault;
   if (fault.kind == orvcali::MeasuredFault::kLineCount) {
-    AfxMessageBox(L"文件行数不对");
+    AfxMessageBox(orv::ui::LocalText(L"LIT_FILE_LINE_COUNT", L"文件行数不对").c_str());
     return;
   }
   if (fault.kind == orvcali::MeasuredFault::kNotANumber ||
@@ -62,7 +62,7 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
   }
   if (fault.kind == orvcali::MeasuredFault::kFieldCount) {
     // The rows before the line at fault keep their new values; no repaint, no success message.
-    AfxMessageBox(L"文件列数不对");
+    AfxMessageBox(orv::ui::LocalText(L"LIT_FILE_FIELD_COUNT", L"文件列数不对").c_str());
     return;
   }
   m_Grid.Refresh();
@@ -83,5 +83,5 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
                  : LineText(L"IDS_IMPORT_ROW_AGAIN", note.line, note.row);
   }
   if (!notes.IsEmpty()) AfxMessageBox(notes, MB_ICONWARNING);
-  AfxMessageBox(L"导入成功");
+  AfxMessageBox(orv::ui::LocalText(L"LIT_IMPORT_DONE", L"导入成功").c_str());
 }

@@ -1,12 +1,10 @@
 // CDlgCalLsm: the marking buttons, the hand-off of a figure to the marking manager, the marking
 // worker, stop, close and help.
 //
-// The worker marks a snapshot of the run (device, paths, control record, card record) taken on
-// the dialog's thread before it starts, so that the save, import and table handlers, which stay
-// usable during a run, never touch what the worker reads. m_bUpdateCtl and the running flag are
-// atomics: the worker reads them while the dialog's thread writes them.
-#include <system_error>
-
+// The worker (orvcali::MarkWorker) marks a snapshot of the run (device, paths, control record,
+// card record) taken on the dialog's thread before it starts, so that the save, import and table
+// handlers, which stay usable during a run, never touch what the worker reads. m_bUpdateCtl is an
+// atomic: the worker reads it while the dialog's thread writes it.
 #include "dialogs/common/figures.h"
 #include "dialogs/common/mark_run.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
@@ -71,7 +69,7 @@ void CDlgCalLsm::OnBnClickedMarkMcal() {
   UpdateData(TRUE);
   const int index = CurrentIndex();
   if (index <= 0) {
-    MessageBox(L"检定点数不正确，必须超过3x3点", L"", MB_OK);
+    MessageBox(orv::ui::LocalText(L"LIT_TOO_FEW_POINTS", L"检定点数不正确，必须超过3x3点").c_str(), L"", MB_OK);
     // The interlock told the frame a run was coming; nothing is marked, so it is idle again.
     if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
     return;
@@ -86,45 +84,30 @@ void CDlgCalLsm::OnBnClickedMarkMcal() {
 }
 
 void CDlgCalLsm::StartMarkPaths() {
-  if (m_hMarkThread.joinable()) {
-    if (m_bWorkerRunning) orvcali::StopEveryDevice(m_pMarkMgr);
-    m_hMarkThread.join();
-  }
-  orvcali::PrepareRunCard(m_pFrame, m_strCalFile, m_LmcPar);
-
-  m_Run.device = m_strDevNo.str();
-  m_Run.paths = m_vPaths;
-  m_Run.ctl = m_MarkCtl;
-  m_Run.card = m_LmcPar;
-  m_bWorkerRunning = true;
-  try {
-    m_hMarkThread = std::thread(ThreadMarkPaths, this);
-  } catch (const std::system_error&) {
-    // No worker: nothing is marked and the marking buttons stay disabled.
-    m_bWorkerRunning = false;
-  }
+  orvcali::StartMarkPaths(m_hMarkThread, {m_pFrame, m_pMarkMgr, m_strCalFile, m_strDevNo, m_vPaths,
+                                          m_MarkCtl, m_LmcPar, ThreadMarkPaths, this});
 }
 
 unsigned CDlgCalLsm::ThreadMarkPaths(void* pDialog) {
   CDlgCalLsm* dlg = static_cast<CDlgCalLsm*>(pDialog);
-  orvcali::MarkRunPaths(dlg->m_pMarkMgr, dlg->m_Run);
+  dlg->m_hMarkThread.MarkPaths(dlg->m_pMarkMgr);
   dlg->SetCtlStatus(TRUE);
   if (dlg->m_pFrame != nullptr) dlg->m_pFrame->SetMarkIdle(true);
-  dlg->m_bWorkerRunning = false;
+  dlg->m_hMarkThread.Finish();
   return 1;
 }
 
 void CDlgCalLsm::OnBnClickedButtonStopmark() {
-  orvcali::StopMarking(m_pFrame, m_pMarkMgr);
+  orvcali::StopMarking(m_pFrame, m_pMarkMgr, m_hMarkThread);
 }
 
 void CDlgCalLsm::OnBnClickedCancel() {
-  if (m_hMarkThread.joinable()) {
+  if (m_hMarkThread.Started()) {
     // Cleared before the wait, so that the ending worker changes no control meanwhile.
     m_bUpdateCtl = false;
     if (m_pFrame != nullptr) m_pFrame->SetMarkIdle(true);
-    orvcali::StopEveryDevice(m_pMarkMgr);
-    m_hMarkThread.join();
+    m_hMarkThread.RequestStop(m_pMarkMgr);
+    m_hMarkThread.Join();
   }
   EndDialog(IDCANCEL);
 }

@@ -12,6 +12,7 @@
 #include "platform/numconv.h"
 #include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
+#include "platform/testing/gated_clock.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 #include "resources/resource_ids.h"
@@ -202,6 +203,44 @@ TEST_F(MarkTest, StopEndsARunAndTheWorkerReEnablesTheButtons) {
       });
   Run();
   EXPECT_EQ(bench.mgr.every_device_stops, 2);  // the close button after a run
+}
+
+// Mended: a stop pressed after the hand-off but before the manager had taken the run on was lost,
+// and the run went on. The manager holds the worker at its own stop of the device (the run must
+// not start) or on its way into MarkPathsSDK (the run must end as soon as it is taken on). On a
+// gated clock, so that the run cannot end by itself meanwhile.
+TEST(MarkStopTest, AStopRightAfterTheHandOffIsNeverLost) {
+  using Hold = orvcali_testing::CountingMarkMgr::Hold;
+  for (Hold hold : {Hold::kOwnStop, Hold::kEntry}) {
+    SCOPED_TRACE(hold == Hold::kOwnStop ? "held at its own stop" : "held entering the manager");
+    orv::testing::GatedClock clock;
+    orv::Clock* previous = orv::SetProcessClock(&clock);
+    {
+      VerificationBench bench;
+      bench.mgr.SetTimeFactor(0.001);  // minutes of clock time for the maximum figure
+      auto dlg = bench.NewDialog();
+      bench.mgr.HoldWorkerAt(hold);
+      bench.op.Click(IDC_MARK_MAX)
+          .WaitUntil([&] { return bench.mgr.WorkerHeld(); }, "the worker is held")
+          .Click(IDC_BUTTON_STOPMARK)
+          .Do([&] { bench.mgr.Release(); })
+          .WaitUntil(
+              [&] {
+                clock.Advance(10);
+                return !dlg->IsMarking();
+              },
+              "the stopped run returns")
+          .Do([&] {
+            EXPECT_FALSE(bench.mgr.IsMarking());
+            EXPECT_EQ(bench.mgr.LastRun(), hold == Hold::kEntry ? 1 : 0);
+            EXPECT_TRUE(bench.mgr.Surface().LinesOfRun(1).empty());
+            EXPECT_TRUE(dlg->GetDlgItem(IDC_MARK_MAX)->IsWindowEnabled());
+          })
+          .Click(IDCANCEL);
+      dlg->DoModal();
+    }
+    orv::SetProcessClock(previous);
+  }
 }
 
 // The table, reset and save stay usable while a run is pending; they change the dialog's record

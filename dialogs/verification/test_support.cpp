@@ -10,6 +10,47 @@
 
 namespace orvcali_testing {
 
+void CountingMarkMgr::HoldWorkerAt(Hold where) {
+  std::lock_guard<std::mutex> lock(hold_mu_);
+  hold_ = where;
+}
+
+bool CountingMarkMgr::WorkerHeld() const {
+  std::lock_guard<std::mutex> lock(hold_mu_);
+  return held_;
+}
+
+void CountingMarkMgr::Release() {
+  {
+    std::lock_guard<std::mutex> lock(hold_mu_);
+    hold_ = Hold::kNone;
+  }
+  hold_cv_.notify_all();
+}
+
+void CountingMarkMgr::WaitIfHeld(Hold where) {
+  std::unique_lock<std::mutex> lock(hold_mu_);
+  if (hold_ != where) return;
+  held_ = true;
+  hold_cv_.wait(lock, [this] { return hold_ == Hold::kNone; });
+  held_ = false;
+}
+
+bool CountingMarkMgr::StopMark(wchar_t* device, int mode) {
+  if (device != nullptr && *device == L'\0') {
+    ++every_device_stops;
+  } else {
+    WaitIfHeld(Hold::kOwnStop);
+  }
+  return CSimMarkMgr::StopMark(device, mode);
+}
+
+bool CountingMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& paths,
+                                   tagMarkCtlData* ctl, tagLmcPar& card, wchar_t* reserved) {
+  WaitIfHeld(Hold::kEntry);
+  return CSimMarkMgr::MarkPathsSDK(device, paths, ctl, card, reserved);
+}
+
 VerificationBench::VerificationBench(bool with_frame) : with_frame_(with_frame) {
   setenv("ORVCALI_HOME", orv::ToUtf8(folder_.path()).c_str(), 1);
   orv::ProfileFlushCache();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -24,14 +26,28 @@ class TestFrame : public CWnd, public CBaseFrame {
   TestFrame() { SetFrameWindow(static_cast<CWnd*>(this)); }
 };
 
-// The simulated manager, counting the stop requests it gets (device "" is every device).
+// The simulated manager, counting the stop requests it gets (device "" is every device). It can
+// hold a marking worker where a stop request could miss its run: at the worker's own stop of its
+// device, or on its way into MarkPathsSDK before the run is taken on.
 class CountingMarkMgr : public CSimMarkMgr {
  public:
-  bool StopMark(wchar_t* device, int mode) override {
-    if (device != nullptr && *device == L'\0') ++every_device_stops;
-    return CSimMarkMgr::StopMark(device, mode);
-  }
+  enum class Hold { kNone, kOwnStop, kEntry };
+  // The next call of that kind waits (in real time) until Release.
+  void HoldWorkerAt(Hold where);
+  bool WorkerHeld() const;
+  void Release();
+
+  bool StopMark(wchar_t* device, int mode) override;
+  bool MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& paths, tagMarkCtlData* ctl,
+                    tagLmcPar& card, wchar_t* reserved) override;
   std::atomic<int> every_device_stops{0};
+
+ private:
+  void WaitIfHeld(Hold where);
+  mutable std::mutex hold_mu_;
+  std::condition_variable hold_cv_;
+  Hold hold_ = Hold::kNone;
+  bool held_ = false;
 };
 
 class VerificationBench {

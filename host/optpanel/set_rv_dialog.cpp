@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/data_exchange.h"
+#include "framework/local_text.h"
 #include "framework/resources.h"
 #include "platform/numconv.h"
 
@@ -21,6 +22,11 @@ CONTROL button 3204 "标刻比例线" 8 234 72 18 tabstop
 CONTROL defbutton 1 "确定" 132 234 58 18 tabstop
 CONTROL button 2 "取消" 196 234 58 18 tabstop
 )";
+
+// A literal in the operator's language (framework/local_text.h).
+CString Text(const wchar_t* key, const wchar_t* literal) {
+  return orv::ui::LocalText(key, literal);
+}
 
 std::shared_ptr<orv::ui::MemoryResources> Resources() {
   static const std::shared_ptr<orv::ui::MemoryResources> set = [] {
@@ -93,7 +99,8 @@ void CDlgSetRV::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgSetRV::OnInitDialog() {
   CDialogEx::OnInitDialog();
-  SetDlgItemText(3201, m_nAxis == 0 ? L"X 轴比例线 (mm)" : L"Y 轴比例线 (mm)");
+  SetDlgItemText(3201, m_nAxis == 0 ? Text(L"LIT_SCALE_LINES_X", L"X 轴比例线 (mm)")
+                                   : Text(L"LIT_SCALE_LINES_Y", L"Y 轴比例线 (mm)"));
   if (m_pLmcPar != nullptr) {
     InitialScaleLines(*m_pLmcPar, m_nAxis, m_nMode, &m_vTheory, &m_vMeasured, &m_vRatio);
   }
@@ -102,10 +109,10 @@ BOOL CDlgSetRV::OnInitDialog() {
   m_Grid.SetFixedColumnCount(1);
   m_Grid.SetRowCount(static_cast<int>(m_vTheory.size()) + 1);
   m_Grid.SetFixedRowCount(1);
-  m_Grid.SetItemText(0, 0, L"序号");
-  m_Grid.SetItemText(0, 1, L"理论位置");
-  m_Grid.SetItemText(0, 2, L"实测值");
-  m_Grid.SetItemText(0, 3, L"比例");
+  m_Grid.SetItemText(0, 0, Text(L"LIT_RV_NO", L"序号"));
+  m_Grid.SetItemText(0, 1, Text(L"LIT_RV_NOMINAL", L"理论位置"));
+  m_Grid.SetItemText(0, 2, Text(L"LIT_RV_MEASURED", L"实测值"));
+  m_Grid.SetItemText(0, 3, Text(L"LIT_RV_RATIO", L"比例"));
   for (size_t j = 0; j < m_vTheory.size(); ++j) {
     const int row = static_cast<int>(j) + 1;
     CString index;
@@ -131,9 +138,11 @@ bool CDlgSetRV::ReadGrid() {
       values[column - 1] = std::wcstod(text.GetString(), &end);
       if (text.IsEmpty() || *end != L'\0' || !std::isfinite(values[column - 1])) {
         CString message;
-        message.Format(L"第 %d 行的%s不是数字: \"%s\"", row, column == 1 ? L"理论位置" : L"实测值",
-                       text.GetString());
-        MessageBox(message, L"比例线参数", MB_OK | MB_ICONEXCLAMATION);
+        const CString what = column == 1 ? Text(L"LIT_RV_NOMINAL", L"理论位置")
+                                         : Text(L"LIT_RV_MEASURED", L"实测值");
+        message.Format(Text(L"LIT_RV_NOT_A_NUMBER", L"第 %d 行的%s不是数字: \"%s\"").GetString(),
+                       row, what.GetString(), text.GetString());
+        MessageBox(message, Text(L"DLG3200", L"比例线参数"), MB_OK | MB_ICONEXCLAMATION);
         return false;
       }
     }

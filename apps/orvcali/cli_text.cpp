@@ -1,0 +1,46 @@
+#include "apps/orvcali/cli_text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "hostapi/lang.h"
+#include "platform/text_codec.h"
+
+namespace orvcali {
+
+void ChooseToolLanguage() {
+  const char* set = std::getenv("ORVCALI_LANG");
+  if (set != nullptr && *set != '\0') return;
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v != nullptr && *v != '\0') {
+      locale = v;
+      break;
+    }
+  }
+  const bool chinese = locale != nullptr && std::strncmp(locale, "zh", 2) == 0;
+  setenv("ORVCALI_LANG", chinese ? "zh_CN" : "en", 1);
+}
+
+std::string ToolText(const char* key, std::initializer_list<std::string> args) {
+  const std::string text = orv::ToUtf8(CLang::Instance()->GetString(orv::FromUtf8(key)).str());
+  const std::vector<std::string> values(args);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const size_t n = static_cast<size_t>(text[i + 1] - '1');
+      if (n < values.size()) {
+        out += values[n];
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace orvcali

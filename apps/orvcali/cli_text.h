@@ -1,0 +1,18 @@
+// The tool's language: ORVCALI_LANG when set, else the locale's (LC_ALL, LC_MESSAGES, LANG, the
+// first that is set): Chinese for a Chinese locale, English otherwise. The texts that carry a
+// message of the dialogs (the measured-value file's faults) come from the language table in that
+// language, so that a message never mixes two. Main thread only.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace orvcali {
+
+// Sets ORVCALI_LANG for the process when it is not set, before anything reads it.
+void ChooseToolLanguage();
+
+// The language table's text for key (UTF-8) with "%1".."%9" replaced by args in order.
+std::string ToolText(const char* key, std::initializer_list<std::string> args = {});
+
+}  // namespace orvcali
