@@ -55,7 +55,13 @@ bool IsInstalledLibraryFolder(const std::wstring& folder) {
 
 std::wstring DataFolder() {
   const std::wstring setting = sys::EnvironmentText("ORVCALI_HOME");
-  if (!setting.empty()) return WithSeparator(sys::FromSystemPath(setting));
+  if (!setting.empty()) {
+    // A relative setting is taken from the folder the program was started in, made absolute
+    // so that every part of the program uses the same folder.
+    std::wstring folder = sys::FromSystemPath(setting);
+    if (!IsAbsolutePath(folder)) folder = AbsolutePath(folder);
+    return WithSeparator(folder);
+  }
   const std::wstring module = ModuleFolder();
   if (!IsInstalledLibraryFolder(module) && Fs().FolderWritable(module)) return module;
   const std::wstring root = sys::UserDataRoot();

@@ -1,6 +1,9 @@
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/testing/fault_fs.h"
@@ -88,7 +91,11 @@ TEST(Paths, DataFolderRule) {
   }
   const std::wstring xdg_data = xdg.path() + L"/orvcali/";
   const std::wstring home_data = home.path() + L"/.local/share/orvcali/";
+  const std::wstring relative_home =
+      orv::FromUtf8(std::filesystem::current_path().string()) + L"/data/here/";
   const Case cases[] = {
+      // A relative setting is made absolute against the folder the program started in.
+      {beside, "data/here", nullptr, true, relative_home},
       {beside, nullptr, nullptr, true, beside},
       {beside, "", xdg_dir.c_str(), true, beside},  // empty is unset
       {beside, "/var/orv/数据", xdg_dir.c_str(), true, L"/var/orv/数据/"},
