@@ -269,6 +269,7 @@ void CDlgCalLsm::ShowFit() {
   m_Grid.SetColumnCount(kResidualColumn + 1);
   m_Grid.SetItemText(0, kResidualColumn, Text(L"IDS_FIT_RESIDUAL_HEAD"));
   for (int row = 1; row < m_Grid.GetRowCount(); ++row) {
+    m_Grid.SetItemReadOnly(row, kResidualColumn);  // the fit's output, not the operator's
     if (row > static_cast<int>(m_vFit.size())) {
       m_Grid.SetItemText(row, kResidualColumn, L"");
       m_Grid.SetItemBkColour(row, kResidualColumn);
