@@ -12,6 +12,7 @@
 #include "dialogs/verification/dlg_fit_picture.h"
 #include "engine/galvofit.h"
 #include "hostapi/lang.h"
+#include "hostapi/lang_texts.h"
 #include "hostapi/set_rv_dialog.h"
 #include "pictures/fit_facts.h"
 #include "platform/files.h"
@@ -81,7 +82,8 @@ orv::pictures::FieldPicture FitPictureOf(const GalvoCalRecord& rec, const CStrin
         tagPOINTF g{32768.0f, 32768.0f};
         alg.CalibPoint({static_cast<float>(x), static_cast<float>(y)}, g);
         return g;
-      }));
+      }),
+      orv::LangTextUtf8);
 }
 
 }  // namespace
