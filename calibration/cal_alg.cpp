@@ -1,10 +1,7 @@
 #include "calibration/cal_alg.h"
 
-#include "calibration/cor_file.h"
 #include "calibration/engine_lib.h"
-#include "calibration/ini_file.h"
-#include "engine/galvofit.h"
-#include "hostapi/mark_mgr.h"
+#include "calibration/fit_road.h"
 #include "platform/debug_sink.h"
 
 namespace {
@@ -43,9 +40,8 @@ CCalAlg::~CCalAlg() {
 }
 
 bool CCalAlg::CalibPoint(tagPOINTF in, tagPOINTF& out) {
-  if (m_hEngine == nullptr) return false;
   // Looked up at every call: the address is not kept.
-  auto fn = reinterpret_cast<CalibPointFn>(orv::GetProcAddress(m_hEngine, "CalibPoint"));
+  const CalibPointFn fn = orv::EngineEntriesOf(m_hEngine).CalibPoint;
   if (fn == nullptr) return false;
   // out is the engine's to fill, also when it refuses (it then leaves its uncorrected answer
   // there); what it does not write keeps the caller's value. The entry takes doubles.
@@ -57,12 +53,8 @@ bool CCalAlg::CalibPoint(tagPOINTF in, tagPOINTF& out) {
 }
 
 bool CCalAlg::saveCalData(CString path, CBaseMarkMgr* mgr) {
-  if (m_hEngine == nullptr || mgr == nullptr) return false;
-  auto fit = reinterpret_cast<GetCalibCoefsFn>(orv::GetProcAddress(m_hEngine, "getCalibCoefs"));
-  if (fit == nullptr) return false;
-  // A fit that fails leaves the record as it was; writing it would store the old coefficients
-  // under the new points, so nothing is written.
-  if (fit(&m_CalPar) != 1) return false;
-  CIniFile& store = mgr->InstanceOfIni(path, 1, 0);
-  return WriteCorFile(store, m_CalPar);
+  if (mgr == nullptr) return false;
+  FitOptions options;
+  options.report = false;
+  return FitAndWriteCorrection(*this, path, mgr, options).written;
 }

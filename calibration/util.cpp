@@ -1,8 +1,6 @@
 #include "calibration/util.h"
 
-#include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include "calibration/cor_verdict.h"
 #include "calibration/engine_lib.h"
@@ -13,31 +11,13 @@
 
 namespace {
 
-// Filled on first use under g_mutex; the addresses are then only read, without the lock.
-std::mutex g_mutex;
-orv::LibHandle g_engine = nullptr;  // guarded by g_mutex
-std::atomic<InitCalibFn> g_initCalib{nullptr};
-std::atomic<CalibPointFn> g_calibPoint{nullptr};
-
-// The engine's entry name, cached in slot; nullptr when the engine or the entry is missing, in
-// which case the next call tries again. A failed load writes log_format with the error number.
-template <typename Fn>
-Fn LookUp(std::atomic<Fn>& slot, const char* name, const wchar_t* log_format) {
-  Fn fn = slot.load(std::memory_order_acquire);
-  if (fn != nullptr) return fn;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  fn = slot.load(std::memory_order_relaxed);
-  if (fn != nullptr) return fn;
-  if (g_engine == nullptr) {
-    g_engine = orv::LoadGalvoFit();
-    if (g_engine == nullptr) {
-      RunLog::Instance().Write(3, log_format, orv::LastDynLibError());
-      return nullptr;
-    }
-  }
-  fn = reinterpret_cast<Fn>(orv::GetProcAddress(g_engine, name));
-  if (fn != nullptr) slot.store(fn, std::memory_order_release);
-  return fn;
+// The process's engine table; a failed load writes log_format with the error number and is
+// tried again at the next call.
+const orv::EngineEntries* Engine(const wchar_t* log_format) {
+  int error = 0;
+  const orv::EngineEntries* engine = orv::ProcessEngine(&error);
+  if (engine == nullptr) RunLog::Instance().Write(3, log_format, error);
+  return engine;
 }
 
 float ClampGalvo(float v) {
@@ -59,8 +39,8 @@ bool CUtil::InitCalPara(tagLmcPar& card) {
   }
   if (!orv::Fs().FileExists(card.strCorFile.str())) return true;
   rec.caltype = 2;
-  InitCalibFn init = LookUp(g_initCalib, "InitCalib", L"CUtil::InitCalPara = %d");
-  if (init == nullptr) return false;
+  const orv::EngineEntries* engine = Engine(L"CUtil::InitCalPara = %d");
+  if (engine == nullptr || engine->InitCalib == nullptr) return false;
   const std::wstring path = card.strCorFile.str();
   // A damaged file (its stack in use lost points) would be fitted from what is left and mark
   // worse than no correction: refused, with the reason in the log.
@@ -70,12 +50,13 @@ bool CUtil::InitCalPara(tagLmcPar& card) {
                              orv::FromUtf8(verdict.why).c_str());
     return false;
   }
-  return init(path, &rec);
+  return engine->InitCalib(path, &rec);
 }
 
 bool CUtil::CalibPoint(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
   GalvoCalRecord& rec = card.CalPar;
-  CalibPointFn fn = LookUp(g_calibPoint, "CalibPoint", L"CUtil::CalibPoint = %d");
+  const orv::EngineEntries* engine = Engine(L"CUtil::CalibPoint = %d");
+  const CalibPointFn fn = engine != nullptr ? engine->CalibPoint : nullptr;
   if (fn == nullptr) {
     out.x = static_cast<float>(in.x * 65535.0 / rec.WorkSize + 32768.0);
     out.y = static_cast<float>(in.y * 65535.0 / rec.WorkSize + 32768.0);
@@ -96,9 +77,5 @@ bool CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
 }
 
 void ResetCUtilForTesting() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_initCalib.store(nullptr);
-  g_calibPoint.store(nullptr);
-  if (g_engine != nullptr) orv::FreeLibrary(g_engine);
-  g_engine = nullptr;
+  orv::ResetProcessEngineForTesting();
 }

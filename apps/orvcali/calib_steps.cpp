@@ -8,6 +8,7 @@
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
 #include "calibration/engine_lib.h"
+#include "calibration/fit_road.h"
 #include "calibration/ini_file.h"
 #include "calibration/scale_lines.h"
 #include "calibration/util.h"
@@ -63,16 +64,15 @@ bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec) 
 
 bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
                 GalvoFitSummary* summary, std::string* error) {
-  CCalAlg alg;
-  auto report = reinterpret_cast<GalvoFitReportFn>(
-      alg.m_hEngine != nullptr ? orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport") : nullptr);
-  if (report == nullptr) {
+  const orv::EngineEntries* engine = orv::ProcessEngine();
+  if (engine == nullptr || engine->GalvoFitReport == nullptr) {
     *error = "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) + " cannot be loaded";
     return false;
   }
   const int slot = SlotOfOrder(rec.order);
   points->assign(slot < 0 ? 0 : rec.Stacks[slot].Points.size(), GalvoFitPoint{});
-  const int count = report(&rec, points->data(), static_cast<int>(points->size()), summary);
+  const int count =
+      engine->GalvoFitReport(&rec, points->data(), static_cast<int>(points->size()), summary);
   if (count < 0) {
     *error = "the correction engine cannot fit these points";
     return false;
@@ -93,26 +93,18 @@ bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec) {
 
 namespace {
 
-// The points the engine flags as far off their neighbours, as warnings; the fit's summary.
-bool ReportFit(CCalAlg& alg, GalvoFitSummary* summary) {
-  auto report =
-      reinterpret_cast<GalvoFitReportFn>(orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
-  if (report == nullptr) return false;
-  const tagStack& stack = alg.m_CalPar.Stacks[SlotOfOrder(alg.m_CalPar.order)];
-  std::vector<GalvoFitPoint> points(stack.Points.size());
-  const int count = report(&alg.m_CalPar, points.data(), static_cast<int>(points.size()), summary);
-  if (count < 0) return false;
-  for (int i = 0; i < count && i < static_cast<int>(points.size()); ++i) {
+// The points the engine flags as far off their neighbours, as warnings.
+void WarnOutliers(const std::vector<GalvoFitPoint>& points) {
+  for (size_t i = 0; i < points.size(); ++i) {
     const GalvoFitPoint& p = points[i];
     if (!p.outlier) continue;
     char text[200];
     std::snprintf(text, sizeof text,
-                  "row %d: measured (%.4f, %.4f), the fit expects (%.4f, %.4f), %.1f um off; a "
+                  "row %zu: measured (%.4f, %.4f), the fit expects (%.4f, %.4f), %.1f um off; a "
                   "typing error?",
                   i + 1, p.xMeasured, p.yMeasured, p.xExpected, p.yExpected, p.residual * 1000.0);
     Warn(text);
   }
-  return true;
 }
 
 }  // namespace
@@ -126,25 +118,25 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
                        orv::LastDynLibErrorText() + ")");
   }
   alg.m_CalPar = rec;
-  GalvoFitSummary summary{};
-  const bool reported = ReportFit(alg, &summary);
   const std::string name = label.empty() ? orv::ToUtf8(out) : label;
-  // Points the engine refuses are bad input: say which check refused them and the figure.
-  if (summary.refusal != GALVOFIT_ACCEPTED) {
-    return Fail(2,
-                name + ": the fit is refused by the " + summary.refusal_text + "; nothing written");
-  }
-  const std::string why_not = orv::WhyNotWritable(out, CorrectionFileKind());
-  if (!why_not.empty()) return Fail(2, name + ": " + why_not);
   const bool existed = orv::Fs().FileExists(out);
-  bool saved = false;
+  FitOutcome road;
   {
     StoreOnlyMarkMgr mgr;  // its stores are gone before the file is looked at again
-    saved = alg.saveCalData(out.c_str(), &mgr);
+    road = FitAndWriteCorrection(alg, out.c_str(), &mgr);
   }
-  if (!saved) {
-    if (!reported)
+  const bool reported = road.reported && road.report_count >= 0;
+  if (road.reported) WarnOutliers(road.points);
+  // Points the engine refuses are bad input: say which check refused them and the figure.
+  if (road.summary.refusal != GALVOFIT_ACCEPTED) {
+    return Fail(2, name + ": the fit is refused by the " + road.summary.refusal_text +
+                       "; nothing written");
+  }
+  if (!road.not_writable.empty()) return Fail(2, name + ": " + road.not_writable);
+  if (!road.written) {
+    if (!road.fitted) {
       return Fail(1, name + ": the engine could not fit these points; nothing written");
+    }
     // Whole-file writes go through a temporary file and a rename, so a failed write leaves the
     // old file, or none, and never deletes what a concurrent writer completed.
     return Fail(1, name + ": the correction file could not be written; " +
@@ -156,8 +148,8 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
     if (reported) {
       std::fprintf(summary_to,
                    "%s: %d x %d points fitted, residual rms %.1f um, max %.1f um, %d outliers\n",
-                   name.c_str(), n, n, summary.rms_residual * 1000.0, summary.max_residual * 1000.0,
-                   summary.outliers);
+                   name.c_str(), n, n, road.summary.rms_residual * 1000.0,
+                   road.summary.max_residual * 1000.0, road.summary.outliers);
     } else {
       std::fprintf(summary_to, "%s: %d x %d points fitted\n", name.c_str(), n, n);
     }

@@ -14,7 +14,7 @@
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
 #include "calibration/util.h"
-#include "pictures/fit_picture.h"
+#include "pictures/fit_facts.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -23,8 +23,6 @@
 namespace orvcali {
 
 namespace {
-
-constexpr int kHeatSamples = 61;  // per side over the field: smooth at the picture's size
 
 std::string Fixed(const char* format, double v) {
   char buf[64];
@@ -36,18 +34,6 @@ std::string Fixed(const char* format, double v) {
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The size of the correction at every sample: how far the corrected command lies from the
-// target, um, over the whole field.
-orv::pictures::SizeGrid CorrectionSize(tagLmcPar& card, double field) {
-  return orv::pictures::SampleField(field, kHeatSamples, [&](double x, double y) {
-    tagPOINTF galvo{};
-    CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
-    const double cx = (galvo.x - 32768.0) * field / 65535.0;
-    const double cy = (galvo.y - 32768.0) * field / 65535.0;
-    return std::hypot(cx - x, cy - y) * 1000.0;
-  });
 }
 
 // RMS and maximum length of the vectors that are not flagged, um.
@@ -115,7 +101,7 @@ int RunReport(const ReportOptions& opt) {
     return Fail(2, opt.cor_file + ": the stack in use (order " + std::to_string(n) +
                        ") is not complete; nothing to draw");
   }
-  const double field = rec.WorkSize, area = rec.ValSize;
+  const double field = rec.WorkSize;
   tagLmcPar card;
   if (!CardThrough(&path, field, &card)) {
     return Fail(1, opt.cor_file + ": the correction engine cannot use this file");
@@ -144,21 +130,13 @@ int RunReport(const ReportOptions& opt) {
     }
   }
 
-  orv::pictures::FitFacts facts;
-  facts.file = opt.cor_file;
-  facts.section = orv::ToUtf8(CorSectionOfSlot(slot).str());
-  facts.order = n;
-  facts.rounds = rec.nStack;
-  facts.field_mm = field;
-  facts.area_mm = area;
-  facts.correction = CorrectionSize(card, field);
-  for (size_t i = 0; i < fit.size(); ++i) {
-    const GalvoFitPoint& p = fit[i];
-    facts.residuals.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
-                               p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(i) + 1});
-  }
-  facts.rms_um = summary.rms_residual * 1000.0;
-  facts.max_um = summary.max_residual * 1000.0;
+  // The correction is mapped through the card the file prepared.
+  const orv::pictures::FitFacts facts = orv::pictures::FitFactsOf(
+      opt.cor_file, rec, fit, summary, [&](double x, double y) {
+        tagPOINTF galvo{};
+        CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
+        return galvo;
+      });
   orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
   pic.heat_max_um = opt.scale_um;
   if (!measured.empty()) {

@@ -55,6 +55,7 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   void OnBnClickedMarkCcdButton() { MarkCurrentStep(); }
   void OnBnClickedHelp();
   void OnTimer(UINT_PTR nIDEvent);
+  void OnDestroy();
 
   // Marking (ccd_gal_cal_mark.cpp).
   void OnBnClickedMarkMax();

@@ -102,6 +102,7 @@ ON_BN_CLICKED(IDC_NEXT_BUTTON, &CCcdGalCal::OnBnClickedNextButton)
 ON_BN_CLICKED(IDC_PREVIOUS_BUTTON, &CCcdGalCal::OnBnClickedPreviousButton)
 ON_BN_CLICKED(IDC_MARK_CCD_BUTTON, &CCcdGalCal::OnBnClickedMarkCcdButton)
 ON_WM_TIMER()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CCcdGalCal::CCcdGalCal(CWnd* pParent) : CDialogEx(IDD, pParent) {
@@ -111,6 +112,13 @@ CCcdGalCal::CCcdGalCal(CWnd* pParent) : CDialogEx(IDD, pParent) {
 // A worker still running would reach a form that is gone: stop the run and wait for it.
 CCcdGalCal::~CCcdGalCal() {
   StopRunForClosing();
+}
+
+// The form's window goes when the wizard closes, however it closes: a run still marking stops
+// now, before the wizard switches the camera back, not when the objects go.
+void CCcdGalCal::OnDestroy() {
+  StopRunForClosing();
+  CDialogEx::OnDestroy();
 }
 
 void CCcdGalCal::DoDataExchange(CDataExchange* pDX) {

@@ -80,21 +80,14 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
   Rec().caltype = 2;
   Rec().order = n;
   tagStack& stack = Rec().Stacks[i];
-  stack.Points.clear();
   stack.order = n;
-  for (int row = 0; row < m_listPoints.GetItemCount(); ++row) {
-    tagCalPoint p;
-    p.xNominal = orv::wtof(m_listPoints.GetItemText(row, 1));
-    p.yNominal = orv::wtof(m_listPoints.GetItemText(row, 2));
-    p.xMeasured = orv::wtof(m_listPoints.GetItemText(row, 3));
-    p.yMeasured = orv::wtof(m_listPoints.GetItemText(row, 4));
-    stack.Points.push_back(p);
-  }
+  stack.Points = orvcali::TablePoints(0, m_listPoints.GetItemCount(), [&](int row, int column) {
+    return m_listPoints.GetItemText(row, column);
+  });
   if (!orvcali::AcceptTypedStack(Rec(), i, m_dFieldSize, m_bGridMethod, m_nScaleLines)) {
     return false;
   }
-  const orvcali::CorSaveResult saved = orvcali::FitAndWriteCorFile(
-      m_pMarkMgr, path, m_LmcPar, static_cast<int>(stack.Points.size()));
+  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
   if (saved.written) m_bCalChanged = true;
   return saved.written;
 }

@@ -273,6 +273,95 @@ TEST(CcdWizardTest, ClosingHandsBackOnlyThroughTheForm) {
   }
 }
 
+// Mended: closing during a run switched the camera back (8 s and more) before the form's
+// destructor stopped the run, and the laser went on marking meanwhile. The run stops when the
+// windows go, before the closing switch.
+TEST(CcdWizardTest, ClosingDuringARunStopsItBeforeTheCameraSwitchesBack) {
+  CcdBench b;
+  b.bench.mgr.SetTimeFactor(0.001);  // a run far longer than the test
+  int stops_at_switch = -1;
+  bool marking_at_switch = true;
+  b.vision.on_call = [&](const std::string& name) {
+    if (name != "UnInitBMP") return;
+    stops_at_switch = b.bench.mgr.every_device_stops;
+    marking_at_switch = b.bench.mgr.IsMarking();
+  };
+  auto wizard = b.NewWizard();
+  b.WaitOpened(*wizard);
+  b.op.Do([&] { wizard->m_dlgCcdGalvo.ShowStep(2); })
+      .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .WaitUntil([&] { return b.bench.mgr.IsMarking(); }, "the run is pending")
+      .Click(IDCANCEL);
+  wizard->DoModal();
+  wizard.reset();
+  EXPECT_EQ(stops_at_switch, 1);
+  EXPECT_FALSE(marking_at_switch);
+  EXPECT_EQ(b.vision.Find("CalibGalv"), nullptr);  // no measurement of the stopped run
+}
+
+// Mended: the action button (and next and previous) acted while a run or its follow-up was
+// pending: a second run was measured as the first, or the file was cleared under a run. From
+// the hand-off until timer 2 has measured the run, they do nothing; afterwards they act again.
+// Pressed while the run marks, right after it, and in the 3 s before the measurement, on a
+// gated clock.
+TEST(CcdWizardTest, StageButtonsDoNothingWhileARunIsPending) {
+  enum Timing { kDuringTheRun, kRightAfter, kBeforeTheMeasurement };
+  const char* const kTimings[] = {"during the run", "right after it", "before the measurement"};
+  for (Timing timing : {kDuringTheRun, kRightAfter, kBeforeTheMeasurement}) {
+    SCOPED_TRACE(kTimings[timing]);
+    CcdBench b(/*gated=*/true);
+    if (timing == kDuringTheRun) b.bench.mgr.SetTimeFactor(0.001);
+    auto wizard = b.NewWizard();
+    CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+    auto compared = [&] {
+      int n = 0;
+      for (const auto& name : b.vision.Names()) n += name == "CompareLibrate";
+      return n;
+    };
+    b.WaitOpened(*wizard);
+    b.op.Do([&] { form.ShowStep(2); })
+        .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
+        .Click(IDC_MARK_CCD_BUTTON);
+    if (timing == kDuringTheRun) {
+      b.op.WaitUntil([&] { return b.bench.mgr.IsMarking(); }, "the run marks");
+    } else {
+      b.op.WaitUntil(
+          [&] {
+            if (b.bench.mgr.IsMarking()) b.gate.Advance(1);
+            return b.bench.mgr.LastRun() == 1 && !b.bench.mgr.IsMarking();
+          },
+          "the run ends");
+    }
+    if (timing == kBeforeTheMeasurement) b.op.Do([&] { b.gate.Advance(1500); });
+    b.op.Click(IDC_MARK_CCD_BUTTON)
+        .Do([&] {
+          wizard->OnBnClickedNextButton();
+          wizard->OnBnClickedPreviousButton();
+          EXPECT_TRUE(form.IsRunPending());
+          EXPECT_EQ(compared(), 1);
+          EXPECT_EQ(form.m_nStep, 2);
+          EXPECT_EQ(b.bench.mgr.LastRun(), 1);
+          form.OnBnClickedButtonStopmark();
+        })
+        .AnswerMessageBox(IDOK, L"Calib Galv fail!")
+        .WaitUntil(
+            [&] {
+              b.gate.Advance(100);
+              return !form.IsRunPending();
+            },
+            "timer 2 measures the run")
+        .Do([&] { b.vision.compare = -3; })
+        .AnswerMessageBox(IDOK, L"请拿走标定板")
+        .Click(IDC_MARK_CCD_BUTTON)
+        .Do([&] { EXPECT_EQ(compared(), 2); })
+        .Click(IDCANCEL);
+    wizard->DoModal();
+    b.Destroy(wizard);
+    EXPECT_EQ(b.BoxTexts().size(), 3u);
+  }
+}
+
 TEST(CcdWizardTest, DeleteNPointCalibrationAsksAndReports) {
   CcdBench b;
   auto wizard = b.NewWizard();

@@ -183,7 +183,10 @@ void CDlgCCDCal::DrawVisionPic() {
   picture->ReleaseDC(dc);
 }
 
+// While a run or its camera follow-up is pending the stage buttons do nothing: a second run would
+// be measured as the first one's, or clear the correction file under it.
 void CDlgCCDCal::OnBnClickedMarkCcdButton() {
+  if (m_dlgCcdGalvo.IsRunPending()) return;
   const int step = m_dlgCcdGalvo.m_nStep;
   if (step == 0) {
     if (m_dlgCamera.CalibrateCamera()) {
@@ -212,6 +215,7 @@ void CDlgCCDCal::OnBnClickedMarkCcdButton() {
 }
 
 void CDlgCCDCal::OnBnClickedNextButton() {
+  if (m_dlgCcdGalvo.IsRunPending()) return;
   switch (m_dlgCcdGalvo.m_nStep) {
     case 0:
       m_dlgCamera.ShowWindow(SW_HIDE);
@@ -231,6 +235,7 @@ void CDlgCCDCal::OnBnClickedNextButton() {
 }
 
 void CDlgCCDCal::OnBnClickedPreviousButton() {
+  if (m_dlgCcdGalvo.IsRunPending()) return;
   switch (m_dlgCcdGalvo.m_nStep) {
     case 3:
       m_dlgCcdGalvo.ShowStep(2);

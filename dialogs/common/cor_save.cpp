@@ -7,8 +7,8 @@
 #include "calibration/ini_file.h"
 #include "calibration/scale_lines.h"
 #include "hostapi/lang.h"
-#include "platform/dynlib.h"
 #include "platform/files.h"
+#include "platform/numconv.h"
 
 namespace orvcali {
 
@@ -80,6 +80,16 @@ void PrepareStackForFit(GalvoCalRecord& rec, int i, int grid_method, int lines) 
   }
 }
 
+std::vector<tagCalPoint> TablePoints(int first_row, int end_row,
+                                     const std::function<CString(int row, int column)>& cell) {
+  std::vector<tagCalPoint> points;
+  for (int row = first_row; row < end_row; ++row) {
+    points.push_back({orv::wtof(cell(row, 1)), orv::wtof(cell(row, 2)), orv::wtof(cell(row, 3)),
+                      orv::wtof(cell(row, 4))});
+  }
+  return points;
+}
+
 bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_method,
                       int scale_lines) {
   tagStack& stack = rec.Stacks[i];
@@ -104,31 +114,10 @@ CString MissingFolderOf(const CString& path) {
   return folder;
 }
 
-CorSaveResult FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
-                                 int stack_points) {
-  CorSaveResult result;
+FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card) {
   CCalAlg alg;
   alg.m_CalPar = card.CalPar;
-  auto fit = reinterpret_cast<GetCalibCoefsFn>(
-      alg.m_hEngine != nullptr ? orv::GetProcAddress(alg.m_hEngine, "getCalibCoefs") : nullptr);
-  if (fit == nullptr) return result;
-  result.engine = true;
-  // What the fit will make of each point; before the fit, which replaces the stack's values by
-  // their uncorrected equivalents.
-  auto report =
-      reinterpret_cast<GalvoFitReportFn>(orv::GetProcAddress(alg.m_hEngine, "GalvoFitReport"));
-  if (report != nullptr) {
-    result.has_report = true;
-    result.report.resize(stack_points);
-    result.report_count =
-        report(&alg.m_CalPar, result.report.data(), stack_points, &result.summary);
-    result.report.resize(result.report_count > 0 ? result.report_count : 0);
-  }
-  // A fit that refuses the data leaves the record as it was: nothing is written then.
-  result.fitted = fit(&alg.m_CalPar) != 0;
-  if (result.fitted && mgr != nullptr) {
-    result.written = WriteCorFile(mgr->InstanceOfIni(path, 1, 0), alg.m_CalPar);
-  }
+  const FitOutcome result = FitAndWriteCorrection(alg, path, mgr);
   if (!result.written) return result;
   card.CalPar = alg.m_CalPar;
   tagLmcPar* live = FindCardByName(mgr, card.strName);

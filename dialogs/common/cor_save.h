@@ -5,10 +5,11 @@
 // Plain functions; call them on the dialog's thread.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+#include "calibration/fit_road.h"
 #include "calibration/galvo_cal_record.h"
-#include "engine/galvofit.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
 
@@ -27,6 +28,12 @@ bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path);
 // vectors (an even or too small line count is refused with "IDC_RATIO_NUM_REQUIREMENT").
 void PrepareStackForFit(GalvoCalRecord& rec, int stack, int grid_method, int scale_lines);
 
+// The points of a table's rows first_row to end_row - 1 as the save reads them: columns 1 to 4
+// are nominal X, nominal Y, measured X, measured Y (a text that is no number reads as 0).
+// cell(row, column) gives a cell's text.
+std::vector<tagCalPoint> TablePoints(int first_row, int end_row,
+                                     const std::function<CString(int row, int column)>& cell);
+
 // The check of the typed points of rec's stack i before a fit: false, with
 // "数据无效，请检查并更正!" shown, for fewer than 9 points or a first measured x of 0. Otherwise
 // rec's work size becomes field_size and stack 0 takes the equal-division flag and scale-line
@@ -38,26 +45,11 @@ bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_me
 // exist; empty otherwise, also for a path without any separator.
 CString MissingFolderOf(const CString& path);
 
-// What became of one fit and write.
-struct CorSaveResult {
-  bool engine = false;   // the engine and its "getCalibCoefs" were found
-  bool fitted = false;   // the engine accepted the points
-  bool written = false;  // the correction file holds the fitted record
-  // The engine's view of each point before the fit, when it offers one (has_report);
-  // report_count < 0 when it could not fit the points at all.
-  bool has_report = false;
-  std::vector<GalvoFitPoint> report;
-  GalvoFitSummary summary{};
-  int report_count = 0;
-};
-
 // Fits card.CalPar through a temporary CCalAlg and writes the fitted record to path through
-// the manager's store of that file. stack_points: the number of points of the stack being
-// saved, for the report. Only when the file was written: card.CalPar becomes the fitted record
-// and the manager's card of the same name (or its first) reloads its own correction file when
-// it uses one. A refused fit writes nothing.
-CorSaveResult FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
-                                 int stack_points);
+// the manager's store of that file (the one fit road, calibration/fit_road). Only when the file
+// was written: card.CalPar becomes the fitted record and the manager's card of the same name (or
+// its first) reloads its own correction file when it uses one. A refused fit writes nothing.
+FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card);
 
 // Section "default", key "COR_FILENAME" of the host configuration becomes path.
 void RecordCorFileName(CBaseMarkMgr* mgr, const CString& path);

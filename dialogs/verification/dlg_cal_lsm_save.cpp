@@ -13,8 +13,7 @@
 #include "engine/galvofit.h"
 #include "hostapi/lang.h"
 #include "hostapi/set_rv_dialog.h"
-#include "pictures/fit_picture.h"
-#include "platform/dynlib.h"
+#include "pictures/fit_facts.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
@@ -71,38 +70,18 @@ CString SummaryLine(const GalvoFitSummary& summary) {
                       Figure(L"%.1f", summary.max_residual * 1000.0), outliers});
 }
 
-// The picture of a fit the engine made into rec: the correction's size over the field, through
-// the engine's CalibPoint, and each point's residual.
-orv::pictures::FieldPicture FitPictureOf(orv::LibHandle engine, GalvoCalRecord& rec, int slot,
-                                         const CString& path,
-                                         const std::vector<GalvoFitPoint>& points,
-                                         const GalvoFitSummary& summary) {
-  auto map = reinterpret_cast<CalibPointFn>(orv::GetProcAddress(engine, "CalibPoint"));
-  const double field = rec.WorkSize;
-  orv::pictures::FitFacts facts;
-  facts.file = orv::ToUtf8(path.str());
-  facts.section = "Cal" + std::to_string(OrderOfSlot(slot));
-  facts.order = OrderOfSlot(slot);
-  facts.rounds = rec.nStack;
-  facts.field_mm = field;
-  facts.area_mm = rec.ValSize;
-  if (map != nullptr) {
-    facts.correction = orv::pictures::SampleField(field, 61, [&](double x, double y) {
-      double g[2] = {32768.0, 32768.0};
-      map(&rec, x, y, g);
-      return std::hypot((g[0] - 32768.0) * field / 65535.0 - x,
-                        (g[1] - 32768.0) * field / 65535.0 - y) *
-             1000.0;
-    });
-  }
-  for (size_t k = 0; k < points.size(); ++k) {
-    const GalvoFitPoint& p = points[k];
-    facts.residuals.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xExpected,
-                               p.yMeasured - p.yExpected, p.outlier != 0, static_cast<int>(k) + 1});
-  }
-  facts.rms_um = summary.rms_residual * 1000.0;
-  facts.max_um = summary.max_residual * 1000.0;
-  return orv::pictures::FitPicture(facts);
+// The picture of a fit the engine made into the dialog's record: the correction's size over the
+// field, mapped through a CCalAlg of the fitted record, and each point's residual.
+orv::pictures::FieldPicture FitPictureOf(const GalvoCalRecord& rec, const CString& path,
+                                         const FitOutcome& saved) {
+  CCalAlg alg;
+  alg.m_CalPar = rec;
+  return orv::pictures::FitPicture(orv::pictures::FitFactsOf(
+      orv::ToUtf8(path.str()), rec, saved.points, saved.summary, [&](double x, double y) {
+        tagPOINTF g{32768.0f, 32768.0f};
+        alg.CalibPoint({static_cast<float>(x), static_cast<float>(y)}, g);
+        return g;
+      }));
 }
 
 }  // namespace
@@ -131,41 +110,30 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     stack.Points.clear();
   }
   stack.order = n;
-  for (int row = 1; row < m_Grid.GetRowCount(); ++row) {
-    tagCalPoint p;
-    p.xNominal = orv::wtof(m_Grid.GetItemText(row, 1));
-    p.yNominal = orv::wtof(m_Grid.GetItemText(row, 2));
-    p.xMeasured = orv::wtof(m_Grid.GetItemText(row, 3));
-    p.yMeasured = orv::wtof(m_Grid.GetItemText(row, 4));
-    stack.Points.push_back(p);
-  }
+  stack.Points = orvcali::TablePoints(1, m_Grid.GetRowCount(), [&](int row, int column) {
+    return m_Grid.GetItemText(row, column);
+  });
   if (!orvcali::AcceptTypedStack(Rec(), i, m_dFieldSize, m_bGridMethod, m_nScaleLines)) {
     return false;
   }
 
   ClearFit();
-  const orvcali::CorSaveResult saved = orvcali::FitAndWriteCorFile(
-      m_pMarkMgr, path, m_LmcPar, static_cast<int>(stack.Points.size()));
-  if (saved.written && saved.has_report && saved.report_count >= 0) {
+  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
+  if (saved.written && saved.reported && saved.report_count >= 0) {
     // The picture names the file, so only once it is written; the heat map maps the fitted
     // record (now the dialog's) through the engine's CalibPoint.
-    CCalAlg alg;
-    if (alg.m_hEngine != nullptr) {
-      GalvoCalRecord fitted = Rec();
-      m_pFitPicture = std::make_unique<orv::pictures::FieldPicture>(
-          FitPictureOf(alg.m_hEngine, fitted, i, path, saved.report, saved.summary));
-    }
+    m_pFitPicture = std::make_unique<orv::pictures::FieldPicture>(FitPictureOf(Rec(), path, saved));
   }
   if (saved.engine) {
-    for (const GalvoFitPoint& point : saved.report) {
+    for (const GalvoFitPoint& point : saved.points) {
       m_vFit.push_back({point.residual, point.outlier != 0});
     }
-    if (saved.has_report && saved.report_count >= 0) {
+    if (saved.reported && saved.report_count >= 0) {
       m_strFitLine = SummaryLine(saved.summary);
-    } else if (saved.has_report && saved.summary.refusal != GALVOFIT_ACCEPTED &&
+    } else if (saved.reported && saved.summary.refusal != GALVOFIT_ACCEPTED &&
                saved.summary.refusal_key[0] != '\0') {
       m_strFitLine = RefusalLine(saved.summary);
-    } else if (saved.has_report) {
+    } else if (saved.reported) {
       m_strFitLine = Text(L"IDS_FIT_UNFIT");
     }
     ShowFit();

@@ -1,0 +1,38 @@
+#include "calibration/fit_road.h"
+
+#include "calibration/cor_file.h"
+#include "calibration/cor_verdict.h"
+#include "calibration/engine_lib.h"
+#include "calibration/ini_file.h"
+#include "hostapi/mark_mgr.h"
+#include "platform/write_rule.h"
+
+FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr* mgr,
+                                 const FitOptions& options) {
+  FitOutcome out;
+  const orv::EngineEntries engine = orv::EngineEntriesOf(alg.m_hEngine);
+  if (engine.getCalibCoefs == nullptr) return out;
+  out.engine = true;
+  GalvoCalRecord& rec = alg.m_CalPar;
+  if (options.report && engine.GalvoFitReport != nullptr) {
+    // Before the fit, which replaces the stack's values by their uncorrected equivalents.
+    const int slot = SlotOfOrder(rec.order);
+    out.points.resize(slot < 0 ? 0 : rec.Stacks[slot].Points.size());
+    out.reported = true;
+    out.report_count = engine.GalvoFitReport(&rec, out.points.data(),
+                                             static_cast<int>(out.points.size()), &out.summary);
+    if (out.report_count < static_cast<int>(out.points.size())) {
+      out.points.resize(out.report_count > 0 ? out.report_count : 0);
+    }
+    // The fit would refuse what the report refuses.
+    if (out.summary.refusal != GALVOFIT_ACCEPTED) return out;
+  }
+  // A fit that refuses the data leaves the record as it was; writing it would store the old
+  // coefficients under the new points, so nothing is written.
+  out.fitted = engine.getCalibCoefs(&rec) == 1;
+  if (!out.fitted || mgr == nullptr) return out;
+  out.not_writable = orv::WhyNotWritable(path.str(), CorrectionFileKind());
+  if (!out.not_writable.empty()) return out;
+  out.written = WriteCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
+  return out;
+}

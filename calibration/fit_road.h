@@ -1,0 +1,46 @@
+// The one road from measured points to a correction file, shared by CCalAlg::saveCalData, the
+// dialogs' save (dialogs/common/cor_save) and the tool's fit: the engine's report on the stack in
+// use (each point's residual, the summary, the reason for a refusal), the fit, and the write of
+// the fitted record through the marking manager's store of the file. Call it from the thread
+// that owns the CCalAlg.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "calibration/cal_alg.h"
+#include "calibration/calibration_api.h"
+#include "engine/galvofit.h"
+#include "platform/cstring.h"
+
+class CBaseMarkMgr;
+
+// How the road runs. Further figures for the fit (a known measuring noise, say) belong here.
+struct FitOptions {
+  // Ask the engine's report before the fit; without it the fit is tried blind, as
+  // CCalAlg::saveCalData always has.
+  bool report = true;
+};
+
+// What became of one run of the road.
+struct FitOutcome {
+  bool engine = false;  // the engine and its "getCalibCoefs" were found
+  // The report ran (the engine has "GalvoFitReport"); report_count is its result, the number of
+  // points of the stack, or -1 when the engine could not fit them at all.
+  bool reported = false;
+  int report_count = 0;
+  std::vector<GalvoFitPoint> points;  // row order, as far as the engine could fit them
+  GalvoFitSummary summary{};          // summary.refusal says why the engine refuses the points
+  bool fitted = false;                // the engine accepted the points and fitted them
+  // Why path may not be replaced (the write rule: a FIFO, a device, a folder, a file of another
+  // kind); empty when it may. Nothing is written then.
+  std::string not_writable;
+  bool written = false;  // the correction file holds the fitted record
+};
+
+// Runs the road on alg's record with alg's engine: report (when asked), fit, write to path
+// through mgr->InstanceOfIni(path, 1, 0). A refused or failed fit leaves alg.m_CalPar as it was
+// and writes nothing; after a fit alg.m_CalPar holds the fitted record.
+ORV_CALIBRATION_API FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path,
+                                                     CBaseMarkMgr* mgr,
+                                                     const FitOptions& options = {});
