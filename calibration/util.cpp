@@ -27,6 +27,15 @@ float ClampGalvo(float v) {
   return v;
 }
 
+// What the engine leaves in a record for a file without a usable correction: its text for "no
+// correction" as the record's active correction and no prepared table, so that CalibPoint maps
+// the card uncorrected.
+void MakeUncorrected(GalvoCalRecord& rec) {
+  rec.EngineText = L"GF1 linear";
+  rec.EngineInt = 0;
+  for (int32_t& v : rec.EngineInts) v = 0;
+}
+
 }  // namespace
 
 bool CUtil::InitCalPara(tagLmcPar& card) {
@@ -44,10 +53,13 @@ bool CUtil::InitCalPara(tagLmcPar& card) {
   const std::wstring path = card.strCorFile.str();
   // A damaged file (its stack in use lost points) would be fitted from what is left and mark
   // worse than no correction: refused, with the reason in the log.
+  // The card then marks uncorrected, as after the engine's own refusal of a file, never through
+  // the correction prepared before from another file.
   const CorVerdict verdict = JudgeCorFile(path);
   if (!verdict.Usable()) {
     RunLog::Instance().Write(3, L"CUtil::InitCalPara: %s: %s", path.c_str(),
                              orv::FromUtf8(verdict.why).c_str());
+    MakeUncorrected(rec);
     return false;
   }
   return engine->InitCalib(path, &rec);

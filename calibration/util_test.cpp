@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "calibration/engine_lib.h"
 #include "calibration/run_log.h"
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
@@ -158,6 +159,52 @@ TEST_F(UtilTest, InitCalParaRefusesAFileThatIsNoUsableCorrection) {
               std::string::npos)
         << LogHome::LogText();
   }
+}
+
+// Mended: a refused file left the card with the correction prepared before from another file,
+// and the card marked through it without a word. From a card prepared with a good file, each
+// refusal leaves it uncorrected, as the engine on the refused file alone does; the log line
+// stays.
+TEST_F(UtilTest, ARefusedFileLeavesTheCardUncorrected) {
+  PutEngine(GALVOFIT_ENGINE);
+  const std::string good = orv_testing::DataFolder::Get(orv::FromUtf8(SAMPLE_COR));
+  std::string damaged;  // the sample's 17 x 17 stack in use without the points PNT2..
+  for (size_t at = 0, end; at < good.size(); at = end + 1) {
+    end = good.find('\n', at);
+    if (end == std::string::npos) end = good.size();
+    const std::string line = good.substr(at, end - at + 1);
+    if (line.rfind("PNT2", 0) != 0 || at > good.find("[Cal3]")) damaged += line;
+  }
+  std::string adjusting = good;
+  adjusting.replace(adjusting.find("caltype=2"), 9, "caltype=1");
+  const std::string refused[] = {damaged, "[FileBegin]\r\n[FileEnd]\r\n", adjusting};
+  const tagPOINTF point{40.0f, -40.0f};
+  for (const std::string& bytes : refused) {
+    dir.Put(dir.Path(L"good.cor"), good);
+    dir.Put(dir.Path(L"refused.cor"), bytes);
+    tagLmcPar card;
+    card.nUseCorFile = 1;
+    card.strCorFile = dir.Path(L"good.cor").c_str();
+    ASSERT_TRUE(CUtil::InitCalPara(card));
+    tagPOINTF through_good{}, uncorrected{};
+    ASSERT_TRUE(CUtil::CalibPoint(card, point, through_good));
+
+    tagLmcPar alone = card;  // the engine's own answer for the refused file
+    alone.CalPar = GalvoCalRecord();
+    alone.strCorFile = dir.Path(L"refused.cor").c_str();
+    ASSERT_TRUE(orv::ProcessEngine()->InitCalib(alone.strCorFile.str(), &alone.CalPar) == false);
+    CUtil::CalibPoint(alone, point, uncorrected);
+    EXPECT_GT(std::fabs(through_good.x - uncorrected.x), 1.0f);
+
+    card.strCorFile = alone.strCorFile;
+    EXPECT_FALSE(CUtil::InitCalPara(card));
+    tagPOINTF after{};
+    CUtil::CalibPoint(card, point, after);
+    EXPECT_FLOAT_EQ(after.x, uncorrected.x);
+    EXPECT_FLOAT_EQ(after.y, uncorrected.y);
+    EXPECT_FLOAT_EQ(after.x, 40.0f * 65535.0f / 100.0f + 32768.0f);
+  }
+  EXPECT_NE(LogHome::LogText().find("damaged: stack Cal17 in use"), std::string::npos);
 }
 
 TEST_F(UtilTest, CalibPointGoesThroughTheEngine) {

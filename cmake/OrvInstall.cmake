@@ -8,7 +8,8 @@
 #   lib/cmake/OrvCali/          find_package(OrvCali), target OrvCali::OrvCali
 #   lib/pkgconfig/orvcali.pc    pkg-config
 #   share/applications/, share/icons/hicolor/scalable/apps/  desktop entry and icon of orvcali-host
-#   share/man/man1/orvcali.1    the tool's manual page (apps/orvcali/CMakeLists.txt)
+#   share/man/man1/orvcali.1.gz the tool's manual page (apps/orvcali/CMakeLists.txt)
+#   share/doc/orvcali/          copyright, changelog.gz, README.Debian (cmake/OrvPackage.cmake)
 include(CMakePackageConfigHelpers)
 
 set(ORV_PROGRAMS orvcali)
@@ -34,8 +35,14 @@ if(TARGET orv_host_optpanel)
   list(APPEND ORV_EXPORTED_LIBRARIES orv_host_optpanel)
   set_target_properties(orv_host_optpanel PROPERTIES EXPORT_NAME OptPanel)
 endif()
+# Versioned SONAMEs (libOrvCali.so.0 -> libOrvCali.so.0.1) where the platform has them; the
+# engine keeps its plain name: the module loads it by that name, no one links it.
+if(NOT WIN32)
+  set_target_properties(${ORV_EXPORTED_LIBRARIES} PROPERTIES
+                        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+endif()
 install(TARGETS ${ORV_EXPORTED_LIBRARIES} EXPORT OrvCaliTargets
-        LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
+        LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
 install(TARGETS galvofit LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en.lng
@@ -61,24 +68,25 @@ set(ORV_PUBLIC_HEADERS
 foreach(header ${ORV_PUBLIC_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header}
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvcali/${folder})
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvcali/${folder} COMPONENT dev)
 endforeach()
 
 set(ORV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvCali)
-install(EXPORT OrvCaliTargets NAMESPACE OrvCali:: DESTINATION ${ORV_CMAKE_DIR})
+install(EXPORT OrvCaliTargets NAMESPACE OrvCali:: DESTINATION ${ORV_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OrvCaliConfig.cmake.in
   ${CMAKE_BINARY_DIR}/OrvCaliConfig.cmake INSTALL_DESTINATION ${ORV_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/OrvCaliConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/OrvCaliConfig.cmake ${CMAKE_BINARY_DIR}/OrvCaliConfigVersion.cmake
-        DESTINATION ${ORV_CMAKE_DIR})
+        DESTINATION ${ORV_CMAKE_DIR} COMPONENT dev)
 
 # pkg-config, relocatable: the prefix is found from the .pc file's own folder.
 file(RELATIVE_PATH ORV_PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" ORV_PC_PREFIX_FROM_PCDIR "${ORV_PC_PREFIX_FROM_PCDIR}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/orvcali.pc.in ${CMAKE_BINARY_DIR}/orvcali.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/orvcali.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_BINARY_DIR}/orvcali.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT dev)
 
 if(TARGET orvcali_host)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/orvcali-host.desktop
@@ -87,25 +95,7 @@ if(TARGET orvcali_host)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
-# cpack -G DEB in the build folder: one package with everything above, installed under /usr.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME orvcali)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Galvo field calibration for laser markers")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Marks test figures, takes the measured positions of the marks, fits the field's distortion "
-  "and writes the correction file; with a desktop host and a command-line tool on a simulated "
-  "scan head.")
-set(CPACK_PACKAGE_CONTACT "orvcali maintainers <orvcali@localhost>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# The libraries' packages come from dpkg-shlibdeps; what is loaded at run time is named here:
-# Qt's platform plug-ins (xcb), the CJK font of the dialogs, the help viewer.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-include(CPack)
+include(${PROJECT_SOURCE_DIR}/cmake/OrvPackage.cmake)
 
 # Install into a temporary prefix and run the programs from there with the trees hidden.
 if(TARGET orvcali_host AND TARGET orvcali_gallery)

@@ -6,6 +6,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "host/picture_input.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+
 namespace orv::vision {
 
 namespace {
@@ -204,12 +208,19 @@ bool OpenCapture(cv::VideoCapture* capture, const std::string& name) {
           return std::isdigit(static_cast<unsigned char>(c)) != 0;
         });
     if (number) return capture->open(std::stoi(name), cv::CAP_V4L2);
-    if (name.rfind("/dev/", 0) == 0) return capture->open(name, cv::CAP_V4L2);
-    if (name.find('%') != std::string::npos) return capture->open(name, cv::CAP_IMAGES);
+    // Only what can give pictures without blocking the caller: a video device, or a regular
+    // file (a FIFO would block the open until someone writes to it).
+    const orv::PathType type = orv::Fs().Inspect(orv::FromUtf8(name)).type;
+    if (name.rfind("/dev/", 0) == 0) {
+      return type == orv::PathType::kCharDevice && capture->open(name, cv::CAP_V4L2);
+    }
+    if (name.find('%') != std::string::npos && type == orv::PathType::kNone)
+      return capture->open(name, cv::CAP_IMAGES);
+    if (type != orv::PathType::kRegular) return false;
     for (int api : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {
       if (capture->open(name, api)) return true;
     }
-  } catch (const cv::Exception&) {
+  } catch (const std::exception&) {
     capture->release();
   }
   return false;
@@ -224,7 +235,8 @@ bool CaptureFrameSource::Grab(cv::Mat* gray) {
   cv::Mat frame;
   try {
     if (!impl_->capture.read(frame) || frame.empty()) return false;
-  } catch (const cv::Exception&) {
+    if (static_cast<int64_t>(frame.cols) * frame.rows > kMaxPicturePixels) return false;
+  } catch (const std::exception&) {
     return false;
   }
   if (frame.channels() == 3) {

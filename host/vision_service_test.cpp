@@ -470,6 +470,16 @@ TEST(CaptureFrameSource, ReadsAVideoFileFrameByFrame) {
   EXPECT_TRUE(source->Reopen());
   EXPECT_TRUE(source->Grab(&gray));
 
+  // Names that would block the open or give no pictures are refused at once: a FIFO, also as a
+  // /dev/ name, and a folder.
+  const std::string fifo = orv::ToUtf8(folder.File(L"cam.fifo"));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, orv::ToUtf8(folder.path())}) {
+    std::unique_ptr<orv::vision::FrameSource> none =
+        orv::vision::MakeFrameSource(name.c_str(), nullptr);
+    EXPECT_FALSE(none->Grab(&gray)) << name;
+  }
+
   // A source that cannot be opened gives no picture, and the service fails cleanly on it.
   OpenCvVision service(orv::vision::MakeFrameSource("/no/such/camera.avi", nullptr), folder.path());
   bool del = false;

@@ -7,12 +7,13 @@ bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/plugin" "$work/host"
-cp "$bin/libOrvCali.so" "$bin/libGalvoFit.so" "$work/plugin/"
+# The libraries under every name they have (libOrvCali.so.0 is the one the probe loads).
+cp -P "$bin"/libOrvCali.so* "$bin/libGalvoFit.so" "$work/plugin/"
 cp "$bin/module_folder_probe" "$work/host/"
-for lib in "$bin"/lib*.so; do
+for lib in "$bin"/lib*.so*; do
   case $(basename "$lib") in
-    libOrvCali.so | libGalvoFit.so) ;;
-    *) cp "$lib" "$work/host/" ;;
+    libOrvCali.so* | libGalvoFit.so) ;;
+    *) cp -P "$lib" "$work/host/" ;;
   esac
 done
 plugin=$(cd "$work/plugin" && pwd -P)/

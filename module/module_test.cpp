@@ -33,8 +33,10 @@ TEST(ModuleTest, ModuleAndHostShareOneCalibrationLibrary) {
     void* in_module = dlsym(module, name);
     ASSERT_NE(in_module, nullptr) << name;
     EXPECT_EQ(dlsym(host, name), in_module) << name;
+    // libOrvCalibration.so, under its versioned name where the platform has one (.so.0).
     const std::string file = LibraryOf(in_module);
-    EXPECT_EQ(file.substr(file.rfind('/') + 1), "libOrvCalibration.so") << name;
+    const std::string base = file.substr(file.rfind('/') + 1);
+    EXPECT_EQ(base.substr(0, base.find(".so") + 3), "libOrvCalibration.so") << name;
   }
   dlclose(host);
   dlclose(module);

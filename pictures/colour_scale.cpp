@@ -36,6 +36,15 @@ double RoundUp(double v) {
   return 10.0 * d;
 }
 
+double RoundUpScale(double v) {
+  if (!(v > 0.0) || !std::isfinite(v)) return 1.0;
+  const double d = Decade(v);
+  for (double m : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}) {
+    if (m * d >= v * (1 - 1e-12)) return m * d;
+  }
+  return 10.0 * d;
+}
+
 double RoundDown125(double v) {
   if (!(v > 0.0) || !std::isfinite(v)) return 1.0;
   const double d = Decade(v);

@@ -18,6 +18,9 @@ Rgb HeatColour(double t);
 
 // The smallest of 1, 2, 2.5, 5 times a power of ten that is >= v (v > 0; 0 or less gives 1).
 double RoundUp(double v);
+// The smallest of 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8 times a power of ten that is >= v: a colour
+// scale's top, close above the data so that the range shown is spent on it.
+double RoundUpScale(double v);
 // The largest of 1, 2, 5 times a power of ten that is <= v (v > 0; 0 or less gives 1).
 double RoundDown125(double v);
 // Tick values from 0 to top inclusive in a round step (4 to 6 intervals when top is round).

@@ -282,10 +282,8 @@ bool DrawErrorVectors(cairo_t* cr, const std::vector<ErrorVector>& vectors, cons
     Rgb colour = v.flagged ? kFlag : fill;
     if (len > cap) {
       dx *= cap / len, dy *= cap / len;
-      if (!v.flagged) {
-        colour = kShortened;
-        shortened = true;
-      }
+      shortened = true;  // a flagged one stays red, but is shortened all the same
+      if (!v.flagged) colour = kShortened;
     }
     Arrow(cr, m.X(v.x), m.Y(v.y), dx, dy, width, colour);
   }
@@ -352,8 +350,8 @@ double DrawColourScale(cairo_t* cr, const FieldPicture& p, double x, double y, d
   }
   if (saturated) {
     Font(cr, 12);
-    Text(cr, x, y + height + 18, "up to " + Number(std::round(overall)) + " µm beyond the area");
-    return y + height + 24;
+    Text(cr, x, y + height + 28, "up to " + Number(std::round(overall)) + " µm beyond the area");
+    return y + height + 34;
   }
   return y + height;
 }
@@ -366,7 +364,8 @@ double DrawVectorScale(cairo_t* cr, const FieldPicture& p, const MapLayout& m, d
   Text(cr, x, y,
        (p.vector_caption.empty() ? std::string("error") : p.vector_caption) + " ×" + Number(mag));
   // The arrow stands for a round length that fits the room.
-  const double max_um = MaxVector(p) * 1000.0;
+  const bool fixed = p.heat_max_um > 0 && std::isfinite(p.heat_max_um);
+  const double max_um = fixed ? p.heat_max_um : MaxVector(p) * 1000.0;
   double len_um = RoundDown125(std::max(max_um, 1e-3));
   while (m.Len(len_um / 1000.0 * mag) > room && len_um > 1e-3) len_um = RoundDown125(len_um * 0.99);
   const double len = m.Len(len_um / 1000.0 * mag);
@@ -378,6 +377,11 @@ double DrawVectorScale(cairo_t* cr, const FieldPicture& p, const MapLayout& m, d
   Font(cr, 13);
   SetColour(cr, kInk);
   Text(cr, x + len + 22, y + 4.5, "= " + Number(len_um) + " µm");
+  if (!p.vector_note.empty()) {
+    Font(cr, 12);
+    Text(cr, x, y + 30, p.vector_note);
+    return y + 40;
+  }
   return y + 20;
 }
 
@@ -444,11 +448,13 @@ SizeGrid SampleField(double field_mm, int samples,
 double ScaleTopUm(const FieldPicture& picture) {
   if (picture.heat_max_um > 0 && std::isfinite(picture.heat_max_um)) return picture.heat_max_um;
   double overall = 0.0;
-  return RoundUp(std::max(1.0, HeatReference(picture, &overall)));
+  return RoundUpScale(std::max(1.0, HeatReference(picture, &overall)));
 }
 
 double Magnification(const FieldPicture& picture) {
-  const double longest = MaxVector(picture);
+  if (picture.vectors.empty()) return 1.0;
+  const bool fixed = picture.heat_max_um > 0 && std::isfinite(picture.heat_max_um);
+  const double longest = fixed ? picture.heat_max_um / 1000.0 : MaxVector(picture);
   if (!(longest > 0)) return 1.0;
   // Capped: below a micrometre a vector says nothing, and the files keep 1 nm.
   return std::min(kMaxMagnification, RoundDown125(Spacing(picture) * 0.9 / longest));

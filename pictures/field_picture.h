@@ -49,14 +49,17 @@ struct FieldPicture {
   double heat_max_um = 0.0;          // top of the colour scale; 0: a round value above the data
   std::vector<ErrorVector> vectors;  // may be empty
   std::string vector_caption;        // beside the scale arrow, e.g. "fit residual"
+  std::string vector_note;           // under the scale arrow, e.g. which points carry arrows
   std::vector<std::string> notes;    // the text block, one line each (UTF-8)
 };
 
-// The colour scale's top as drawn: heat_max_um when set, else the data's maximum rounded up to
-// 1, 2, 2.5 or 5 times a power of ten (1 µm at least).
+// The colour scale's top as drawn: heat_max_um when set, else the data's maximum inside the area
+// rounded up by RoundUpScale (1 µm at least).
 double ScaleTopUm(const FieldPicture& picture);
 // The vectors' magnification as drawn: a round factor (1, 2 or 5 times a power of ten) that makes
 // the largest vector about as long as the points' spacing, at most 10000; 1 without vectors.
+// With heat_max_um set, a vector of that size is the one made that long instead, so that one
+// fixed scale gives two pictures of the same grid one colour scale and one arrow factor.
 double Magnification(const FieldPicture& picture);
 
 // Where the map of the field lies in a picture drawn at width x height, and how field mm map onto
@@ -73,7 +76,7 @@ MapLayout LayoutOf(const FieldPicture& picture, double width, double height);
 // The vectors alone, magnified, over a map laid out as m, for overlays on other drawings: arrows
 // filled with fill_rgb (0xRRGGBB; white reads on the colour scale) with a dark edge, flagged ones
 // red and ringed; a vector drawn longer than longest_mm of the map is shortened to it (amber).
-// Returns whether any was shortened.
+// Returns whether any was shortened (flagged ones included).
 bool DrawErrorVectors(cairo_t* cr, const std::vector<ErrorVector>& vectors, const MapLayout& m,
                       double magnification, double longest_mm, uint32_t fill_rgb = 0xffffff);
 

@@ -27,6 +27,20 @@ std::string FlaggedRows(const std::vector<ErrorVector>& vectors) {
   return list.empty() ? "none" : "rows " + list;
 }
 
+void ThinVectors(int order, FieldPicture* picture) {
+  std::vector<ErrorVector>& v = picture->vectors;
+  if (order <= kMaxArrowsPerSide || v.size() != static_cast<size_t>(order) * order) return;
+  const int step = (order - 1 + kMaxArrowsPerSide - 2) / (kMaxArrowsPerSide - 1);
+  std::vector<ErrorVector> kept;
+  for (int i = 0; i < static_cast<int>(v.size()); ++i) {
+    const bool on_grid = (i / order) % step == 0 && (i % order) % step == 0;
+    if (on_grid || v[i].flagged) kept.push_back(v[i]);
+  }
+  v = std::move(kept);
+  const std::string n = std::to_string(order);
+  picture->vector_note = "arrows: 1 point in " + std::to_string(step) + " per row and column";
+}
+
 FieldPicture FitPicture(const FitFacts& f) {
   FieldPicture p;
   p.title = "Correction and fit residuals: " + BaseName(f.file);
@@ -34,8 +48,10 @@ FieldPicture FitPicture(const FitFacts& f) {
   p.area_mm = f.area_mm;
   p.heat = f.correction;
   p.heat_caption = "correction size (µm)";
-  p.vectors = f.residuals;
+  const bool exact = !f.residuals.empty() && f.max_um < kExactFitUm;
+  if (!exact) p.vectors = f.residuals;
   p.vector_caption = "fit residual";
+  ThinVectors(f.order, &p);
   const std::string n = std::to_string(f.order);
   double correction_max = 0.0;
   for (double v : f.correction.um) correction_max = std::max(correction_max, v);
@@ -46,8 +62,9 @@ FieldPicture FitPicture(const FitFacts& f) {
       "grid: " + n + " x " + n + ", area " + Fixed("%g", f.area_mm) + " mm, field " +
           Fixed("%g", f.field_mm) + " mm",
       "correction: up to " + Fixed("%.0f", correction_max) + " µm",
-      "fit residual: rms " + Fixed("%.1f", f.rms_um) + " µm, max " + Fixed("%.1f", f.max_um) +
-          " µm",
+      exact ? "fit residual: none (an exact fit)"
+            : "fit residual: rms " + Fixed("%.1f", f.rms_um) + " µm, max " +
+                  Fixed("%.1f", f.max_um) + " µm",
       "flagged points: " + FlaggedRows(f.residuals),
   };
   return p;

@@ -22,7 +22,17 @@ struct FitFacts {
   double rms_um = 0.0, max_um = 0.0;   // of the residuals, as the engine reports them
 };
 
+// A fit whose largest residual lies below this (µm) passes through every point (a 3 x 3 grid has
+// no more points than the correction has terms): the picture says so and draws no residuals.
+constexpr double kExactFitUm = 0.01;
+
 FieldPicture FitPicture(const FitFacts& facts);
+
+// Keeps the vectors of an order x order grid (row order) on every k-th row and column, k the
+// smallest step that leaves at most kMaxArrowsPerSide a side, flagged ones always; sets
+// picture->vector_note to say so. Nothing changes for a grid that small.
+constexpr int kMaxArrowsPerSide = 17;
+void ThinVectors(int order, FieldPicture* picture);
 
 // "rows 3, 41" for the flagged vectors' labels, or "none".
 std::string FlaggedRows(const std::vector<ErrorVector>& vectors);

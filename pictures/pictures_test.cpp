@@ -4,9 +4,11 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "pictures/colour_scale.h"
+#include "pictures/fit_picture.h"
 #include "pictures/picture_file.h"
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
@@ -108,13 +110,14 @@ TEST(PicturesTest, BothFormatsAreSoundFiles) {
   EXPECT_NE(svg.find("<image"), std::string::npos);
 }
 
-// The scale's top is a round value above the data, so the largest value is the top colour
-// whatever its size; a fixed top shows the same data paler.
+// The scale's top is a round value close above the data, so the largest value is (nearly) the top
+// colour whatever its size; a fixed top shows the same data paler.
 TEST(PicturesTest, ColourScaleFollowsTheData) {
   struct Case {
     double right_um, fixed_top_um, expect_top_um, expect_t;
   } cases[] = {
-      {40, 0, 50, 0.8}, {50, 0, 50, 1.0}, {1000, 0, 1000, 1.0}, {0.2, 0, 1, 0.2}, {40, 80, 80, 0.5},
+      {35, 0, 40, 0.875}, {50, 0, 50, 1.0}, {700, 0, 800, 0.875},
+      {1000, 0, 1000, 1.0}, {0.2, 0, 1, 0.2},  {40, 80, 80, 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.right_um);
@@ -138,12 +141,12 @@ TEST(PicturesTest, ScaleCoversTheAreaAndSaturatesBeyondIt) {
   p.area_mm = 80;
   p.heat = {5, 5, -50, -50, 50, 50, std::vector<double>(25, 500.0)};
   for (int r = 1; r <= 3; ++r) {
-    for (int c = 1; c <= 3; ++c) p.heat.um[r * 5 + c] = 8.0;  // the samples at -25, 0, 25
+    for (int c = 1; c <= 3; ++c) p.heat.um[r * 5 + c] = 7.0;  // the samples at -25, 0, 25
   }
-  EXPECT_DOUBLE_EQ(ScaleTopUm(p), 10);
+  EXPECT_DOUBLE_EQ(ScaleTopUm(p), 8);
   const Raster r = RenderRaster(p, 1000, 760);
   const MapLayout m = LayoutOf(p, r.width, r.height);
-  EXPECT_LT(ColourDistance(At(r, m.X(5), m.Y(5)), Packed(HeatColour(0.8))), 12);
+  EXPECT_LT(ColourDistance(At(r, m.X(5), m.Y(5)), Packed(HeatColour(0.875))), 12);
   EXPECT_LT(ColourDistance(At(r, m.X(-49), m.Y(49)), Packed(HeatColour(1.0))), 12);
   p.area_mm = 0;  // no area: the whole field
   EXPECT_DOUBLE_EQ(ScaleTopUm(p), 500);
@@ -171,6 +174,61 @@ TEST(PicturesTest, MagnificationMakesTheLargestVectorAboutOneSpacing) {
   EXPECT_DOUBLE_EQ(Magnification(p), 200);
   p.vectors.clear();
   EXPECT_DOUBLE_EQ(Magnification(p), 1);
+}
+
+// One fixed scale gives two runs of the same grid one arrow factor, whatever their data: a run
+// seven times worse must look seven times worse.
+TEST(PicturesTest, FixedScaleFixesTheArrowFactorToo) {
+  FieldPicture good = TwoHalves(10), bad = TwoHalves(70);
+  good.vectors[3].dx = 0.005;
+  bad.vectors[3].dx = 0.035;
+  EXPECT_NE(Magnification(good), Magnification(bad));
+  good.heat_max_um = bad.heat_max_um = 50;
+  EXPECT_EQ(Magnification(good), Magnification(bad));
+  EXPECT_DOUBLE_EQ(Magnification(good), 100);  // 0.9 spacing / 50 um = 180, rounded down
+}
+
+// An exact fit (largest residual below kExactFitUm) draws no residuals and says so; a dense grid
+// keeps at most kMaxArrowsPerSide arrows a side, flagged points always, and says so.
+TEST(PicturesTest, ExactFitAndDenseGridsKeepArrowsReadable) {
+  FitFacts f;
+  f.order = 3;
+  f.field_mm = 100;
+  f.area_mm = 80;
+  for (int i = 0; i < 9; ++i) f.residuals.push_back({-40.0 + 40 * (i % 3), 40.0 - 40 * (i / 3), 1e-7, 0});
+  f.max_um = 0.001;
+  FieldPicture exact = FitPicture(f);
+  EXPECT_TRUE(exact.vectors.empty());
+  bool said = false;
+  for (const std::string& line : exact.notes) said |= line.find("exact fit") != std::string::npos;
+  EXPECT_TRUE(said);
+
+  f.order = 65;
+  f.max_um = 20;
+  f.residuals.clear();
+  for (int i = 0; i < 65 * 65; ++i) {
+    f.residuals.push_back({-40.0 + 1.25 * (i % 65), 40.0 - 1.25 * (i / 65), 0.01, 0, i == 66, i + 1});
+  }
+  FieldPicture dense = FitPicture(f);
+  EXPECT_EQ(dense.vectors.size(), 17u * 17u + 1);  // every 4th row and column, and row 67
+  EXPECT_TRUE(std::any_of(dense.vectors.begin(), dense.vectors.end(),
+                          [](const ErrorVector& v) { return v.label == 67; }));
+  EXPECT_NE(dense.vector_note.find("1 point in 4"), std::string::npos);
+  f.order = 9;
+  f.residuals.resize(81);
+  EXPECT_TRUE(FitPicture(f).vector_note.empty());
+}
+
+// A shortened arrow always has its legend entry, a flagged one (a typing error) too.
+TEST(PicturesTest, ShortenedFlaggedArrowIsTold) {
+  FieldPicture p = TwoHalves(0);
+  const MapLayout m = LayoutOf(p, 1200, 860);
+  std::vector<ErrorVector> typo = {{0, 0, 1.5, 0, true, 5}};
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1200, 860);
+  cairo_t* cr = cairo_create(s);
+  EXPECT_TRUE(DrawErrorVectors(cr, typo, m, 200, 10));
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
 }
 
 // Degenerate descriptions still give a picture, never a crash or a NaN drawing.

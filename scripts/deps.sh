@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchm
           libopencv-calib3d-dev libopencv-imgcodecs-dev libopencv-videoio-dev qt6-base-dev
           fonts-wqy-microhei clang libclang-rt-14-dev python3
           python3-markdown xvfb xauth dpkg-dev pkg-config desktop-file-utils
-          libcli11-dev help2man
+          libcli11-dev lintian man-db
           libcairo2-dev libexpat1-dev ccache)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 // orvcali's camera commands run as a user runs them: the board calibration on real photographs
 // of a printed chessboard (9 x 6 inner corners, 640 x 480), and the camera road on the simulation.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -139,6 +140,66 @@ TEST_F(CameraCli, SimCcdRunsTheCameraRoadWithinItsTargets) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ccd_3x3.cor"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ccd_9x9.cor"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "vision" / "camera.yml"));
+}
+
+// A PNG of 69 bytes whose header claims width x height pixels, its checksums right.
+std::string PngClaiming(uint32_t width, uint32_t height) {
+  auto crc = [](const std::string& bytes) {
+    uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+    }
+    return c ^ 0xffffffffu;
+  };
+  auto be = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    return be(static_cast<uint32_t>(data.size())) + type + data + be(crc(type + data));
+  };
+  const std::string ihdr = be(width) + be(height) + std::string("\x08\x00\x00\x00\x00", 5);
+  const std::string idat("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) +
+         chunk("IEND", "");
+}
+
+// Input that used to crash, hang or pass for a calibration: refused with the cause, or counted
+// right.
+TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
+  const std::string d = dir_.string() + "/";
+  std::ofstream(d + "bomb.png", std::ios::binary) << PngClaiming(60000, 60000);
+  std::ofstream(d + "big0.png", std::ios::binary) << PngClaiming(60000, 60000);
+  ASSERT_EQ(mkfifo((d + "fifo.jpg").c_str(), 0600), 0);
+  std::filesystem::copy_file(Photo(1), d + "we%ird.jpg");
+  const std::string calibrate = "camera calibrate --board 9x6 --spacing 25 ";
+  std::string others;
+  for (int k = 2; k <= 5; ++k) others += " " + Photo(k);
+  const struct {
+    std::string args;
+    int status;
+    std::string says;  // on standard error, or for 0 on standard output
+  } cases[] = {
+      {calibrate + d + "bomb.png", 2, "60000 x 60000 pixels"},
+      {calibrate + "'" + d + "big%d.png'", 2, "60000 x 60000 pixels"},
+      {calibrate + d + "fifo.jpg", 2, "is a FIFO, not a regular file"},
+      {calibrate + "'" + d + "we%ird.jpg'" + others, 0, "views used: 5 of 5"},
+      {calibrate + "-- '" + d + "we%ird.jpg'" + others, 0, "views used: 5 of 5"},
+      {"camera calibrate --board 9x6 --spacing 1e-300 " + Photo(1), 2, "out of range"},
+      {"camera calibrate --board 9x6 --spacing 1e308 " + Photo(1), 2, "out of range"},
+      // A board of another size fits the photos only poorly: a failure with the figure and a hint.
+      {"camera calibrate --board 4x4 --spacing 25" + Photos(), 1, "check --board"},
+      {"camera calibrate --board 3x3 --spacing 25" + Photos(), 1, "px, above 0.5 px"},
+      // One photo five times is one view.
+      {calibrate + Photo(1) + " " + Photo(1) + " " + Photo(1) + " " + Photo(1) + " " + Photo(1),
+       1, "counted once"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos)
+        << c.args << "\n" << r.out << r.err;
+  }
 }
 
 }  // namespace

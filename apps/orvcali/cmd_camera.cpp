@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -16,6 +17,7 @@
 #include <opencv2/videoio.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
@@ -25,6 +27,7 @@
 #include "host/camera_model.h"
 #include "host/frame_source.h"
 #include "host/opencv_vision.h"
+#include "host/picture_input.h"
 #include "host/work_surface.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -33,48 +36,116 @@ namespace orvcali {
 
 namespace {
 
+// The board's square sizes the camera commands take, as the vision service's settings.
+constexpr double kMinSpacingMm = 0.1, kMaxSpacingMm = 1000;
+// Views the lens fit uses at most (a sample spread over the run beyond), and at least.
+constexpr int kMaxViews = 40;
+constexpr int kMinViews = 3;
+// A line of progress on standard error every so many pictures.
+constexpr int kProgressEvery = 50;
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0.
+size_t Utf8Length(const std::string& s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return 0;
+  return n;
+}
+
+// A JSON string of s; a byte that is no part of well-formed UTF-8 (a file name in another
+// encoding) is written as the character of that code (\u00XX), so the output stays JSON.
 std::string JsonString(const std::string& s) {
   std::string out = "\"";
-  for (char c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char u = static_cast<unsigned char>(s[i]);
+    const size_t n = Utf8Length(s, i);
+    if (n == 0 || u < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", u);
       out += buf;
+      ++i;
+    } else if (s[i] == '"' || s[i] == '\\') {
+      out += '\\';
+      out += s[i++];
     } else {
-      out += c;
+      out.append(s, i, n);
+      i += n;
     }
   }
   return out + "\"";
 }
 
-// One picture, or every frame of a cv::VideoCapture source (a video or a pattern such as
-// shot%02d.png). Names the frames of a source "NAME[k]". False when nothing can be read.
-bool ReadPictures(const std::string& name, std::vector<std::pair<std::string, cv::Mat>>* out) {
-  if (name.find('%') == std::string::npos) {
-    cv::Mat gray = cv::imread(name, cv::IMREAD_GRAYSCALE);
-    if (!gray.empty()) {
-      out->emplace_back(name, gray);
-      return true;
-    }
+// The pictures of one input, each handed to take as it is read (never all held at once): a
+// picture file, the files of a pattern such as shot%02d.png, or the frames of a video file
+// ("NAME[k]"). False with *why when the input gives no picture or one is refused.
+bool ForEachPicture(const std::string& name,
+                    const std::function<void(const std::string&, const cv::Mat&)>& take,
+                    std::string* why) {
+  const orv::PathInfo info = orv::Fs().Inspect(AbsolutePath(name));
+  std::vector<std::string> files;
+  if (info.type == orv::PathType::kNone && name.find('%') != std::string::npos) {
+    if (!orv::vision::ExpandPicturePattern(name, &files, why)) return false;
+  } else {
+    files.push_back(name);  // an existing file is a file, whatever its name holds
   }
-  cv::VideoCapture capture;
-  if (!orv::vision::OpenCapture(&capture, name)) return false;
-  cv::Mat frame;
-  int k = 0;
-  while (capture.read(frame) && !frame.empty()) {
+  for (const std::string& file : files) {
     cv::Mat gray;
-    if (frame.channels() == 3) {
-      cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
-    } else {
-      gray = frame.clone();
+    const orv::vision::PictureRead read = orv::vision::ReadPictureFile(file, &gray, why);
+    if (read == orv::vision::PictureRead::kRefused) {
+      if (files.size() > 1) *why = file + ": " + *why;
+      return false;
     }
-    out->emplace_back(name + "[" + std::to_string(k++) + "]", gray);
+    if (read == orv::vision::PictureRead::kOk) {
+      take(file, gray);
+      continue;
+    }
+    // Not a picture the decoders take: a video file, frame by frame.
+    cv::VideoCapture capture;
+    if (!orv::vision::OpenCapture(&capture, file)) {
+      *why = "cannot read a picture from it";
+      return false;
+    }
+    int k = 0;
+    try {
+      cv::Mat frame;
+      while (capture.read(frame) && !frame.empty()) {
+        if (static_cast<int64_t>(frame.cols) * frame.rows > orv::vision::kMaxPicturePixels) {
+          *why = "frames beyond the picture size cap";
+          return false;
+        }
+        cv::Mat g;
+        if (frame.channels() == 3) {
+          cv::cvtColor(frame, g, cv::COLOR_BGR2GRAY);
+        } else {
+          g = frame;
+        }
+        take(file + "[" + std::to_string(k++) + "]", g);
+      }
+    } catch (const std::exception&) {
+      *why = "a damaged video (frame " + std::to_string(k) + ")";
+      return false;
+    }
+    if (k == 0) {
+      *why = "cannot read a picture from it";
+      return false;
+    }
   }
-  return k > 0;
+  return true;
+}
+
+// A hash of the picture's pixels, to count the same picture given twice once.
+uint64_t PixelHash(const cv::Mat& gray) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(static_cast<uint64_t>(gray.cols));
+  mix(static_cast<uint64_t>(gray.rows));
+  for (int r = 0; r < gray.rows; ++r) {
+    const uint8_t* row = gray.ptr<uint8_t>(r);
+    for (int c = 0; c < gray.cols; ++c) mix(row[c]);
+  }
+  return h;
 }
 
 // Sets nominal, the 3 x 3 or 9 x 9 grid of the CCD form, and the figure it marks for the camera:
@@ -157,37 +228,79 @@ void VerifyInBoard(SimLab& lab, tagLmcPar& card, const orv::sim::BoardPlacement&
 int CameraCalibrate(const CameraCalibrateOptions& o) {
   // Our own messages name the file at fault; the video back ends' chatter would only confuse.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-  if (o.cols < 3 || o.rows < 3 || !(o.spacing > 0)) {
-    return Fail(2, "--board needs at least 3x3 corners and --spacing more than 0");
+  if (o.cols < 3 || o.rows < 3) return Fail(2, "--board needs at least 3x3 corners");
+  if (!(o.spacing >= kMinSpacingMm && o.spacing <= kMaxSpacingMm)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", o.spacing);
+    return Fail(2, std::string("--spacing ") + buf + ": out of range (0.1 to 1000 mm)");
   }
-  std::vector<std::pair<std::string, cv::Mat>> pictures;
-  for (const std::string& name : o.pictures) {
-    if (!ReadPictures(name, &pictures)) return Fail(2, name + ": cannot read a picture from it");
-  }
-  if (pictures.empty()) return Fail(2, "no pictures given");
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
-  std::vector<std::vector<cv::Point2f>> views;
+  // Each picture is checked as it comes and only its corners are kept.
+  std::vector<std::vector<cv::Point2f>> found;
   std::vector<std::string> missed;
-  const cv::Size size = pictures.front().second.size();
-  for (const auto& [name, gray] : pictures) {
+  std::unordered_map<uint64_t, std::string> seen;  // pixel hash: the first picture with them
+  cv::Size size;
+  int read = 0;
+  std::string refused;  // the first picture that stops the run
+  auto take = [&](const std::string& name, const cv::Mat& gray) {
+    if (!refused.empty()) return;
+    if (read++ == 0) size = gray.size();
     if (gray.size() != size) {
-      return Fail(2, name + ": not the size of the first picture");
+      refused = name + ": not the size of the first picture";
+      return;
+    }
+    const auto [first, fresh] = seen.emplace(PixelHash(gray), name);
+    if (!fresh) {
+      std::fprintf(stderr, "orvcali: camera calibrate: %s: the same picture as %s; counted once\n",
+                   name.c_str(), first->second.c_str());
+      return;
     }
     std::vector<cv::Point2f> corners;
     if (orv::vision::FindBoard(gray, grid, &corners)) {
-      views.push_back(std::move(corners));
+      found.push_back(std::move(corners));
     } else {
       missed.push_back(name);
     }
+    if (read % kProgressEvery == 0) {
+      std::fprintf(stderr, "orvcali: camera calibrate: %d pictures read, a board in %d\n", read,
+                   static_cast<int>(found.size()));
+    }
+  };
+  for (const std::string& name : o.pictures) {
+    std::string why;
+    if (!ForEachPicture(name, take, &why)) return Fail(2, name + ": " + why);
+    if (!refused.empty()) return Fail(2, refused);
+  }
+  if (read == 0) return Fail(2, "no pictures given");
+  // The fit's cost grows faster than the number of views: beyond the cap, views spread evenly
+  // over the run are used.
+  std::vector<std::vector<cv::Point2f>> views;
+  const bool sampled = static_cast<int>(found.size()) > kMaxViews;
+  if (!sampled) {
+    views = std::move(found);
+  } else {
+    for (int k = 0; k < kMaxViews; ++k) views.push_back(found[k * found.size() / kMaxViews]);
   }
   orv::vision::BoardCalibration cal;
   std::string error;
+  const std::string hint = "; check --board (the board's inner corners, COLSxROWS) and --spacing";
   if (views.empty()) {
-    error = "no picture shows the whole board";
+    error = "no picture shows the whole board" + hint;
+  } else if (static_cast<int>(views.size()) < kMinViews) {
+    error = "only " + std::to_string(views.size()) +
+            " distinct picture(s) show the whole board; at least 3 taken from different angles "
+            "are needed";
   } else if (!orv::vision::CalibrateBoard(views, grid, size, &cal, &error)) {
     // error says why
+  } else {
+    const std::string lens = orv::vision::LensProblem(cal);
+    if (!lens.empty()) error = lens + hint;
   }
-  if (!error.empty() && !o.json) return Fail(1, error);
+  if (!error.empty() && !o.json) {
+    for (const std::string& name : missed)
+      std::fprintf(stderr, "orvcali: camera calibrate: no board found in %s\n", name.c_str());
+    return Fail(1, error);
+  }
   if (o.json) {
     std::string m = "[";
     for (size_t i = 0; i < missed.size(); ++i) m += (i ? ", " : "") + JsonString(missed[i]);
@@ -205,8 +318,8 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
         m.c_str());
     return 0;
   }
-  std::printf("views used: %d of %d (%d x %d pixels)\n", cal.views,
-              static_cast<int>(pictures.size()), size.width, size.height);
+  std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width,
+              size.height, sampled ? ", a sample spread over the pictures" : "");
   std::printf("reprojection error: %.4f px\n", cal.rms_px);
   std::printf("intrinsics: fx %.3f  fy %.3f  cx %.3f  cy %.3f\n", cal.camera(0, 0),
               cal.camera(1, 1), cal.camera(0, 2), cal.camera(1, 2));

@@ -140,16 +140,42 @@ int RunReport(const ReportOptions& opt) {
   orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
   pic.heat_max_um = opt.scale_um;
   if (!measured.empty()) {
-    // The same picture with the marks' own errors as the vectors.
+    // The colour is the landing error itself, interpolated between the measured points (which
+    // span the area, row by row from the top), the arrows the same errors.
     pic.title = "Errors measured through " + BaseName(opt.cor_file);
+    pic.heat_caption = "landing error (µm)";
     pic.vector_caption = "measured error";
+    pic.vector_note.clear();
     pic.vectors.clear();
+    pic.heat = orv::pictures::SizeGrid{};
+    pic.heat.cols = pic.heat.rows = n;
+    pic.heat.x0 = pic.heat.y0 = -rec.ValSize / 2;
+    pic.heat.x1 = pic.heat.y1 = rec.ValSize / 2;
     for (size_t i = 0; i < measured.size(); ++i) {
       const tagCalPoint& p = measured[i];
       const bool flagged = i < fit.size() && fit[i].outlier != 0;
-      pic.vectors.push_back({p.xNominal, p.yNominal, p.xMeasured - p.xNominal,
-                             p.yMeasured - p.yNominal, flagged, static_cast<int>(i) + 1});
+      const double dx = p.xMeasured - p.xNominal, dy = p.yMeasured - p.yNominal;
+      pic.vectors.push_back({p.xNominal, p.yNominal, dx, dy, flagged, static_cast<int>(i) + 1});
+      pic.heat.um.push_back(std::hypot(dx, dy) * 1000.0);
     }
+    // A flagged point (a typing error, most likely) would colour its neighbourhood and set the
+    // scale: its sample takes the mean of its neighbours that are not flagged.
+    std::vector<double> heat = pic.heat.um;
+    for (int i = 0; i < static_cast<int>(pic.vectors.size()); ++i) {
+      if (!pic.vectors[i].flagged) continue;
+      double sum = 0;
+      int count = 0;
+      const int r = i / n, c = i % n;
+      for (const auto& [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        const int rr = r + dr, cc = c + dc;
+        if (rr < 0 || rr >= n || cc < 0 || cc >= n || pic.vectors[rr * n + cc].flagged) continue;
+        sum += pic.heat.um[rr * n + cc];
+        ++count;
+      }
+      heat[i] = count > 0 ? sum / count : 0.0;
+    }
+    pic.heat.um = heat;
+    orv::pictures::ThinVectors(n, &pic);
     double rms = 0, max = 0;
     RmsMax(pic.vectors, &rms, &max);
     std::vector<std::string> lines = {

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     orvcali::SetCommandName(NameOf(Chosen(&app), &app));
     // A misspelt option shows as a missing one too: the word typed is the better clue.
     for (const std::string& word : app.remaining(true)) {
-      if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
+      if (word != "--" && IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
     }
     std::string message = e.what();
     // CLI11's "--points: At Most 1 required but received 2" says less than it could.
@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
   }
   CLI::App* chosen = Chosen(&app);
   orvcali::SetCommandName(NameOf(chosen, &app));
-  const std::vector<std::string> extra = app.remaining(true);
+  std::vector<std::string> extra = app.remaining(true);
+  // "--" ends the options (what follows is taken as arguments); it is no argument itself.
+  std::erase(extra, std::string("--"));
   for (const std::string& word : extra) {
     if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
   }
