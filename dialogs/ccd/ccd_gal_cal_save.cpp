@@ -140,12 +140,18 @@ int CCcdGalCal::SaveCalibration(int nStack) {
 }
 
 int CCcdGalCal::ClearCorrectionFile() {
-  if (!m_strCalFile.IsEmpty()) {
-    // The operator asked for a cleared file: it is emptied (a file that cannot be written is not
-    // reported), and the record is read back from it with the area the operator typed.
-    orv::Fs().WriteFileAtomic(m_strCalFile.str(), std::string());
-    SetClearedData(m_strCalFile);
+  // Without a correction file, the file to start from is chosen first, once: a cancelled choice
+  // leaves nothing to save the stage into, and the stage's run does not start.
+  if (m_strCalFile.IsEmpty()) {
+    CString path;
+    if (!GetFilePathDialog(path)) return -2;
+    m_strCalFile = path;
+    SetDlgItemText(IDC_CAL_FILE, path);
   }
+  // The operator asked for a cleared file: it is emptied (a file that cannot be written is not
+  // reported), and the record is read back from it with the area the operator typed.
+  orv::Fs().WriteFileAtomic(m_strCalFile.str(), std::string());
+  SetClearedData(m_strCalFile);
   if (ResetGridData(2) == -1) return -1;
   if (SaveCalibration(2) == -1) return -2;
   ResetGridData(0);

@@ -3,6 +3,7 @@
 // results, the camera form's calibration, and what closing hands back.
 #include "dialogs/ccd/test_support.h"
 #include "framework/window_state.h"
+#include "platform/files.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -359,6 +360,37 @@ TEST(CcdWizardTest, StageButtonsDoNothingWhileARunIsPending) {
     wizard->DoModal();
     b.Destroy(wizard);
     EXPECT_EQ(b.BoxTexts().size(), 3u);
+  }
+}
+
+// Mended: without a correction file, stage 1 opened the save dialog twice (and timer 2 a third
+// time), and a cancel still started the run. The file is chosen once, first; a cancel starts
+// nothing.
+TEST(CcdWizardTest, StageOneWithoutAFileChoosesOneOnceAndACancelStartsNoRun) {
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+    CcdBench b;
+    auto wizard = b.NewWizard();
+    wizard->m_LmcPar.strCorFile = L"";
+    const std::wstring path = b.Path(L"stage1.cor");
+    b.WaitOpened(*wizard);
+    b.op.Do([&] { wizard->m_dlgCcdGalvo.ShowStep(1); })
+        .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?");
+    if (cancel) {
+      b.op.CancelFileDialog();
+    } else {
+      b.op.ChooseFile(path).AnswerMessageBox(IDNO, L"请确认振镜下面平放了标刻纸?");
+    }
+    b.op.Click(IDC_MARK_CCD_BUTTON)
+        .Do([&] {
+          EXPECT_EQ(wizard->m_dlgCcdGalvo.m_strCalFile, CString(cancel ? L"" : path.c_str()));
+        })
+        .Click(IDCANCEL);
+    wizard->DoModal();
+    EXPECT_EQ(b.op.FileDialogs().size(), 1u);
+    EXPECT_EQ(b.BoxTexts().size(), cancel ? 1u : 2u);
+    EXPECT_EQ(b.bench.mgr.LastRun(), 0);
+    EXPECT_EQ(orv::Fs().FileExists(path), !cancel);
   }
 }
 
