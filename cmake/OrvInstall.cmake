@@ -44,6 +44,16 @@ endif()
 install(TARGETS ${ORV_EXPORTED_LIBRARIES} EXPORT OrvCaliTargets
         LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
 install(TARGETS galvofit LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
+# Private libraries loaded by our programs alone: the vision service on OpenCV (linked by the
+# host and by the tool's camera library) and the tool's camera library, which the tool loads by
+# name when a camera command runs (no SONAME version, as the engine).
+if(NOT WIN32)
+  set_target_properties(orv_host_vision PROPERTIES
+                        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+endif()
+install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
+install(TARGETS orvcali_camera LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
+set(ORV_PRIVATE_LIBRARIES galvofit orv_host_vision orvcali_camera)
 
 install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en.lng
         DESTINATION ${ORV_INSTALL_DATADIR}/lang)

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hostapi/orvbase_api.h"
+#include "host/vision_api.h"
 
 namespace orv::vision {
 
@@ -29,7 +29,7 @@ struct BoardGrid {
   }
 };
 
-struct ORVBASE_API BoardCalibration {
+struct ORVVISION_API BoardCalibration {
   cv::Size image_size;
   cv::Matx33d camera = cv::Matx33d::eye();  // fx, fy, cx, cy
   cv::Vec<double, 5> dist;                  // k1, k2, p1, p2, k3
@@ -54,17 +54,17 @@ struct ORVBASE_API BoardCalibration {
 // the board's top, each row from its left), whatever way the detector listed them: the picture is
 // taken to be a mirror of the surface, as for a camera looking down, and the black top-left
 // square settles the half turn. False when the whole board is not found.
-ORVBASE_API bool FindBoard(const cv::Mat& gray, const BoardGrid& grid,
+ORVVISION_API bool FindBoard(const cv::Mat& gray, const BoardGrid& grid,
                            std::vector<cv::Point2f>* corners);
 
 // A quick look whether a board lies in the picture (on a reduced copy).
-ORVBASE_API bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid);
+ORVVISION_API bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid);
 
 // Fits the lens over the views (each a full corner list of FindBoard). Several views: the full
 // model (k1, k2, p1, p2, k3). One view: the principal point at the picture's centre, square
 // pixels, k1 and k2 only, which one flat view determines; then the plane mapping. False with an
 // error text when the fit fails.
-ORVBASE_API bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views,
+ORVVISION_API bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views,
                                 const BoardGrid& grid, cv::Size image_size, BoardCalibration* out,
                                 std::string* error);
 
@@ -74,20 +74,20 @@ ORVBASE_API bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& vie
 // |p1|, |p2| 0.1 (a board of another size than the one given fits to such figures). One gate for
 // the vision service and for every command that calibrates.
 inline constexpr double kMaxLensRmsPx = 0.5;
-ORVBASE_API std::string LensProblem(const BoardCalibration& cal);
+ORVVISION_API std::string LensProblem(const BoardCalibration& cal);
 
 // Why a calibration read back from its file is not one the service can have made, or empty:
 // every figure finite and in its range (picture 1..65535 pixels a side, fx and fy 1..1e6 pixels,
 // principal point inside the picture, the distortion as LensProblem, rms 0..10 px, plane rms
 // 0..1 mm, coverage 0..1, turn within half a turn, tilt 0..90 degrees), and a plane mapping
 // that takes every pixel of the picture within 10 m of the origin.
-ORVBASE_API std::string SavedCalibrationProblem(const BoardCalibration& cal);
+ORVVISION_API std::string SavedCalibrationProblem(const BoardCalibration& cal);
 
 // The calibration as text (OpenCV's YAML), and back. Parse refuses a text that is not a complete,
 // sound calibration (error says why: its shape, a key missing, a figure out of range); it never
 // throws.
-ORVBASE_API std::string SerializeCalibration(const BoardCalibration& cal);
-ORVBASE_API bool ParseCalibration(const std::string& text, BoardCalibration* out,
+ORVVISION_API std::string SerializeCalibration(const BoardCalibration& cal);
+ORVVISION_API bool ParseCalibration(const std::string& text, BoardCalibration* out,
                                   std::string* error);
 
 }  // namespace orv::vision

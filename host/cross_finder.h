@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/camera_model.h"
-#include "hostapi/orvbase_api.h"
+#include "host/vision_api.h"
 
 namespace orv::vision {
 
@@ -34,7 +34,7 @@ struct CrossResult {
 };
 
 // gray: the picture (8-bit); nominal: board mm. ok only when every mark was measured.
-ORVBASE_API CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
+ORVVISION_API CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
                                        const std::vector<cv::Point2d>& nominal,
                                        const CrossSearch& search = {});
 

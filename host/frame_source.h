@@ -17,12 +17,12 @@ class VideoCapture;
 }
 
 #include "host/work_surface.h"
-#include "hostapi/orvbase_api.h"
+#include "host/vision_api.h"
 #include "sim/camera.h"
 
 namespace orv::vision {
 
-class ORVBASE_API FrameSource {
+class ORVVISION_API FrameSource {
  public:
   virtual ~FrameSource();
   // The current full picture, 8-bit grey; false when the source gives none.
@@ -37,7 +37,7 @@ class ORVBASE_API FrameSource {
 // The simulated camera looking at the simulated laser's work surface, with the paper and the
 // calibration board the operator lays down and takes away. The surface is not owned and must
 // outlive the source. Board and paper changes may come from any thread.
-class ORVBASE_API SimFrameSource : public FrameSource {
+class ORVVISION_API SimFrameSource : public FrameSource {
  public:
   explicit SimFrameSource(const orv::host::WorkSurface* surface, uint64_t seed = 1);
   ~SimFrameSource() override;
@@ -89,7 +89,7 @@ class ORVBASE_API SimFrameSource : public FrameSource {
 };
 
 // A real camera or a video file.
-class ORVBASE_API CaptureFrameSource : public FrameSource {
+class ORVVISION_API CaptureFrameSource : public FrameSource {
  public:
   explicit CaptureFrameSource(std::string name);
   ~CaptureFrameSource() override;
@@ -108,10 +108,10 @@ class ORVBASE_API CaptureFrameSource : public FrameSource {
 // /dev/ path through the kernel's video devices, a name with a '%' as a picture pattern, anything
 // else as a video file. (Letting the capture try every back end would wake plug-in systems that
 // have nothing to do with the source.) False when it does not open; never throws.
-ORVBASE_API bool OpenCapture(cv::VideoCapture* capture, const std::string& name);
+ORVVISION_API bool OpenCapture(cv::VideoCapture* capture, const std::string& name);
 
 // The source the setting names (setting null or empty: the simulation over surface).
-ORVBASE_API std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
+ORVVISION_API std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
                                                          const orv::host::WorkSurface* surface,
                                                          uint64_t seed = 1);
 

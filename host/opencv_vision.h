@@ -26,7 +26,7 @@
 
 namespace orv::vision {
 
-class ORVBASE_API OpenCvVision : public RADUvevez {
+class ORVVISION_API OpenCvVision : public RADUvevez {
  public:
   static constexpr int kPreviewWidth = 640;
 
@@ -95,7 +95,7 @@ class ORVBASE_API OpenCvVision : public RADUvevez {
 
 // The host's service: the source ORVCALI_CAMERA names (the simulation over surface by default),
 // stored in the data folder's "vision" folder.
-ORVBASE_API std::unique_ptr<OpenCvVision> MakeHostVision(const orv::host::WorkSurface* surface,
+ORVVISION_API std::unique_ptr<OpenCvVision> MakeHostVision(const orv::host::WorkSurface* surface,
                                                          uint64_t seed = 1);
 
 }  // namespace orv::vision

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hostapi/orvbase_api.h"
+#include "host/vision_api.h"
 
 namespace orv::vision {
 
@@ -19,19 +19,19 @@ inline constexpr uint64_t kMaxPictureBytes = 512u << 20;
 
 // The width and height a PNG, JPEG, BMP or PNM header states; false for another format or a
 // header cut short.
-ORVBASE_API bool PictureHeaderSize(const std::string& head, int* width, int* height);
+ORVVISION_API bool PictureHeaderSize(const std::string& head, int* width, int* height);
 
 enum class PictureRead { kOk, kNotAPicture, kRefused };
 
 // Reads the picture file at name as 8-bit grey. kNotAPicture: a regular file the decoders do not
 // take (it may be a video); kRefused: no regular file, too large, beyond the pixel cap, or
 // damaged; *why says which.
-ORVBASE_API PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string* why);
+ORVVISION_API PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string* why);
 
 // The files a pattern with one %d (with an optional width such as %02d; %% stands for a percent
 // sign) stands for: from the first number from 0 to 999 whose file exists, up to the first
 // missing number. False with *why for a pattern of another form or one that names no file.
-ORVBASE_API bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* names,
+ORVVISION_API bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* names,
                                       std::string* why);
 
 }  // namespace orv::vision

@@ -470,64 +470,17 @@ int SimCcd(const SimCcdOptions& o) {
   return 0;
 }
 
-void AddCameraCommand(CLI::App& app) {
-  CLI::App* camera = app.add_subcommand(
-      "camera", "the camera's calibration on a chessboard (commands: calibrate)");
-  CLI::App* calibrate = camera->add_subcommand(
-      "calibrate",
-      "calibrate a camera on pictures of a chessboard: prints the views used, the reprojection "
-      "error in pixels, the intrinsics, the distortion and the pictures with no board found");
-  auto o = std::make_shared<CameraCalibrateOptions>();
-  auto board = std::make_shared<std::string>();
-  calibrate->add_option("--board", *board, "inner corners of the chessboard, e.g. 9x6")
-      ->required()
-      ->type_name("COLSxROWS");
-  calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
-      ->required()
-      ->check(DecimalNumber("a size in mm"))
-      ->type_name("MM");
-  calibrate->add_flag("--json", o->json,
-                      "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
-                      "missed");
-  calibrate
-      ->add_option("PICTURES", o->pictures,
-                   "picture files, or capture sources such as a video or shot%02d.png")
-      ->required();
-  SetRun(calibrate, [o, board] {
-    const size_t x = board->find_first_of("xX");
-    const auto cols = ParseNumber(board->substr(0, x));
-    const auto rows = x == std::string::npos ? std::nullopt : ParseNumber(board->substr(x + 1));
-    if (!cols || !rows || *cols != std::floor(*cols) || *rows != std::floor(*rows) ||
-        *cols > 1000 || *rows > 1000) {
-      return Fail(2, "--board expects COLSxROWS, e.g. 9x6");
-    }
-    o->cols = static_cast<int>(*cols);
-    o->rows = static_cast<int>(*rows);
-    return CameraCalibrate(*o);
-  });
-}
-
-void AddSimCcdCommand(CLI::App* sim) {
-  CLI::App* ccd = sim->add_subcommand(
-      "ccd",
-      "the camera road on the simulated head and camera: board calibration, 3 x 3 and 9 x 9 "
-      "rounds measured by the camera, the nine-point transform; errors in um in the board's "
-      "frame against the simulation's truth");
-  auto o = std::make_shared<SimCcdOptions>();
-  auto camera_seed = std::make_shared<std::optional<uint64_t>>();
-  AddSeedOption(ccd, &o->head_seed);
-  ccd->add_option("--camera-seed", *camera_seed,
-                  "seed of the camera's pose and lens and of the board's placement (default: the "
-                  "head's seed)")
-      ->type_name("C");
-  ccd->add_option("--out", o->out,
-                  "folder for the correction files and the camera's files "
-                  "(default: a new folder in the temporary folder)")
-      ->type_name("DIR");
-  SetRun(ccd, [o, camera_seed] {
-    o->camera_seed = camera_seed->value_or(o->head_seed);
-    return SimCcd(*o);
-  });
-}
-
 }  // namespace orvcali
+
+// The entries the tool looks up when it loads this library (camera_plugin.h).
+extern "C" ORVCALI_CAMERA_ENTRY int OrvCaliCameraCalibrate(
+    const orvcali::CameraCalibrateOptions* options, const char* command) {
+  orvcali::SetCommandName(command);
+  return orvcali::CameraCalibrate(*options);
+}
+
+extern "C" ORVCALI_CAMERA_ENTRY int OrvCaliSimCcd(const orvcali::SimCcdOptions* options,
+                                                  const char* command) {
+  orvcali::SetCommandName(command);
+  return orvcali::SimCcd(*options);
+}
