@@ -10,6 +10,7 @@
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
@@ -122,10 +123,19 @@ int RunReport(const ReportOptions& opt) {
       return Fail(2, error);
     }
     for (const std::string& w : warnings) Warn(w);
+    // The same file gives the same verdict and exit status as fit gives it.
+    if (!measured.empty() && std::fabs(measured[0].xMeasured) < 0.000001) {
+      return Fail(2, opt.measured_file + ": " + ToolText("IDS_CLI_DATA_INVALID"));
+    }
     // What a next round's fit through the file would make of them (and flag).
     GalvoCalRecord next = card.CalPar;
     next.Stacks[slot].Points = measured;
+    summary.refusal = GALVOFIT_ACCEPTED;
     if (!AnalyseFit(next, &fit, &summary, &error)) {
+      if (summary.refusal != GALVOFIT_ACCEPTED) {
+        return Fail(2, opt.measured_file + ": the fit is refused by the " +
+                           summary.refusal_text + "; nothing written");
+      }
       return Fail(1, opt.measured_file + ": " + error);
     }
   }
