@@ -14,6 +14,7 @@
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
+#include "hostapi/lang_texts.h"
 #include "calibration/util.h"
 #include "pictures/fit_facts.h"
 #include "pictures/picture_file.h"
@@ -147,14 +148,14 @@ int RunReport(const ReportOptions& opt) {
         CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
         return galvo;
       });
-  orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
+  orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts, orv::LangTextUtf8);
   pic.heat_max_um = opt.scale_um;
   if (!measured.empty()) {
     // The colour is the landing error itself, interpolated between the measured points (which
     // span the area, row by row from the top), the arrows the same errors.
-    pic.title = "Errors measured through " + BaseName(opt.cor_file);
-    pic.heat_caption = "landing error (µm)";
-    pic.vector_caption = "measured error";
+    pic.title = orv::pictures::Word(pic.words, "MEASURED_TITLE", {BaseName(opt.cor_file)});
+    pic.heat_caption = orv::pictures::Word(pic.words, "LANDING_ERROR");
+    pic.vector_caption = orv::pictures::Word(pic.words, "MEASURED_ERROR");
     pic.vector_note.clear();
     pic.vectors.clear();
     pic.heat = orv::pictures::SizeGrid{};
@@ -189,9 +190,10 @@ int RunReport(const ReportOptions& opt) {
     double rms = 0, max = 0;
     RmsMax(pic.vectors, &rms, &max);
     std::vector<std::string> lines = {
-        "measured: " + opt.measured_file,
-        "measured error: rms " + Fixed("%.1f", rms) + " µm, max " + Fixed("%.1f", max) + " µm"};
-    if (summary.outliers > 0) lines.push_back("  (flagged points left out)");
+        orv::pictures::Word(pic.words, "NOTE_MEASURED", {opt.measured_file}),
+        orv::pictures::Word(pic.words, "NOTE_MEASURED_ERROR",
+                            {Fixed("%.1f", rms), Fixed("%.1f", max)})};
+    if (summary.outliers > 0) lines.push_back(orv::pictures::Word(pic.words, "NOTE_LEFT_OUT"));
     pic.notes.insert(pic.notes.begin() + std::min<size_t>(4, pic.notes.size()), lines.begin(),
                      lines.end());
   }

@@ -72,6 +72,8 @@ BOOL CDlgCalLsm::OnInitDialog() {
   InitUI();
   m_Grid.GetDefaultCell(FALSE, FALSE)->SetBackClr(kCellColour);
   SetGridHeader();
+  m_Grid.SetEditCheck(
+      [this](int row, int column, const CString& text) { return CheckCellText(row, column, text); });
   m_Grid.AutoSize();
   m_dFieldSize = Rec().WorkSize;
   CString text;
