@@ -36,7 +36,9 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   BOOL OnInitDialog() override;
   void InitUI();
   void SetCtlStatus(BOOL bEnable);
-  void SetMarkMgr(CBaseMarkMgr* pMgr) { m_pMarkMgr = pMgr; }
+  // The marking manager for a host without a frame (the frame's, when there is one, replaces it
+  // at initialisation).
+  void SetMarkMgr(CBaseMarkMgr* pMgr);
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnPaint() override;
 

@@ -48,6 +48,10 @@ CDlgCalLsm::~CDlgCalLsm() {
   }
 }
 
+void CDlgCalLsm::SetMarkMgr(CBaseMarkMgr* pMgr) {
+  m_pMarkMgr = pMgr;
+}
+
 void CDlgCalLsm::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_GRID, m_Grid);
