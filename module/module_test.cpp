@@ -24,7 +24,10 @@ std::string LibraryOf(void* address) {
 // read each other's stores with the same code.
 TEST(ModuleTest, ModuleAndHostShareOneCalibrationLibrary) {
   void* module = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
-  void* host = dlopen("libOrvBase.so", RTLD_NOW | RTLD_NOLOAD);
+  // Loaded under its versioned name (the module's DT_NEEDED); the plain name finds it only where
+  // the search path reaches the development link.
+  void* host = dlopen("libOrvBase.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (host == nullptr) host = dlopen("libOrvBase.so", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr);
   ASSERT_NE(host, nullptr) << "the module no longer links the host's base library";
   for (const char* name : {"_ZN6RunLog8InstanceEv", "_ZN11IniRegistry8InstanceERK7CStringb",
