@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <string>
 
@@ -200,6 +201,26 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
     EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos)
         << c.args << "\n" << r.out << r.err;
   }
+}
+
+// Many pictures: each is read and dropped in turn, the fit uses a sample of at most 40 views,
+// and progress is shown on standard error.
+TEST_F(CameraCli, ManyPicturesUseABoundedSample) {
+  std::string names;
+  for (int k = 0; k < 55; ++k) {
+    cv::Mat photo = cv::imread(Photo(1 + k % 5), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(photo.empty());
+    photo.at<uint8_t>(0, k) ^= 1;  // another picture, the same view
+    const std::string name = (dir_ / ("p" + std::to_string(k) + ".png")).string();
+    ASSERT_TRUE(cv::imwrite(name, photo));
+    names += " " + name;
+  }
+  const Result r = Run("camera calibrate --board 9x6 --spacing 25" + names);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("views used: 40 of 55 (640 x 480 pixels), a sample spread over the pictures"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("50 pictures read, a board in 50"), std::string::npos) << r.err;
 }
 
 }  // namespace
