@@ -52,16 +52,6 @@ bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_
   return true;
 }
 
-bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec) {
-  if (!orv::Fs().FileExists(path)) return false;
-  CIniFile store(path.c_str(), true);
-  store.SetReadOnly(true);
-  if (store.Load() < 0) return false;
-  rec->WorkSize = store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(rec->WorkSize));
-  ReadCorFile(store, *rec);
-  return true;
-}
-
 bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
                 GalvoFitSummary* summary, std::string* error) {
   const orv::EngineEntries* engine = orv::ProcessEngine();

@@ -24,10 +24,6 @@ void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
 // file's "WorkSize" is taken first, for a record that is to stand for the file alone.
 bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_field_size = false);
 
-// As ReadCorrectionFile, with rec's field size taken from the file's "WorkSize" when it has one
-// (the reader itself keeps the caller's, the card's, field size).
-bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec);
-
 // What the engine makes of rec's stack in use (GalvoFitReport): one entry per point, row order.
 // False with *error when the engine is missing or cannot fit the data.
 bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
