@@ -30,6 +30,8 @@ std::vector<std::wstring> ProjectKeys() {
 }
 
 TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
+  if (orv::kWindowsBuild && orv::AnsiCodePage() != "UTF-8")
+    GTEST_SKIP() << "the tables are UTF-8, read in the system code page, which is not";
   const std::vector<std::wstring> keys = ProjectKeys();
   ASSERT_GE(keys.size(), 30u) << "lang/keys.txt is missing or short";
   for (const char* language : {"zh_CN", "en"}) {
