@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -17,10 +18,24 @@ namespace {
 
 std::mutex g_mu;
 std::string g_viewer;  // empty: xdg-open
+std::function<void(const std::wstring&)> g_fallback;
 
 std::string Viewer() {
   std::lock_guard<std::mutex> lock(g_mu);
   return g_viewer.empty() ? std::string("xdg-open") : g_viewer;
+}
+
+// The system could not open path: the application's fallback takes it.
+bool FallBack(const std::wstring& path, const std::string& why) {
+  orv::OutputDebugStringA(("ExeAttachPrag: " + why + ": " + orv::ToUtf8(path)).c_str());
+  std::function<void(const std::wstring&)> fallback;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    fallback = g_fallback;
+  }
+  if (!fallback) return false;
+  fallback(path);
+  return true;
 }
 
 }  // namespace
@@ -30,6 +45,11 @@ namespace orv {
 void SetHelpViewerForTesting(const std::string& program) {
   std::lock_guard<std::mutex> lock(g_mu);
   g_viewer = program;
+}
+
+void SetHelpFallback(std::function<void(const std::wstring& path)> fallback) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_fallback = std::move(fallback);
 }
 
 }  // namespace orv
@@ -47,12 +67,16 @@ bool ExeAttachPrag(CString& path) {
   const int rc = viewer.find('/') == std::string::npos
                      ? posix_spawnp(&pid, viewer.c_str(), nullptr, nullptr, argv, environ)
                      : posix_spawn(&pid, viewer.c_str(), nullptr, nullptr, argv, environ);
-  if (rc != 0) return false;
-  // The viewer runs on its own; a waiting thread reaps it so that it leaves no zombie.
-  std::thread([pid] {
+  const std::wstring shown = path.str();
+  if (rc != 0) return FallBack(shown, viewer + " cannot be started");
+  // The viewer runs on its own; a waiting thread reaps it so that it leaves no zombie, and hands
+  // the file to the fallback when the viewer found nothing to open it with.
+  std::thread([pid, shown, viewer] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      FallBack(shown, viewer + " failed (status " + std::to_string(status) + ")");
   }).detach();
   return true;
 }
