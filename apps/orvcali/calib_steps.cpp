@@ -100,7 +100,7 @@ void WarnOutliers(const std::vector<GalvoFitPoint>& points) {
 }  // namespace
 
 int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary_to,
-                GalvoCalRecord* fitted, const std::string& label) {
+                GalvoCalRecord* fitted, const std::string& label, double noise_mm) {
   CCalAlg alg;
   if (alg.m_hEngine == nullptr) {
     return Fail(1, "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) +
@@ -113,7 +113,9 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   FitOutcome road;
   {
     StoreOnlyMarkMgr mgr;  // its stores are gone before the file is looked at again
-    road = FitAndWriteCorrection(alg, out.c_str(), &mgr);
+    FitOptions options;
+    options.noise_mm = noise_mm;
+    road = FitAndWriteCorrection(alg, out.c_str(), &mgr, options);
   }
   const bool reported = road.reported && road.report_count >= 0;
   if (road.reported) WarnOutliers(road.points);
@@ -137,9 +139,15 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
     const int n = rec.order;
     if (reported) {
       std::fprintf(summary_to,
-                   "%s: %d x %d points fitted, residual rms %.1f um, max %.1f um, %d outliers\n",
+                   "%s: %d x %d points fitted, residual rms %.1f um, max %.1f um, %d outliers",
                    name.c_str(), n, n, road.summary.rms_residual * 1000.0,
                    road.summary.max_residual * 1000.0, road.summary.outliers);
+      if (road.summary.criterion == GALVOFIT_CRITERION_UNBIASED_RISK) {
+        std::fprintf(summary_to, "; smoothing chosen for a measuring noise of %.2f um%s",
+                     road.summary.noise * 1000.0,
+                     road.summary.noise < noise_mm * 0.999 ? " (rounds averaged)" : "");
+      }
+      std::fputc('\n', summary_to);
     } else {
       std::fprintf(summary_to, "%s: %d x %d points fitted\n", name.c_str(), n, n);
     }

@@ -37,8 +37,11 @@ bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 // Returns 0; 2 when the engine refuses the points (the check, its figure and a hint are
 // printed, nothing is written); 1 when the engine is missing, the fit fails otherwise or the
 // file is not written (the message is printed; a new file that failed is not left behind).
-// label names the file in messages (default: its path).
+// label names the file in messages (default: its path). noise_mm: the measuring device's
+// standard deviation per axis for one reading, when known (0: unknown); the summary then says
+// the smoothing was chosen for it.
 int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary,
-                GalvoCalRecord* fitted = nullptr, const std::string& label = "");
+                GalvoCalRecord* fitted = nullptr, const std::string& label = "",
+                double noise_mm = 0.0);
 
 }  // namespace orvcali
