@@ -172,6 +172,14 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
   std::ofstream(d + "bomb.png", std::ios::binary) << PngClaiming(60000, 60000);
   std::ofstream(d + "big0.png", std::ios::binary) << PngClaiming(60000, 60000);
   ASSERT_EQ(mkfifo((d + "fifo.jpg").c_str(), 0600), 0);
+  {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(cv::imencode(".png", cv::Mat(8, 8, CV_8UC1, cv::Scalar(128)), png));
+    const std::string text("\0\0\0\3tEXta\0b\0\0\0\1", 15);  // its checksum wrong
+    std::string bytes(png.begin(), png.end());
+    bytes.insert(33, text);  // after the signature and the header chunk
+    std::ofstream(d + "tiny.png", std::ios::binary) << bytes;
+  }
   std::filesystem::copy_file(Photo(1), d + "we%ird.jpg");
   const std::string calibrate = "camera calibrate --board 9x6 --spacing 25 ";
   std::string others;
@@ -184,6 +192,9 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
       {calibrate + d + "bomb.png", 2, "60000 x 60000 pixels"},
       {calibrate + "'" + d + "big%d.png'", 2, "60000 x 60000 pixels"},
       {calibrate + d + "fifo.jpg", 2, "is a FIFO, not a regular file"},
+      // A picture of 8 x 8 pixels with a damaged text chunk: no board, no crash, and no
+      // decoder's warning on standard error.
+      {calibrate + d + "tiny.png", 1, "no picture shows the whole board"},
       {calibrate + "'" + d + "we%ird.jpg'" + others, 0, "views used: 5 of 5"},
       {calibrate + "-- '" + d + "we%ird.jpg'" + others, 0, "views used: 5 of 5"},
       {"camera calibrate --board 9x6 --spacing 1e-300 " + Photo(1), 2, "out of range"},
@@ -200,6 +211,7 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos)
         << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
   }
 }
 
