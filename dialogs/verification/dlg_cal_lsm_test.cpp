@@ -735,6 +735,23 @@ TEST_F(ImportTest, ThreeFieldLinesNameTheirRowsAndHeadersAreSkipped) {
   Run();
 }
 
+// An import that fills no row says why, never "success": no grid yet (after "new", or before the
+// first reset), or no line naming a row of the table.
+TEST_F(ImportTest, AnImportThatFillsNoRowSaysWhy) {
+  const std::wstring file = bench.Path(L"nine.txt");
+  VerificationBench::Put(file, "1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n");
+  bench.op.ChooseFile(file)
+      .AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDS_IMPORT_NO_GRID").str())
+      .Click(IDC_BUTTON_LOAD_DATA);
+  Import("10 1 1\n11 1 1\n12 1 1\n13 1 1\n14 1 1\n15 1 1\n16 1 1\n17 1 1\n18 1 1\n",
+         L"第10行超出表格的9行", L"beyond.txt");  // the skipped lines, told first
+  bench.op.AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDS_IMPORT_NO_ROW").str());
+  Run();
+  for (const std::wstring& text : bench.BoxTexts()) {
+    EXPECT_EQ(text.find(L"导入成功"), std::wstring::npos);
+  }
+}
+
 // A value that is not entirely a number is refused with its line and row, and the table keeps
 // what it held: a decimal comma is named as such (it once read "1,5" as 1), and a two-word
 // header no longer shifts every row by one.
