@@ -17,7 +17,7 @@ std::atomic<const EngineEntries*> g_table{nullptr};
 }  // namespace
 
 std::wstring GalvoFitPath() {
-  return ModuleFolder() + L"libGalvoFit.so";
+  return ModuleFolder() + LibraryFileName(L"GalvoFit");
 }
 
 LibHandle LoadGalvoFit() {

@@ -9,6 +9,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "calibration/number_text.h"
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -173,9 +174,7 @@ std::optional<double> ParseNumber(const std::string& text) {
 }
 
 std::wstring AbsolutePath(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  return orv::FromUtf8((ec ? std::filesystem::path(path) : p).lexically_normal().string());
+  return orv::AbsolutePath(orv::FromUtf8(path));
 }
 
 }  // namespace orvcali

@@ -356,9 +356,8 @@ int SimCcd(const SimCcdOptions& o) {
     if (!CheckOutputsIn("--out", folder, {"ccd_3x3.cor", "ccd_9x9.cor"}, &error))
       return Fail(2, error);
   } else {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-ccd-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "cannot create a folder in /tmp");
-    folder = orv::FromUtf8(tmpl);
+    folder = orv::CreateTempFolder(L"orvcali-ccd-");
+    if (folder.empty()) return Fail(1, "cannot create a temporary folder");
   }
   const double field = o.field, area = o.area;
   const int half = static_cast<int>(area / 2);  // as the CCD form passes it
