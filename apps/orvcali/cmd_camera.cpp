@@ -477,7 +477,7 @@ int SimCcd(const SimCcdOptions& o) {
       }
       StoreStack(&rec, round.points, area, field, std::move(grid));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
-      const int status = FitAndWrite(rec, written, nullptr);
+      const int status = FitAndWrite(rec, written, nullptr, nullptr, "", vision.GetMeasureNoise());
       if (status != 0) return status;
       active = written;
     }
