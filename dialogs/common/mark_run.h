@@ -107,10 +107,28 @@ struct MarkHandOff {
   void* dialog;
 };
 
-// Dialog's thread. Starts the worker for the run the dialog prepared: an earlier worker is
-// retired (and stopped while it still runs) and waited for, the frame prepares the run, the card
-// loads its correction file (PrepareRunCard), and the worker starts on a snapshot of the run.
-// False when no worker could be started: nothing is marked.
+// The members of a marking dialog that its figure handlers fill before the hand-off.
+struct RunMembers {
+  std::vector<tagPathData>& paths;
+  tagMarkCtlData& ctl;
+  tagLmcPar& card;
+  const CString& cor_file;  // the dialog's correction file
+};
+
+// Dialog's thread, the marking request's step 3 for a figure with a fresh control record: the
+// figure becomes the run's paths, the host's default control record with code its control
+// record, and the dialog's correction file the card's.
+void PutFigure(const RunMembers& run, std::vector<tagPathData> figure, int code);
+
+// Dialog's thread. Ends an earlier worker before another run is handed over: it is retired,
+// its run stopped while it still runs (every device of mgr told), and waited for. Nothing when
+// none was started.
+void EndEarlierWorker(MarkWorker& worker, CBaseMarkMgr* mgr);
+
+// Dialog's thread. Starts the worker for the run the dialog prepared: an earlier worker is ended
+// (EndEarlierWorker), the frame prepares the run, the card loads its correction file, and the
+// worker starts on a snapshot of the run. False when no worker could be started: nothing is
+// marked.
 bool StartMarkPaths(MarkWorker& worker, const MarkHandOff& hand_off);
 
 // Dialog's thread. The frame's interlock: false (with the message shown) when the door is open
