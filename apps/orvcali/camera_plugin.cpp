@@ -19,6 +19,10 @@ using SimCcdEntry = int (*)(const SimCcdOptions*, const char*);
 // The entry name of the camera library, or nullptr after saying why it cannot be had.
 void* Entry(const char* name) {
   static orv::LibHandle library = nullptr;
+  if (!ORVCALI_CAMERA_IN_BUILD) {
+    Fail(1, "the camera commands are not in this build (it has no OpenCV)");
+    return nullptr;
+  }
   const std::wstring path =
       orv::FolderOfAddress(reinterpret_cast<const void*>(&orv::FolderOfAddress)) +
       orv::FromUtf8(ORVCALI_CAMERA_LIBRARY);

@@ -235,9 +235,9 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   return WritePictureOut(pic, output);
 }
 
-bool CheckScale(double scale_um, std::string* error) {
-  if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
-  *error = "--scale-um " + Fixed("%g", scale_um) + ": expected 0.001 to 1000000 um";
+bool CheckReportName(const std::string& option, const std::string& name, std::string* error) {
+  if (orv::pictures::FormatOfPath(AbsolutePath(name))) return true;
+  *error = option + " " + name + ": the picture's name must end in .svg or .png";
   return false;
 }
 
