@@ -164,4 +164,12 @@ std::wstring AbsolutePath(const std::string& path) {
   return orv::FromUtf8((ec ? std::filesystem::path(path) : p).lexically_normal().string());
 }
 
+bool CheckScale(double scale_um, std::string* error) {
+  if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
+  char value[64];
+  std::snprintf(value, sizeof value, "%g", scale_um);
+  *error = std::string("--scale-um ") + value + ": expected 0.001 to 1000000 um";
+  return false;
+}
+
 }  // namespace orvcali

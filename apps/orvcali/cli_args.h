@@ -42,6 +42,8 @@ CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string&
 // one of the stacks. False with *error naming the option.
 bool CheckSize(const char* option, double value, double min, double max, std::string* error);
 bool CheckPoints(int points, std::string* error);
+// --scale-um: a finite value from 0.001 to 1e6 um; false with *error naming the option.
+bool CheckScale(double scale_um, std::string* error);
 
 // The whole text is a finite decimal number.
 std::optional<double> ParseNumber(const std::string& text);

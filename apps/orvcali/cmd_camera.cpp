@@ -24,6 +24,7 @@
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
+#include "apps/orvcali/tool_library.h"
 #include "host/camera_model.h"
 #include "host/frame_source.h"
 #include "host/opencv_vision.h"
@@ -472,14 +473,14 @@ int SimCcd(const SimCcdOptions& o) {
 
 }  // namespace orvcali
 
-// The entries the tool looks up when it loads this library (camera_plugin.h).
-extern "C" ORVCALI_CAMERA_ENTRY int OrvCaliCameraCalibrate(
+// The entries the tool looks up when it loads this library (tool_library.h).
+extern "C" ORVCALI_TOOL_ENTRY int OrvCaliCameraCalibrate(
     const orvcali::CameraCalibrateOptions* options, const char* command) {
   orvcali::SetCommandName(command);
   return orvcali::CameraCalibrate(*options);
 }
 
-extern "C" ORVCALI_CAMERA_ENTRY int OrvCaliSimCcd(const orvcali::SimCcdOptions* options,
+extern "C" ORVCALI_TOOL_ENTRY int OrvCaliSimCcd(const orvcali::SimCcdOptions* options,
                                                   const char* command) {
   orvcali::SetCommandName(command);
   return orvcali::SimCcd(*options);

@@ -1,6 +1,6 @@
 // The camera commands on the tool's parser: "camera calibrate" and "sim ccd". Their work is done
 // by the camera library (libOrvCaliCamera, cmd_camera.cpp), which links OpenCV and is loaded only
-// when one of them runs (camera_plugin.cpp), so that the other commands start without it.
+// when one of them runs (tool_library.h), so that the other commands start without it.
 #include <cmath>
 #include <memory>
 #include <optional>

@@ -11,6 +11,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
+#include "apps/orvcali/tool_library.h"
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
 #include "calibration/util.h"
@@ -223,37 +224,18 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   return WritePictureOut(pic, output);
 }
 
-bool CheckScale(double scale_um, std::string* error) {
-  if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
-  *error = "--scale-um " + Fixed("%g", scale_um) + ": expected 0.001 to 1000000 um";
-  return false;
-}
-
-void AddReportCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "report",
-      "draw a correction file: the correction's size over the field as a heat map (um), the "
-      "fit's residual per point as magnified vectors, flagged points ringed; or, with "
-      "--measured, the errors of marks made through the file");
-  auto opt = std::make_shared<ReportOptions>();
-  sub->add_option("FILE", opt->cor_file, "the correction file (.cor) to draw")
-      ->type_name("")
-      ->required();
-  sub->add_option("--measured", opt->measured_file,
-                  "measured values (import format, mm) of the stack in use's grid marked "
-                  "through FILE; '-' reads standard input")
-      ->type_name("MEASURED.txt");
-  sub->add_option("--scale-um", opt->scale_um,
-                  "top of the colour scale in um (default: from the data); give two pictures "
-                  "the same value to compare them")
-      ->type_name("UM")
-      ->check(DecimalNumber("a size in um"))
-      ->each([opt](const std::string&) { opt->scale_given = true; });
-  AddOutputOption(sub, &opt->output,
-                  "the picture written, SVG or PNG by its extension (SVG for '-')")
-      ->required()
-      ->type_name("OUT.svg|OUT.png");
-  SetRun(sub, [opt] { return RunReport(*opt); });
-}
-
 }  // namespace orvcali
+
+// The entries the tool looks up when it loads this library (tool_library.h).
+extern "C" ORVCALI_TOOL_ENTRY int OrvCaliReport(const orvcali::ReportOptions* options,
+                                                const char* command) {
+  orvcali::SetCommandName(command);
+  return orvcali::RunReport(*options);
+}
+
+extern "C" ORVCALI_TOOL_ENTRY int OrvCaliVerifyReport(const orvcali::VerifyReportCall* call,
+                                                      const char* command) {
+  orvcali::SetCommandName(command);
+  return orvcali::WriteVerifyReport(call->cor_file, call->output, call->area, call->field,
+                                    call->seed, call->scale_um, *call->stats, *call->points);
+}

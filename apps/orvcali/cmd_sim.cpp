@@ -11,7 +11,7 @@
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
-#include "pictures/picture_file.h"
+#include "pictures/picture_format.h"
 
 namespace orvcali {
 
@@ -121,7 +121,7 @@ int RunVerify(const VerifyOptions& o) {
   std::printf("whole field (%g mm, %d points): rms %.1f um, max %.1f um\n", o.field, e.field_points,
               e.field_rms_um, e.field_max_um);
   if (!o.report.empty()) {
-    return WriteVerifyReport(o.file, o.report, o.area, o.field, o.seed, o.scale_um, e, landed);
+    return CallVerifyReport({o.file, o.report, o.area, o.field, o.seed, o.scale_um, &e, &landed});
   }
   return 0;
 }

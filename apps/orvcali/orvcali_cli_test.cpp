@@ -175,6 +175,7 @@ TEST_F(CliTest, MapRejectsBadInput) {
       {"0x10 0\n", "stdin:1: expected \"x y\" in mm"},
       {"0 0\n 1e1 0x1p3\n", "stdin:2: expected"},
       {"0 0\n" + std::string(5000, '1') + "\n", "stdin:2: a line longer than 4096 bytes"},
+      {std::string("1 2\0x\n", 6), "stdin:1: expected"},  // a NUL does not end the line
   };
   for (const auto& [input, expect] : cases) {
     const Result r = Run("map good.cor", input);
@@ -193,6 +194,10 @@ TEST_F(CliTest, MapRejectsBadInput) {
                          "0 0\n");
   EXPECT_EQ(bom.status, 0) << bom.err;
   EXPECT_EQ(bom.out, Run("map good.cor", "0 0\n").out);
+  // A line of 4096 bytes is taken, and the last line needs no line end.
+  const Result edge = Run("map good.cor", std::string(4093, ' ') + "0 0\n1 1");
+  EXPECT_EQ(edge.status, 0) << edge.err;
+  EXPECT_EQ(std::count(edge.out.begin(), edge.out.end(), '\n'), 2) << edge.out;
 }
 
 // Points the engine refuses are bad input, reported with the check that refused them, not as a
