@@ -95,6 +95,18 @@ CorVerdict JudgeCorStore(CIniFile& store) {
       return v;
     }
   }
+  // The calibration area the points were measured over: a size within the field's range (the
+  // engine scales the points by it), never a number that is none, negative or absurd.
+  const CString val_size = store.GetString(L"CalCoefs", L"ValSize", kAbsent);
+  if (val_size != kAbsent) {
+    const std::string text = orv::ToUtf8(val_size.str());
+    const double size = std::strtod(text.c_str(), nullptr);
+    if (!FiniteNumber(val_size.str()) || !(size >= kMinWorkSize && size <= kMaxWorkSize)) {
+      v.state = CorState::kDamaged;
+      v.why = "damaged: ValSize '" + text + "' is no calibration area size in mm";
+      return v;
+    }
+  }
   // The reader's default for a missing "order" is 3.
   const int order = store.GetInt(L"CalCoefs", L"order", 3);
   v.slot = SlotOfOrder(order);

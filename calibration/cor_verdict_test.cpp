@@ -38,6 +38,11 @@ std::string WithWorkSize(const std::string& value) {
   return text.replace(text.find("1.000000e+02"), 12, value);
 }
 
+std::string WithValSize(const std::string& value) {
+  std::string text = Cor(Points(9));
+  return text.insert(text.find("order="), "ValSize=" + value + "\r\n");
+}
+
 TEST(CorVerdict, OneVerdictForEachKindOfFile) {
   TempFolder dir;
   struct Case {
@@ -63,6 +68,10 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
       {"field size 150", WithWorkSize("1.5e2"), CorState::kUsable, ""},
       {"field size 1e30", WithWorkSize("1e30"), CorState::kDamaged, "WorkSize '1e30'"},
       {"field size 1e-30", WithWorkSize("1e-30"), CorState::kDamaged, "WorkSize '1e-30'"},
+      {"area 80", WithValSize("8.0e1"), CorState::kUsable, ""},
+      {"area no number", WithValSize("nan"), CorState::kDamaged, "ValSize 'nan'"},
+      {"area negative", WithValSize("-80"), CorState::kDamaged, "ValSize '-80'"},
+      {"area 1e300", WithValSize("1e300"), CorState::kDamaged, "ValSize '1e300'"},
       {"order names no stack", Cor(Points(9), 4), CorState::kDamaged, "order 4 names no stack"},
       {"stack in use absent", Cor(Points(9), 5), CorState::kDamaged,
        "stack Cal5 in use holds 1 of 25"},

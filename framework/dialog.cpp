@@ -63,6 +63,11 @@ bool WantsEnterAndEscape(WindowState* w) {
   return w->kind == WindowKind::kEdit && w->style.multiline;
 }
 
+bool WantsTab(WindowState* w) {
+  std::lock_guard<std::mutex> lock(w->mu);
+  return w->kind == WindowKind::kGrid && w->grid && w->grid->editable && w->enabled;
+}
+
 // Controls that take the focus by Tab, in tab order, within a dialog and its child forms.
 void TabStops(WindowState* dialog, std::vector<WindowState*>* out) {
   for (auto& c : dialog->children) {
@@ -307,6 +312,20 @@ void CDialog::NextDlgCtrl() {
   if (stops[next]->wnd) stops[next]->wnd->SetFocus();
 }
 
+void CDialog::PrevDlgCtrl() {
+  WindowState* s = Live();
+  if (!s) return;
+  std::vector<WindowState*> stops;
+  TabStops(s, &stops);
+  if (stops.empty()) return;
+  WindowState* focus = s->queue->Focus();
+  size_t prev = stops.size() - 1;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    if (stops[i] == focus) prev = (i + stops.size() - 1) % stops.size();
+  }
+  if (stops[prev]->wnd) stops[prev]->wnd->SetFocus();
+}
+
 BOOL CDialog::IsDialogMessage(MSG* msg) {
   WindowState* s = Live();
   if (!s || !msg || msg->message != WM_KEYDOWN) return FALSE;
@@ -339,7 +358,15 @@ BOOL CDialog::IsDialogMessage(MSG* msg) {
       return TRUE;
     }
     case VK_TAB:
-      NextDlgCtrl();
+      // An editable grid moves among its cells and leaves by itself past the last one.
+      if (WantsTab(target)) {
+        DispatchMessage(msg);
+        return TRUE;
+      }
+      if (msg->lParam & orv::ui::kKeyShift)
+        PrevDlgCtrl();
+      else
+        NextDlgCtrl();
       return TRUE;
     default:
       return FALSE;

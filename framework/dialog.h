@@ -43,6 +43,7 @@ class ORV_FRAMEWORK_API CDialog : public CWnd {
   DWORD GetDefID() const;
   void GotoDlgCtrl(CWnd* control);
   void NextDlgCtrl();
+  void PrevDlgCtrl();  // Shift+Tab
 
   UINT TemplateId() const { return template_id_; }
   const orv::ui::DialogTemplate* Template() const { return template_.get(); }

@@ -34,6 +34,7 @@ class KeysDlg : public CDialogEx {
   CComboBox m_cmb;
   std::vector<std::string> events;
   bool filter_;
+  CGridCtrl::EditCheck check;  // given to the grid at initialisation when set
 
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Control(pDX, 1004, m_Grid);
@@ -46,6 +47,7 @@ class KeysDlg : public CDialogEx {
     m_Grid.SetRowCount(3);
     m_Grid.SetFixedRowCount(1);
     m_Grid.SetFixedColumnCount(1);
+    if (check) m_Grid.SetEditCheck(check);
     return TRUE;
   }
   // As the verification dialog does: Enter and Escape go straight to the focused window.
@@ -147,6 +149,86 @@ TEST_P(DialogTest, FilteredKeysReachTheGridEditorAndNeverCloseTheDialog) {
       .Do([&] { EXPECT_FALSE(dlg.IsEnded()); })
       .Click(IDCANCEL);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// The editable cells of KeysDlg's grid are (1, 1), (1, 2), (2, 1) and (2, 2).
+TEST_P(DialogTest, TabShiftTabAndEnterMoveAmongTheEditableCellsOnly) {
+  KeysDlg dlg(true);
+  auto at = [&](int row, int column, bool editing) {
+    return [&dlg, row, column, editing] {
+      int r = -1, c = -1;
+      dlg.m_Grid.GetFocusCell(&r, &c);
+      EXPECT_EQ(std::make_pair(r, c), std::make_pair(row, column));
+      EXPECT_EQ(dlg.m_Grid.IsEditing() != FALSE, editing);
+      CWnd* focus = CWnd::GetFocus();
+      EXPECT_EQ(focus ? focus->GetDlgCtrlID() : 0, 1004);
+    };
+  };
+  op_.EditCell(1004, 1, 2, L"5", false)
+      .PressKey(VK_TAB)  // past the row's end: the next row's first editable cell, editing
+      .Do(at(2, 1, true))
+      .Do([&] { EXPECT_EQ(dlg.m_Grid.GetItemText(1, 2), L"5"); })
+      .PressKey(VK_TAB, true)
+      .Do(at(1, 2, true))
+      .PressKey(VK_ESCAPE)
+      .Do(at(1, 2, false))
+      .PressKey(VK_RETURN)  // down a row, no editor
+      .Do(at(2, 2, false))
+      .PressKey(VK_RETURN)  // the last row: it stays
+      .Do(at(2, 2, false))
+      .PressKey(VK_TAB, true)
+      .PressKey(VK_TAB, true)
+      .Do(at(1, 2, false))
+      .PressKey(VK_TAB)
+      .PressKey(VK_TAB)
+      .PressKey(VK_TAB)  // past the last editable cell: out of the table, to the next control
+      .Do([&] {
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_EQ(focus ? focus->GetDlgCtrlID() : 0, IDCANCEL);
+      })
+      .PressKey(VK_TAB, true)  // and back
+      .Do(at(2, 2, false))
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_P(DialogTest, ARefusedCellTextKeepsTheOldTextTheEditorAndTheFocus) {
+  KeysDlg dlg(true);
+  std::vector<std::wstring> checked;
+  dlg.check = [&](int row, int column, const CString& text) {
+    checked.push_back(std::to_wstring(row) + L"," + std::to_wstring(column) + L":" + text.str());
+    if (text != L"bad") return true;
+    MessageBox(nullptr, L"refused", L"check", MB_OK);
+    return false;
+  };
+  auto refused = [&] {
+    EXPECT_EQ(dlg.m_Grid.GetItemText(1, 1), L"1.5");
+    EXPECT_TRUE(dlg.m_Grid.IsEditing());
+    int r = -1, c = -1;
+    dlg.m_Grid.GetFocusCell(&r, &c);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(1, 1));
+    CWnd* focus = CWnd::GetFocus();
+    EXPECT_EQ(focus ? focus->GetDlgCtrlID() : 0, 1004);
+  };
+  op_.EditCell(1004, 1, 1, L"1.5")
+      .AnswerMessageBox(IDOK, L"refused")
+      .EditCell(1004, 1, 1, L"bad")  // Enter
+      .Do(refused)
+      .AnswerMessageBox(IDOK, L"refused")
+      .PressKey(VK_TAB)
+      .Do(refused)
+      // A click elsewhere: the focus change ends the edit, the refusal keeps the focus and the
+      // click never arrives.
+      .AnswerMessageBox(IDOK, L"refused")
+      .Click(1000)
+      .Do(refused)
+      .Do([&] { EXPECT_EQ(dlg.events, (std::vector<std::string>{"killfocus"})); })
+      .EditCell(1004, 1, 1, L"2")
+      .Do([&] { EXPECT_EQ(dlg.m_Grid.GetItemText(1, 1), L"2"); })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(checked, (std::vector<std::wstring>{L"1,1:1.5", L"1,1:bad", L"1,1:bad", L"1,1:bad",
+                                                L"1,1:2"}));
 }
 
 TEST_P(DialogTest, FixedCellsCannotBeEdited) {

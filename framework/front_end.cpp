@@ -61,8 +61,8 @@ void FrontEnd::InputSelect(WindowState* combo, int index) {
   OperatorSelect(combo, index);
 }
 
-void FrontEnd::InputKey(WindowState* target, UINT virtual_key) {
-  OperatorKey(target, virtual_key);
+void FrontEnd::InputKey(WindowState* target, UINT virtual_key, bool shift) {
+  OperatorKey(target, virtual_key, shift);
 }
 
 void FrontEnd::InputNextControl(WindowState* dialog) {

@@ -80,7 +80,8 @@ class ORV_FRAMEWORK_API FrontEnd {
   virtual void InputClick(WindowState* control);                        // focus, then a click
   virtual void InputType(WindowState* edit, const std::wstring& text);  // focus, then the text
   virtual void InputSelect(WindowState* combo, int index);              // focus, then the item
-  virtual void InputKey(WindowState* target, UINT virtual_key);         // the focused window
+  // The focused window; shift: with Shift held.
+  virtual void InputKey(WindowState* target, UINT virtual_key, bool shift = false);
   virtual void InputNextControl(WindowState* dialog);                   // the Tab key
   virtual void InputClose(WindowState* dialog);                         // the close box
   // Opens the grid's cell editor on (row, column), types the text and, with press_enter, commits

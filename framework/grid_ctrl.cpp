@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/dialog.h"
 #include "framework/front_end.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"
@@ -326,13 +327,10 @@ BOOL CGridCtrl::BeginEdit(int row, int column) {
   BOOL ok = FALSE;
   ChangeState(Live(), [&](WindowState& s) {
     GridData& g = Grid(s);
-    if (!g.editable || !s.enabled || !InGrid(g, row, column) || row < g.fixed_rows ||
-        column < g.fixed_cols) {
-      return false;
-    }
+    if (!s.enabled || !orv::ui::EditableCell(g, row, column)) return false;
     g.editing = true;
-    g.edit_row = row;
-    g.edit_col = column;
+    g.edit_row = g.cur_row = row;
+    g.edit_col = g.cur_col = column;
     g.edit_text = g.rows[row][column].text;
     ok = TRUE;
     return true;
@@ -353,7 +351,37 @@ void CGridCtrl::SetEditText(LPCTSTR text) {
   });
 }
 
-void CGridCtrl::EndEdit(BOOL commit) {
+void CGridCtrl::SetEditCheck(EditCheck check) {
+  check_ = std::move(check);
+}
+
+BOOL CGridCtrl::EndEdit(BOOL commit) {
+  int row = -1, column = -1;
+  std::wstring text;
+  const bool editing = ReadGrid(state_, false, [&](GridData& g) {
+    row = g.edit_row;
+    column = g.edit_col;
+    text = g.edit_text;
+    return g.editing;
+  });
+  if (!editing) return TRUE;
+  if (commit && check_) {
+    // A second end of the same edit while the check asks the operator (a focus change taken
+    // from the message loop of its box) waits for the answer to the first.
+    if (checking_) return FALSE;
+    checking_ = true;
+    const bool taken = check_(row, column, CString(text.c_str()));
+    checking_ = false;
+    if (!taken) {
+      ChangeState(Live(), [&](WindowState& s) {
+        GridData& g = Grid(s);
+        g.cur_row = row;
+        g.cur_col = column;
+        return true;
+      });
+      return FALSE;
+    }
+  }
   ChangeState(Live(), [&](WindowState& s) {
     GridData& g = Grid(s);
     if (!g.editing) return false;
@@ -362,19 +390,119 @@ void CGridCtrl::EndEdit(BOOL commit) {
     g.editing = false;
     return true;
   });
+  return TRUE;
+}
+
+BOOL CGridCtrl::SetItemReadOnly(int row, int column, BOOL read_only) {
+  BOOL ok = FALSE;
+  ChangeState(Live(), [&](WindowState& s) {
+    GridData& g = Grid(s);
+    if (!InGrid(g, row, column)) return false;
+    g.rows[row][column].read_only = read_only != FALSE;
+    if (read_only && g.editing && g.edit_row == row && g.edit_col == column) g.editing = false;
+    ok = TRUE;
+    return true;
+  });
+  return ok;
+}
+
+BOOL CGridCtrl::SetFocusCell(int row, int column) {
+  BOOL ok = FALSE;
+  ChangeState(Live(), [&](WindowState& s) {
+    GridData& g = Grid(s);
+    if (row == -1 && column == -1) {
+      ok = TRUE;
+    } else if (!orv::ui::EditableCell(g, row, column)) {
+      return false;
+    }
+    if (g.cur_row == row && g.cur_col == column) {
+      ok = TRUE;
+      return false;
+    }
+    g.cur_row = row;
+    g.cur_col = column;
+    ok = TRUE;
+    return true;
+  });
+  return ok;
+}
+
+void CGridCtrl::GetFocusCell(int* row, int* column) const {
+  std::pair<int, int> cell = ReadGrid(state_, std::pair<int, int>(-1, -1), [](GridData& g) {
+    const bool valid = InGrid(g, g.cur_row, g.cur_col);
+    return valid ? std::pair<int, int>(g.cur_row, g.cur_col) : std::pair<int, int>(-1, -1);
+  });
+  if (row) *row = cell.first;
+  if (column) *column = cell.second;
+}
+
+bool CGridCtrl::NextEditableCell(int* row, int* column, bool forward) const {
+  return ReadGrid(state_, false, [&](GridData& g) {
+    const int rows = static_cast<int>(g.rows.size());
+    if (!g.editable || g.fixed_rows >= rows || g.fixed_cols >= g.cols) return false;
+    const int first = g.fixed_rows * g.cols + g.fixed_cols;
+    const int last = (rows - 1) * g.cols + g.cols - 1;
+    // Cells in reading order; a position outside the grid starts before the first (after the
+    // last) one.
+    int at = InGrid(g, *row, *column) ? *row * g.cols + *column : forward ? first - 1 : last + 1;
+    for (at += forward ? 1 : -1; at >= first && at <= last; at += forward ? 1 : -1) {
+      if (!orv::ui::EditableCell(g, at / g.cols, at % g.cols)) continue;
+      *row = at / g.cols;
+      *column = at % g.cols;
+      return true;
+    }
+    return false;
+  });
+}
+
+void CGridCtrl::LeaveTable(bool forward) {
+  WindowState* s = Live();
+  WindowState* dialog = s ? s->TopLevel() : nullptr;
+  auto* d = dialog ? dynamic_cast<CDialog*>(dialog->wnd) : nullptr;
+  if (!d) return;
+  if (forward)
+    d->NextDlgCtrl();
+  else
+    d->PrevDlgCtrl();
 }
 
 LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_KEYDOWN && IsEditing()) {
-    if (wparam == VK_RETURN) {
-      EndEdit(TRUE);
-      return 0;
-    }
+  if (message == WM_KEYDOWN &&
+      (wparam == VK_RETURN || wparam == VK_TAB || wparam == VK_ESCAPE)) {
+    const bool editing = IsEditing() != FALSE;
     if (wparam == VK_ESCAPE) {
-      EndEdit(FALSE);
+      if (editing) EndEdit(FALSE);
       return 0;
     }
+    if (editing && !EndEdit(TRUE)) return 0;  // refused: the editor stays on its cell
+    int row = -1, column = -1;
+    GetFocusCell(&row, &column);
+    if (wparam == VK_RETURN) {
+      // Down a row in the same column, staying on the last row.
+      if (row >= 0 && row + 1 < GetRowCount()) SetFocusCell(row + 1, column);
+      return 0;
+    }
+    const bool forward = (lparam & orv::ui::kKeyShift) == 0;
+    if (!NextEditableCell(&row, &column, forward)) {
+      LeaveTable(forward);
+      return 0;
+    }
+    if (editing) {
+      BeginEdit(row, column);
+    } else {
+      SetFocusCell(row, column);
+    }
+    EnsureVisible(row, column);
+    return 0;
   }
-  if (message == WM_KILLFOCUS) EndEdit(TRUE);
+  if (message == WM_KILLFOCUS && !EndEdit(TRUE)) {
+    // The text typed is refused: the cell keeps the focus.
+    SetFocus();
+    return 0;
+  }
+  if (message == orv::ui::kMsgEndEdit) {
+    if (!EndEdit(TRUE)) SetFocus();
+    return 0;
+  }
   return CWnd::WindowProc(message, wparam, lparam);
 }

@@ -4,6 +4,8 @@
 // the in-place editor is driven by the operator on the window's thread.
 #pragma once
 
+#include <functional>
+
 #include "framework/framework_api.h"
 #include "framework/wnd.h"
 
@@ -62,16 +64,41 @@ class ORV_FRAMEWORK_API CGridCtrl : public CWnd {
   // Repaints the grid (after many changes).
   void Refresh();
 
-  // The in-place editor. BeginEdit fails on fixed cells and while the grid is not editable.
+  // The in-place editor. BeginEdit fails on fixed cells and while the grid is not editable; it
+  // makes the cell the focus cell.
   BOOL BeginEdit(int row, int column);
   BOOL IsEditing() const;
   void SetEditText(LPCTSTR text);
-  void EndEdit(BOOL commit);
+  // Ends the edit; a commit first asks the edit check. FALSE when the check refused the text:
+  // the cell keeps its old text and the editor stays open on it with the text typed.
+  BOOL EndEdit(BOOL commit);
 
-  // Enter commits and Escape cancels the in-place editor.
+  // Decides, on the grid's thread, whether the text typed into a cell may replace its text; it
+  // tells the operator why when it refuses. Without one every text is taken.
+  using EditCheck = std::function<bool(int row, int column, const CString& text)>;
+  void SetEditCheck(EditCheck check);
+
+  // A cell shown but not editable (a computed column); Tab and the focus cell pass it by.
+  BOOL SetItemReadOnly(int row, int column, BOOL read_only = TRUE);
+
+  // The focus cell: where typing begins an edit. Only an editable cell can be it; FALSE for any
+  // other. Row and column are -1 while there is none.
+  BOOL SetFocusCell(int row, int column);
+  void GetFocusCell(int* row, int* column) const;
+
+  // The keyboard, on the grid's thread: Enter commits the editor and moves down a row; Tab and
+  // Shift+Tab commit it and edit the next or previous editable cell, or move the focus cell when
+  // no editor is open, and leave the table past its last (first) editable cell; Escape cancels
+  // the editor. Losing the focus commits the editor, and a refused text keeps the focus.
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
+  // The editable cell after (forward) or before the given one in reading order; false for none.
+  bool NextEditableCell(int* row, int* column, bool forward) const;
+  void LeaveTable(bool forward);
+
+  EditCheck check_;
+  bool checking_ = false;  // the check runs (it may pump messages while it asks the operator)
   std::unique_ptr<CGridDefaultCell> default_normal_;
   std::unique_ptr<CGridDefaultCell> default_fixed_;
 };

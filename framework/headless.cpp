@@ -121,8 +121,9 @@ void OperatorSelect(WindowState* control, int index) {
   PostCommand(control, CBN_SELCHANGE);
 }
 
-void OperatorKey(WindowState* target, UINT virtual_key) {
-  if (target && target->queue) target->queue->Post(target, WM_KEYDOWN, virtual_key, 0);
+void OperatorKey(WindowState* target, UINT virtual_key, bool shift) {
+  if (target && target->queue)
+    target->queue->Post(target, WM_KEYDOWN, virtual_key, shift ? kKeyShift : 0);
 }
 
 void OperatorClose(WindowState* dialog) {
@@ -257,12 +258,12 @@ HeadlessOperator& HeadlessOperator::MoveFocusAway() {
   });
 }
 
-HeadlessOperator& HeadlessOperator::PressKey(UINT virtual_key) {
-  return Add("press key " + std::to_string(virtual_key), [virtual_key] {
+HeadlessOperator& HeadlessOperator::PressKey(UINT virtual_key, bool shift) {
+  return Add("press key " + std::to_string(virtual_key), [virtual_key, shift] {
     std::shared_ptr<ThreadQueue> q = ThreadQueue::Current();
     WindowState* target = q->Focus();
     if (!target) target = q->ActiveModal();
-    if (target) CurrentFrontEnd().InputKey(target, virtual_key);
+    if (target) CurrentFrontEnd().InputKey(target, virtual_key, shift);
     return true;
   });
 }

@@ -50,7 +50,8 @@ class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
   HeadlessOperator& Select(int control_id, int index);  // drop-down list selection
   HeadlessOperator& Focus(int control_id);
   HeadlessOperator& MoveFocusAway();             // to the next control of the tab order
-  HeadlessOperator& PressKey(UINT virtual_key);  // to the window with the focus
+  // To the window with the focus; shift: with Shift held (Shift+Tab).
+  HeadlessOperator& PressKey(UINT virtual_key, bool shift = false);
   HeadlessOperator& EditCell(int grid_id, int row, int column, const std::wstring& text,
                              bool press_enter = true);
   HeadlessOperator& CloseBox();                        // the title bar's close button
@@ -127,7 +128,7 @@ ORV_FRAMEWORK_API void OperatorClick(WindowState* control);
 ORV_FRAMEWORK_API void OperatorClickWithFocus(WindowState* control);
 ORV_FRAMEWORK_API void OperatorType(WindowState* control, const std::wstring& text);
 ORV_FRAMEWORK_API void OperatorSelect(WindowState* control, int index);
-ORV_FRAMEWORK_API void OperatorKey(WindowState* target, UINT virtual_key);
+ORV_FRAMEWORK_API void OperatorKey(WindowState* target, UINT virtual_key, bool shift = false);
 ORV_FRAMEWORK_API void OperatorClose(WindowState* dialog);
 
 }  // namespace orv::ui

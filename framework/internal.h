@@ -16,6 +16,10 @@ struct DataExchangeFailed {};
 // Private messages.
 constexpr UINT kMsgSetFocus = 0x03F0;  // focus into the window, on its own thread
 constexpr UINT kMsgClick = 0x03F1;     // an operator's click on the control, on its own thread
+constexpr UINT kMsgEndEdit = 0x03F2;   // a grid's cell editor was closed by the front end: commit
+
+// Set in a WM_KEYDOWN's lParam while Shift is held (Shift+Tab goes backwards).
+constexpr LPARAM kKeyShift = 0x08000000;
 
 // Message boxes shown so far on the calling thread (for the click rule of OperatorClickWithFocus).
 ORV_FRAMEWORK_API uint64_t MessageBoxesShownOnThisThread();

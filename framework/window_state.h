@@ -49,6 +49,7 @@ struct ORV_FRAMEWORK_API Image {
 struct GridCell {
   std::wstring text;
   COLORREF back = CLR_DEFAULT;  // CLR_DEFAULT: the grid's default for its kind of cell
+  bool read_only = false;       // a cell the grid shows but the operator cannot edit
 };
 
 struct GridData {
@@ -63,11 +64,38 @@ struct GridData {
   std::vector<int> row_heights;  // pixels
   bool all_selected = false;
   int ensure_row = -1, ensure_col = -1;  // last EnsureVisible request
+  // The focus cell, where typing begins an edit (-1: none); kept on an editable cell.
+  int cur_row = -1, cur_col = -1;
   // The in-place cell editor.
   bool editing = false;
   int edit_row = -1, edit_col = -1;
   std::wstring edit_text;
 };
+
+// Whether the operator may edit a cell: an editable grid, not a fixed or read-only cell.
+inline bool EditableCell(const GridData& g, int row, int col) {
+  return g.editable && row >= g.fixed_rows && col >= g.fixed_cols &&
+         row < static_cast<int>(g.rows.size()) && col < g.cols && !g.rows[row][col].read_only;
+}
+
+// The editable cell nearest to (row, col) in its row, leftwards first, within the editable rows;
+// false when the row has none.
+inline bool NearestEditableCell(const GridData& g, int* row, int* col) {
+  const int rows = static_cast<int>(g.rows.size());
+  if (rows <= g.fixed_rows || g.cols <= g.fixed_cols) return false;
+  const int r = *row < g.fixed_rows ? g.fixed_rows : *row >= rows ? rows - 1 : *row;
+  const int c0 = *col < 0 ? 0 : *col >= g.cols ? g.cols - 1 : *col;
+  for (int d = 0; d < g.cols; ++d) {
+    for (int c : {c0 - d, c0 + d}) {
+      if (c >= 0 && c < g.cols && EditableCell(g, r, c)) {
+        *row = r;
+        *col = c;
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 struct ListColumn {
   std::wstring heading;

@@ -15,6 +15,7 @@
 #include "framework/resources.h"
 #include "hostapi/lang.h"
 #include "hostapi/set_rv_dialog.h"
+#include "pictures/picture_words.h"
 #include "platform/text_codec.h"
 #include "resources/module_resources.h"
 
@@ -108,6 +109,17 @@ TEST(LangTextsTest, EveryLiteralTheCodeLooksUpHasItsEnglishText) {
       const std::wstring key = L"LIT_STAGE" + std::to_wstring(stage) + L"_" + part;
       EXPECT_TRUE(en.HasString(CString(key))) << orv::ToUtf8(key);
       EXPECT_FALSE(zh.HasString(CString(key))) << orv::ToUtf8(key);
+    }
+  }
+}
+
+// The pictures' words: both tables carry each, so that a picture speaks the dialogs' language.
+TEST(LangTextsTest, BothTablesCarryThePicturesWords) {
+  for (const char* language : {"zh_CN", "en"}) {
+    CLang table(orv::FromUtf8(kLangDir + "/" + language + ".lng"));
+    for (const std::string& name : orv::pictures::WordNames()) {
+      EXPECT_TRUE(table.HasString(CString(orv::FromUtf8("IDS_PIC_" + name))))
+          << language << " lacks IDS_PIC_" << name;
     }
   }
 }

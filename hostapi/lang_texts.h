@@ -7,6 +7,7 @@
 
 #include "framework/local_text.h"
 #include "hostapi/lang.h"
+#include "platform/text_codec.h"
 
 namespace orv {
 
@@ -19,6 +20,13 @@ class LangTextSource : public orv::ui::TextSource {
     return true;
   }
 };
+
+// The table's text for key in UTF-8, "" when it has none (a word lookup for the pictures).
+inline std::string LangTextUtf8(const std::string& key) {
+  CLang* lang = CLang::Instance();
+  const CString k(orv::FromUtf8(key));
+  return lang->HasString(k) ? orv::ToUtf8(lang->GetString(k).str()) : std::string();
+}
 
 // Makes the process's language table the framework's text source.
 inline void UseLanguageTableTexts() {

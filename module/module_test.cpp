@@ -24,7 +24,10 @@ std::string LibraryOf(void* address) {
 // read each other's stores with the same code.
 TEST(ModuleTest, ModuleAndHostShareOneCalibrationLibrary) {
   void* module = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
-  void* host = dlopen("libOrvBase.so", RTLD_NOW | RTLD_NOLOAD);
+  // Loaded under its versioned name (the module's DT_NEEDED); the plain name finds it only where
+  // the search path reaches the development link.
+  void* host = dlopen("libOrvBase.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (host == nullptr) host = dlopen("libOrvBase.so", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr);
   ASSERT_NE(host, nullptr) << "the module no longer links the host's base library";
   for (const char* name : {"_ZN6RunLog8InstanceEv", "_ZN11IniRegistry8InstanceERK7CStringb",
@@ -56,7 +59,8 @@ TEST(ModuleTest, ExportsItsInterfaceOnly) {
   // The dialogs the host opens, by their exported names (constructor, destructor, and the CCD
   // wizard's operations).
   for (const char* name :
-       {"_ZN10CDlgCalLsmC1EP4CWnd", "_ZN10CDlgCCDCalC1EP4CWnd", "_ZN10CDlgCCDCalD1Ev",
+       {"_ZN10CDlgCalLsmC1EP4CWnd", "_ZN10CDlgCalLsm10SetMarkMgrEP12CBaseMarkMgr",
+        "_ZN10CDlgCCDCalC1EP4CWnd", "_ZN10CDlgCCDCalD1Ev",
         "_ZN10CDlgCCDCal13ExitCalibrateEv", "_ZN10CDlgCCDCal12ShowStepTipsEi",
         "_ZN10CDlgCCDCal13ShowChildFormEi", "_ZN10CDlgCCDCal12OnInitDialogEv"}) {
     EXPECT_NE(dlsym(self, name), nullptr) << name;
@@ -95,6 +99,36 @@ TEST(ModuleTest, ExportsTheManualDialog) {
       "_ZN10CDlgCalMan19OnBnClickedBtnParRyEv",
       "_ZN10CDlgCalMan20OnBnClickedBtnScale1Ev",
       "_ZN10CDlgCalMan20OnBnClickedBtnScale2Ev",
+  };
+  for (const char* name : names) EXPECT_NE(dlsym(self, name), nullptr) << name;
+  dlclose(self);
+}
+
+// The CCD wizard as the host links it: constructor, destructor, the overridden members, the
+// message map, the run-time class information, its operations and the public handlers.
+TEST(ModuleTest, ExportsTheCcdWizard) {
+  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
+  ASSERT_NE(self, nullptr);
+  const char* names[] = {
+      "_ZN10CDlgCCDCalC1EP4CWnd",
+      "_ZN10CDlgCCDCalD1Ev",
+      "_ZN10CDlgCCDCal14DoDataExchangeEP13CDataExchange",
+      "_ZN10CDlgCCDCal12OnInitDialogEv",
+      "_ZNK10CDlgCCDCal13GetMessageMapEv",
+      "_ZN10CDlgCCDCal15classCDlgCCDCalE",
+      "_ZNK10CDlgCCDCal15GetRuntimeClassEv",
+      "_ZN10CDlgCCDCal12GetThisClassEv",
+      "_ZN10CDlgCCDCal12ShowStepTipsEi",
+      "_ZN10CDlgCCDCal13ShowChildFormEi",
+      "_ZN10CDlgCCDCal13ExitCalibrateEv",
+      sizeof(void*) == 8 ? "_ZN10CDlgCCDCal7OnTimerEm" : "_ZN10CDlgCCDCal7OnTimerEj",
+      "_ZN10CDlgCCDCal7OnCloseEv",
+      "_ZN10CDlgCCDCal17OnBnClickedCancelEv",
+      "_ZN10CDlgCCDCal24OnBnClickedMarkCcdButtonEv",
+      "_ZN10CDlgCCDCal21OnBnClickedNextButtonEv",
+      "_ZN10CDlgCCDCal25OnBnClickedPreviousButtonEv",
+      "_ZN10CDlgCCDCal28OnBnClickedBtnCcdcailbCancleEv",
+      "_ZN10CDlgCCDCal21OnBnClickedCallsmHelpEv",
   };
   for (const char* name : names) EXPECT_NE(dlsym(self, name), nullptr) << name;
   dlclose(self);

@@ -11,7 +11,8 @@
 namespace orv::pictures {
 namespace {
 
-constexpr char kFont[] = "sans-serif";
+// The font of the picture being drawn (the words' "FONT": one with the language's letters).
+thread_local std::string g_font = "sans-serif";
 constexpr Rgb kInk{0.12, 0.12, 0.16};
 constexpr double kMaxMagnification = 10000.0;
 constexpr double kLongestShown = 1.6;  // spacings: longer vectors are drawn shortened
@@ -23,7 +24,7 @@ void SetColour(cairo_t* cr, Rgb c, double alpha = 1.0) {
 }
 
 void Font(cairo_t* cr, double size, bool bold = false) {
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
+  cairo_select_font_face(cr, g_font.c_str(), CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
 }
@@ -254,8 +255,8 @@ void DrawAxes(cairo_t* cr, const FieldPicture& p, const MapLayout& m) {
     Text(cr, m.X(v), m.top + m.side + 19, Number(v), 0.5);
     Text(cr, m.left - 8, m.Y(v) + 4, Number(v), 1.0);
   }
-  Text(cr, m.left + m.side, m.top + m.side + 36, "x (mm)", 1.0);
-  Text(cr, m.left - 8, m.top - 8, "y (mm)", 0.5);
+  Text(cr, m.left + m.side, m.top + m.side + 36, Word(p.words, "X_AXIS"), 1.0);
+  Text(cr, m.left - 8, m.top - 8, Word(p.words, "Y_AXIS"), 0.5);
   // Centre cross, faint.
   cairo_set_line_width(cr, 1.0);
   SetColour(cr, {1, 1, 1}, 0.35);
@@ -324,7 +325,7 @@ double DrawColourScale(cairo_t* cr, const FieldPicture& p, double x, double y, d
   const bool saturated = overall > top_um * (1 + 1e-9);
   Font(cr, 14, true);
   SetColour(cr, kInk);
-  Text(cr, x, y, p.heat_caption.empty() ? "size (µm)" : p.heat_caption);
+  Text(cr, x, y, p.heat_caption.empty() ? Word(p.words, "SIZE") : p.heat_caption);
   y += 12;
   const double w = 26;
   cairo_pattern_t* grad = cairo_pattern_create_linear(0, y + height, 0, y);
@@ -350,7 +351,7 @@ double DrawColourScale(cairo_t* cr, const FieldPicture& p, double x, double y, d
   }
   if (saturated) {
     Font(cr, 12);
-    Text(cr, x, y + height + 28, "up to " + Number(std::round(overall)) + " µm beyond the area");
+    Text(cr, x, y + height + 28, Word(p.words, "BEYOND_AREA", {Number(std::round(overall))}));
     return y + height + 34;
   }
   return y + height;
@@ -362,7 +363,7 @@ double DrawVectorScale(cairo_t* cr, const FieldPicture& p, const MapLayout& m, d
   Font(cr, 14, true);
   SetColour(cr, kInk);
   Text(cr, x, y,
-       (p.vector_caption.empty() ? std::string("error") : p.vector_caption) + " ×" + Number(mag));
+       (p.vector_caption.empty() ? Word(p.words, "ERROR") : p.vector_caption) + " ×" + Number(mag));
   // The arrow stands for a round length that fits the room.
   const bool fixed = p.heat_max_um > 0 && std::isfinite(p.heat_max_um);
   const double max_um = fixed ? p.heat_max_um : MaxVector(p) * 1000.0;
@@ -393,7 +394,7 @@ double DrawLegend(cairo_t* cr, const FieldPicture& p, double x, double y, bool s
   cairo_move_to(cr, x, y - 4);
   cairo_line_to(cr, x + 28, y - 4);
   cairo_stroke(cr);
-  Text(cr, x + 36, y, "field " + Number(p.field_mm) + " mm");
+  Text(cr, x + 36, y, Word(p.words, "FIELD", {Number(p.field_mm)}));
   if (p.area_mm > 0) {
     y += 20;
     const double dash[] = {8.0, 5.0};
@@ -403,7 +404,7 @@ double DrawLegend(cairo_t* cr, const FieldPicture& p, double x, double y, bool s
     cairo_line_to(cr, x + 28, y - 4);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
-    Text(cr, x + 36, y, "area " + Number(p.area_mm) + " mm");
+    Text(cr, x + 36, y, Word(p.words, "AREA", {Number(p.area_mm)}));
   }
   const bool any_flag = std::any_of(p.vectors.begin(), p.vectors.end(),
                                     [](const ErrorVector& v) { return v.flagged; });
@@ -415,13 +416,13 @@ double DrawLegend(cairo_t* cr, const FieldPicture& p, double x, double y, bool s
     SetColour(cr, kFlag);
     cairo_stroke(cr);
     SetColour(cr, kInk);
-    Text(cr, x + 36, y, "flagged point (row)");
+    Text(cr, x + 36, y, Word(p.words, "FLAGGED"));
   }
   if (shortened) {
     y += 22;
     Arrow(cr, x + 2, y - 5, 26, 0, 2.0, kShortened);
     SetColour(cr, kInk);
-    Text(cr, x + 36, y, "beyond the scale, shortened");
+    Text(cr, x + 36, y, Word(p.words, "SHORTENED"));
   }
   return y + 10;
 }
@@ -476,6 +477,7 @@ void DrawFieldPicture(cairo_t* cr, const FieldPicture& picture, double width, do
   FieldPicture p = picture;
   if (!(p.field_mm > 0) || !std::isfinite(p.field_mm)) p.field_mm = 1.0;
   if (!std::isfinite(p.area_mm)) p.area_mm = 0.0;
+  g_font = Word(p.words, "FONT");
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, width, height);
   cairo_set_source_rgb(cr, 1, 1, 1);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_words.h"
+
 typedef struct _cairo cairo_t;
 
 namespace orv::pictures {
@@ -51,6 +53,7 @@ struct FieldPicture {
   std::string vector_caption;        // beside the scale arrow, e.g. "fit residual"
   std::string vector_note;           // under the scale arrow, e.g. which points carry arrows
   std::vector<std::string> notes;    // the text block, one line each (UTF-8)
+  WordLookup words;                  // the legend's words in the caller's language; empty: English
 };
 
 // The colour scale's top as drawn: heat_max_um when set, else the data's maximum inside the area

@@ -19,12 +19,12 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-std::string FlaggedRows(const std::vector<ErrorVector>& vectors) {
+std::string FlaggedRows(const std::vector<ErrorVector>& vectors, const WordLookup& words) {
   std::string list;
   for (const ErrorVector& v : vectors) {
     if (v.flagged) list += (list.empty() ? "" : ", ") + std::to_string(v.label);
   }
-  return list.empty() ? "none" : "rows " + list;
+  return list.empty() ? Word(words, "NONE") : Word(words, "ROWS", {list});
 }
 
 void ThinVectors(int order, FieldPicture* picture) {
@@ -38,34 +38,32 @@ void ThinVectors(int order, FieldPicture* picture) {
   }
   v = std::move(kept);
   const std::string n = std::to_string(order);
-  picture->vector_note = "arrows: 1 point in " + std::to_string(step) + " per row and column";
+  picture->vector_note = Word(picture->words, "THINNED", {std::to_string(step)});
 }
 
-FieldPicture FitPicture(const FitFacts& f) {
+FieldPicture FitPicture(const FitFacts& f, const WordLookup& words) {
   FieldPicture p;
-  p.title = "Correction and fit residuals: " + BaseName(f.file);
+  p.words = words;
+  p.title = Word(words, "FIT_TITLE", {BaseName(f.file)});
   p.field_mm = f.field_mm;
   p.area_mm = f.area_mm;
   p.heat = f.correction;
-  p.heat_caption = "correction size (µm)";
+  p.heat_caption = Word(words, "CORRECTION_SIZE");
   const bool exact = !f.residuals.empty() && f.max_um < kExactFitUm;
   if (!exact) p.vectors = f.residuals;
-  p.vector_caption = "fit residual";
+  p.vector_caption = Word(words, "FIT_RESIDUAL");
   ThinVectors(f.order, &p);
   const std::string n = std::to_string(f.order);
   double correction_max = 0.0;
   for (double v : f.correction.um) correction_max = std::max(correction_max, v);
   p.notes = {
-      "file: " + f.file,
-      "stack: " + f.section + ", " + n + " x " + n + " points, round " +
-          std::to_string(std::max(1, f.rounds)),
-      "grid: " + n + " x " + n + ", area " + Fixed("%g", f.area_mm) + " mm, field " +
-          Fixed("%g", f.field_mm) + " mm",
-      "correction: up to " + Fixed("%.0f", correction_max) + " µm",
-      exact ? "fit residual: none (an exact fit)"
-            : "fit residual: rms " + Fixed("%.1f", f.rms_um) + " µm, max " +
-                  Fixed("%.1f", f.max_um) + " µm",
-      "flagged points: " + FlaggedRows(f.residuals),
+      Word(words, "NOTE_FILE", {f.file}),
+      Word(words, "NOTE_STACK", {f.section, n, std::to_string(std::max(1, f.rounds))}),
+      Word(words, "NOTE_GRID", {n, Fixed("%g", f.area_mm), Fixed("%g", f.field_mm)}),
+      Word(words, "NOTE_CORRECTION", {Fixed("%.0f", correction_max)}),
+      exact ? Word(words, "NOTE_EXACT")
+            : Word(words, "NOTE_RESIDUAL", {Fixed("%.1f", f.rms_um), Fixed("%.1f", f.max_um)}),
+      Word(words, "NOTE_FLAGGED", {FlaggedRows(f.residuals, words)}),
   };
   return p;
 }

@@ -26,7 +26,8 @@ struct FitFacts {
 // no more points than the correction has terms): the picture says so and draws no residuals.
 constexpr double kExactFitUm = 0.01;
 
-FieldPicture FitPicture(const FitFacts& facts);
+// words: the picture's words in the caller's language (empty: English); the picture keeps them.
+FieldPicture FitPicture(const FitFacts& facts, const WordLookup& words = {});
 
 // Keeps the vectors of an order x order grid (row order) on every k-th row and column, k the
 // smallest step that leaves at most kMaxArrowsPerSide a side, flagged ones always; sets
@@ -35,6 +36,6 @@ constexpr int kMaxArrowsPerSide = 17;
 void ThinVectors(int order, FieldPicture* picture);
 
 // "rows 3, 41" for the flagged vectors' labels, or "none".
-std::string FlaggedRows(const std::vector<ErrorVector>& vectors);
+std::string FlaggedRows(const std::vector<ErrorVector>& vectors, const WordLookup& words = {});
 
 }  // namespace orv::pictures

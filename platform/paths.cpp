@@ -75,7 +75,15 @@ bool IsInstalledLibraryFolder(const std::wstring& folder) {
 
 std::wstring DataFolder() {
   const char* setting = std::getenv("ORVCALI_HOME");
-  if (setting != nullptr && *setting != '\0') return WithSeparator(FromUtf8(setting));
+  if (setting != nullptr && *setting != '\0') {
+    // A relative setting is taken from the folder the program was started in, made absolute
+    // so that every part of the program uses the same folder.
+    std::wstring folder = FromUtf8(setting);
+    char cwd[PATH_MAX];
+    if (folder[0] != L'/' && ::getcwd(cwd, sizeof cwd) != nullptr)
+      folder = WithSeparator(FromUtf8(cwd)) + folder;
+    return WithSeparator(folder);
+  }
   const std::wstring module = ModuleFolder();
   if (!IsInstalledLibraryFolder(module) && Fs().FolderWritable(module)) return module;
   std::wstring folder;

@@ -1,6 +1,9 @@
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
 #include <stdlib.h>
 
 #include "platform/files.h"
@@ -76,7 +79,12 @@ TEST(Paths, DataFolderRule) {
   const std::string home_dir = orv::ToUtf8(home.path());
   const std::wstring xdg_data = xdg.path() + L"/orvcali/";
   const std::wstring home_data = home.path() + L"/.local/share/orvcali/";
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::wstring relative_home = orv::FromUtf8(cwd) + L"/data/here/";
   const Case cases[] = {
+      // A relative setting is made absolute against the folder the program started in.
+      {beside, "data/here", nullptr, true, relative_home},
       {beside, nullptr, nullptr, true, beside},
       {beside, "", xdg_dir.c_str(), true, beside},  // empty is unset
       {beside, "/var/orv/数据", xdg_dir.c_str(), true, L"/var/orv/数据/"},

@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchm
           fonts-wqy-microhei clang libclang-rt-14-dev python3
           python3-markdown xvfb xauth dpkg-dev pkg-config desktop-file-utils
           libcli11-dev lintian man-db
-          libcairo2-dev libexpat1-dev ccache)
+          libcairo2-dev libexpat1-dev ccache
+          openbox xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,5 +1,7 @@
 #include "apps/host/host_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -11,11 +13,14 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QScreen>
+#include <QShortcut>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "apps/host/bench_window.h"
 #include "apps/host/camera_view.h"
 #include "apps/host/surface_view.h"
 #include "calibration/cor_file.h"
@@ -91,23 +96,9 @@ HostWindow::HostWindow() {
   cards_layout->addWidget(cards_);
   column->addWidget(cards_box);
 
-  auto* lock_box = new QGroupBox(QStringLiteral("联锁 (interlock)"), side);
-  auto* lock_layout = new QFormLayout(lock_box);
-  door_ = new QCheckBox(QStringLiteral("安全门已关闭 (door closed)"), lock_box);
-  ready_ = new QCheckBox(QStringLiteral("激光器就绪 (ready)"), lock_box);
-  reason_ = new QLineEdit(QStringLiteral("激光器预热中 (laser warming up)"), lock_box);
-  door_->setChecked(true);
-  ready_->setChecked(true);
-  lock_layout->addRow(door_);
-  lock_layout->addRow(ready_);
-  lock_layout->addRow(QStringLiteral("原因 (reason):"), reason_);
-  column->addWidget(lock_box);
-
   state_ = new QLabel(side);
   state_->setWordWrap(true);
   column->addWidget(state_);
-  auto* new_sheet = new QPushButton(QStringLiteral("新纸 (new sheet)"), side);
-  column->addWidget(new_sheet);
   auto* errors = new QCheckBox(QStringLiteral("显示落点误差 (show landing errors)"), side);
   errors->setChecked(true);
   errors->setToolTip(QStringLiteral("the last run's landing errors, magnified, over the marks"));
@@ -129,12 +120,9 @@ HostWindow::HostWindow() {
   BuildMenus();
   connect(cards_, &QListWidget::currentRowChanged, this,
           [this](int) { view_->SetField((*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize); });
-  connect(door_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
-  connect(ready_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
-  connect(reason_, &QLineEdit::textChanged, this, [this] { ApplyInterlock(); });
-  connect(new_sheet, &QPushButton::clicked, this, [this] { mgr_.Surface().Clear(); });
   connect(errors, &QCheckBox::toggled, this, [this](bool on) { view_->ShowErrors(on); });
-  ApplyInterlock();
+  bench_ = std::make_unique<BenchWindow>(
+      &frame_, &mgr_.Surface(), dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source()));
   ShowFrameState();
 }
 
@@ -151,15 +139,6 @@ QWidget* HostWindow::BuildCameraBox(QWidget* parent) {
       QStringLiteral("相机 (camera): ") + QString::fromStdString(vision_->Source().Describe()),
       parent);
   auto* layout = new QVBoxLayout(box);
-  auto* sim = dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source());
-  if (sim != nullptr) {
-    auto* place = new QPushButton(QStringLiteral("放标定板 (place board)"), box);
-    auto* remove = new QPushButton(QStringLiteral("取走标定板 (remove board)"), box);
-    layout->addWidget(place);
-    layout->addWidget(remove);
-    connect(place, &QPushButton::clicked, this, [sim] { sim->PlaceBoard(); });
-    connect(remove, &QPushButton::clicked, this, [sim] { sim->RemoveBoard(); });
-  }
   auto* tip =
       new QLabel(QStringLiteral("单击相机画面标刻小十字\n(click the camera picture to mark a "
                                 "small cross there)"),
@@ -193,33 +172,42 @@ void HostWindow::BuildCards() {
 }
 
 void HostWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("文件 (File)"));
-  file->addAction(QStringLiteral("新纸 (New sheet)"), QKeySequence::New, this,
+  QMenu* file = menuBar()->addMenu(QStringLiteral("文件 (&File)"));
+  file->addAction(QStringLiteral("新纸 (&New sheet)"), QKeySequence::New, this,
                   [this] { mgr_.Surface().Clear(); });
-  file->addAction(QStringLiteral("标记存为 SVG... (Save marks as SVG)"), this,
+  file->addAction(QStringLiteral("标记存为 SVG... (Save marks as S&VG...)"), this,
                   [this] { SaveSurfaceSvg(); });
   file->addSeparator();
-  file->addAction(QStringLiteral("退出 (Quit)"), QKeySequence::Quit, this, [this] { close(); });
+  file->addAction(QStringLiteral("退出 (&Quit)"), QKeySequence::Quit, this, [this] { close(); });
 
-  calibration_ = menuBar()->addMenu(QStringLiteral("校正 (Calibration)"));
+  calibration_ = menuBar()->addMenu(QStringLiteral("校正 (&Calibration)"));
   // The module's dialogs, opened as the host opens them.
-  calibration_->addAction(QString::fromUtf8("振镜检定... (CDlgCalLsm)"), this,
+  calibration_->addAction(QStringLiteral("振镜检定... (&Galvo verification...)"), this,
                           [this] { OpenVerification(); });
-  calibration_->addAction(QString::fromUtf8("CCD 校准... (CDlgCCDCal)"), this,
+  calibration_->addAction(QStringLiteral("CCD 校准... (C&CD calibration...)"), this,
                           [this] { OpenCcdWizard(); });
-  calibration_->addAction(QString::fromUtf8("手工校正... (CDlgCalMan)"), this,
+  calibration_->addAction(QStringLiteral("手工校正... (&Manual correction...)"), this,
                           [this] { OpenManual(); });
   calibration_->addSeparator();
-  calibration_->addAction(QStringLiteral("X 比例线参数... (CDlgSetRV)"), this,
+  calibration_->addAction(QStringLiteral("X 比例线参数... (&X scale lines...)"), this,
                           [this] { OpenScaleLines(0); });
-  calibration_->addAction(QStringLiteral("Y 比例线参数... (CDlgSetRV)"), this,
+  calibration_->addAction(QStringLiteral("Y 比例线参数... (&Y scale lines...)"), this,
                           [this] { OpenScaleLines(1); });
   calibration_->addSeparator();
-  calibration_->addAction(QStringLiteral("标刻最大图形 (Mark the maximum figure)"), this,
+  calibration_->addAction(QStringLiteral("标刻最大图形 (Mark the maximum &figure)"), this,
                           [this] { MarkMaxFigure([](bool) {}); });
-  calibration_->addAction(QStringLiteral("停止标刻 (Stop marking)"), this, [this] {
+  calibration_->addAction(QStringLiteral("停止标刻 (&Stop marking)"), this, [this] {
     wchar_t every_device[] = L"";
     mgr_.StopMark(every_device, 1);
+  });
+
+  QMenu* window = menuBar()->addMenu(QStringLiteral("窗口 (&Window)"));
+  window->addAction(QStringLiteral("模拟工作台 (Simulated &bench)"), this, [this] { ShowBench(); });
+
+  // F10 opens the first menu, as on other desktops; Alt and the underlined letters reach the rest.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, [this] {
+    if (!menuBar()->actions().isEmpty()) menuBar()->setActiveAction(menuBar()->actions().front());
   });
 }
 
@@ -229,8 +217,25 @@ int HostWindow::ChosenCard() const {
   return row >= 0 && row < count ? row : 0;
 }
 
-void HostWindow::ApplyInterlock() {
-  frame_.SetInterlock(door_->isChecked(), ready_->isChecked(), reason_->text().toStdWString());
+void HostWindow::ShowBench() {
+  // The bench stands to the right of the main window, the two centred on the screen together
+  // when first shown; the bench is kept wholly on the screen, over the window's edge if it must.
+  const QRect screen = this->screen()->availableGeometry();
+  bench_->adjustSize();
+  const QSize bench = bench_->frameGeometry().size();
+  if (!bench_placed_) {
+    bench_placed_ = true;
+    const QSize main = frameGeometry().size();
+    const int left = screen.left() + std::max(0, (screen.width() - main.width() - 8 - bench.width()) / 2);
+    move(left, screen.top() + std::max(0, (screen.height() - main.height()) / 2));
+  }
+  const QRect frame = frameGeometry();
+  QPoint at(frame.right() + 8, frame.top());
+  at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - bench.width())));
+  at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - bench.height())));
+  bench_->move(at);
+  bench_->show();
+  bench_->raise();
 }
 
 void HostWindow::ShowFrameState() {

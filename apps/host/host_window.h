@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class BenchWindow;
 class SurfaceView;
 class HostWindow;
 namespace orv::ui {
@@ -64,6 +65,8 @@ class HostWindow : public QMainWindow {
   // The process's vision service, installed as RADUvevez's instance while the window lives.
   orv::vision::OpenCvVision& Vision() { return *vision_; }
 
+  // Shows the simulated bench (door, laser, sheet, board) beside the window and raises it.
+  void ShowBench();
   // Shows the frame's state (GUI thread).
   void ShowFrameState();
 
@@ -105,7 +108,6 @@ class HostWindow : public QMainWindow {
   QWidget* BuildCameraBox(QWidget* parent);
   void BuildMenus();
   void BuildCards();
-  void ApplyInterlock();
   // Runs a modal dialog of the module or the host on a thread of its own, with the calibration
   // menu disabled meanwhile; after() runs on the GUI thread when it has closed.
   void RunDialog(std::function<void()> run, std::function<void()> after);
@@ -119,9 +121,8 @@ class HostWindow : public QMainWindow {
   HostFrame frame_{this};
   SurfaceView* view_ = nullptr;
   QListWidget* cards_ = nullptr;
-  QCheckBox* door_ = nullptr;
-  QCheckBox* ready_ = nullptr;
-  QLineEdit* reason_ = nullptr;
+  std::unique_ptr<BenchWindow> bench_;
+  bool bench_placed_ = false;
   QLabel* state_ = nullptr;
   QMenu* calibration_ = nullptr;
   std::thread dialog_thread_;

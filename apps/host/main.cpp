@@ -180,7 +180,9 @@ int main(int argc, char** argv) {
     HostWindow window;
     window.Mgr().SetTimeFactor(time_factor);
     AfxSetMainWnd(&window.Frame());
-    window.resize(1100, 720);
+    window.resize(1000, 720);
+    front_end.SetMainWindow(&window);
+    window.ShowBench();
     window.show();
     if (!shot.isEmpty()) {
       QTimer::singleShot(0, &window, [&] {

@@ -125,13 +125,17 @@ CLI::Option* AddSeedOption(CLI::App* sub, uint64_t* seed) {
                    "seed S of the simulated head, ruler and marks: a whole number from 0 "
                    "(default 1); the same seed gives the same run")
       ->type_name("S")
-      ->check(
-          [](const std::string& text) -> std::string {
-            bool digits = !text.empty() && text.size() <= 19;
-            for (char c : text) digits = digits && c >= '0' && c <= '9';
-            return digits ? "" : "expected a whole number of 1 to 19 digits, not '" + text + "'";
-          },
-          "");
+      ->check(SeedNumber());
+}
+
+CLI::Validator SeedNumber() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        bool digits = !text.empty() && text.size() <= 19;
+        for (char c : text) digits = digits && c >= '0' && c <= '9';
+        return digits ? "" : "expected a whole number of 1 to 19 digits, not '" + text + "'";
+      },
+      "");
 }
 
 CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string& what) {

@@ -52,6 +52,8 @@ std::optional<double> ParseNumber(const std::string& text);
 CLI::Validator DecimalNumber(const std::string& what);
 // An option check that takes whole decimal numbers only ("9", not "0x9" or "9.0").
 CLI::Validator WholeNumber(const std::string& what);
+// A seed: a whole number of 1 to 19 digits (what --seed takes).
+CLI::Validator SeedNumber();
 
 // The path made absolute against the working directory, as the module's stores expect.
 std::wstring AbsolutePath(const std::string& path);

@@ -60,7 +60,8 @@ void AddSimCcdCommand(CLI::App* sim) {
   ccd->add_option("--camera-seed", *camera_seed,
                   "seed of the camera's pose and lens and of the board's placement (default: the "
                   "head's seed)")
-      ->type_name("C");
+      ->type_name("C")
+      ->check(SeedNumber());
   ccd->add_option("-o,--output,--out", o->out,
                   "folder for the correction files and the camera's files, created when missing "
                   "(default: a new folder in the temporary folder)")

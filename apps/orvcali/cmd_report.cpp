@@ -10,10 +10,12 @@
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/tool_library.h"
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
+#include "hostapi/lang_texts.h"
 #include "calibration/util.h"
 #include "pictures/fit_facts.h"
 #include "pictures/picture_file.h"
@@ -123,10 +125,19 @@ int RunReport(const ReportOptions& opt) {
       return Fail(2, error);
     }
     for (const std::string& w : warnings) Warn(w);
+    // The same file gives the same verdict and exit status as fit gives it.
+    if (!measured.empty() && std::fabs(measured[0].xMeasured) < 0.000001) {
+      return Fail(2, opt.measured_file + ": " + ToolText("IDS_CLI_DATA_INVALID"));
+    }
     // What a next round's fit through the file would make of them (and flag).
     GalvoCalRecord next = card.CalPar;
     next.Stacks[slot].Points = measured;
+    summary.refusal = GALVOFIT_ACCEPTED;
     if (!AnalyseFit(next, &fit, &summary, &error)) {
+      if (summary.refusal != GALVOFIT_ACCEPTED) {
+        return Fail(2, opt.measured_file + ": the fit is refused by the " +
+                           summary.refusal_text + "; nothing written");
+      }
       return Fail(1, opt.measured_file + ": " + error);
     }
   }
@@ -138,14 +149,14 @@ int RunReport(const ReportOptions& opt) {
         CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
         return galvo;
       });
-  orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts);
+  orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts, orv::LangTextUtf8);
   pic.heat_max_um = opt.scale_um;
   if (!measured.empty()) {
     // The colour is the landing error itself, interpolated between the measured points (which
     // span the area, row by row from the top), the arrows the same errors.
-    pic.title = "Errors measured through " + BaseName(opt.cor_file);
-    pic.heat_caption = "landing error (µm)";
-    pic.vector_caption = "measured error";
+    pic.title = orv::pictures::Word(pic.words, "MEASURED_TITLE", {BaseName(opt.cor_file)});
+    pic.heat_caption = orv::pictures::Word(pic.words, "LANDING_ERROR");
+    pic.vector_caption = orv::pictures::Word(pic.words, "MEASURED_ERROR");
     pic.vector_note.clear();
     pic.vectors.clear();
     pic.heat = orv::pictures::SizeGrid{};
@@ -180,9 +191,10 @@ int RunReport(const ReportOptions& opt) {
     double rms = 0, max = 0;
     RmsMax(pic.vectors, &rms, &max);
     std::vector<std::string> lines = {
-        "measured: " + opt.measured_file,
-        "measured error: rms " + Fixed("%.1f", rms) + " µm, max " + Fixed("%.1f", max) + " µm"};
-    if (summary.outliers > 0) lines.push_back("  (flagged points left out)");
+        orv::pictures::Word(pic.words, "NOTE_MEASURED", {opt.measured_file}),
+        orv::pictures::Word(pic.words, "NOTE_MEASURED_ERROR",
+                            {Fixed("%.1f", rms), Fixed("%.1f", max)})};
+    if (summary.outliers > 0) lines.push_back(orv::pictures::Word(pic.words, "NOTE_LEFT_OUT"));
     pic.notes.insert(pic.notes.begin() + std::min<size_t>(4, pic.notes.size()), lines.begin(),
                      lines.end());
   }

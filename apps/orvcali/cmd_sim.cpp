@@ -104,6 +104,9 @@ int RunVerify(const VerifyOptions& o) {
     return Fail(2, "--report " + o.report + ": the picture's name must end in .svg or .png");
   }
   if (!CheckNotAnInput("--report", o.report, {o.file}, &error)) return Fail(2, error);
+  if (o.scale_given && o.report.empty()) {
+    return Fail(2, "--scale-um sets the colour scale of the --report picture; give --report too");
+  }
   if (o.scale_given && !CheckScale(o.scale_um, &error)) return Fail(2, error);
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
   const std::wstring path = AbsolutePath(o.file);

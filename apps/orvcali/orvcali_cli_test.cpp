@@ -633,6 +633,47 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
   EXPECT_EQ(Read("nine.txt"), NineLines());
 }
 
+// The same bad input gets the same verdict from every command that reads it, and options that
+// take no effect alone are refused.
+TEST_F(CliTest, SameBadInputSameVerdict) {
+  const std::string good = GoodCor();
+  std::string zeros, far;
+  for (int k = 1; k <= 9; ++k) zeros += std::to_string(k) + " 0 0\r\n";
+  for (int k = 0; k < 9; ++k) {
+    far += std::to_string(k + 1) + " " + std::to_string((k % 3 - 1) * 120) + " " +
+           std::to_string((1 - k / 3) * 120) + "\r\n";
+  }
+  Write("zeros.txt", zeros);
+  Write("far.txt", far);
+  for (const char* file : {"zeros.txt", "far.txt"}) {
+    const Result fit = Run(std::string("fit --points 3 --area 80 --field 100 -o x.cor ") + file);
+    const Result report = Run(std::string("report good.cor --measured ") + file + " -o x.svg");
+    EXPECT_EQ(fit.status, 2) << file << fit.err;
+    EXPECT_EQ(report.status, fit.status) << file << report.err;
+  }
+  // A calibration area that is no size makes the file damaged.
+  for (const char* value : {"nan", "-80", "1e300"}) {
+    std::string bad = good;
+    const size_t at = bad.find("ValSize=");
+    ASSERT_NE(at, std::string::npos);
+    bad.replace(at, bad.find("\r\n", at) - at, std::string("ValSize=") + value);
+    Write("bad.cor", bad);
+    const Result r = Run("sim verify bad.cor --area 80 --field 100");
+    EXPECT_EQ(r.status, 2) << value;
+    EXPECT_NE(r.err.find("ValSize"), std::string::npos) << r.err;
+  }
+  const std::pair<std::string, const char*> refused[] = {
+      {"sim verify good.cor --area 80 --field 100 --scale-um 5", "give --report too"},
+      {"sim ccd --camera-seed 1.5", "whole number"},
+      {"sim ccd --camera-seed -1", "whole number"},
+  };
+  for (const auto& [args, says] : refused) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(says), std::string::npos) << args << "\n" << r.err;
+  }
+}
+
 // map works with the file's own field size: a correction fitted for 200 mm maps (50, 50) near
 // 50 * 65535 / 200 + 32768, not as if the field were 100 mm.
 TEST_F(CliTest, MapUsesTheFieldSizeOfTheFile) {

@@ -43,6 +43,8 @@ void CloseTip(CPictureConvertTips& tips) {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CDlgCCDCal, CDialogEx)
+
 BEGIN_MESSAGE_MAP(CDlgCCDCal, CDialogEx)
 ON_BN_CLICKED(IDCANCEL, &CDlgCCDCal::OnBnClickedCancel)
 ON_WM_TIMER()
@@ -74,6 +76,11 @@ CDlgCCDCal::~CDlgCCDCal() {
   if (started) m_dlgConvertTips.DoModal();
   RADUvevez::GetInstance()->m_nPicMode = 0;
   if (m_hConvertThread.joinable()) m_hConvertThread.join();
+}
+
+// The wizard binds no control of its own: the forms exchange their data.
+void CDlgCCDCal::DoDataExchange(CDataExchange* pDX) {
+  CDialogEx::DoDataExchange(pDX);
 }
 
 BOOL CDlgCCDCal::OnInitDialog() {

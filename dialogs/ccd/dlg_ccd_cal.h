@@ -19,6 +19,8 @@
 #include "framework/afx.h"
 
 class ORVCALI_API CDlgCCDCal : public CDialogEx {
+  DECLARE_DYNAMIC(CDlgCCDCal)
+
  public:
   enum { IDD = 18004 };
   // The live picture's timer and the form switch's.
@@ -54,6 +56,9 @@ class ORVCALI_API CDlgCCDCal : public CDialogEx {
   bool m_bCalChanged = false;
 
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
 
  private:
   void DrawVisionPic();

@@ -36,7 +36,9 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   BOOL OnInitDialog() override;
   void InitUI();
   void SetCtlStatus(BOOL bEnable);
-  void SetMarkMgr(CBaseMarkMgr* pMgr) { m_pMarkMgr = pMgr; }
+  // The marking manager for a host without a frame (the frame's, when there is one, replaces it
+  // at initialisation).
+  void SetMarkMgr(CBaseMarkMgr* pMgr);
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnPaint() override;
 
@@ -131,6 +133,9 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   // Shows m_vFit in the table and in the result line.
   void ShowFit();
   void ClearFit();
+  // The point table's edit check: a coordinate is a number or nothing; anything else is refused
+  // with a message naming the row and the column (a decimal comma by name).
+  bool CheckCellText(int row, int column, const CString& text);
   // One numbered table row per point slot (1..rows), with the stack's points in format.
   void FillGridRows(const tagStack& stk, int rows, const wchar_t* format);
 

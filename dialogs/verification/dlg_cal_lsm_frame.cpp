@@ -48,6 +48,10 @@ CDlgCalLsm::~CDlgCalLsm() {
   }
 }
 
+void CDlgCalLsm::SetMarkMgr(CBaseMarkMgr* pMgr) {
+  m_pMarkMgr = pMgr;
+}
+
 void CDlgCalLsm::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_GRID, m_Grid);
@@ -72,6 +76,8 @@ BOOL CDlgCalLsm::OnInitDialog() {
   InitUI();
   m_Grid.GetDefaultCell(FALSE, FALSE)->SetBackClr(kCellColour);
   SetGridHeader();
+  m_Grid.SetEditCheck(
+      [this](int row, int column, const CString& text) { return CheckCellText(row, column, text); });
   m_Grid.AutoSize();
   m_dFieldSize = Rec().WorkSize;
   CString text;

@@ -1,6 +1,7 @@
 // CDlgCalLsm: the point table and the record's stacks: showing a stack, loading a correction
 // file, the point-count selection, the nominal grid of "reset" and the area's clamp.
 #include "calibration/measured_text.h"
+#include "calibration/number_text.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "hostapi/lang.h"
 #include "resources/resource_ids.h"
@@ -14,6 +15,23 @@ CString Format4(const wchar_t* format, double value) {
 }
 
 }  // namespace
+
+// A typed coordinate is read by the same rule as a value of the measured-value file: the whole
+// text one number (blanks around it allowed), or nothing at all (a cell emptied).
+bool CDlgCalLsm::CheckCellText(int row, int column, const CString& text) {
+  std::wstring_view typed = text.str();
+  while (!typed.empty() && (typed.front() == L' ' || typed.front() == L'\t')) typed.remove_prefix(1);
+  while (!typed.empty() && (typed.back() == L' ' || typed.back() == L'\t')) typed.remove_suffix(1);
+  if (typed.empty() || ParseNumberText(typed)) return true;
+  CString message = CLang::Instance()->GetString(HasDecimalComma(typed) ? L"IDS_CELL_DECIMAL_COMMA"
+                                                                        : L"IDS_CELL_NOT_A_NUMBER");
+  message.Replace(L"%1", std::to_wstring(row).c_str());
+  message.Replace(L"%2", m_Grid.GetItemText(0, column));
+  message.Replace(L"%3", std::wstring(typed).c_str());
+  message.Replace(L"%4", m_Grid.GetItemText(row, column));
+  AfxMessageBox(message, MB_ICONEXCLAMATION);
+  return false;
+}
 
 void CDlgCalLsm::SetGridHeader() {
   CLang* lang = CLang::Instance();

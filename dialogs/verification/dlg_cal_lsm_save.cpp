@@ -12,6 +12,7 @@
 #include "dialogs/verification/dlg_fit_picture.h"
 #include "engine/galvofit.h"
 #include "hostapi/lang.h"
+#include "hostapi/lang_texts.h"
 #include "hostapi/set_rv_dialog.h"
 #include "pictures/fit_facts.h"
 #include "platform/files.h"
@@ -81,7 +82,8 @@ orv::pictures::FieldPicture FitPictureOf(const GalvoCalRecord& rec, const CStrin
         tagPOINTF g{32768.0f, 32768.0f};
         alg.CalibPoint({static_cast<float>(x), static_cast<float>(y)}, g);
         return g;
-      }));
+      }),
+      orv::LangTextUtf8);
 }
 
 }  // namespace
@@ -269,6 +271,7 @@ void CDlgCalLsm::ShowFit() {
   m_Grid.SetColumnCount(kResidualColumn + 1);
   m_Grid.SetItemText(0, kResidualColumn, Text(L"IDS_FIT_RESIDUAL_HEAD"));
   for (int row = 1; row < m_Grid.GetRowCount(); ++row) {
+    m_Grid.SetItemReadOnly(row, kResidualColumn);  // the fit's output, not the operator's
     if (row > static_cast<int>(m_vFit.size())) {
       m_Grid.SetItemText(row, kResidualColumn, L"");
       m_Grid.SetItemBkColour(row, kResidualColumn);

@@ -120,6 +120,48 @@ TEST_F(DlgCalLsmTest, EnterAndEscapeGoToTheCellEditorAndNeverCloseTheDialog) {
   Run();
 }
 
+// A typed coordinate is refused when it is not entirely a number: the message names the row and
+// the column, the cell keeps its value and the editor its text.
+TEST_F(DlgCalLsmTest, ATypedCoordinateThatIsNoNumberIsRefusedWithItsRowAndColumn) {
+  struct Case {
+    const wchar_t* typed;
+    const wchar_t* key;  // nullptr: taken
+    const wchar_t* kept;
+  } const cases[] = {
+      {L"abc", L"IDS_CELL_NOT_A_NUMBER", L"-40.0000"},
+      {L"1,5", L"IDS_CELL_DECIMAL_COMMA", L"-40.0000"},
+      {L"12abc", L"IDS_CELL_NOT_A_NUMBER", L"-40.0000"},
+      {L"-40.012", nullptr, L"-40.012"},
+      {L" 2.5e-1 ", nullptr, L" 2.5e-1 "},
+      {L"", nullptr, L""},
+  };
+  bench.op.Select(IDC_CMB_PNTCOUNT, 0).AnswerMessageBox(IDYES).Click(IDC_RESET);
+  size_t boxes = 0;
+  for (const Case& c : cases) {
+    bench.op.Do([this, &boxes] {
+      dlg->m_Grid.SetItemText(1, 3, L"-40.0000");
+      boxes = bench.BoxTexts().size();
+    });
+    if (c.key) bench.op.AnswerMessageBox(IDOK);
+    bench.op.EditCell(IDC_GRID, 1, 3, c.typed).Do([this, c, &boxes] {
+      EXPECT_EQ(Cell(1, 3), c.kept) << c.typed;
+      EXPECT_EQ(dlg->m_Grid.IsEditing() != FALSE, c.key != nullptr) << c.typed;
+      if (!c.key) {
+        EXPECT_EQ(bench.BoxTexts().size(), boxes) << c.typed;
+        return;
+      }
+      CString expected = VerificationBench::Lang(c.key);
+      expected.Replace(L"%1", L"1");
+      expected.Replace(L"%2", Cell(0, 3));
+      expected.Replace(L"%3", c.typed);
+      expected.Replace(L"%4", L"-40.0000");
+      EXPECT_EQ(Box(boxes), expected.str());
+      dlg->m_Grid.EndEdit(FALSE);
+    });
+  }
+  Run();
+}
+
 TEST_F(DlgCalLsmTest, ResetBuildsTheNominalGridOfTheSelectedStack) {
   struct Case {
     int index;

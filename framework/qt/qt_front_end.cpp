@@ -19,12 +19,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -216,6 +222,10 @@ class TableModel : public QAbstractTableModel {
       if (r >= static_cast<int>(g.rows.size()) || c >= g.cols) return QVariant();
       const GridCell& cell = g.rows[r][c];
       bool fixed = r < g.fixed_rows || c < g.fixed_cols;
+      // The editor opens with what the grid's in-place editor holds: after a refused text, that
+      // text.
+      if (role == Qt::EditRole && g.editing && g.edit_row == r && g.edit_col == c)
+        return Q(g.edit_text);
       if (role == Qt::DisplayRole || role == Qt::EditRole) return Q(cell.text);
       if (role == Qt::BackgroundRole) {
         COLORREF back = cell.back != CLR_DEFAULT ? cell.back : fixed ? g.fixed_back : g.normal_back;
@@ -242,26 +252,13 @@ class TableModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     std::lock_guard<std::mutex> lock(s_->mu);
-    if (s_->grid && s_->grid->editable && index.row() >= s_->grid->fixed_rows &&
-        index.column() >= s_->grid->fixed_cols) {
-      f |= Qt::ItemIsEditable;
-    }
+    if (s_->grid && EditableCell(*s_->grid, index.row(), index.column())) f |= Qt::ItemIsEditable;
     return f;
   }
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (role != Qt::EditRole) return false;
-    bool ok = false;
-    std::wstring text = value.toString().toStdWString();
-    ChangeState(s_.get(), [&](WindowState& s) {
-      if (!s.grid) return false;
-      GridData& g = *s.grid;
-      int r = index.row(), c = index.column();
-      if (r >= static_cast<int>(g.rows.size()) || c >= g.cols) return false;
-      g.rows[r][c].text = text;
-      ok = true;
-      return true;
-    });
-    return ok;
+  // The cell editor's text reaches the grid as its in-place editor's text (CellDelegate), and the
+  // grid commits it on its own thread (its edit check first): nothing is written here.
+  bool setData(const QModelIndex&, const QVariant&, int role) override {
+    return role == Qt::EditRole;
   }
 
  private:
@@ -269,16 +266,146 @@ class TableModel : public QAbstractTableModel {
   int rows_ = 0, cols_ = 0;  // as the view knows them
 };
 
-// The grid's cell editor takes the cell's text once, when it opens; redraws of the grid while it
-// is open (a worker changing other cells, the focus moving) leave what the operator typed.
+// The grid's cell editor is the Qt face of the grid's in-place editor: opening it begins the
+// grid's edit of that cell, and what is typed becomes the edit's text. It takes the text once,
+// when it opens; redraws of the grid while it is open (a worker changing other cells, the focus
+// moving) leave what the operator typed.
 class CellDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  CellDelegate(QObject* parent, std::shared_ptr<WindowState> s)
+      : QStyledItemDelegate(parent), s_(std::move(s)) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    const int r = index.row(), c = index.column();
+    ChangeState(s_.get(), [&](WindowState& s) {
+      if (!s.grid) return false;
+      GridData& g = *s.grid;
+      if (r >= static_cast<int>(g.rows.size()) || c >= g.cols) return false;
+      if (g.editing && g.edit_row == r && g.edit_col == c) return false;  // reopened
+      g.editing = true;
+      g.edit_row = g.cur_row = r;
+      g.edit_col = g.cur_col = c;
+      g.edit_text = g.rows[r][c].text;
+      return true;
+    });
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      std::shared_ptr<WindowState> state = s_;
+      QObject::connect(line, &QLineEdit::textEdited, line, [state, r, c](const QString& t) {
+        ChangeState(state.get(), [&](WindowState& s) {
+          if (!s.grid || !s.grid->editing || s.grid->edit_row != r || s.grid->edit_col != c)
+            return false;
+          s.grid->edit_text = t.toStdWString();
+          return true;
+        });
+      });
+    }
+    return editor;
+  }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     if (editor->property("orv_loaded").toBool()) return;
     editor->setProperty("orv_loaded", true);
     QStyledItemDelegate::setEditorData(editor, index);
   }
+
+ private:
+  std::shared_ptr<WindowState> s_;
+};
+
+// The point table's view: its current cell is the grid's focus cell, kept on an editable cell
+// (a click on a row number lands on the row's first editable cell, so that typing never goes to
+// a cell that cannot take it), and its editor is open exactly while the grid's edit is.
+class GridView : public QTableView {
+ public:
+  GridView(QWidget* parent, std::shared_ptr<WindowState> s) : QTableView(parent), s_(std::move(s)) {}
+
+  // Shows the grid's focus cell and editor (GUI thread, from the model).
+  void Follow() {
+    int cur_row = -1, cur_col = -1, edit_row = -1, edit_col = -1;
+    bool editing = false;
+    {
+      std::lock_guard<std::mutex> lock(s_->mu);
+      if (!s_->grid) return;
+      cur_row = s_->grid->cur_row;
+      cur_col = s_->grid->cur_col;
+      editing = s_->grid->editing;
+      edit_row = s_->grid->edit_row;
+      edit_col = s_->grid->edit_col;
+    }
+    following_ = true;
+    // The editor goes first: a change of the current cell would close it as a commit.
+    const QModelIndex edit = editing ? model()->index(edit_row, edit_col) : QModelIndex();
+    if (editor_ && (!edit.isValid() || editor_index_ != edit)) CloseQuietly();
+    const QModelIndex cur = model()->index(cur_row, cur_col);
+    if (cur.isValid() && currentIndex() != cur) setCurrentIndex(cur);
+    if (edit.isValid() && !editor_) {
+      setCurrentIndex(edit);
+      QAbstractItemView::edit(edit);
+      if (auto* line = qobject_cast<QLineEdit*>(editor_.data())) line->selectAll();
+    }
+    following_ = false;
+  }
+
+ protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened) {
+      editor_ = indexWidget(index) ? indexWidget(index) : FindEditor();
+      editor_index_ = index;
+    }
+    return opened;
+  }
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) override {
+    // Only the editor that is open now; one closed before may still report its focus leaving.
+    const bool current = editor != nullptr && editor == editor_;
+    if (current) editor_ = nullptr;
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!current || closing_quietly_) return;
+    // Qt closed its editor itself (a click on another cell): the grid ends its edit. When the
+    // focus has left the table, the focus change ends it on the grid's thread instead.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus)) && s_->queue)
+      s_->queue->Post(s_.get(), kMsgEndEdit, 0, 0);
+  }
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid() || following_) return;
+    int r = current.row(), c = current.column();
+    {
+      std::lock_guard<std::mutex> lock(s_->mu);
+      if (!s_->grid || !NearestEditableCell(*s_->grid, &r, &c)) return;
+    }
+    if (r != current.row() || c != current.column()) {
+      setCurrentIndex(model()->index(r, c));
+      return;
+    }
+    ChangeState(s_.get(), [&](WindowState& s) {
+      if (!s.grid || (s.grid->cur_row == r && s.grid->cur_col == c)) return false;
+      s.grid->cur_row = r;
+      s.grid->cur_col = c;
+      return true;
+    });
+  }
+
+ private:
+  QWidget* FindEditor() const {
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>()) {
+      if (e->isVisible()) return e;
+    }
+    return nullptr;
+  }
+  void CloseQuietly() {
+    if (!editor_) return;
+    closing_quietly_ = true;
+    closeEditor(editor_, QAbstractItemDelegate::NoHint);
+    closing_quietly_ = false;
+  }
+
+  std::shared_ptr<WindowState> s_;
+  QPointer<QWidget> editor_;
+  QPersistentModelIndex editor_index_;
+  bool closing_quietly_ = false;
+  bool following_ = false;
 };
 
 }  // namespace
@@ -331,7 +458,14 @@ class QtFrontEnd::Impl : public QObject {
     QWidget* w = nullptr;
     switch (s->kind) {
       case WindowKind::kDialog: {
-        auto* d = new DialogWidget(parent, s);
+        // A top-level dialog is a window of its own, kept above the window it belongs to.
+        // A top-level dialog is a window of its own, kept above the window it belongs to.
+        QWidget* owner = parent ? nullptr : OwnerOf(s);
+        auto* d = new DialogWidget(parent ? parent : owner, s);
+        if (owner) {
+          d->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint);
+        }
         if (!parent) d->setAttribute(Qt::WA_DeleteOnClose, false);
         d->setFont(DialogFont(s->dialog_template ? s->dialog_template->font_points : 9));
         d->setAutoFillBackground(true);
@@ -386,7 +520,8 @@ class QtFrontEnd::Impl : public QObject {
       }
       case WindowKind::kListView:
       case WindowKind::kGrid: {
-        auto* t = new QTableView(parent);
+        auto* t = s->kind == WindowKind::kGrid ? new GridView(parent, rec.state)
+                                                : new QTableView(parent);
         rec.table = new TableModel(rec.state);
         rec.table->setParent(t);
         t->setModel(rec.table);
@@ -395,7 +530,7 @@ class QtFrontEnd::Impl : public QObject {
         t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         if (s->kind == WindowKind::kGrid) {
           t->horizontalHeader()->hide();
-          t->setItemDelegate(new CellDelegate(t));
+          t->setItemDelegate(new CellDelegate(t, rec.state));
           t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
         } else {
@@ -413,8 +548,11 @@ class QtFrontEnd::Impl : public QObject {
     widgets_[w] = s;
     records_[s] = rec;
     if (s->kind == WindowKind::kDialog && !parent) {
-      // A modal dialog keeps the operator out of the windows below it, as the system does.
-      if (s->queue && s->queue->ActiveModal() == s) w->setWindowModality(Qt::ApplicationModal);
+      // A modal dialog keeps the operator out of the windows below it, as the system does:
+      // with a main window, out of its owner's chain only (the main window and the dialogs
+      // between), so that the application's other top-level windows stay usable.
+      if (s->queue && s->queue->ActiveModal() == s)
+        w->setWindowModality(w->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
       if (s->dialog_template && s->dialog_template->sysmodal) {
         w->setWindowFlag(Qt::WindowStaysOnTopHint);
       }
@@ -426,6 +564,36 @@ class QtFrontEnd::Impl : public QObject {
       }
     }
     Sync(records_[s]);
+  }
+
+  // The window a top-level dialog belongs to: the modal dialog below it on its thread, else the
+  // main window (nullptr when none was given).
+  QWidget* OwnerOf(WindowState* s) const {
+    if (s->queue) {
+      const std::vector<WindowState*> modal = s->queue->ModalDialogs();
+      for (size_t i = 1; i < modal.size(); ++i) {
+        if (modal[i] != s) continue;
+        auto it = records_.find(modal[i - 1]);
+        if (it != records_.end() && it->second.widget) return it->second.widget;
+      }
+    }
+    return main_window_.data();
+  }
+
+  // A dialog opens centred on its owner (on the screen without one) and wholly on that screen;
+  // one larger than the screen keeps its top left corner, caption included, in view.
+  static void Place(QWidget* w, QWidget* owner) {
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QRect around = owner ? owner->frameGeometry() : room;
+    // The frame the window manager adds is not known before the first show: a caption's
+    // height is allowed for.
+    const QSize size = w->size() + QSize(0, w->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    QPoint at = around.center() - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
+    w->move(at);
   }
 
   // ---- model to widget ----
@@ -561,6 +729,7 @@ class QtFrontEnd::Impl : public QObject {
           t->setColumnWidth(static_cast<int>(i), widths[i] > 0 ? widths[i] : 64);
         }
         if (row_height > 0) t->verticalHeader()->setDefaultSectionSize(row_height);
+        if (auto* grid = dynamic_cast<GridView*>(t)) grid->Follow();
         break;
       }
       default:
@@ -568,7 +737,19 @@ class QtFrontEnd::Impl : public QObject {
         break;
     }
     if (s->kind == WindowKind::kDialog && !s->parent) {
-      if (visible && !w->isVisible()) w->show();
+      if (visible && !w->isVisible()) {
+        w->show();
+        // Placed once the window manager has shown it: a window moved before or right after
+        // its first showing stays unpainted under some window managers until it is exposed
+        // again.
+        if (!w->property("orv_placed").toBool()) {
+          w->setProperty("orv_placed", true);
+          QPointer<QWidget> shown(w);
+          QTimer::singleShot(50, w, [shown] {
+            if (shown) Place(shown, shown->parentWidget());
+          });
+        }
+      }
       if (!visible && w->isVisible()) w->hide();
     } else {
       w->setVisible(visible);
@@ -662,6 +843,16 @@ class QtFrontEnd::Impl : public QObject {
     Build(s, parent);
   }
 
+  // The window a message box or file dialog of owner belongs to: the owner's top-level window,
+  // else the main window (nullptr when neither is there).
+  QWidget* OwnerWidget(HWND owner) const {
+    if (owner) {
+      auto it = records_.find(owner->TopLevel());
+      if (it != records_.end() && it->second.widget) return it->second.widget;
+    }
+    return main_window_.data();
+  }
+
   // GUI thread: the widget of a window, drawn up to date, for scripted input.
   QWidget* ForInput(WindowState* s);
 
@@ -700,6 +891,7 @@ class QtFrontEnd::Impl : public QObject {
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     UINT vk = 0;
+    bool shift = false;
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
@@ -710,6 +902,11 @@ class QtFrontEnd::Impl : public QObject {
         break;
       case Qt::Key_Tab:
         vk = VK_TAB;
+        shift = (key->modifiers() & Qt::ShiftModifier) != 0;
+        break;
+      case Qt::Key_Backtab:
+        vk = VK_TAB;
+        shift = true;
         break;
       default:
         return false;
@@ -720,15 +917,13 @@ class QtFrontEnd::Impl : public QObject {
     if (!widgets_.count(w->window())) return false;
     WindowState* s = StateOf(w);
     if (!s) return false;
-    // The grid's own cell editor takes Enter and Escape, as the grid's editor does.
-    auto it = records_.find(s);
-    if (it != records_.end() && it->second.widget != w && s->kind == WindowKind::kGrid)
-      return false;
-    OperatorKey(s, vk);
+    // Keys typed in the grid's cell editor go to the grid, which commits or cancels its edit.
+    OperatorKey(s, vk, shift);
     return true;
   }
 
   HeadlessOperator* script_;
+  QPointer<QWidget> main_window_;           // GUI thread only
   QWidget* pressing_ = nullptr;             // GUI thread only
   std::map<WindowState*, Record> records_;  // GUI thread only
   std::map<QWidget*, WindowState*> widgets_;
@@ -746,6 +941,10 @@ class QtFrontEnd::Impl : public QObject {
 QtFrontEnd::QtFrontEnd(HeadlessOperator* script) : impl_(std::make_unique<Impl>(script)) {}
 
 QtFrontEnd::~QtFrontEnd() = default;
+
+void QtFrontEnd::SetMainWindow(QWidget* window) {
+  impl_->main_window_ = window;
+}
 
 void QtFrontEnd::Flush() {
   OnGui(impl_.get(), [this] { impl_->FlushNow(); });
@@ -872,10 +1071,10 @@ void QtFrontEnd::WindowChanged(WindowState* w) {
 
 namespace {
 
-void SendKey(QWidget* w, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+void SendKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
   QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
   QApplication::sendEvent(w, &release);
 }
 
@@ -943,18 +1142,18 @@ void QtFrontEnd::InputSelect(WindowState* combo, int index) {
   });
 }
 
-void QtFrontEnd::InputKey(WindowState* target, UINT virtual_key) {
+void QtFrontEnd::InputKey(WindowState* target, UINT virtual_key, bool shift) {
   int key = virtual_key == VK_RETURN   ? Qt::Key_Return
             : virtual_key == VK_ESCAPE ? Qt::Key_Escape
-            : virtual_key == VK_TAB    ? Qt::Key_Tab
+            : virtual_key == VK_TAB    ? (shift ? Qt::Key_Backtab : Qt::Key_Tab)
                                        : 0;
   OnGui(impl_.get(), [&] {
     QWidget* w = impl_->ForInput(target);
     if (!w || !key) {
-      FrontEnd::InputKey(target, virtual_key);
+      FrontEnd::InputKey(target, virtual_key, shift);
       return;
     }
-    SendKey(KeyTarget(w), key);
+    SendKey(KeyTarget(w), key, shift ? Qt::ShiftModifier : Qt::NoModifier);
   });
 }
 
@@ -1064,9 +1263,9 @@ int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
       default:
         break;
     }
-    QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
+    QWidget* owner = impl_->OwnerWidget(request.owner);
     QMessageBox box(icon, Q(request.caption), Q(request.text), buttons, owner);
-    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.open();
     if (script) {
       // The scripted operator answers with the box's own button.
@@ -1111,26 +1310,40 @@ bool QtFrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstring* 
   QString chosen;
   OnGui(impl_.get(), [&] {
     QStringList filters;
-    for (const FileFilter& f : request.filters) {
-      QString patterns = Q(f.patterns).replace(';', ' ');
-      filters << Q(f.name) + " (" + patterns + ")";
-    }
-    QWidget* owner = request.owner ? WidgetOf(request.owner->TopLevel()) : nullptr;
+    for (const FileFilter& f : request.filters) filters << FileFilterLabel(f);
+    QWidget* owner = impl_->OwnerWidget(request.owner);
     QString start = Q(request.initial_folder);
     if (!request.initial_name.empty())
       start = start.isEmpty() ? Q(request.initial_name) : start + "/" + Q(request.initial_name);
-    if (request.open) {
-      chosen = QFileDialog::getOpenFileName(owner, Q(request.title), start, filters.join(";;"));
-    } else {
-      QFileDialog::Options options;
-      if (!(request.flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
-      chosen = QFileDialog::getSaveFileName(owner, Q(request.title), start, filters.join(";;"),
-                                            nullptr, options);
-    }
+    QFileDialog dialog(owner, Q(request.title), start, filters.join(";;"));
+    dialog.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.open && !(request.flags & OFN_OVERWRITEPROMPT))
+      dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().front();
   });
   if (chosen.isEmpty()) return false;
   *path = chosen.toStdWString();
   return true;
+}
+
+QString FileFilterLabel(const FileFilter& filter) {
+  const QString name = Q(filter.name).trimmed();
+  const QString patterns = Q(filter.patterns).replace(';', ' ').simplified();
+  // A name that already ends with its patterns in parentheses ("TXT Files (*.txt)") is shown
+  // as it stands, not with them a second time.
+  const qsizetype open = name.lastIndexOf('(');
+  if (open >= 0 && name.endsWith(')')) {
+    QStringList named = name.mid(open + 1, name.size() - open - 2)
+                            .split(QRegularExpression("[ ;,]+"), Qt::SkipEmptyParts);
+    QStringList wanted = patterns.split(' ', Qt::SkipEmptyParts);
+    named.sort();
+    wanted.sort();
+    if (named == wanted) return name;
+  }
+  return name + " (" + patterns + ")";
 }
 
 bool WritePng(const QPixmap& image, const std::wstring& path) {

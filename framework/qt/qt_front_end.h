@@ -21,6 +21,7 @@
 #include "framework/wnd.h"
 
 class QPixmap;
+class QString;
 class QWidget;
 
 namespace orv::ui {
@@ -32,6 +33,11 @@ class QtFrontEnd : public FrontEnd {
   explicit QtFrontEnd(HeadlessOperator* script = nullptr);
   ~QtFrontEnd() override;
 
+  // The application's main window (GUI thread): a dialog, message box or file dialog without an
+  // owner dialog belongs to it, opens centred on it and is modal to it alone, so that the
+  // application's other top-level windows stay usable. Without one (the default) they are
+  // modal to the whole application and centred on the screen.
+  void SetMainWindow(QWidget* window);
   // Applies every pending model change to the widgets now (GUI thread; other threads wait for it).
   void Flush();
   // Writes what the dialog's window shows now to a PNG file; false when that fails.
@@ -56,7 +62,7 @@ class QtFrontEnd : public FrontEnd {
   void InputClick(WindowState* control) override;
   void InputType(WindowState* edit, const std::wstring& text) override;
   void InputSelect(WindowState* combo, int index) override;
-  void InputKey(WindowState* target, UINT virtual_key) override;
+  void InputKey(WindowState* target, UINT virtual_key, bool shift = false) override;
   void InputNextControl(WindowState* dialog) override;
   void InputClose(WindowState* dialog) override;
   bool InputEditCell(WindowState* grid, int row, int column, const std::wstring& text,
@@ -69,6 +75,10 @@ class QtFrontEnd : public FrontEnd {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// The label of a file dialog's filter: its name, followed by its patterns in parentheses unless
+// the name already ends with them.
+QString FileFilterLabel(const FileFilter& filter);
 
 // Writes a screenshot of a dialog through the current front end when it is the Qt one.
 bool SaveScreenshot(CWnd& dialog, const std::wstring& path);

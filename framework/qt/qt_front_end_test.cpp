@@ -419,6 +419,44 @@ TEST_F(QtTest, AnOpenCellEditorOutlivesGridChanges) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// A click on a row number lands on the row's first editable cell, so that what the operator types
+// next is never lost in a cell that cannot take it.
+TEST_F(QtTest, TypingAfterAClickOnARowNumberFillsTheRowsFirstEditableCell) {
+  CDialogEx dlg(9500);
+  auto grid = [&] { return static_cast<CGridCtrl*>(dlg.GetDlgItem(17)); };
+  op_.Do([&] {
+       grid()->SetEditable(TRUE);
+       grid()->SetColumnCount(3);
+       grid()->SetRowCount(4);
+       grid()->SetFixedRowCount(1);
+       grid()->SetFixedColumnCount(1);
+       grid()->SetItemText(2, 0, L"2");
+     })
+      .Do([&] {
+        auto* t = W<QTableView>(dlg, 17);
+        ASSERT_TRUE(t);
+        t->setFocus(Qt::MouseFocusReason);
+        const QPoint at = t->visualRect(t->model()->index(2, 0)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, t->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, t->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &release);
+        EXPECT_EQ(t->currentIndex(), t->model()->index(2, 1));
+        QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+        QApplication::sendEvent(QApplication::focusWidget(), &seven);
+      })
+      .PressKey(VK_RETURN)
+      .Do([&] {
+        EXPECT_EQ(std::wstring(grid()->GetItemText(2, 1).GetString()), L"7");
+        EXPECT_EQ(std::wstring(grid()->GetItemText(2, 0).GetString()), L"2");
+        EXPECT_FALSE(dlg.IsEnded());
+      })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST_F(QtTest, ScreenshotIsWrittenAsPng) {
   CDialogEx dlg(9500);
   std::wstring path = (dir_ / "shot.png").wstring();
@@ -515,6 +553,48 @@ TEST(QtBoxesTest, RealMessageBoxTakesTheOperatorsAnswer) {
     box->button(QMessageBox::Yes)->click();
   });
   EXPECT_EQ(MessageBox(nullptr, L"覆盖原有5x5数据?", L"警告", MB_YESNO | MB_ICONQUESTION), IDYES);
+}
+
+TEST(QtFileDialogTest, FilterLabelsNameTheirPatternsOnce) {
+  const struct {
+    FileFilter filter;
+    const char* label;
+  } cases[] = {
+      {{L"TXT Files (*.txt)", L"*.txt"}, "TXT Files (*.txt)"},
+      {{L"Cal FILE(*.cor)", L"*.cor"}, "Cal FILE(*.cor)"},
+      {{L"Pictures", L"*.png;*.bmp"}, "Pictures (*.png *.bmp)"},
+      {{L"Images (*.bmp;*.png)", L"*.png;*.bmp"}, "Images (*.bmp;*.png)"},
+      // A name whose parentheses say something else keeps the real patterns last, where Qt
+      // reads them.
+      {{L"Old (*.dat)", L"*.cor"}, "Old (*.dat) (*.cor)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileFilterLabel(c.filter).toStdString(), c.label);
+}
+
+// With a main window, a modal dialog belongs to it and blocks it alone: the application's other
+// top-level windows (the simulated bench) stay usable.
+TEST_F(QtTest, AModalDialogBelongsToTheMainWindowAndCentresOnIt) {
+  QWidget main;
+  main.setGeometry(100, 100, 900, 700);
+  main.show();
+  qt_->SetMainWindow(&main);
+  CDialogEx dlg(9500);
+  op_.Do([&] {
+       QWidget* w = qt_->WidgetOf(dlg.m_hWnd);
+       ASSERT_TRUE(w);
+       EXPECT_EQ(w->parentWidget(), &main);
+       EXPECT_TRUE(w->isWindow());
+       EXPECT_EQ(w->windowModality(), Qt::WindowModal);
+     })
+      .WaitUntil(
+          [&] {
+            const QPoint centre = qt_->WidgetOf(dlg.m_hWnd)->frameGeometry().center();
+            return (centre - main.frameGeometry().center()).manhattanLength() < 40;
+          },
+          "the dialog is centred on the main window", 3000)
+      .Click(IDCANCEL);
+  dlg.DoModal();
+  qt_->SetMainWindow(nullptr);
 }
 
 }  // namespace
