@@ -9,6 +9,7 @@
 #include "pictures/colour_scale.h"
 #include "pictures/field_picture.h"
 #include "platform/files.h"
+#include "platform/text_codec.h"
 #include "platform/write_rule.h"
 
 namespace orv::host {
@@ -91,7 +92,7 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   const double len = arrow_um * 1e-3 * mag * s;
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 12);
-  const std::string text = "landing error ×" + Number(mag) + ": " + Number(arrow_um) + " µm";
+  const std::string text = "landing error ×" + Number(mag) + ": " + Number(arrow_um) + " " + orv::MicrometreUnit();
   cairo_text_extents_t e;
   cairo_text_extents(cr, text.c_str(), &e);
   const double x = width - 12 - std::max(len, e.x_advance), y = height - 14.0;

@@ -31,6 +31,14 @@ int Fail(int status, const std::string& message);
 // "orvcali: <command>: warning: message".
 void Warn(const std::string& message);
 
+// -q/--quiet on a command that writes files: it no longer says what it wrote.
+CLI::Option* AddQuietOption(CLI::App* sub);
+void SetQuiet(bool quiet);
+bool Quiet();
+// "orvcali: <command>: wrote <what>" on standard error, unless --quiet was given: every file a
+// command writes is named once it is whole.
+void Wrote(const std::string& what);
+
 // The options with one name and one meaning across the commands.
 CLI::Option* AddFieldOption(CLI::App* sub, double* field);  // --field W (mm)
 CLI::Option* AddAreaOption(CLI::App* sub, double* area);    // --area V (mm)

@@ -66,6 +66,7 @@ void AddSimCcdCommand(CLI::App* sim) {
                   "folder for the correction files and the camera's files, created when missing "
                   "(default: a new folder in the temporary folder)")
       ->type_name("DIR");
+  AddQuietOption(ccd);
   SetRun(ccd, [o, camera_seed] {
     o->camera_seed = camera_seed->value_or(o->head_seed);
     return CallSimCcd(*o);

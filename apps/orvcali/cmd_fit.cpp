@@ -53,7 +53,11 @@ int RunFit(const FitOptions& o) {
     return Fail(2, label + ": " + ToolText("IDS_CLI_DATA_INVALID"));
   }
   StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
-  if (o.out != "-") return FitAndWrite(rec, AbsolutePath(o.out), stdout);
+  if (o.out != "-") {
+    const int status = FitAndWrite(rec, AbsolutePath(o.out), stdout);
+    if (status == 0) Wrote(o.out);
+    return status;
+  }
 
   // Standard output: the file is written into a temporary folder, then copied out whole; the
   // summary goes to standard error so that the output is the file alone, and only once the file
@@ -75,6 +79,7 @@ int RunFit(const FitOptions& o) {
   }
   if (!WriteStdout(text, &error)) return Fail(1, error);
   std::fputs(summary_line.c_str(), stderr);
+  Wrote("standard output (the correction file)");
   return 0;
 }
 
@@ -96,6 +101,7 @@ void AddFitCommand(CLI::App& app) {
                   "the marks were made with this correction active (default: uncorrected)")
       ->type_name("ACTIVE.cor");
   AddOutputOption(sub, &o->out, "the correction file to write (.cor)")->required();
+  AddQuietOption(sub);
   sub->add_option("MEASURED", o->measured,
                   "the measured values: lines \"X Y\" or \"N X Y\", X and Y in mm, N the row "
                   "(1 = top left, rows left to right, top to bottom); '-' reads standard input")

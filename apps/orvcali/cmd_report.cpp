@@ -69,9 +69,11 @@ int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& o
         !WriteStdout(svg, &error)) {
       return Fail(1, error);
     }
+    Wrote("standard output (SVG)");
     return 0;
   }
   if (!orv::pictures::WritePicture(pic, AbsolutePath(output), &error)) return Fail(1, error);
+  Wrote(output);
   return 0;
 }
 
@@ -80,6 +82,30 @@ bool CheckPictureName(const char* option, const std::string& output, std::string
   if (output == "-" || orv::pictures::FormatOfPath(AbsolutePath(output))) return true;
   *error = std::string(option) + " " + output + ": the picture's name must end in .svg or .png";
   return false;
+}
+
+// The lines of a measured-value file that hold anything but blanks.
+int MeasuredLineCount(const std::string& bytes) {
+  int count = 0;
+  bool content = false;
+  for (char c : bytes) {
+    if (c == '\n') {
+      count += content ? 1 : 0;
+      content = false;
+    } else if (c != ' ' && c != '\t' && c != '\r') {
+      content = true;
+    }
+  }
+  return count + (content ? 1 : 0);
+}
+
+// The points per side of the stack whose measured-value file may have count lines (n x n, up to
+// two more), or 0.
+int GridOfCount(int count) {
+  for (int n = 2; n <= 65; ++n) {
+    if (SlotOfOrder(n) >= 0 && count >= n * n && count <= n * n + 2) return n;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -120,6 +146,14 @@ int RunReport(const ReportOptions& opt) {
     std::string bytes;
     if (!ReadTextInput(opt.measured_file, &bytes, &error)) return Fail(2, error);
     measured = rec.Stacks[slot].Points;
+    // Values of another grid than the file's stack in use: say so in those words, rather than as
+    // a file of the wrong length.
+    const int values = MeasuredLineCount(bytes);
+    if ((values < n * n || values > n * n + 2) && GridOfCount(values) > 0) {
+      return Fail(2, opt.measured_file + ": " +
+                         ToolText("IDS_CLI_GRID_MISMATCH",
+                                  {std::to_string(values), std::to_string(n)}));
+    }
     std::vector<std::string> warnings;
     if (!ImportMeasured(opt.measured_file, bytes, n, &measured, &warnings, &error)) {
       return Fail(2, error);
@@ -210,7 +244,8 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   pic.title = "Errors measured through " + BaseName(cor_file) + " (simulated head)";
   pic.field_mm = field;
   pic.area_mm = area;
-  pic.heat_caption = "error size (µm)";
+  const std::string um = orv::MicrometreUnit();
+  pic.heat_caption = "error size (" + um + ")";
   pic.heat_max_um = scale_um;
   pic.vector_caption = "landing error";
   pic.heat.cols = pic.heat.rows = grid;
@@ -229,10 +264,10 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   pic.notes.push_back("file: " + cor_file);
   pic.notes.push_back("marks: " + std::to_string(grid) + " x " + std::to_string(grid) +
                       " over the field, seed " + std::to_string(seed));
-  pic.notes.push_back("in the area: rms " + Fixed("%.1f", stats.area_rms_um) + " µm, max " +
-                      Fixed("%.1f", stats.area_max_um) + " µm");
-  pic.notes.push_back("whole field: rms " + Fixed("%.1f", stats.field_rms_um) + " µm, max " +
-                      Fixed("%.1f", stats.field_max_um) + " µm");
+  pic.notes.push_back("in the area: rms " + Fixed("%.1f", stats.area_rms_um) + " " + um +
+                      ", max " + Fixed("%.1f", stats.area_max_um) + " " + um);
+  pic.notes.push_back("whole field: rms " + Fixed("%.1f", stats.field_rms_um) + " " + um +
+                      ", max " + Fixed("%.1f", stats.field_max_um) + " " + um);
   return WritePictureOut(pic, output);
 }
 
@@ -240,14 +275,16 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
 
 // The entries the tool looks up when it loads this library (tool_library.h).
 extern "C" ORVCALI_TOOL_ENTRY int OrvCaliReport(const orvcali::ReportOptions* options,
-                                                const char* command) {
+                                                const char* command, int quiet) {
   orvcali::SetCommandName(command);
+  orvcali::SetQuiet(quiet != 0);
   return orvcali::RunReport(*options);
 }
 
 extern "C" ORVCALI_TOOL_ENTRY int OrvCaliVerifyReport(const orvcali::VerifyReportCall* call,
-                                                      const char* command) {
+                                                      const char* command, int quiet) {
   orvcali::SetCommandName(command);
+  orvcali::SetQuiet(quiet != 0);
   return orvcali::WriteVerifyReport(call->cor_file, call->output, call->area, call->field,
                                     call->seed, call->scale_um, *call->stats, *call->points);
 }

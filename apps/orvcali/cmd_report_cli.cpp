@@ -33,6 +33,7 @@ void AddReportCommand(CLI::App& app) {
                   "the picture written, SVG or PNG by its extension (SVG for '-')")
       ->required()
       ->type_name("OUT.svg|OUT.png");
+  AddQuietOption(sub);
   SetRun(sub, [opt] { return CallReport(*opt); });
 }
 

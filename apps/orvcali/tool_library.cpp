@@ -33,9 +33,9 @@ namespace {
 
 template <typename Options>
 int Call(const char* file, const char* name, const Options& options) {
-  using Entry = int (*)(const Options*, const char*);
+  using Entry = int (*)(const Options*, const char*, int);
   auto entry = reinterpret_cast<Entry>(ToolLibraryEntry(file, name));
-  return entry == nullptr ? 1 : entry(&options, CommandName().c_str());
+  return entry == nullptr ? 1 : entry(&options, CommandName().c_str(), Quiet() ? 1 : 0);
 }
 
 }  // namespace
