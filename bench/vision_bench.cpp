@@ -2,6 +2,8 @@
 // marks of a CCD run, each a full picture taken and measured (target: under 1 s), and
 // GetWorkerBmp, the live picture the wizard draws every 150 ms on its user-interface thread
 // (target: at most 30 ms), with the 81 marks on the sheet, unchanged and while a run burns.
+// And the lens fit of camera calibrate on 10 to 80 views of the 9 x 6 photographs, for the cap
+// of 40 views the command uses (the fit's cost grows faster than the number of views).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,7 +12,9 @@
 #include <memory>
 
 #include "framework/window_state.h"
+#include "host/camera_model.h"
 #include "host/opencv_vision.h"
+#include "host/picture_input.h"
 #include "host/work_surface.h"
 #include "platform/text_codec.h"
 
@@ -119,6 +123,40 @@ void BM_GetWorkerBmpWhileMarking(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetWorkerBmpWhileMarking)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The corners of the five photographs, each repeated with a shift of a tenth of a pixel so that
+// every view differs.
+void BM_LensFit(benchmark::State& state) {
+  const orv::vision::BoardGrid grid{9, 6, 25.0};
+  std::vector<std::vector<cv::Point2f>> photos;
+  for (int k = 1; k <= 5; ++k) {
+    cv::Mat gray;
+    std::string why;
+    const std::string name = std::string(ORV_TESTDATA) + "/left0" + std::to_string(k) + ".jpg";
+    std::vector<cv::Point2f> corners;
+    if (orv::vision::ReadPictureFile(name, &gray, &why) != orv::vision::PictureRead::kOk ||
+        !orv::vision::FindBoard(gray, grid, &corners)) {
+      state.SkipWithError("the photographs cannot be read");
+      return;
+    }
+    photos.push_back(std::move(corners));
+  }
+  std::vector<std::vector<cv::Point2f>> views;
+  for (int i = 0; i < state.range(0); ++i) {
+    views.push_back(photos[i % 5]);
+    for (cv::Point2f& p : views.back()) p.x += 0.1f * (i / 5);
+  }
+  for (auto _ : state) {
+    orv::vision::BoardCalibration cal;
+    std::string error;
+    if (!orv::vision::CalibrateBoard(views, grid, {640, 480}, &cal, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(cal);
+  }
+}
+BENCHMARK(BM_LensFit)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

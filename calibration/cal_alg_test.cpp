@@ -1,6 +1,5 @@
 #include "calibration/cal_alg.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +12,7 @@
 #include "hostapi/mark_mgr.h"
 #include "module/store_only_mgr.h"
 #include "platform/debug_sink.h"
+#include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
@@ -26,9 +26,7 @@ class CalAlgTest : public testing::Test {
   void TearDown() override { orv::SetDebugSink({}); }
   // True while the engine copied into dir is loaded in the process.
   bool EngineLoaded() const {
-    void* h = dlopen(orv::ToUtf8(dir.Path(L"libGalvoFit.so")).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (h != nullptr) dlclose(h);
-    return h != nullptr;
+    return orv::IsLibraryLoaded(dir.Path(orv::LibraryFileName(L"GalvoFit")));
   }
   static void AddPoints(CCalAlg& alg, int count) {
     for (int i = 0; i < count; ++i) {

@@ -4,4 +4,15 @@
 // what carries this macro is the library's interface.
 #pragma once
 
+// Windows: exported by the library itself (orv_calibration_EXPORTS, which CMake defines), a
+// plain declaration elsewhere (calls go through the import library, data through the linker's
+// auto-import).
+#if defined(_WIN32)
+#if defined(orv_calibration_EXPORTS)
+#define ORV_CALIBRATION_API __declspec(dllexport)
+#else
+#define ORV_CALIBRATION_API
+#endif
+#else
 #define ORV_CALIBRATION_API __attribute__((visibility("default")))
+#endif

@@ -17,7 +17,7 @@ std::atomic<const EngineEntries*> g_table{nullptr};
 }  // namespace
 
 std::wstring GalvoFitPath() {
-  return ModuleFolder() + L"libGalvoFit.so";
+  return ModuleFolder() + LibraryFileName(L"GalvoFit");
 }
 
 LibHandle LoadGalvoFit() {
@@ -31,6 +31,10 @@ EngineEntries EngineEntriesOf(LibHandle h) {
   e.InitCalib = reinterpret_cast<InitCalibFn>(GetProcAddress(h, "InitCalib"));
   e.CalibPoint = reinterpret_cast<CalibPointFn>(GetProcAddress(h, "CalibPoint"));
   e.GalvoFitReport = reinterpret_cast<GalvoFitReportFn>(GetProcAddress(h, "GalvoFitReport"));
+  e.getCalibCoefsWith =
+      reinterpret_cast<GetCalibCoefsWithFn>(GetProcAddress(h, "getCalibCoefsWith"));
+  e.GalvoFitReportWith =
+      reinterpret_cast<GalvoFitReportWithFn>(GetProcAddress(h, "GalvoFitReportWith"));
   return e;
 }
 

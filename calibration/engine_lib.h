@@ -21,6 +21,9 @@ struct EngineEntries {
   InitCalibFn InitCalib = nullptr;
   CalibPointFn CalibPoint = nullptr;
   GalvoFitReportFn GalvoFitReport = nullptr;
+  // The fit and report with what the caller knows of the measurement (a measuring noise).
+  GetCalibCoefsWithFn getCalibCoefsWith = nullptr;
+  GalvoFitReportWithFn GalvoFitReportWith = nullptr;
 };
 
 // The module's folder followed by "libGalvoFit.so".

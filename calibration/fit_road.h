@@ -15,11 +15,16 @@
 
 class CBaseMarkMgr;
 
-// How the road runs. Further figures for the fit (a known measuring noise, say) belong here.
+// How the road runs. Further figures for the fit belong here.
 struct FitOptions {
   // Ask the engine's report before the fit; without it the fit is tried blind, as
   // CCalAlg::saveCalData always has.
   bool report = true;
+  // mm: the measuring device's standard deviation per axis for one reading of a mark, when it
+  // is known; 0: unknown. The engine then chooses the smoothing by unbiased risk with it (and
+  // divides it down itself when it averages rounds). An engine without the entries that take it
+  // fits as without; FitOutcome::summary.criterion says which way was taken.
+  double noise_mm = 0.0;
 };
 
 // What became of one run of the road.

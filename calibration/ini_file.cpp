@@ -105,6 +105,7 @@ struct CIniFile::Body {
   bool read_only = false;
   int failed_writes = 0;  // direct-mode writes that did not reach the file
   std::function<void(const std::string&)> on_saved;
+  std::function<void()> on_changed;
   std::unique_ptr<orv::ProfileBatch> batch;  // direct-mode writes gathered since BeginWrites
 };
 
@@ -157,6 +158,10 @@ void CIniFile::Unload() {
   Sections().clear();
   Recount();
   m_bLoaded = false;
+}
+
+void CIniFile::SetChangeObserver(std::function<void()> observer) {
+  m_Sections.root->on_changed = std::move(observer);
 }
 
 void CIniFile::SetSaveObserver(std::function<void(const std::string& bytes)> observer) {
@@ -354,6 +359,7 @@ void CIniFile::SetString(const CString& section, const CString& key, const CStri
                                : orv::ProfileWriteString(section.str(), key.str(), value.str(),
                                                          m_strPath.str());
     if (!ok) ++body.failed_writes;
+    if (body.on_changed) body.on_changed();
     return;
   }
   const LowerName lower_section(section.str());
@@ -366,9 +372,12 @@ void CIniFile::SetString(const CString& section, const CString& key, const CStri
   auto e = s->second.entries.find(lower_key.view());
   if (e == s->second.entries.end()) {
     s->second.entries.emplace(std::wstring(lower_key.view()), IniEntry{key, value});
+  } else if (e->second.value == value) {
+    return;  // no change
   } else {
     e->second.value = value;
   }
+  if (body.on_changed) body.on_changed();
 }
 
 void CIniFile::SetInt(const CString& section, const CString& key, int value) {
@@ -384,6 +393,7 @@ int CIniFile::DeleteSection(const CString& section) {
   if (!m_bLoaded) {
     const bool ok = body.batch ? body.batch->DeleteSection(section.str())
                                : orv::ProfileDeleteSection(section.str(), m_strPath.str());
+    if (body.on_changed) body.on_changed();
     if (ok) return 1;
     ++body.failed_writes;
     return 0;
@@ -392,5 +402,6 @@ int CIniFile::DeleteSection(const CString& section) {
   if (s == body.sections.end()) return 0;
   body.sections.erase(s);
   Recount();
+  if (body.on_changed) body.on_changed();
   return 1;
 }

@@ -70,6 +70,10 @@ class ORV_CALIBRATION_API CIniFile {
   // For the owner of a store whose file has gone.
   void Unload();
 
+  // Called after each change of the content (SetString, SetInt, SetFloat with a new value,
+  // DeleteSection; a direct-mode write after it reached the file, or failed), on the changing
+  // thread, so that the owner of a store can save it at once or follow it.
+  void SetChangeObserver(std::function<void()> observer);
   // Called after each successful Save with the bytes now in the file, so that the owner of the
   // store can tell its own writes from someone else's. Runs on the saving thread.
   void SetSaveObserver(std::function<void(const std::string& bytes)> observer);

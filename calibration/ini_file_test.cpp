@@ -1,7 +1,6 @@
 #include "calibration/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/testing/fault_fs.h"
+#include "platform/testing/system_fixtures.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -112,11 +112,12 @@ TEST_F(IniFileTest, UnreadableOrEmptyFileChangesNothing) {
 
   // A FIFO (say a correction file chosen in a file dialog) is no file: refused, not waited on.
   const std::wstring fifo = Path(L"fifo.cor");
-  ASSERT_EQ(mkfifo(orv::ToUtf8(fifo).c_str(), 0600), 0);
-  CIniFile piped(fifo, true);
-  piped.SetReadOnly(true);
-  EXPECT_EQ(piped.Load(), -1);
-  EXPECT_EQ(piped.GetString(L"S", L"k", L"none"), L"none");
+  if (orv::testing::MakeFifo(fifo)) {  // POSIX only: Windows keeps pipes apart from files
+    CIniFile piped(fifo, true);
+    piped.SetReadOnly(true);
+    EXPECT_EQ(piped.Load(), -1);
+    EXPECT_EQ(piped.GetString(L"S", L"k", L"none"), L"none");
+  }
 }
 
 TEST_F(IniFileTest, CachedValueConversions) {
@@ -280,6 +281,7 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndReportsFalse) {
 
 // Direct-mode writes that must rewrite the file do it atomically too.
 TEST_F(IniFileTest, FailedDirectWriteKeepsTheOldFile) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "the system's functions write past our file system";
   const std::wstring path = Path(L"direct_keep.ini");
   const std::string old_text = "[A]\r\nk=1\r\n[B]\r\nk=2\r\n";
   Put(path, old_text);
@@ -295,6 +297,7 @@ TEST_F(IniFileTest, FailedDirectWriteKeepsTheOldFile) {
 }
 
 TEST_F(IniFileTest, SaveKeepsTheFileMode) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "Windows files have no mode bits";
   const std::wstring path = Path(L"mode.ini");
   Put(path, "[S]\r\nk=1\r\n");
   const std::string narrow = orv::ToUtf8(path);

@@ -7,37 +7,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
-namespace {
-
-// path with "." and empty folders dropped and "name/.." folded, on the text alone (the file need
-// not exist, and any characters are kept as they are).
-std::wstring NormalPath(const std::wstring& path) {
-  std::vector<std::wstring> parts;
-  size_t begin = 0;
-  while (begin <= path.size()) {
-    size_t end = path.find(orv::kPathSep, begin);
-    if (end == std::wstring::npos) end = path.size();
-    const std::wstring part = path.substr(begin, end - begin);
-    if (part == L"..") {
-      if (!parts.empty() && parts.back() != L"..") {
-        parts.pop_back();
-      } else if (path.empty() || path[0] != orv::kPathSep) {
-        parts.push_back(part);  // a relative path keeps its leading ".."
-      }
-    } else if (!part.empty() && part != L".") {
-      parts.push_back(part);
-    }
-    begin = end + 1;
-  }
-  std::wstring out = !path.empty() && path[0] == orv::kPathSep ? L"/" : L"";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += orv::kPathSep;
-    out += parts[i];
-  }
-  return out;
-}
-
-}  // namespace
+using orv::NormalPath;
 
 IniRegistry::IniRegistry() = default;
 
@@ -56,7 +26,7 @@ IniRegistry::~IniRegistry() {
 
 std::wstring IniRegistry::Resolve(const CString& path) {
   std::wstring full = path.str();
-  if (full.empty() || full[0] != orv::kPathSep) full = orv::DataFolder() + full;
+  if (!orv::IsAbsolutePath(full)) full = orv::DataFolder() + full;
   return NormalPath(full);
 }
 
@@ -87,7 +57,7 @@ CIniFile& IniRegistry::Instance(const CString& path, bool reload) {
   auto [it, added] = stores_.try_emplace(file);
   Slot& slot = it->second;
   if (added) {
-    const bool absolute = path.GetLength() > 0 && path.GetAt(0) == orv::kPathSep;
+    const bool absolute = orv::IsAbsolutePath(path.str());
     if (absolute) {
       slot.store = std::make_unique<CIniFile>(CString(file), true);
       slot.store->Load();

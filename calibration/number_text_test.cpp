@@ -39,6 +39,12 @@ TEST(NumberText, MatchesPrintf) {
   for (int i = 0; i < 20000; ++i) values.push_back(mm(rng) * std::pow(10.0, exponent(rng)));
   for (double v : values) {
     SCOPED_TRACE(v);
+    if (std::isnan(v) && std::signbit(v) && orv::kWindowsBuild) {
+      // The MinGW runtime prints no sign on a NaN; the files keep the one glibc prints.
+      EXPECT_EQ(ExpText(v), L"-nan");
+      EXPECT_EQ(FixedText(v), L"-nan");
+      continue;
+    }
     EXPECT_EQ(ExpText(v), Printf(L"%e", v));
     EXPECT_EQ(FixedText(v), Printf(L"%03.6f", v));
   }

@@ -60,10 +60,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en
         DESTINATION ${ORV_INSTALL_DATADIR}/lang)
 
 # The module's public headers: those that declare its exported classes and what they include,
-# under include/orvcali/ with the repository's folders (#include "calibration/cal_alg.h").
+# under include/orvcali/ with the repository's folders. Integrators' include path is include/
+# alone (#include <orvcali/calibration/cal_alg.h>), so the installed copies name each other
+# <orvcali/...>: they are made at configure time in build/include/orvcali/ (again whenever a
+# header changes), and an include of ours that is not itself installed stops the configuration.
 set(ORV_PUBLIC_HEADERS
-  calibration/cal_alg.h calibration/cor_file.h calibration/galvo_cal_record.h
-  calibration/ini_file.h calibration/ini_registry.h calibration/calibration_api.h module/orvcali_api.h
+  calibration/cal_alg.h calibration/cor_file.h calibration/cor_open.h calibration/galvo_cal_record.h
+  calibration/ini_file.h calibration/ini_registry.h calibration/calibration_api.h
+  module/orvcali_api.h
   calibration/run_log.h calibration/util.h
   dialogs/ccd/ccd_gal_cal.h dialogs/ccd/dlg_ccd_cal.h dialogs/ccd/picture_convert_tips.h
   dialogs/ccd/xiangji_cal.h dialogs/manual/dlg_cal_man.h dialogs/verification/dlg_cal_lsm.h
@@ -75,12 +79,40 @@ set(ORV_PUBLIC_HEADERS
   hostapi/optpanel_api.h hostapi/orvbase_api.h hostapi/orvlang_api.h hostapi/set_rv_dialog.h hostapi/vision.h
   platform/cstring.h platform/dynlib.h platform/event.h platform/files.h
   platform/paths.h platform/platform_api.h platform/text_codec.h
-  resources/resource_ids.h)
+  resources/resource_ids.h
+  dialogs/common/cal_form.h dialogs/common/mark_run.h framework/local_text.h
+  framework/runtime_class.h)
+set(ORV_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
 foreach(header ${ORV_PUBLIC_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+  set(source ${PROJECT_SOURCE_DIR}/${header})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REGEX MATCHALL "#include \"[a-z_]+/[^\"]+\"" ours "${text}")
+  foreach(line ${ours})
+    string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" named "${line}")
+    if(NOT named IN_LIST ORV_PUBLIC_HEADERS)
+      message(FATAL_ERROR "${header} includes ${named}, which is not installed (ORV_PUBLIC_HEADERS)")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "#include \"([a-z_]+/[^\"]+)\"" "#include <orvcali/\\1>" text "${text}")
+  file(CONFIGURE OUTPUT ${ORV_INCLUDE_ROOT}/orvcali/${header} CONTENT "${text}" @ONLY)
+  install(FILES ${ORV_INCLUDE_ROOT}/orvcali/${header}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvcali/${folder} COMPONENT dev)
 endforeach()
+
+# The integrators' example, map_point FILE.cor X Y, with its CMakeLists.txt: installed beside the
+# package's documents, built here against the copies above so that it cannot rot.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/map_point.cpp
+              ${PROJECT_SOURCE_DIR}/docs/examples/CMakeLists.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT dev)
+add_executable(map_point ${PROJECT_SOURCE_DIR}/docs/examples/map_point.cpp)
+target_include_directories(map_point PRIVATE ${ORV_INCLUDE_ROOT})
+target_link_libraries(map_point PRIVATE orv_calibration)
+add_dependencies(map_point galvofit)
+# It prints what orvcali map prints, for a point inside the field and one beyond it.
+add_test(NAME map_point_example COMMAND sh -c
+         "for p in '40 -40' '-12.5 3.25' '300 -300'; do a=$($<TARGET_FILE:map_point> ${PROJECT_SOURCE_DIR}/samples/sample.cor $p) && b=$(echo $p | $<TARGET_FILE:orvcali> map ${PROJECT_SOURCE_DIR}/samples/sample.cor) && test \"$a\" = \"$b\" || { echo \"$p: '$a' against '$b'\"; exit 1; }; done")
 
 set(ORV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvCali)
 install(EXPORT OrvCaliTargets NAMESPACE OrvCali:: DESTINATION ${ORV_CMAKE_DIR} COMPONENT dev)

@@ -6,8 +6,9 @@
 #     dialog shows the module's compiled-in icons) run from the prefix with a
 #     clean environment, inside a mount namespace in which both trees are hidden under empty
 #     folders (when the system allows one; otherwise with the path check alone, and it says so);
-#   - a program built against the installed headers with find_package(OrvCali), and one built
-#     with pkg-config, find the module in lib/orvcali and its engine beside it;
+#   - the installed example map_point, built against the installed headers with
+#     find_package(OrvCali) and with pkg-config, maps a point as orvcali map does (the engine
+#     found in lib/orvcali);
 #   - those runs write nothing into the prefix: the data (config/, Log/) goes to the user's
 #     XDG data folder, or to ORVCALI_HOME when that is set.
 #   install_test.sh SOURCE_DIR BUILD_DIR SANITIZE(ON|OFF) [CMAKE]
@@ -41,19 +42,26 @@ else
 fi
 [ -z "$named" ] || fail "these installed files name the source or build tree: $named"
 
-# Integrators: find_package and pkg-config, each with a program that loads the engine.
-probe=$src/module/module_folder_probe.cpp
+# Integrators: the installed example map_point, built from a copy of its folder with
+# find_package(OrvCali), and with pkg-config (whose flags force no -std: the compiler's default
+# reads the headers); both include <orvcali/...> from the prefix's include/ alone.
+examples=$prefix/share/doc/orvcali/examples
+[ -f "$examples/map_point.cpp" ] && [ -f "$examples/CMakeLists.txt" ] || fail "the example is not installed"
+cp -r "$examples" "$work/example-src"
 flags=""
 [ "$sanitize" = ON ] && flags="-fsanitize=address,undefined"
-"$cmake" -S "$src/cmake/install_consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DPROBE_SOURCE="$probe" -DCMAKE_CXX_FLAGS="$flags" >"$work/consumer.log" 2>&1 &&
-  "$cmake" --build "$work/consumer" >>"$work/consumer.log" 2>&1 ||
-  { cat "$work/consumer.log"; fail "find_package(OrvCali) build failed"; }
+"$cmake" -S "$work/example-src" -B "$work/example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="$flags" >"$work/example.log" 2>&1 &&
+  "$cmake" --build "$work/example" >>"$work/example.log" 2>&1 ||
+  { cat "$work/example.log"; fail "find_package(OrvCali) build of the example failed"; }
 PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH
+case $(pkg-config --cflags orvcali) in *-std=*) fail "orvcali.pc forces a language standard" ;; esac
+[ ! -e "$prefix/include/platform" ] && [ ! -e "$prefix/include/calibration" ] ||
+  fail "headers outside include/orvcali/"
 # shellcheck disable=SC2046
-c++ $flags -o "$work/consumer_pc" "$probe" $(pkg-config --cflags --libs orvcali) ||
-  fail "pkg-config build failed"
+c++ $flags -o "$work/map_point_pc" "$examples/map_point.cpp" $(pkg-config --cflags --libs orvcali) ||
+  fail "pkg-config build of the example failed"
 
 # The runs, from the prefix with a clean environment; the trees hidden where possible.
 mkdir "$work/home" "$work/out"
@@ -63,8 +71,13 @@ cat >"$work/runs.sh" <<RUNS
 set -eu
 cd "$work/home"
 [ ! -e "$src/CMakeLists.txt" ] || [ "\${HIDDEN:-no}" = no ] || { echo "source tree still visible" >&2; exit 1; }
-"$work/consumer/consumer" "$prefix/lib/orvcali/"
-"$work/consumer_pc" "$prefix/lib/orvcali/"
+"$prefix/bin/orvcali" sim measure --points 9 --area 120 --field 160 >"$work/out/m.txt"
+"$prefix/bin/orvcali" fit --points 9 --area 120 --field 160 -o "$work/out/f160.cor" "$work/out/m.txt" 2>/dev/null
+want=\$(echo "40 -40" | "$prefix/bin/orvcali" map "$work/out/f160.cor")
+for example in "$work/example/map_point" "$work/map_point_pc"; do
+  got=\$("\$example" "$work/out/f160.cor" 40 -40)
+  [ "\$got" = "\$want" ] || { echo "\$example printed '\$got', orvcali map '\$want'" >&2; exit 1; }
+done
 "$prefix/bin/orvcali" demo >"$work/out/demo.txt"
 grep -q "9 x 9 through 9 x 9" "$work/out/demo.txt"
 QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-gallery" --screenshot "$work/out/gallery" >/dev/null

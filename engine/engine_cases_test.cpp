@@ -1,8 +1,6 @@
 // The engine's contract beyond accuracy: the correction file round trip, bad data that must not
 // give a correction, the linear fallback, per-point report, scale lines and concurrent mapping.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "engine/galvofit.h"
 #include "platform/dynlib.h"
 #include "platform/paths.h"
+#include "platform/testing/system_fixtures.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 
@@ -66,32 +65,33 @@ TEST(EngineFileTest, AFileGivesTheSameCorrectionAsTheFitAndRoundsConverge) {
 
   // A new process prepares the same file from scratch (no registry entry yet): same mapping.
   const std::wstring out = dir.File(L"child.txt");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    GalvoCalRecord fresh;
-    bool ok = InitCalib(path, &fresh);
-    FILE* f = std::fopen(orv::ToUtf8(out).c_str(), "w");
-    for (int k = 0; ok && f && k <= 100; ++k) {
-      double g[2];
-      CalibPoint(&fresh, -50 + k, 49 - 0.97 * k, g);
-      std::fprintf(f, "%.17g %.17g\n", g[0], g[1]);
+  int status = -1;
+  const bool forked = orv::testing::RunInChildProcess(
+      [&] {
+        GalvoCalRecord fresh;
+        bool ok = InitCalib(path, &fresh);
+        FILE* f = std::fopen(orv::ToUtf8(out).c_str(), "w");
+        for (int k = 0; ok && f && k <= 100; ++k) {
+          double g[2];
+          CalibPoint(&fresh, -50 + k, 49 - 0.97 * k, g);
+          std::fprintf(f, "%.17g %.17g\n", g[0], g[1]);
+        }
+        if (f) std::fclose(f);
+        return ok ? 0 : 1;
+      },
+      &status);
+  if (forked) {  // POSIX only: no fork on Windows
+    ASSERT_EQ(status, 0);
+    FILE* f = std::fopen(orv::ToUtf8(out).c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    for (int k = 0; k <= 100; ++k) {
+      double g[2], here[2];
+      ASSERT_EQ(std::fscanf(f, "%lf %lf", &g[0], &g[1]), 2);
+      CalibPoint(&card, -50 + k, 49 - 0.97 * k, here);
+      EXPECT_LE(std::hypot(g[0] - here[0], g[1] - here[1]) * kMmPerUnit, 1e-4) << k;
     }
-    if (f) std::fclose(f);
-    _exit(ok ? 0 : 1);
+    std::fclose(f);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  FILE* f = std::fopen(orv::ToUtf8(out).c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  for (int k = 0; k <= 100; ++k) {
-    double g[2], here[2];
-    ASSERT_EQ(std::fscanf(f, "%lf %lf", &g[0], &g[1]), 2);
-    CalibPoint(&card, -50 + k, 49 - 0.97 * k, here);
-    EXPECT_LE(std::hypot(g[0] - here[0], g[1] - here[1]) * kMmPerUnit, 1e-4) << k;
-  }
-  std::fclose(f);
 
   // A record the host filled from the file itself, without InitCalib: prepared on first use.
   GalvoCalRecord host;
@@ -477,8 +477,9 @@ TEST(EngineCasesTest, ConcurrentMappingOfAHostFilledRecord) {
 }
 
 TEST(EngineLibraryTest, OnlyTheEntriesAreVisible) {
-  orv::LibHandle lib = orv::LoadLibrary(orv::FolderOfAddress(&kMmPerUnit) + L"/libGalvoFit.so");
-  if (!lib) lib = orv::LoadLibrary(orv::ExeFolder() + L"/libGalvoFit.so");
+  const std::wstring file = orv::LibraryFileName(L"GalvoFit");
+  orv::LibHandle lib = orv::LoadLibrary(orv::FolderOfAddress(&kMmPerUnit) + file);
+  if (!lib) lib = orv::LoadLibrary(orv::ExeFolder() + file);
   ASSERT_NE(lib, nullptr) << orv::LastDynLibErrorText();
   for (const char* name : {"getCalibCoefs", "getCalibCoefsWith", "InitCalib", "CalibPoint",
                            "GalvoFitReport", "GalvoFitReportWith"})

@@ -9,7 +9,17 @@
 
 #include "calibration/galvo_cal_record.h"
 
+// Windows: exported by the code built with GALVOFIT_BUILD, a plain declaration elsewhere (calls
+// go through the import library, data through the linker's auto-import).
+#if defined(_WIN32)
+#if defined(GALVOFIT_BUILD)
+#define GALVOFIT_API __declspec(dllexport)
+#else
+#define GALVOFIT_API
+#endif
+#else
 #define GALVOFIT_API __attribute__((visibility("default")))
+#endif
 
 // Per-point outcome of a fit, for showing the operator where the data disagree with the fit.
 struct GalvoFitPoint {

@@ -83,8 +83,10 @@ cv::Point2d BoardCalibration::SurfaceToPixel(cv::Point2d mm) const {
   return Distort({h[0] / h[2], h[1] / h[2]});
 }
 
-bool FindBoard(const cv::Mat& gray, const BoardGrid& grid, std::vector<cv::Point2f>* corners) {
-  if (gray.empty() || gray.type() != CV_8UC1 || grid.cols < 3 || grid.rows < 3) return false;
+namespace {
+
+bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
+                      std::vector<cv::Point2f>* corners) {
   const cv::Size size(grid.cols, grid.rows);
   const int flags = cv::CALIB_CB_EXHAUSTIVE | cv::CALIB_CB_ACCURACY;
   std::vector<cv::Point2f> found;
@@ -115,6 +117,19 @@ bool FindBoard(const cv::Mat& gray, const BoardGrid& grid, std::vector<cv::Point
   return true;
 }
 
+}  // namespace
+
+bool FindBoard(const cv::Mat& gray, const BoardGrid& grid, std::vector<cv::Point2f>* corners) {
+  if (gray.empty() || gray.type() != CV_8UC1 || grid.cols < 3 || grid.rows < 3) return false;
+  // The detectors assert on pictures too small for their windows (a few pixels a side): such a
+  // picture shows no board.
+  try {
+    return FindBoardOrThrow(gray, grid, corners);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid) {
   if (gray.empty()) return false;
   cv::Mat small;
@@ -122,7 +137,11 @@ bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid) {
   cv::resize(gray, small, cv::Size(), scale, scale, cv::INTER_AREA);
   // A patch of 4 x 4 squares anywhere is enough: a board half covered still lies there.
   (void)grid;
-  return cv::checkChessboard(small, cv::Size(4, 4));
+  try {
+    return cv::checkChessboard(small, cv::Size(4, 4));
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const BoardGrid& grid,

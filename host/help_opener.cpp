@@ -1,26 +1,18 @@
 #include "hostapi/help_opener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
-#include <thread>
 
 #include "platform/files.h"
-#include "platform/text_codec.h"
-
-extern char** environ;
+#include "platform/process.h"
 
 namespace {
 
 std::mutex g_mu;
-std::string g_viewer;  // empty: xdg-open
+std::string g_viewer;  // empty: the system's document opener
 
 std::string Viewer() {
   std::lock_guard<std::mutex> lock(g_mu);
-  return g_viewer.empty() ? std::string("xdg-open") : g_viewer;
+  return g_viewer;
 }
 
 }  // namespace
@@ -36,23 +28,7 @@ void SetHelpViewerForTesting(const std::string& program) {
 
 bool ExeAttachPrag(CString& path) {
   if (path.IsEmpty() || !orv::Fs().FileExists(path.str())) return false;
-  std::string file = orv::ToUtf8(path.str());
-  // A relative name could start with '-' and be taken for an option of the viewer.
-  if (file[0] != '/') file = "./" + file;
-  const std::string viewer = Viewer();
   // The path is one element of the argument vector: no shell sees it, so spaces, quotes and ';'
   // in a file name stay part of the name.
-  char* argv[] = {const_cast<char*>(viewer.c_str()), const_cast<char*>(file.c_str()), nullptr};
-  pid_t pid = 0;
-  const int rc = viewer.find('/') == std::string::npos
-                     ? posix_spawnp(&pid, viewer.c_str(), nullptr, nullptr, argv, environ)
-                     : posix_spawn(&pid, viewer.c_str(), nullptr, nullptr, argv, environ);
-  if (rc != 0) return false;
-  // The viewer runs on its own; a waiting thread reaps it so that it leaves no zombie.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return true;
+  return orv::OpenInViewer(Viewer(), path.str());
 }

@@ -1,8 +1,6 @@
 #include "hostapi/lang.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +9,7 @@
 #include "calibration/testing/data_folder.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -97,13 +96,13 @@ TEST(LangTest, LanguageSettingIsAPlainName) {
                {"../../etc/x", L"zh_CN"}, {"en/..", L"zh_CN"}};
   for (const Case& c : cases) {
     if (c.setting == nullptr) {
-      unsetenv("ORVCALI_LANG");
+      orv::SetEnvironment("ORVCALI_LANG", nullptr);
     } else {
-      setenv("ORVCALI_LANG", c.setting, 1);
+      orv::SetEnvironment("ORVCALI_LANG", c.setting);
     }
     EXPECT_EQ(CLang::ChosenLanguage(), c.language) << (c.setting ? c.setting : "(unset)");
   }
-  unsetenv("ORVCALI_LANG");
+  orv::SetEnvironment("ORVCALI_LANG", nullptr);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cwchar>
 
+#include "calibration/ini_file.h"
 #include "calibration/util.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -214,5 +217,29 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
 }
 
 CIniFile& CSimMarkMgr::InstanceOfIni(CString path, int reload, int /*flags*/) {
-  return stores_.Instance(path, reload == 1);
+  const std::wstring file = IniRegistry::Resolve(path);
+  const bool configuration = file == IniRegistry::Resolve(kConfigurationFile);
+  // A first write of the configuration goes straight to its file, whose folder must be there.
+  if (configuration) orv::Fs().CreateFolderPath(orv::FolderOf(file));
+  CIniFile& store = stores_.Instance(path, reload == 1);
+  if (!configuration) return store;
+  std::lock_guard<std::mutex> lock(config_mu_);
+  if (config_store_ != &store) {
+    config_store_ = &store;
+    store.SetChangeObserver([this, &store] {
+      store.Save();  // a store in the direct mode has written already
+      std::function<void(CIniFile&)> observer;
+      {
+        std::lock_guard<std::mutex> observer_lock(config_mu_);
+        observer = config_observer_;
+      }
+      if (observer) observer(store);
+    });
+  }
+  return store;
+}
+
+void CSimMarkMgr::SetConfigurationObserver(std::function<void(CIniFile&)> observer) {
+  std::lock_guard<std::mutex> lock(config_mu_);
+  config_observer_ = std::move(observer);
 }

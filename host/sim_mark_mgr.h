@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -60,7 +61,14 @@ class ORVBASE_API CSimMarkMgr : public CBaseMarkMgr {
   bool MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& paths, tagMarkCtlData* ctl,
                     tagLmcPar& card, wchar_t* reserved) override;
   // One store per file until the manager goes; reload 1 re-reads the file (IniRegistry's rules).
+  // The host's configuration (config/KmtCAD.cfg) reaches its file at each change, whatever the
+  // integers say: a crash never loses the correction file last recorded there.
   CIniFile& InstanceOfIni(CString path, int reload, int flags) override;
+  // Called after each change of the configuration's store, saved by then, on the changing
+  // thread with the store in hand (read what is needed there; the store is not to be kept).
+  // Set it before dialogs run.
+  void SetConfigurationObserver(std::function<void(CIniFile& configuration)> observer);
+  static constexpr const wchar_t* kConfigurationFile = L"config/KmtCAD.cfg";
 
  private:
   struct ActiveRun {
@@ -77,6 +85,9 @@ class ORVBASE_API CSimMarkMgr : public CBaseMarkMgr {
   std::vector<std::unique_ptr<orv::sim::ScanHead>> heads_;
   orv::host::WorkSurface surface_;
   IniRegistry stores_;
+  std::mutex config_mu_;
+  CIniFile* config_store_ = nullptr;  // guarded by config_mu_: the store being followed
+  std::function<void(CIniFile&)> config_observer_;  // guarded by config_mu_
 
   mutable std::mutex mu_;
   std::condition_variable cv_;

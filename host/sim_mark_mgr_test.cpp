@@ -12,6 +12,8 @@
 #include "calibration/util.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "calibration/ini_file.h"
 
 namespace {
 
@@ -177,6 +179,36 @@ TEST_F(SimMarkMgrTest, NewSheetKeepsRunNumbersGoing) {
   const std::vector<BurntLine> lines = mgr.Surface().Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].run, 2);
+}
+
+
+// The host's configuration reaches its file at each change, whether the file was there (a
+// cached store) or not yet (the direct mode), and the host hears of it with the store in hand.
+TEST_F(SimMarkMgrTest, TheConfigurationReachesItsFileAtEachChange) {
+  for (bool existing : {false, true}) {
+    const std::wstring file = dir.Path(L"config/KmtCAD.cfg");
+    orv::Fs().DeleteFile(file);
+    if (existing) {
+      orv_testing::DataFolder::Put(file, "[FileBegin]\r\n[SYSPAR]\r\nLEVEL=3\r\n[FileEnd]\r\n");
+    }
+    CSimMarkMgr host;
+    std::vector<std::wstring> heard;
+    host.SetConfigurationObserver([&](CIniFile& cfg) {
+      heard.push_back(cfg.GetString(L"default", L"COR_FILENAME", L"").str());
+    });
+    const std::wstring name = existing ? L"/data/b.cor" : L"/data/a.cor";
+    host.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
+        .SetString(L"default", L"COR_FILENAME", name.c_str());
+    const std::string bytes = orv_testing::DataFolder::Get(file);
+    EXPECT_NE(bytes.find("COR_FILENAME=" + orv::ToUtf8(name)), std::string::npos) << bytes;
+    if (existing) {
+      EXPECT_NE(bytes.find("LEVEL=3"), std::string::npos) << bytes;
+    }
+    EXPECT_EQ(heard, std::vector<std::wstring>{name}) << existing;
+    // Another file's store is not the configuration.
+    host.InstanceOfIni(dir.Path(L"other.cor").c_str(), 0, 0).SetString(L"a", L"b", L"c");
+    EXPECT_EQ(heard.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "platform/clock.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include "platform/system.h"
 
 namespace orv {
 namespace {
@@ -14,11 +14,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using std::chrono::system_clock;
-
-LocalTime FromTm(const struct tm& tm, int millisecond) {
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                   tm.tm_min,         tm.tm_sec,     millisecond};
-}
 
 // Time-outs this long (over 30,000 years) are waits without limit; they would overflow the
 // standard library's deadline arithmetic.
@@ -73,10 +68,7 @@ int64_t RealClock::UnixSeconds() {
 LocalTime RealClock::Local() {
   int64_t ms =
       std::chrono::duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  time_t seconds = static_cast<time_t>(ms / 1000);
-  struct tm tm {};
-  localtime_r(&seconds, &tm);
-  return FromTm(tm, static_cast<int>(ms % 1000));
+  return sys::CivilTime(ms / 1000, static_cast<int>(ms % 1000), true);
 }
 
 void RealClock::SleepMs(int64_t ms) {
@@ -128,10 +120,7 @@ LocalTime VirtualClock::Local() {
     wall = wall_ms_;
   }
   int64_t seconds = wall >= 0 ? wall / 1000 : -((-wall + 999) / 1000);
-  time_t t = static_cast<time_t>(seconds);
-  struct tm tm {};
-  gmtime_r(&t, &tm);
-  return FromTm(tm, static_cast<int>(wall - seconds * 1000));
+  return sys::CivilTime(seconds, static_cast<int>(wall - seconds * 1000), false);
 }
 
 void VirtualClock::SleepMs(int64_t ms) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/system.h"
+
 namespace orv {
 namespace {
 
@@ -12,6 +14,7 @@ std::mutex g_mu;
 DebugSink g_sink;
 
 void DefaultSink(const std::string& text) {
+  sys::SystemDebugOutput(text);
   const char* flag = std::getenv("ORVCALI_DEBUG");
   if (flag == nullptr || *flag == '\0') return;
   std::fputs(text.c_str(), stderr);

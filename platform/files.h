@@ -1,6 +1,6 @@
 // Files and folders behind one replaceable interface, so that tests can inject failures (a write
-// that fails, a full disk). Paths are wide; '/' separates folders. The default implementation is
-// POSIX. Thread-safe: the process-wide instance may be called from any thread; replacing it is
+// that fails, a full disk). Paths are wide; '/' separates folders (on Windows '\\' is taken too).
+// The default implementation is the system's own (posix/files.cpp, win32/files.cpp). Thread-safe: the process-wide instance may be called from any thread; replacing it is
 // for test set-up only, while no other thread uses it.
 #pragma once
 
@@ -109,6 +109,12 @@ inline constexpr uint64_t kMaxTextFileBytes = 16u << 20;
 ORV_PLATFORM_API FileSystem& Fs();
 // Installs a replacement (nullptr restores the default); returns the previous one.
 ORV_PLATFORM_API FileSystem* SetFileSystem(FileSystem* fs);
+
+// A new, empty folder in the system's folder for temporary files ($TMPDIR or /tmp; the user's
+// temporary folder on Windows), named prefix and a unique ending; empty when none could be made.
+ORV_PLATFORM_API std::wstring CreateTempFolder(const std::wstring& prefix);
+// Removes path and everything below it, straight on the system; false when something stayed.
+ORV_PLATFORM_API bool RemoveTree(const std::wstring& path);
 
 // Path helpers.
 ORV_PLATFORM_API std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);

@@ -1,22 +1,15 @@
 #include "platform/numconv.h"
 
-#include <locale.h>
-
 #include <climits>
 #include <cwchar>
+
+#include "platform/system.h"
 
 namespace orv {
 namespace {
 
 bool IsBlank(wchar_t c) {
   return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
-// One "C" locale object for the whole process, so that a program that sets a locale with a
-// decimal comma still reads "1.5" as one and a half.
-locale_t CLocale() {
-  static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return loc;
 }
 
 }  // namespace
@@ -44,9 +37,7 @@ int wtoi(const wchar_t* text) {
 
 double wtof(const wchar_t* text) {
   if (text == nullptr) return 0.0;
-  locale_t loc = CLocale();
-  if (loc == locale_t(0)) return std::wcstod(text, nullptr);
-  return wcstod_l(text, nullptr, loc);
+  return sys::WideToDouble(text);
 }
 
 }  // namespace orv

@@ -1,13 +1,11 @@
 #include "platform/paths.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/system.h"
 #include "platform/text_codec.h"
 
 namespace orv {
@@ -22,25 +20,7 @@ std::wstring WithSeparator(std::wstring folder) {
   return folder;
 }
 
-// Folder, with separator, of an existing file given by its system path.
-std::wstring FolderOfFile(const char* file) {
-  char buf[PATH_MAX];
-  if (file == nullptr || ::realpath(file, buf) == nullptr) return std::wstring();
-  return WithSeparator(FolderOf(FromUtf8(buf)));
-}
-
 }  // namespace
-
-std::wstring FolderOfAddress(const void* address) {
-  Dl_info info{};
-  if (::dladdr(address, &info) != 0 && info.dli_fname != nullptr &&
-      std::string(info.dli_fname).find('/') != std::string::npos) {
-    std::wstring folder = FolderOfFile(info.dli_fname);
-    if (!folder.empty()) return folder;
-  }
-  // The main program is named by argv[0] (or not at all); /proc/self/exe is exact.
-  return ExeFolder();
-}
 
 void SetModuleLibrary(const void* address) {
   std::wstring folder = FolderOfAddress(address);
@@ -74,38 +54,53 @@ bool IsInstalledLibraryFolder(const std::wstring& folder) {
 }
 
 std::wstring DataFolder() {
-  const char* setting = std::getenv("ORVCALI_HOME");
-  if (setting != nullptr && *setting != '\0') {
+  const std::wstring setting = sys::EnvironmentText("ORVCALI_HOME");
+  if (!setting.empty()) {
     // A relative setting is taken from the folder the program was started in, made absolute
     // so that every part of the program uses the same folder.
-    std::wstring folder = FromUtf8(setting);
-    char cwd[PATH_MAX];
-    if (folder[0] != L'/' && ::getcwd(cwd, sizeof cwd) != nullptr)
-      folder = WithSeparator(FromUtf8(cwd)) + folder;
+    std::wstring folder = sys::FromSystemPath(setting);
+    if (!IsAbsolutePath(folder)) folder = AbsolutePath(folder);
     return WithSeparator(folder);
   }
   const std::wstring module = ModuleFolder();
   if (!IsInstalledLibraryFolder(module) && Fs().FolderWritable(module)) return module;
-  std::wstring folder;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    folder = WithSeparator(FromUtf8(xdg)) + L"orvcali/";
-  } else if (home != nullptr && home[0] == '/') {
-    folder = WithSeparator(FromUtf8(home)) + L".local/share/orvcali/";
-  } else {
-    return module;  // no home to fall back on: writes fail there and say so
-  }
+  const std::wstring root = sys::UserDataRoot();
+  if (root.empty()) return module;  // no home to fall back on: writes fail there and say so
+  const std::wstring folder = root + L"orvcali/";
   if (!Fs().FolderExists(folder)) Fs().CreateFolderPath(folder);
   return folder;
 }
 
-std::wstring ExeFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return std::wstring();
-  buf[n] = '\0';
-  return WithSeparator(FolderOf(FromUtf8(buf)));
+bool IsAbsolutePath(const std::wstring& path) {
+  return sys::RootLength(sys::FromSystemPath(path)) > 0;
+}
+
+std::wstring NormalPath(const std::wstring& given) {
+  const std::wstring path = sys::FromSystemPath(given);
+  const size_t root = sys::RootLength(path);
+  std::vector<std::wstring> parts;
+  size_t begin = root;
+  while (begin <= path.size()) {
+    size_t end = path.find(kPathSep, begin);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring part = path.substr(begin, end - begin);
+    if (part == L"..") {
+      if (!parts.empty() && parts.back() != L"..") {
+        parts.pop_back();
+      } else if (root == 0) {
+        parts.push_back(part);  // a relative path keeps its leading ".."
+      }
+    } else if (!part.empty() && part != L".") {
+      parts.push_back(part);
+    }
+    begin = end + 1;
+  }
+  std::wstring out = path.substr(0, root);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += kPathSep;
+    out += parts[i];
+  }
+  return out;
 }
 
 namespace {

@@ -35,8 +35,18 @@ ORV_PLATFORM_API void SetModuleFolderForTesting(const std::wstring& folder);  //
 ORV_PLATFORM_API bool IsInstalledLibraryFolder(const std::wstring& folder);
 // The data folder by the rule above, with a trailing separator.
 ORV_PLATFORM_API std::wstring DataFolder();
-// Folder of /proc/self/exe, with a trailing separator.
+// Folder of the program's executable, with a trailing separator.
 ORV_PLATFORM_API std::wstring ExeFolder();
+
+// Paths in our code use '/' between folders on every system; on Windows '\\' is taken too and
+// becomes '/' here. A path is absolute when it starts at a root: "/" on POSIX; "C:/", "//server/"
+// or "/" on Windows.
+ORV_PLATFORM_API bool IsAbsolutePath(const std::wstring& path);
+// The path with "." and ".." parts and doubled separators resolved by its text (links are not
+// followed); a relative path keeps its leading "..".
+ORV_PLATFORM_API std::wstring NormalPath(const std::wstring& path);
+// The path made absolute against the working folder, then normalised.
+ORV_PLATFORM_API std::wstring AbsolutePath(const std::wstring& path);
 
 // A read-only program file or folder by its relative name ("lang", "help/guide.html") as seen
 // from the folder of one of our binaries: <folder>/<relative> when it exists there (a build

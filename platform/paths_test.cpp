@@ -1,12 +1,11 @@
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <stdlib.h>
+#include <filesystem>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
@@ -25,16 +24,16 @@ class ScopedEnv {
     had_ = old != nullptr;
     if (had_) old_ = old;
     if (value) {
-      setenv(name, value, 1);
+      orv::SetEnvironment(name, value);
     } else {
-      unsetenv(name);
+      orv::SetEnvironment(name, nullptr);
     }
   }
   ~ScopedEnv() {
     if (had_) {
-      setenv(name_, old_.c_str(), 1);
+      orv::SetEnvironment(name_, old_.c_str());
     } else {
-      unsetenv(name_);
+      orv::SetEnvironment(name_, nullptr);
     }
   }
 
@@ -47,7 +46,7 @@ class ScopedEnv {
 TEST(Paths, FoldersOfOurBinaries) {
   const std::wstring exe = orv::ExeFolder();
   ASSERT_FALSE(exe.empty());
-  EXPECT_EQ(exe.front(), L'/');
+  EXPECT_TRUE(orv::IsAbsolutePath(exe));
   EXPECT_EQ(exe.back(), L'/');
   EXPECT_EQ(orv::FolderOfAddress(reinterpret_cast<const void*>(&LocalFunction)), exe);
   // No module library here: the platform library's folder, which the build puts beside the test.
@@ -77,11 +76,23 @@ TEST(Paths, DataFolderRule) {
   };
   const std::string xdg_dir = orv::ToUtf8(xdg.path());
   const std::string home_dir = orv::ToUtf8(home.path());
+  if (orv::kWindowsBuild) {
+    // The user's fallback folder is %LOCALAPPDATA%\\orvcali.
+    orv::SetModuleFolderForTesting(beside);
+    ScopedEnv local("LOCALAPPDATA", xdg_dir.c_str());
+    orv::testing::FaultyFileSystem fs;
+    fs.ReadOnlyFolders(true);
+    orv::testing::ScopedFileSystem use(&fs);
+    EXPECT_EQ(orv::DataFolder(), xdg.path() + L"/orvcali/");
+    ScopedEnv set("ORVCALI_HOME", "C:\\orv\\data");
+    EXPECT_EQ(orv::DataFolder(), L"C:/orv/data/");
+    orv::SetModuleFolderForTesting(L"");
+    return;
+  }
   const std::wstring xdg_data = xdg.path() + L"/orvcali/";
   const std::wstring home_data = home.path() + L"/.local/share/orvcali/";
-  char cwd[PATH_MAX];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  const std::wstring relative_home = orv::FromUtf8(cwd) + L"/data/here/";
+  const std::wstring relative_home =
+      orv::FromUtf8(std::filesystem::current_path().string()) + L"/data/here/";
   const Case cases[] = {
       // A relative setting is made absolute against the folder the program started in.
       {beside, "data/here", nullptr, true, relative_home},

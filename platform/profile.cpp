@@ -1,7 +1,8 @@
-#include "platform/profile.h"
+// The text engine of the private-profile functions: the POSIX back end's direct mode and, on
+// every system, the batch.
+#include "platform/profile_text.h"
 
-#include <time.h>
-
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -155,9 +156,9 @@ void CloseAppender() {
 // A stamp this recent may not show a change made in the same clock tick of the file system.
 bool RecentlyChanged(const FileStamp& stamp) {
   constexpr int64_t kTickNs = 20 * 1000 * 1000;
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  const int64_t now_ns = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  const int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
   // A time stamp in the future (another machine's clock) is not taken for a recent one: that
   // would re-read the file at every call.
   const int64_t age = now_ns - stamp.mtime_ns;
@@ -288,7 +289,7 @@ void AppendLines(Profile* p, std::initializer_list<std::string*> raws, std::stri
 Change ApplyWrite(Profile* p, const std::wstring& section_name, const std::wstring& key_name,
                   const std::wstring& value, std::string* tail) {
   const std::wstring section = Trim(section_name), key = Trim(key_name);
-  if (!WritableNames(section, key) || HasLineBreak(value) || !p->readable) return Change::kRefused;
+  if (!ProfileWriteAllowed(section_name, key_name, value) || !p->readable) return Change::kRefused;
   std::string raw = ToAnsi(key + L"=" + value);
   raw += '\r';
 
@@ -409,14 +410,19 @@ int ParseProfileInt(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring ProfileGetString(const std::wstring& section, const std::wstring& key,
+bool ProfileWriteAllowed(const std::wstring& section, const std::wstring& key,
+                         const std::wstring& value) {
+  return WritableNames(Trim(section), Trim(key)) && !HasLineBreak(value);
+}
+
+std::wstring TextProfileGetString(const std::wstring& section, const std::wstring& key,
                               const std::wstring& def, const std::wstring& path) {
   std::lock_guard<std::mutex> lock(g_mu);
   const Line* line = FindKey(Load(path), section, key);
   return Cut(line != nullptr ? Unquote(line->value) : def);
 }
 
-int ProfileGetInt(const std::wstring& section, const std::wstring& key, int def,
+int TextProfileGetInt(const std::wstring& section, const std::wstring& key, int def,
                   const std::wstring& path) {
   std::wstring text;
   {
@@ -428,7 +434,7 @@ int ProfileGetInt(const std::wstring& section, const std::wstring& key, int def,
   return text.empty() ? def : ParseProfileInt(text);
 }
 
-bool ProfileWriteString(const std::wstring& section, const std::wstring& key,
+bool TextProfileWriteString(const std::wstring& section, const std::wstring& key,
                         const std::wstring& value, const std::wstring& path) {
   std::lock_guard<std::mutex> lock(g_mu);
   Profile& p = Load(path);
@@ -437,7 +443,7 @@ bool ProfileWriteString(const std::wstring& section, const std::wstring& key,
   return Store(path, &p, change, tail);
 }
 
-bool ProfileDeleteSection(const std::wstring& section, const std::wstring& path) {
+bool TextProfileDeleteSection(const std::wstring& section, const std::wstring& path) {
   std::lock_guard<std::mutex> lock(g_mu);
   Profile& p = Load(path);
   if (!p.stamp.exists) return true;
@@ -488,7 +494,7 @@ bool ProfileBatch::Commit() {
   return ok;
 }
 
-void ProfileFlushCache() {
+void TextProfileFlushCache() {
   std::lock_guard<std::mutex> lock(g_mu);
   g_cache.clear();
   CloseAppender();

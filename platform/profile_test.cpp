@@ -1,10 +1,14 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/profile_text.h"
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -18,12 +22,12 @@ using orv::testing::WriteBytes;
 class Profile : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("ORVCALI_CODEPAGE");
+    orv::SetEnvironment("ORVCALI_CODEPAGE", nullptr);
     orv::ProfileFlushCache();
     file_ = dir_.File(L"KmtCAD.cfg");
   }
   void TearDown() override {
-    unsetenv("ORVCALI_CODEPAGE");
+    orv::SetEnvironment("ORVCALI_CODEPAGE", nullptr);
     orv::ProfileFlushCache();
   }
   std::wstring Get(const wchar_t* section, const wchar_t* key) {
@@ -95,6 +99,7 @@ TEST_F(Profile, WritesIntoANewFile) {
 }
 
 TEST_F(Profile, WritesKeepEveryOtherByte) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "the system's functions rewrite the lines they keep";
   const std::string head = "; comment\n[A]\r\nKey = old\r\n\xFF odd bytes\r\n";
   WriteBytes(file_, head + "[B]\nx=1\n\n; tail\n[C]\r\nc=1");
   // An existing key: replaced in place, its spelling kept.
@@ -144,7 +149,11 @@ TEST_F(Profile, DeleteSection) {
 }
 
 TEST_F(Profile, TextInTheCodePage) {
-  setenv("ORVCALI_CODEPAGE", "GBK", 1);
+  // Windows: the system's code page, 936 when the test runs under a Chinese locale
+  // (platform_cp936_test); POSIX: the code page the setting names.
+  if (orv::kWindowsBuild && orv::AnsiCodePage() != "CP936")
+    GTEST_SKIP() << "needs code page 936 (platform_cp936_test)";
+  orv::SetEnvironment("ORVCALI_CODEPAGE", "GBK");
   ASSERT_TRUE(ProfileWriteString(L"振镜", L"名称", L"振镜检定", file_));
   EXPECT_EQ(ReadBytes(file_),
             "[\xD5\xF1\xBE\xB5]\r\n\xC3\xFB\xB3\xC6=\xD5\xF1\xBE\xB5\xBC\xEC\xB6\xA8\r\n");
@@ -153,6 +162,7 @@ TEST_F(Profile, TextInTheCodePage) {
 }
 
 TEST_F(Profile, FaultsStrikeAppendsInARow) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "the system's functions write past our file system";
   ASSERT_TRUE(ProfileWriteString(L"S", L"a", L"1", file_));  // opens the appender
   orv::testing::FaultyFileSystem faulty;
   orv::testing::ScopedFileSystem installed(&faulty);
@@ -169,16 +179,19 @@ TEST_F(Profile, FaultsStrikeAppendsInARow) {
 TEST_F(Profile, FailedWritesLeaveTheFile) {
   const std::string old = "[S]\r\nk=1\r\n[T]\r\nt=1\r\n";
   WriteBytes(file_, old);
-  orv::testing::FaultyFileSystem faulty;
-  orv::testing::ScopedFileSystem installed(&faulty);
-  faulty.FailNextWrites(1);
-  EXPECT_FALSE(ProfileWriteString(L"S", L"k", L"2", file_));
-  EXPECT_EQ(ReadBytes(file_), old);
-  EXPECT_EQ(Get(L"S", L"k"), L"1");
-  faulty.FailNextWrites(1);
-  EXPECT_FALSE(ProfileWriteString(L"T", L"u", L"2", file_));  // an append
-  EXPECT_EQ(ReadBytes(file_), old);
-  EXPECT_EQ(Get(L"T", L"u"), L"<def>");
+  // The system's functions on Windows write past our file system: no faults to inject there.
+  if (!orv::kWindowsBuild) {
+    orv::testing::FaultyFileSystem faulty;
+    orv::testing::ScopedFileSystem installed(&faulty);
+    faulty.FailNextWrites(1);
+    EXPECT_FALSE(ProfileWriteString(L"S", L"k", L"2", file_));
+    EXPECT_EQ(ReadBytes(file_), old);
+    EXPECT_EQ(Get(L"S", L"k"), L"1");
+    faulty.FailNextWrites(1);
+    EXPECT_FALSE(ProfileWriteString(L"T", L"u", L"2", file_));  // an append
+    EXPECT_EQ(ReadBytes(file_), old);
+    EXPECT_EQ(Get(L"T", L"u"), L"<def>");
+  }
   // Text that would change the file's structure is refused.
   EXPECT_FALSE(ProfileWriteString(L"S", L"k", L"2\r\n[Injected]", file_));
   EXPECT_FALSE(ProfileWriteString(L"S", L"a=b", L"2", file_));
@@ -243,6 +256,52 @@ TEST_F(Profile, BatchWritesWhatTheSingleCallsWriteAtOnce) {
   EXPECT_FALSE(orv::Fs().FileExists(fresh));
   ASSERT_TRUE(into_new.Commit());
   EXPECT_EQ(ReadBytes(fresh), "[X]\r\na=1\r\n");
+}
+
+// One table of direct-mode writes, run through the direct calls (the system's own on Windows)
+// and through our own engine: both give these bytes.
+TEST_F(Profile, DirectModeTableGivesTheSameBytesOnEverySystem) {
+  struct Write {
+    const wchar_t *section, *key, *value;  // key null: delete the section
+  };
+  struct Case {
+    const char* start;  // null: no file
+    std::vector<Write> writes;
+    const char* want;
+  };
+  const Case cases[] = {
+      {nullptr, {{L"CalCoefs", L"XScale", L"1.000000"}, {L"CalCoefs", L"YScale", L"0.5"}},
+       "[CalCoefs]\r\nXScale=1.000000\r\nYScale=0.5\r\n"},
+      {"[A]\r\nk=1\r\n[B]\r\nb=1\r\n",
+       {{L"a", L"K", L"2"}, {L"A", L"new", L"x y"}, {L"C", L"c", L""}},
+       "[A]\r\nk=2\r\nnew=x y\r\n[B]\r\nb=1\r\n[C]\r\nc=\r\n"},
+      {"[A]\r\na=1\r\n[B]\r\nb=1\r\n[C]\r\nc=1\r\n",
+       {{L"B", nullptr, nullptr}, {L"A", L"a", L"p q"}},
+       "[A]\r\na=p q\r\n[C]\r\nc=1\r\n"},
+      {"[S]\r\nk=1\r\n", {{L"S", L"k", L"1"}, {L"T", L"t", L"-0.000123"}},
+       "[S]\r\nk=1\r\n[T]\r\nt=-0.000123\r\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::wstring direct = dir_.File(L"direct" + std::to_wstring(n) + L".cfg");
+    const std::wstring ours = dir_.File(L"ours" + std::to_wstring(n++) + L".cfg");
+    if (c.start != nullptr) {
+      WriteBytes(direct, c.start);
+      WriteBytes(ours, c.start);
+    }
+    for (const Write& w : c.writes) {
+      if (w.key == nullptr) {
+        EXPECT_TRUE(ProfileDeleteSection(w.section, direct));
+        EXPECT_TRUE(orv::TextProfileDeleteSection(w.section, ours));
+      } else {
+        EXPECT_TRUE(ProfileWriteString(w.section, w.key, w.value, direct));
+        EXPECT_TRUE(orv::TextProfileWriteString(w.section, w.key, w.value, ours));
+      }
+    }
+    SCOPED_TRACE(n);
+    EXPECT_EQ(ReadBytes(direct), c.want);
+    EXPECT_EQ(ReadBytes(ours), c.want);
+  }
 }
 
 }  // namespace

@@ -1,33 +1,34 @@
+// UTF-8 conversions, the same on every system. Wide text is UTF-32 where wchar_t has 32 bits and
+// UTF-16 (surrogate pairs) where it has 16. The code-page conversions are the back ends' own.
 #include "platform/text_codec.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
+#include <cstdint>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
-#include "platform/debug_sink.h"
+#include "platform/system.h"
 
 namespace orv {
 namespace {
 
 constexpr wchar_t kReplacementChar = 0xFFFD;
-
-bool IsUtf8Name(const std::string& name) {
-  std::string n;
-  for (char c : name) {
-    if (c == '-' || c == '_') continue;
-    n += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-  }
-  return n == "UTF8";
-}
+constexpr bool kUtf16 = sizeof(wchar_t) == 2;
 
 bool ValidCodePoint(uint32_t c) {
   return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
+
+void AppendWide(std::wstring* out, uint32_t c) {
+  if (kUtf16 && c >= 0x10000) {
+    c -= 0x10000;
+    *out += wchar_t(0xD800 + (c >> 10));
+    *out += wchar_t(0xDC00 + (c & 0x3FF));
+  } else {
+    *out += wchar_t(c);
+  }
+}
+
+}  // namespace
+
+namespace sys {
 
 std::string EncodeUtf8(const std::wstring& text) {
   std::string out;
@@ -36,7 +37,15 @@ std::string EncodeUtf8(const std::wstring& text) {
   while (i < text.size() && static_cast<uint32_t>(text[i]) < 0x80) ++i;
   out.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i));
   for (; i < text.size(); ++i) {
-    uint32_t c = static_cast<uint32_t>(text[i]);
+    uint32_t c = static_cast<uint32_t>(text[i]) & (kUtf16 ? 0xFFFFu : 0xFFFFFFFFu);
+    // A UTF-16 surrogate pair is one code point; a lone surrogate does not convert.
+    if (kUtf16 && c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+      const uint32_t low = static_cast<uint32_t>(text[i + 1]) & 0xFFFFu;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
     if (c < 0x80) {
       out += char(c);
     } else if (!ValidCodePoint(c)) {
@@ -88,7 +97,7 @@ std::wstring DecodeUtf8(const std::string& bytes) {
       c = (c << 6) | (p[i + k] & 0x3F);
     }
     if (ok && c >= min && ValidCodePoint(c)) {
-      out += wchar_t(c);
+      AppendWide(&out, c);
       i += len;
     } else {
       out += kReplacementChar;
@@ -98,151 +107,13 @@ std::wstring DecodeUtf8(const std::string& bytes) {
   return out;
 }
 
-// The code page named by the setting, else the locale's charset; UTF-8 when that is plain
-// ASCII, unknown, or not a name iconv knows.
-std::string ResolveCodePage(const char* setting) {
-  std::string name;
-  if (setting != nullptr && *setting != '\0') {
-    name = setting;
-  } else {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
-    if (loc != locale_t(0)) {
-      const char* cs = nl_langinfo_l(CODESET, loc);
-      if (cs != nullptr) name = cs;
-      freelocale(loc);
-    }
-  }
-  if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || IsUtf8Name(name))
-    return "UTF-8";
-  iconv_t cd = iconv_open("WCHAR_T", name.c_str());
-  if (cd == iconv_t(-1)) {
-    OutputDebugStringA(("text codec: unknown code page \"" + name + "\", using UTF-8\n").c_str());
-    return "UTF-8";
-  }
-  iconv_close(cd);
-  return name;
-}
-
-// Per-thread converters for the current code page: iconv descriptors carry state, so each
-// thread keeps its own and no lock is needed. Re-resolved when the setting changes.
-struct ThreadCodec {
-  std::string setting;
-  bool resolved = false;
-  std::string code_page;
-  bool utf8 = true;
-  iconv_t to_bytes = iconv_t(-1);
-  iconv_t to_wide = iconv_t(-1);
-
-  ~ThreadCodec() { Close(); }
-  void Close() {
-    if (to_bytes != iconv_t(-1)) iconv_close(to_bytes);
-    if (to_wide != iconv_t(-1)) iconv_close(to_wide);
-    to_bytes = to_wide = iconv_t(-1);
-  }
-  void Refresh() {
-    const char* env = std::getenv("ORVCALI_CODEPAGE");
-    if (resolved && setting == (env ? env : "")) return;
-    Close();
-    setting = env ? env : "";
-    resolved = true;
-    code_page = ResolveCodePage(env);
-    utf8 = IsUtf8Name(code_page);
-    if (!utf8) {
-      to_bytes = iconv_open(code_page.c_str(), "WCHAR_T");
-      to_wide = iconv_open("WCHAR_T", code_page.c_str());
-      if (to_bytes == iconv_t(-1) || to_wide == iconv_t(-1)) {
-        Close();
-        code_page = "UTF-8";
-        utf8 = true;
-      }
-    }
-  }
-};
-
-ThreadCodec& Codec() {
-  thread_local ThreadCodec codec;
-  codec.Refresh();
-  return codec;
-}
-
-template <typename Out>
-void AppendBytes(Out* out, const char* data, size_t size) {
-  using Unit = typename Out::value_type;
-  size_t old = out->size();
-  out->resize(old + size / sizeof(Unit));
-  std::memcpy(out->data() + old, data, size / sizeof(Unit) * sizeof(Unit));
-}
-
-// Runs iconv over the whole input. An input unit that does not convert is skipped and the
-// replacement is written instead, so every round makes progress.
-template <typename Out>
-void Convert(iconv_t cd, const char* in, size_t in_left, size_t unit, const char* replacement,
-             size_t replacement_size, Out* out) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::string buf(std::min<size_t>(in_left * 4 + 16, 64 * 1024), '\0');
-  char* src = const_cast<char*>(in);
-  while (in_left > 0) {
-    char* dst = buf.data();
-    size_t dst_left = buf.size();
-    size_t r = iconv(cd, &src, &in_left, &dst, &dst_left);
-    int err = errno;
-    AppendBytes(out, buf.data(), buf.size() - dst_left);
-    if (r != size_t(-1) || err == E2BIG) continue;
-    // EILSEQ, or EINVAL for a truncated sequence at the end: replace one unit and go on.
-    size_t skip = std::min(in_left, unit);
-    src += skip;
-    in_left -= skip;
-    AppendBytes(out, replacement, replacement_size);
-  }
-  // Closing shift sequence of stateful code pages.
-  char* dst = buf.data();
-  size_t dst_left = buf.size();
-  iconv(cd, nullptr, nullptr, &dst, &dst_left);
-  AppendBytes(out, buf.data(), buf.size() - dst_left);
-}
-
-}  // namespace
+}  // namespace sys
 
 std::string ToUtf8(const std::wstring& text) {
-  return EncodeUtf8(text);
+  return sys::EncodeUtf8(text);
 }
 std::wstring FromUtf8(const std::string& bytes) {
-  return DecodeUtf8(bytes);
-}
-
-std::string ToAnsi(const std::wstring& text) {
-  ThreadCodec& codec = Codec();
-  if (codec.utf8) return EncodeUtf8(text);
-  std::string out;
-  Convert(codec.to_bytes, reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
-          sizeof(wchar_t), "?", 1, &out);
-  return out;
-}
-
-std::wstring FromAnsi(const std::string& bytes) {
-  ThreadCodec& codec = Codec();
-  if (codec.utf8) return DecodeUtf8(bytes);
-  std::wstring out;
-  const wchar_t replacement = kReplacementChar;
-  Convert(codec.to_wide, bytes.data(), bytes.size(), 1, reinterpret_cast<const char*>(&replacement),
-          sizeof(replacement), &out);
-  return out;
-}
-
-std::string AnsiCodePage() {
-  return Codec().code_page;
-}
-
-const char* MicrometreUnit() {
-  static const bool utf8 = [] {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
-    if (loc == locale_t(0)) return false;
-    const char* cs = nl_langinfo_l(CODESET, loc);
-    const bool is_utf8 = cs != nullptr && IsUtf8Name(cs);
-    freelocale(loc);
-    return is_utf8;
-  }();
-  return utf8 ? "\u00b5m" : "um";
+  return sys::DecodeUtf8(bytes);
 }
 
 }  // namespace orv

@@ -1,12 +1,12 @@
 #include "platform/text_codec.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <thread>
 #include <vector>
 
 #include "platform/debug_sink.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ class CodePage {
     had_ = old != nullptr;
     if (had_) old_ = old;
     if (name)
-      setenv("ORVCALI_CODEPAGE", name, 1);
+      orv::SetEnvironment("ORVCALI_CODEPAGE", name);
     else
-      unsetenv("ORVCALI_CODEPAGE");
+      orv::SetEnvironment("ORVCALI_CODEPAGE", nullptr);
   }
   ~CodePage() {
     if (had_)
-      setenv("ORVCALI_CODEPAGE", old_.c_str(), 1);
+      orv::SetEnvironment("ORVCALI_CODEPAGE", old_.c_str());
     else
-      unsetenv("ORVCALI_CODEPAGE");
+      orv::SetEnvironment("ORVCALI_CODEPAGE", nullptr);
   }
 
  private:
@@ -34,9 +34,13 @@ class CodePage {
   std::string old_;
 };
 
+// POSIX: the setting names the code page. Windows: the system's, 936 when the test runs under a
+// Chinese locale (platform_cp936_test).
 TEST(TextCodec, GbkRoundTrip) {
-  CodePage cp("GBK");
-  EXPECT_EQ(orv::AnsiCodePage(), "GBK");
+  CodePage cp(orv::kWindowsBuild ? nullptr : "GBK");
+  if (orv::kWindowsBuild && orv::AnsiCodePage() != "CP936")
+    GTEST_SKIP() << "needs code page 936 (platform_cp936_test)";
+  EXPECT_EQ(orv::AnsiCodePage(), orv::kWindowsBuild ? "CP936" : "GBK");
   const std::string gbk = "\xD5\xF1\xBE\xB5\xBC\xEC\xB6\xA8";
   EXPECT_EQ(orv::ToAnsi(L"振镜检定"), gbk);
   EXPECT_EQ(orv::FromAnsi(gbk), L"振镜检定");
@@ -44,6 +48,7 @@ TEST(TextCodec, GbkRoundTrip) {
 }
 
 TEST(TextCodec, GbkReplacesWhatDoesNotConvert) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "the system's conversion picks its own replacements";
   CodePage cp("GBK");
   // Not in GBK: the emoji becomes '?'; NUL passes through.
   EXPECT_EQ(orv::ToAnsi(std::wstring(L"a\U0001F600b\0c", 5)), std::string("a?b\0c", 5));
@@ -78,10 +83,13 @@ TEST(TextCodec, Utf8DecodingReplacesEachBadByte) {
   for (const auto& c : cases) EXPECT_EQ(orv::FromUtf8(c.bytes), c.wide) << c.bytes.size();
   EXPECT_EQ(orv::ToUtf8(L"振镜\U0001F600"), "\xE6\x8C\xAF\xE9\x95\x9C\xF0\x9F\x98\x80");
   EXPECT_EQ(orv::ToUtf8(std::wstring(1, wchar_t(0xD800))), "?");
-  EXPECT_EQ(orv::ToUtf8(std::wstring(1, wchar_t(0x110000))), "?");
+  if (sizeof(wchar_t) == 4) {  // a wide character beyond Unicode fits 32 bits only
+    EXPECT_EQ(orv::ToUtf8(std::wstring(1, wchar_t(0x110000))), "?");
+  }
 }
 
 TEST(TextCodec, CodePageFallsBackToUtf8) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "Windows has no code page setting: the system's is used";
   {
     CodePage cp("NO-SUCH-CODE-PAGE");
     std::string said;
@@ -96,26 +104,29 @@ TEST(TextCodec, CodePageFallsBackToUtf8) {
     CodePage cp(nullptr);
     const char* lc_all = getenv("LC_ALL");
     std::string saved = lc_all ? lc_all : "";
-    setenv("LC_ALL", "C", 1);
+    orv::SetEnvironment("LC_ALL", "C");
     std::string code_page;
     std::thread([&] { code_page = orv::AnsiCodePage(); }).join();
     EXPECT_EQ(code_page, "UTF-8");
     if (lc_all)
-      setenv("LC_ALL", saved.c_str(), 1);
+      orv::SetEnvironment("LC_ALL", saved.c_str());
     else
-      unsetenv("LC_ALL");
+      orv::SetEnvironment("LC_ALL", nullptr);
   }
 }
 
 TEST(TextCodec, ConvertsOnManyThreadsAtOnce) {
   CodePage cp("GBK");
+  // Text the code page holds: Windows has the system's, which may be a Western one.
+  const std::wstring text =
+      !orv::kWindowsBuild || orv::AnsiCodePage() == "CP936" ? L"振镜检定 " : L"calibr\u00E9 ";
   std::vector<std::thread> threads;
   std::vector<int> good(4, 0);
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&good, t] {
+    threads.emplace_back([&good, &text, t] {
       for (int i = 0; i < 200; ++i)
-        good[t] += orv::FromAnsi(orv::ToAnsi(L"振镜检定 " + std::to_wstring(i))) ==
-                   L"振镜检定 " + std::to_wstring(i);
+        good[t] += orv::FromAnsi(orv::ToAnsi(text + std::to_wstring(i))) ==
+                   text + std::to_wstring(i);
     });
   }
   for (auto& th : threads) th.join();

@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Renders a Markdown document to a standalone HTML help page (UTF-8, no outside files).
 
-usage: render_help.py DOC.md OUT.html [OUT.html ...]
+usage: render_help.py [--chapter N] [--images DIR] DOC.md OUT.html [OUT.html ...]
 
-The page's title is the document's first heading. Each output is written through a temporary
-file and renamed into place, so a failed run leaves no half-written page.
+The page's title is the document's first heading; with --chapter N the page holds only the
+chapter whose heading begins "## N." (with the document's title above it), for a dialog whose
+help is that chapter. Pictures written as ![text](images/NAME.png) (or
+../resources/images/NAME.png, as the guide names them) are taken from DIR (the
+dialogs' images) and embedded, so the page needs no file beside it. Each output is written
+through a temporary file and renamed into place, so a failed run leaves no half-written page.
 """
+import base64
 import html
 import os
+import re
 import sys
 import tempfile
 
@@ -28,17 +34,59 @@ h1, h2, h3 { line-height: 1.2; }
 """
 
 
+def chapter_of(text, number, source):
+    """The document's title line and the chapter "## number." up to the next chapter."""
+    lines = text.splitlines(keepends=True)
+    start = next((i for i, line in enumerate(lines) if line.startswith(f"## {number}.")), None)
+    if start is None:
+        sys.exit(f"render_help.py: {source}: no chapter '## {number}.'")
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")),
+               len(lines))
+    title = next((line for line in lines if line.startswith("# ")), "")
+    return title + "\n" + "".join(lines[start:end])
+
+
+def embed_images(text, folder, source):
+    """Replaces each images/NAME.png reference by the picture's bytes as a data URI."""
+    def embed(match):
+        path = os.path.join(folder, match.group(2))
+        try:
+            with open(path, "rb") as f:
+                data = base64.b64encode(f.read()).decode("ascii")
+        except OSError as e:
+            sys.exit(f"render_help.py: {source}: picture {match.group(2)}: {e.strerror}")
+        return f"![{match.group(1)}](data:image/png;base64,{data})"
+    return re.sub(r"!\[([^\]]*)\]\((?:\.\./resources/)?images/([A-Za-z0-9_.-]+\.png)\)", embed,
+                  text)
+
+
 def main(argv):
-    if len(argv) < 3:
+    args = argv[1:]
+    chapter, images = None, None
+    while args and args[0] in ("--chapter", "--images") and len(args) > 1:
+        if args[0] == "--chapter":
+            chapter = args[1]
+        else:
+            images = args[1]
+        args = args[2:]
+    if len(args) < 2:
         sys.exit(__doc__.strip().splitlines()[2])
-    source, outputs = argv[1], argv[2:]
+    source, outputs = args[0], args[1:]
     try:
         with open(source, encoding="utf-8") as f:
             text = f.read()
     except OSError as e:
         sys.exit(f"render_help.py: {source}: {e.strerror}")
+    if chapter is not None:
+        text = chapter_of(text, chapter, source)
+    if images is not None:
+        text = embed_images(text, images, source)
     title = next((line.lstrip("#").strip() for line in text.splitlines()
                   if line.startswith("# ")), os.path.basename(source))
+    if chapter is not None:
+        heading = next(line.lstrip("#").strip() for line in text.splitlines()
+                       if line.startswith("## "))
+        title = f"{title} — {heading}"
     body = markdown.markdown(text, extensions=["tables", "fenced_code", "sane_lists", "toc"])
     page = (f'<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n'
             f"<title>{html.escape(title)}</title>\n<style>{STYLE}</style>\n</head>\n"

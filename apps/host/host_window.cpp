@@ -81,6 +81,13 @@ HostWindow::HostWindow() {
   setWindowTitle(QStringLiteral("orvcali-host — 模拟激光主机 (simulated laser host)"));
   mgr_.AddDefaultCards();
   UseConfiguredCorrection();
+  // A dialog records the correction file it saved in the configuration: the card it works on
+  // takes that file at once, as the list then shows.
+  mgr_.SetConfigurationObserver([this](CIniFile& configuration) {
+    const std::wstring path = configuration.GetString(L"default", L"COR_FILENAME", L"").str();
+    QMetaObject::invokeMethod(
+        this, [this, path] { TakeRecordedCorFile(path); }, Qt::QueuedConnection);
+  });
   frame_.SetMarkMgr(&mgr_);
   frame_.SetActiveDocName(L"Untitled-1");
   vision_ = orv::vision::MakeHostVision(&mgr_.Surface());
@@ -160,14 +167,28 @@ void HostWindow::UseConfiguredCorrection() {
   card.strCorFile = path;
 }
 
+void HostWindow::TakeRecordedCorFile(const std::wstring& path) {
+  if (path.empty() || !orv::Fs().FileExists(path)) return;
+  const int index = dialog_card_ >= 0 ? dialog_card_ : ChosenCard();
+  tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
+  card.nUseCorFile = 1;
+  card.strCorFile = path.c_str();
+  ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+  BuildCards();
+  statusBar()->showMessage(QStringLiteral("%1 使用校正文件 (marks through) %2")
+                               .arg(Q(card.strName), Q(card.strCorFile)),
+                           10000);
+}
+
 void HostWindow::BuildCards() {
+  const int chosen = cards_->currentRow();
   cards_->clear();
   for (const tagLmcPar& card : *mgr_.m_pLmcPars) {
     QString text = QStringLiteral("%1 — %2 mm").arg(Q(card.strName)).arg(card.dFieldSize);
     if (card.nUseCorFile != 0) text += QStringLiteral("\n  ") + Q(card.strCorFile);
     cards_->addItem(text);
   }
-  cards_->setCurrentRow(0);
+  cards_->setCurrentRow(chosen >= 0 && chosen < cards_->count() ? chosen : 0);
   view_->SetField((*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize);
 }
 
@@ -299,8 +320,9 @@ void HostWindow::MarkCrossAt(double x, double y) {
   StartRun(cross, 16, [](bool) {});
 }
 
-void HostWindow::RunDialog(std::function<void()> run, std::function<void()> after) {
+void HostWindow::RunDialog(std::function<void()> run, std::function<void()> after, int card) {
   JoinDialogThread();
+  dialog_card_ = card;
   calibration_->setEnabled(false);
   dialog_open_ = true;
   dialog_thread_ = std::thread([this, run = std::move(run), after = std::move(after)] {
@@ -311,6 +333,7 @@ void HostWindow::RunDialog(std::function<void()> run, std::function<void()> afte
         [this, after] {
           calibration_->setEnabled(true);
           after();
+          dialog_card_ = -1;
         },
         Qt::QueuedConnection);
   });
@@ -353,7 +376,8 @@ void HostWindow::OpenScaleLines(int axis) {
         (axis == 0 ? stack.XA : stack.YA) = (*lists)[1];
         (axis == 0 ? stack.XR : stack.YR) = (*lists)[2];
         statusBar()->showMessage(QStringLiteral("比例线已更新 (scale lines updated)"), 5000);
-      });
+      },
+      index);
 }
 
 void HostWindow::SaveSurfaceSvg() {
@@ -376,7 +400,7 @@ void HostWindow::OpenVerification() {
         dialog.m_LmcPar = (*mgr_.m_pLmcPars)[index];
         dialog.DoModal();
       },
-      [this] { BuildCards(); });
+      [this] { BuildCards(); }, index);
 }
 
 // The wizard works on a copy of the card; when it computed a new correction the card takes the
@@ -401,7 +425,7 @@ void HostWindow::OpenCcdWizard() {
           ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
         }
         BuildCards();
-      });
+      }, index);
 }
 
 void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
@@ -478,7 +502,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
         view_->repaint();
         const bool saved = orv::ui::WritePng(grab(), folder + L"/ccd_done.png");
         done(*ok && saved);
-      });
+      }, 0);
 }
 
 void HostWindow::OpenManual() {
@@ -489,7 +513,7 @@ void HostWindow::OpenManual() {
         CDlgCalMan dialog(card, &mgr_, pen, nullptr);
         dialog.DoModal();
       },
-      [] {});
+      [] {}, ChosenCard());
 }
 
 void HostWindow::RunManualShot(orv::ui::HeadlessOperator* op, const std::wstring& shot,
@@ -558,5 +582,5 @@ void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::w
       [this, ok, done] {
         BuildCards();
         done(*ok);
-      });
+      }, 0);
 }

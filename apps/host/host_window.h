@@ -110,7 +110,10 @@ class HostWindow : public QMainWindow {
   void BuildCards();
   // Runs a modal dialog of the module or the host on a thread of its own, with the calibration
   // menu disabled meanwhile; after() runs on the GUI thread when it has closed.
-  void RunDialog(std::function<void()> run, std::function<void()> after);
+  // card: the card the dialog works on (-1: none), which takes the correction file it records.
+  void RunDialog(std::function<void()> run, std::function<void()> after, int card = -1);
+  // The correction file a dialog recorded in the configuration: the dialog's card takes it.
+  void TakeRecordedCorFile(const std::wstring& path);
   void OpenScaleLines(int axis);
   void SaveSurfaceSvg();
   void JoinDialogThread();
@@ -123,6 +126,7 @@ class HostWindow : public QMainWindow {
   QListWidget* cards_ = nullptr;
   std::unique_ptr<BenchWindow> bench_;
   bool bench_placed_ = false;
+  int dialog_card_ = -1;  // the card of the dialog that runs (GUI thread)
   QLabel* state_ = nullptr;
   QMenu* calibration_ = nullptr;
   std::thread dialog_thread_;

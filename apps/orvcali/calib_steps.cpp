@@ -52,16 +52,6 @@ bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_
   return true;
 }
 
-bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec) {
-  if (!orv::Fs().FileExists(path)) return false;
-  CIniFile store(path.c_str(), true);
-  store.SetReadOnly(true);
-  if (store.Load() < 0) return false;
-  rec->WorkSize = store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(rec->WorkSize));
-  ReadCorFile(store, *rec);
-  return true;
-}
-
 bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
                 GalvoFitSummary* summary, std::string* error) {
   const orv::EngineEntries* engine = orv::ProcessEngine();
@@ -111,7 +101,7 @@ void WarnOutliers(const std::vector<GalvoFitPoint>& points) {
 }  // namespace
 
 int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary_to,
-                GalvoCalRecord* fitted, const std::string& label) {
+                GalvoCalRecord* fitted, const std::string& label, double noise_mm) {
   CCalAlg alg;
   if (alg.m_hEngine == nullptr) {
     return Fail(1, "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) +
@@ -124,7 +114,9 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   FitOutcome road;
   {
     StoreOnlyMarkMgr mgr;  // its stores are gone before the file is looked at again
-    road = FitAndWriteCorrection(alg, out.c_str(), &mgr);
+    FitOptions options;
+    options.noise_mm = noise_mm;
+    road = FitAndWriteCorrection(alg, out.c_str(), &mgr, options);
   }
   const bool reported = road.reported && road.report_count >= 0;
   if (road.reported) WarnOutliers(road.points);
@@ -149,10 +141,16 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
     if (reported) {
       const char* um = orv::MicrometreUnit();
       const int outliers = road.summary.outliers;
-      std::fprintf(summary_to, "%s: %d x %d points fitted, residual rms %.1f %s, max %.1f %s, %d %s\n",
+      std::fprintf(summary_to, "%s: %d x %d points fitted, residual rms %.1f %s, max %.1f %s, %d %s",
                    name.c_str(), n, n, road.summary.rms_residual * 1000.0, um,
                    road.summary.max_residual * 1000.0, um, outliers,
                    outliers == 1 ? "outlier" : "outliers");
+      if (road.summary.criterion == GALVOFIT_CRITERION_UNBIASED_RISK) {
+        std::fprintf(summary_to, "; smoothing chosen for a measuring noise of %.2f %s%s",
+                     road.summary.noise * 1000.0, um,
+                     road.summary.noise < noise_mm * 0.999 ? " (rounds averaged)" : "");
+      }
+      std::fputc('\n', summary_to);
     } else {
       std::fprintf(summary_to, "%s: %d x %d points fitted\n", name.c_str(), n, n);
     }

@@ -24,10 +24,6 @@ void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
 // file's "WorkSize" is taken first, for a record that is to stand for the file alone.
 bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_field_size = false);
 
-// As ReadCorrectionFile, with rec's field size taken from the file's "WorkSize" when it has one
-// (the reader itself keeps the caller's, the card's, field size).
-bool ReadCorrectionFileWithField(const std::wstring& path, GalvoCalRecord* rec);
-
 // What the engine makes of rec's stack in use (GalvoFitReport): one entry per point, row order.
 // False with *error when the engine is missing or cannot fit the data.
 bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
@@ -41,8 +37,11 @@ bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 // Returns 0; 2 when the engine refuses the points (the check, its figure and a hint are
 // printed, nothing is written); 1 when the engine is missing, the fit fails otherwise or the
 // file is not written (the message is printed; a new file that failed is not left behind).
-// label names the file in messages (default: its path).
+// label names the file in messages (default: its path). noise_mm: the measuring device's
+// standard deviation per axis for one reading, when known (0: unknown); the summary then says
+// the smoothing was chosen for it.
 int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* summary,
-                GalvoCalRecord* fitted = nullptr, const std::string& label = "");
+                GalvoCalRecord* fitted = nullptr, const std::string& label = "",
+                double noise_mm = 0.0);
 
 }  // namespace orvcali

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <string>
 
@@ -171,6 +172,14 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
   std::ofstream(d + "bomb.png", std::ios::binary) << PngClaiming(60000, 60000);
   std::ofstream(d + "big0.png", std::ios::binary) << PngClaiming(60000, 60000);
   ASSERT_EQ(mkfifo((d + "fifo.jpg").c_str(), 0600), 0);
+  {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(cv::imencode(".png", cv::Mat(8, 8, CV_8UC1, cv::Scalar(128)), png));
+    const std::string text("\0\0\0\3tEXta\0b\0\0\0\1", 15);  // its checksum wrong
+    std::string bytes(png.begin(), png.end());
+    bytes.insert(33, text);  // after the signature and the header chunk
+    std::ofstream(d + "tiny.png", std::ios::binary) << bytes;
+  }
   std::filesystem::copy_file(Photo(1), d + "we%ird.jpg");
   const std::string calibrate = "camera calibrate --board 9x6 --spacing 25 ";
   std::string others;
@@ -183,6 +192,9 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
       {calibrate + d + "bomb.png", 2, "60000 x 60000 pixels"},
       {calibrate + "'" + d + "big%d.png'", 2, "60000 x 60000 pixels"},
       {calibrate + d + "fifo.jpg", 2, "is a FIFO, not a regular file"},
+      // A picture of 8 x 8 pixels with a damaged text chunk: no board, no crash, and no
+      // decoder's warning on standard error.
+      {calibrate + d + "tiny.png", 1, "no picture shows the whole board"},
       {calibrate + "'" + d + "we%ird.jpg'" + others, 0, "views used: 5 of 5"},
       {calibrate + "-- '" + d + "we%ird.jpg'" + others, 0, "views used: 5 of 5"},
       {"camera calibrate --board 9x6 --spacing 1e-300 " + Photo(1), 2, "out of range"},
@@ -199,7 +211,28 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos)
         << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
   }
+}
+
+// Many pictures: each is read and dropped in turn, the fit uses a sample of at most 40 views,
+// and progress is shown on standard error.
+TEST_F(CameraCli, ManyPicturesUseABoundedSample) {
+  std::string names;
+  for (int k = 0; k < 55; ++k) {
+    cv::Mat photo = cv::imread(Photo(1 + k % 5), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(photo.empty());
+    photo.at<uint8_t>(0, k) ^= 1;  // another picture, the same view
+    const std::string name = (dir_ / ("p" + std::to_string(k) + ".png")).string();
+    ASSERT_TRUE(cv::imwrite(name, photo));
+    names += " " + name;
+  }
+  const Result r = Run("camera calibrate --board 9x6 --spacing 25" + names);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("views used: 40 of 55 (640 x 480 pixels), a sample spread over the pictures"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("50 pictures read, a board in 50"), std::string::npos) << r.err;
 }
 
 }  // namespace

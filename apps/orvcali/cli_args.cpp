@@ -10,6 +10,7 @@
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_text.h"
 #include "calibration/number_text.h"
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -187,9 +188,7 @@ std::optional<double> ParseNumber(const std::string& text) {
 }
 
 std::wstring AbsolutePath(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  return orv::FromUtf8((ec ? std::filesystem::path(path) : p).lexically_normal().string());
+  return orv::AbsolutePath(orv::FromUtf8(path));
 }
 
 bool CheckScale(double scale_um, std::string* error) {

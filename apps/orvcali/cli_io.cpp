@@ -1,15 +1,13 @@
 #include "apps/orvcali/cli_io.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "apps/orvcali/cli_args.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 
@@ -27,24 +25,11 @@ bool ReadTextInput(const std::string& name, std::string* bytes, std::string* err
     *error = name + ": " + why;
     return false;
   }
-  std::string data;
-  char buf[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = std::string("standard input: ") + std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (data.size() > orv::kMaxTextFileBytes) {
-      *error = "standard input: more than 16 MB; not a file of this kind";
-      return false;
-    }
-  }
-  *bytes = std::move(data);
-  return true;
+  std::string why;
+  if (orv::ReadStandardInput(orv::kMaxTextFileBytes, bytes, &why)) return true;
+  *error = why == "too large" ? "standard input: more than 16 MB; not a file of this kind"
+                              : "standard input: " + why;
+  return false;
 }
 
 CorVerdict JudgeInput(const std::string& name, std::string* error) {
@@ -157,16 +142,10 @@ bool WriteStdout(const std::string& bytes, std::string* error) {
   return FlushStdout(error);
 }
 
-TempDir::TempDir() {
-  std::error_code ec;
-  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "orvcali-XXXXXX").string();
-  if (!ec && ::mkdtemp(tmpl.data()) != nullptr) path_ = orv::FromUtf8(tmpl);
-}
+TempDir::TempDir() : path_(orv::CreateTempFolder(L"orvcali-")) {}
 
 TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(orv::ToUtf8(path_), ec);
+  if (!path_.empty()) orv::RemoveTree(path_);
 }
 
 }  // namespace orvcali

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hostapi/lang.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -21,7 +22,7 @@ void ChooseToolLanguage() {
     }
   }
   const bool chinese = locale != nullptr && std::strncmp(locale, "zh", 2) == 0;
-  setenv("ORVCALI_LANG", chinese ? "zh_CN" : "en", 1);
+  orv::SetEnvironment("ORVCALI_LANG", chinese ? "zh_CN" : "en");
 }
 
 std::string ToolText(const char* key, std::initializer_list<std::string> args) {

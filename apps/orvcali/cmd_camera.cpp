@@ -31,6 +31,7 @@
 #include "host/picture_input.h"
 #include "host/work_surface.h"
 #include "platform/files.h"
+#include "platform/quiet_stderr.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -93,7 +94,11 @@ bool ForEachPicture(const std::string& name,
   }
   for (const std::string& file : files) {
     cv::Mat gray;
-    const orv::vision::PictureRead read = orv::vision::ReadPictureFile(file, &gray, why);
+    orv::vision::PictureRead read;
+    {
+      const orv::QuietStderr quiet;  // the decoders' warnings; our message names the file
+      read = orv::vision::ReadPictureFile(file, &gray, why);
+    }
     if (read == orv::vision::PictureRead::kRefused) {
       if (files.size() > 1) *why = file + ": " + *why;
       return false;
@@ -102,31 +107,39 @@ bool ForEachPicture(const std::string& name,
       take(file, gray);
       continue;
     }
-    // Not a picture the decoders take: a video file, frame by frame.
+    // Not a picture the decoders take: a video file, frame by frame. The video back end's log
+    // is kept off standard error while it works; our own lines are not.
     cv::VideoCapture capture;
-    if (!orv::vision::OpenCapture(&capture, file)) {
+    bool opened;
+    {
+      const orv::QuietStderr quiet;
+      opened = orv::vision::OpenCapture(&capture, file);
+    }
+    if (!opened) {
       *why = "cannot read a picture from it";
       return false;
     }
     int k = 0;
-    try {
+    for (;;) {
       cv::Mat frame;
-      while (capture.read(frame) && !frame.empty()) {
-        if (static_cast<int64_t>(frame.cols) * frame.rows > orv::vision::kMaxPicturePixels) {
-          *why = "frames beyond the picture size cap";
-          return false;
-        }
-        cv::Mat g;
-        if (frame.channels() == 3) {
-          cv::cvtColor(frame, g, cv::COLOR_BGR2GRAY);
-        } else {
-          g = frame;
-        }
-        take(file + "[" + std::to_string(k++) + "]", g);
+      try {
+        const orv::QuietStderr quiet;
+        if (!capture.read(frame) || frame.empty()) break;
+      } catch (const std::exception&) {
+        *why = "a damaged video (frame " + std::to_string(k) + ")";
+        return false;
       }
-    } catch (const std::exception&) {
-      *why = "a damaged video (frame " + std::to_string(k) + ")";
-      return false;
+      if (static_cast<int64_t>(frame.cols) * frame.rows > orv::vision::kMaxPicturePixels) {
+        *why = "frames beyond the picture size cap";
+        return false;
+      }
+      cv::Mat g;
+      if (frame.channels() == 3) {
+        cv::cvtColor(frame, g, cv::COLOR_BGR2GRAY);
+      } else {
+        g = frame;
+      }
+      take(file + "[" + std::to_string(k++) + "]", g);
     }
     if (k == 0) {
       *why = "cannot read a picture from it";
@@ -344,9 +357,8 @@ int SimCcd(const SimCcdOptions& o) {
       return Fail(2, error);
     }
   } else {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-ccd-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "cannot create a folder in /tmp");
-    folder = orv::FromUtf8(tmpl);
+    folder = orv::CreateTempFolder(L"orvcali-ccd-");
+    if (folder.empty()) return Fail(1, "cannot create a temporary folder");
   }
   const double field = o.field, area = o.area;
   const int half = static_cast<int>(area / 2);  // as the CCD form passes it

@@ -3,7 +3,6 @@
 // correction; a table of the errors of each round and the correction files written.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,9 +59,8 @@ int RunDemo(const DemoOptions& o) {
     std::string error;
     if (!MakeOutputFolder("-o", o.out, &folder, &error)) return Fail(2, error);
   } else {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvcali-demo-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return Fail(1, "cannot create a folder in /tmp");
-    folder = orv::FromUtf8(tmpl);
+    folder = orv::CreateTempFolder(L"orvcali-demo-");
+    if (folder.empty()) return Fail(1, "cannot create a temporary folder");
   }
   const uint64_t seed = o.seed;
   const Round rounds[] = {

@@ -19,7 +19,8 @@ namespace {
 
 struct FitOptions {
   int points = 0;
-  double area = 0, field = 0;
+  double area = 0, field = 0, noise_um = 0;
+  bool noise_given = false;
   std::string base, through, out, measured;
 };
 
@@ -29,6 +30,13 @@ int RunFit(const FitOptions& o) {
       !CheckSize("--area", o.area, 1e-3, o.field, &error) || !CheckPoints(o.points, &error)) {
     return Fail(2, error);
   }
+  if (o.noise_given && !(o.noise_um >= 0.01 && o.noise_um <= 1000)) {
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  "--noise-um %g: expected a standard deviation from 0.01 to 1000 um", o.noise_um);
+    return Fail(2, text);
+  }
+  const double noise_mm = o.noise_given ? o.noise_um / 1000.0 : 0.0;
   if (!CheckOutput("-o", o.out, {o.measured, o.base, o.through}, &error)) return Fail(2, error);
   std::string bytes;
   if (!ReadTextInput(o.measured, &bytes, &error)) return Fail(2, ToolText("IDS_CLI_OPEN_FAILED", {error}));
@@ -54,7 +62,7 @@ int RunFit(const FitOptions& o) {
   }
   StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
   if (o.out != "-") {
-    const int status = FitAndWrite(rec, AbsolutePath(o.out), stdout);
+    const int status = FitAndWrite(rec, AbsolutePath(o.out), stdout, nullptr, "", noise_mm);
     if (status == 0) Wrote(o.out);
     return status;
   }
@@ -68,7 +76,7 @@ int RunFit(const FitOptions& o) {
   char* summary_text = nullptr;
   size_t summary_size = 0;
   std::FILE* summary = open_memstream(&summary_text, &summary_size);
-  const int status = FitAndWrite(rec, path, summary, nullptr, "standard output");
+  const int status = FitAndWrite(rec, path, summary, nullptr, "standard output", noise_mm);
   if (summary != nullptr) std::fclose(summary);
   const std::string summary_line = summary_text != nullptr ? summary_text : "";
   std::free(summary_text);
@@ -100,6 +108,15 @@ void AddFitCommand(CLI::App& app) {
   sub->add_option("--through", o->through,
                   "the marks were made with this correction active (default: uncorrected)")
       ->type_name("ACTIVE.cor");
+  sub->add_option("--noise-um", o->noise_um,
+                  "the measuring device's standard deviation per axis for one reading, in um "
+                  "(0.01 to 1000): the smoothing is then chosen for that noise instead of being "
+                  "estimated from the data. Give it when the device's repeatability is known; "
+                  "with --through on the same grid the rounds are averaged and the figure is "
+                  "divided down for them")
+      ->type_name("S")
+      ->check(DecimalNumber("a standard deviation in um"))
+      ->each([o](const std::string&) { o->noise_given = true; });
   AddOutputOption(sub, &o->out, "the correction file to write (.cor)")->required();
   AddQuietOption(sub);
   sub->add_option("MEASURED", o->measured,
@@ -111,6 +128,11 @@ void AddFitCommand(CLI::App& app) {
       "The N x N nominal grid over V is built as the verification dialog's reset builds it. A "
       "measured value given without its sign (a device that reports distances) takes the sign of "
       "its nominal point.\n"
+      "The measuring noise (--noise-um) matters most on 9 x 9 and coarser grids, where the fit "
+      "cannot tell noise from the head's fine distortion by itself: give the device's own "
+      "figure (its datasheet's or a repeat measurement's standard deviation per axis), not a "
+      "guess; a figure too small keeps noise in the correction, one too large smooths the "
+      "distortion away. Without it the fit estimates the smoothing from the data.\n"
       "Example: orvcali fit --points 9 --area 80 --field 100 -o field.cor measured.txt");
   SetRun(sub, [o] { return RunFit(*o); });
 }

@@ -11,6 +11,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
+#include "calibration/cor_open.h"
 #include "calibration/number_text.h"
 #include "calibration/util.h"
 
@@ -103,16 +104,14 @@ int RunMap(const MapOptions& o) {
   if (o.file == "-") return Fail(2, "FILE.cor cannot be '-': standard input holds the points");
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
   tagLmcPar card;
+  // The integrators' door: the file read-only, its own field size (the correction was fitted for
+  // it), the record prepared by the engine as a card's is.
+  if (!OpenCorFileWithItsFieldSize(AbsolutePath(o.file), &card.CalPar, &error)) {
+    return Fail(1, error);
+  }
   card.nUseCorFile = 1;
   card.strCorFile = AbsolutePath(o.file).c_str();
-  // The card's field size is the file's own: the correction was fitted for it.
-  if (!ReadCorrectionFile(card.strCorFile.str(), &card.CalPar, true)) {
-    return Fail(2, o.file + ": cannot read the correction file");
-  }
   card.dFieldSize = card.CalPar.WorkSize;
-  if (!CUtil::InitCalPara(card)) {
-    return Fail(1, o.file + ": the correction engine cannot use this file");
-  }
   const double field = card.CalPar.WorkSize;
   LineReader reader;
   std::string_view line;

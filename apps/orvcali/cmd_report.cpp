@@ -121,7 +121,7 @@ int RunReport(const ReportOptions& opt) {
   if (!JudgeInput(opt.cor_file, &error).Usable()) return Fail(2, error);
   const std::wstring path = AbsolutePath(opt.cor_file);
   GalvoCalRecord rec;
-  if (!ReadCorrectionFileWithField(path, &rec)) {
+  if (!ReadCorrectionFile(path, &rec, true)) {
     return Fail(2, opt.cor_file + ": no such correction file, or it cannot be read");
   }
   const int n = rec.order;

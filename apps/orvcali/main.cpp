@@ -1,8 +1,6 @@
 // orvcali: the calibration module's command-line tool. The commands register themselves
 // (commands.h); this file parses the command line, names what it did not understand, runs the
 // chosen command and makes sure its output reached standard output.
-#include <signal.h>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,6 +11,7 @@
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -53,9 +52,8 @@ void PrintAllHelp(CLI::App* app, const std::string& prefix) {
 
 int main(int argc, char** argv) {
   // A closed pipe or a file size limit makes the write fail with an error we report, instead of
-  // ending the process silently.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  // ending the process silently; output bytes go out as they are.
+  orv::PrepareStandardStreams();
   // One language for every message, before anything reads the setting.
   orvcali::ChooseToolLanguage();
 

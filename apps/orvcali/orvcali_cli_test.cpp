@@ -224,6 +224,31 @@ TEST_F(CliTest, SimWarnsOfAnotherField) {
   EXPECT_EQ(same.err, "");
 }
 
+// A known measuring noise: the fit says the smoothing was chosen for it, a second round through
+// the first divides it down.
+TEST_F(CliTest, FitWithTheMeasuringNoise) {
+  const std::string sizes = " --points 9 --area 80 --field 100";
+  const Result first = Run("sim measure" + sizes);
+  ASSERT_EQ(first.status, 0) << first.err;
+  Write("m1.txt", first.out);
+  const Result fit = Run("fit" + sizes + " --noise-um 5 -o a.cor m1.txt");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_NE(fit.out.find("smoothing chosen for a measuring noise of 5.00 um"), std::string::npos)
+      << fit.out;
+  const Result plain = Run("fit" + sizes + " -o b.cor m1.txt");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("measuring noise"), std::string::npos) << plain.out;
+  EXPECT_NE(Read("a.cor"), Read("b.cor"));
+
+  const Result second = Run("sim measure" + sizes + " --through a.cor");
+  ASSERT_EQ(second.status, 0) << second.err;
+  Write("m2.txt", second.out);
+  const Result again =
+      Run("fit" + sizes + " --noise-um 5 --base a.cor --through a.cor -o c.cor m2.txt");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("noise of 3.54 um (rounds averaged)"), std::string::npos) << again.out;
+}
+
 TEST_F(CliTest, FitThenMapThroughTheResult) {
   Write("m.txt", "No X Y\r\n" + NineLines());
   const Result fit = Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt");
@@ -397,6 +422,7 @@ TEST_F(CliTest, HelpAndVersion) {
       {"info --help", "Usage: orvcali info"},
       {"fit -h", "--through ACTIVE.cor"},
       {"fit --help", "-o,--output FILE"},
+      {"fit --help", "--noise-um S"},
       {"map --help", "galvo units"},
       {"sim --help", "measure"},
       {"sim measure --help", "--noise MM"},
@@ -443,6 +469,10 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"sim measure --points 0x3" + area, "--points: expected one of 3, 5, 9, 17, 33, 65, 25"},
       {"sim measure --points 3.0" + area, "--points: expected one of"},
       {"sim measure --points 3" + area + " --noise 0x1", "--noise: expected a distance in mm"},
+      {"fit --points 9" + area + " --noise-um 5um -o a.cor m.txt",
+       "--noise-um: expected a standard deviation in um, not '5um'"},
+      {"fit --points 9" + area + " --noise-um 0 -o a.cor m.txt",
+       "--noise-um 0: expected a standard deviation from 0.01 to 1000 um"},
       {"sim verify a.cor" + area + " --grid 0x10", "--grid: expected a whole number"},
       {"report a.cor --scale-um 0x10 -o a.svg", "--scale-um: expected a size in um, not '0x10'"},
       {"sim measure --points 3 --points 5" + area,

@@ -3,13 +3,12 @@
 // Test-only; one per test, one thread.
 #pragma once
 
-#include <stdlib.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/testing/temp_folder.h"
 
@@ -18,7 +17,7 @@ namespace orv_testing {
 class DataFolder {
  public:
   DataFolder() {
-    unsetenv("ORVCALI_HOME");
+    orv::SetEnvironment("ORVCALI_HOME", nullptr);
     orv::SetModuleFolderForTesting(folder_.path() + L"/");
     orv::ProfileFlushCache();
   }

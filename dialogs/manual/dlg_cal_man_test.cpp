@@ -2,8 +2,6 @@
 // (manual_dialog_test) or Qt's widgets (manual_dialog_qt_test), with the same scripts.
 #include "dialogs/manual/dlg_cal_man.h"
 
-#include <stdlib.h>
-
 #include <map>
 
 #include "calibration/cor_file.h"
@@ -15,6 +13,7 @@
 #include "hostapi/lang.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
@@ -43,7 +42,7 @@ class ManualDialogTest : public testing::TestWithParam<TestFrontEnd> {
   ManualDialogTest()
       : front_end_(GetParam().make ? GetParam().make(&op) : nullptr),
         use_(front_end_ ? front_end_.get() : &op) {
-    setenv("ORVCALI_HOME", orv::ToUtf8(folder.path()).c_str(), 1);
+    orv::SetEnvironment("ORVCALI_HOME", orv::ToUtf8(folder.path()).c_str());
     orv::ProfileFlushCache();
     orv::Fs().CreateFolderPath(folder.File(L"config"));
     resources_ = orv::module_resources::MakeSet("OrvCali");
@@ -58,7 +57,7 @@ class ManualDialogTest : public testing::TestWithParam<TestFrontEnd> {
     dlg.reset();
     AfxSetMainWnd(nullptr);
     orv::ui::ResourceChain::Instance().Unregister(resources_.get());
-    unsetenv("ORVCALI_HOME");
+    orv::SetEnvironment("ORVCALI_HOME", nullptr);
   }
 
   // A dialog on the first card whose file is smc (a temporary path in place of the one beside

@@ -55,6 +55,14 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
                            fault.line, fault.row, fault.text));
     return;
   }
+  // A table without nominal points (after "new", before the first reset) takes no value: it
+  // needs its grid first.
+  bool grid = false;
+  for (const orvcali::NominalRow& row : rows) grid = grid || row.present;
+  if (!grid) {
+    AfxMessageBox(CLang::Instance()->GetString(L"IDS_IMPORT_NO_GRID"), MB_ICONWARNING);
+    return;
+  }
   ClearFit();
   for (const orvcali::MeasuredValue& v : import.values) {
     m_Grid.SetItemText(v.row, 3, v.x_text.c_str());
@@ -83,5 +91,10 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
                  : LineText(L"IDS_IMPORT_ROW_AGAIN", note.line, note.row);
   }
   if (!notes.IsEmpty()) AfxMessageBox(notes, MB_ICONWARNING);
+  if (import.values.empty()) {
+    // Nothing changed: no success.
+    AfxMessageBox(CLang::Instance()->GetString(L"IDS_IMPORT_NO_ROW"), MB_ICONWARNING);
+    return;
+  }
   AfxMessageBox(orv::ui::LocalText(L"LIT_IMPORT_DONE", L"导入成功").c_str());
 }

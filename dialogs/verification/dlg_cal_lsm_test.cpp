@@ -4,6 +4,7 @@
 
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
+#include "dialogs/common/cor_save.h"
 #include "dialogs/verification/test_support.h"
 #include "framework/message_queue.h"
 #include "framework/window_state.h"
@@ -287,15 +288,51 @@ TEST_F(DlgCalLsmTest, SaveRefusesInvalidDataWithBothMessages) {
   Run();
 }
 
-TEST_F(DlgCalLsmTest, SaveAcceptsATinyFirstValueAndShortTablesReadAsZeros) {
+// The check of a stack before its fit: at least 9 points and a first measured X of at least
+// 0.000001 in size, whatever the other values are.
+TEST_F(DlgCalLsmTest, TheValidityCheckWantsNinePointsAndAFirstMeasuredX) {
+  struct Case {
+    size_t points;
+    float first_x;
+    bool accepted;
+  } const cases[] = {{9, 0.0f, false},     {9, 9e-7f, false}, {9, 2e-6f, true},
+                     {9, -2e-6f, true},    {8, 5.0f, false},  {81, 5.0f, true}};
+  for (const Case& c : cases) {
+    if (!c.accepted) bench.op.AnswerMessageBox(IDOK, L"数据无效，请检查并更正!");
+  }
+  bench.op.Do([&cases] {
+    for (const Case& c : cases) {
+      GalvoCalRecord rec;
+      rec.Stacks[0].Points.assign(c.points, tagCalPoint{10.0, 10.0, 10.5, 10.5});
+      rec.Stacks[0].Points[0].xMeasured = c.first_x;
+      EXPECT_EQ(orvcali::AcceptTypedStack(rec, 0, 100.0, 0, 21), c.accepted)
+          << c.points << " points, first x " << c.first_x;
+    }
+  });
+  Run();
+  EXPECT_EQ(bench.BoxTexts().size(), 3u);
+}
+
+// A row left blank reads as (0, 0, 0, 0): the stack still has its 9 points and the save goes
+// ahead, through the fit to the file and the configuration.
+TEST_F(DlgCalLsmTest, SaveWithRowNineBlankStoresItAsZeros) {
   const std::wstring path = bench.Path(L"a.cor");
   dlg->m_strCalFile = path.c_str();
   dlg->m_LmcPar.strCorFile = dlg->m_strCalFile;
   FillThreeByThree();
-  bench.op.Do([this] { dlg->m_Grid.SetItemText(5, 3, L"0.000002"); })
+  bench.op
+      .Do([this] {
+        for (int col = 1; col <= 4; ++col) dlg->m_Grid.SetItemText(9, col, L"");
+      })
       .AnswerMessageBox(IDOK, L"保存成功")
       .Click(IDC_SAVE)
       .Do([this, path] {
+        const std::vector<tagCalPoint>& points = dlg->m_LmcPar.CalPar.Stacks[0].Points;
+        ASSERT_EQ(points.size(), 9u);
+        EXPECT_EQ(points[8].xNominal, 0.0);
+        EXPECT_EQ(points[8].yNominal, 0.0);
+        EXPECT_EQ(points[8].xMeasured, 0.0);
+        EXPECT_EQ(points[8].yMeasured, 0.0);
         EXPECT_NE(VerificationBench::Get(path), "<missing>");
         EXPECT_EQ(bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
                       .GetString(L"default", L"COR_FILENAME", L""),
@@ -664,6 +701,24 @@ TEST_F(ImportTest, TwoFieldLinesFillTheRowsInOrderWithTheSignRule) {
   Run();
 }
 
+// A file that cannot be read: the message, and the table's measured columns stay.
+TEST_F(ImportTest, AFileThatCannotBeReadChangesNothing) {
+  class UnreadableFileSystem : public orv::testing::FaultyFileSystem {
+   public:
+    bool ReadFile(const std::wstring& path, std::string* bytes) override {
+      return path.ends_with(L".txt") ? false : FaultyFileSystem::ReadFile(path, bytes);
+    }
+  } fs;
+  orv::testing::ScopedFileSystem use(&fs);
+  Import("1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n13 14\n15 16\n17 18\n", L"文件打开失败");
+  bench.op.Do([this] {
+    EXPECT_EQ(Cell(1, 3), Cell(1, 1));  // measured as the reset left it: nominal
+    EXPECT_EQ(Cell(9, 4), Cell(9, 2));
+  });
+  Run();
+  EXPECT_EQ(bench.BoxTexts().size(), 2u);  // the reset's question and the failure
+}
+
 TEST_F(ImportTest, ThreeFieldLinesNameTheirRowsAndHeadersAreSkipped) {
   Import("No X Y\n9 39.998 -40.021\n1 40.012 40.005\n4 1 2\n5 3\n6 7\n7 1 1\n8 1 1\n2 1 1\n3 1 1\n",
          L"导入成功");
@@ -678,6 +733,23 @@ TEST_F(ImportTest, ThreeFieldLinesNameTheirRowsAndHeadersAreSkipped) {
     EXPECT_EQ(Cell(6, 3), L"6");
   });
   Run();
+}
+
+// An import that fills no row says why, never "success": no grid yet (after "new", or before the
+// first reset), or no line naming a row of the table.
+TEST_F(ImportTest, AnImportThatFillsNoRowSaysWhy) {
+  const std::wstring file = bench.Path(L"nine.txt");
+  VerificationBench::Put(file, "1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 7\n8 8\n9 9\n");
+  bench.op.ChooseFile(file)
+      .AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDS_IMPORT_NO_GRID").str())
+      .Click(IDC_BUTTON_LOAD_DATA);
+  Import("10 1 1\n11 1 1\n12 1 1\n13 1 1\n14 1 1\n15 1 1\n16 1 1\n17 1 1\n18 1 1\n",
+         L"第10行超出表格的9行", L"beyond.txt");  // the skipped lines, told first
+  bench.op.AnswerMessageBox(IDOK, VerificationBench::Lang(L"IDS_IMPORT_NO_ROW").str());
+  Run();
+  for (const std::wstring& text : bench.BoxTexts()) {
+    EXPECT_EQ(text.find(L"导入成功"), std::wstring::npos);
+  }
 }
 
 // A value that is not entirely a number is refused with its line and row, and the table keeps

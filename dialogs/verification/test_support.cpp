@@ -1,9 +1,8 @@
 #include "dialogs/verification/test_support.h"
 
-#include <stdlib.h>
-
 #include "hostapi/lang.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/text_codec.h"
 #include "resources/module_resources.h"
@@ -52,7 +51,7 @@ bool CountingMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathDat
 }
 
 VerificationBench::VerificationBench(bool with_frame) : with_frame_(with_frame) {
-  setenv("ORVCALI_HOME", orv::ToUtf8(folder_.path()).c_str(), 1);
+  orv::SetEnvironment("ORVCALI_HOME", orv::ToUtf8(folder_.path()).c_str());
   orv::ProfileFlushCache();
   orv::Fs().CreateFolderPath(folder_.File(L"config"));
   resources_ = orv::module_resources::MakeSet("OrvCali");
@@ -70,7 +69,7 @@ VerificationBench::~VerificationBench() {
   AfxSetMainWnd(nullptr);
   use_.reset();
   orv::ui::ResourceChain::Instance().Unregister(resources_.get());
-  unsetenv("ORVCALI_HOME");
+  orv::SetEnvironment("ORVCALI_HOME", nullptr);
 }
 
 std::unique_ptr<CDlgCalLsm> VerificationBench::NewDialog() {

@@ -1,7 +1,8 @@
-// Test support: a fresh, empty folder under $TMPDIR (or /tmp) for one test, removed with all its
-// content when the object goes. Not thread-safe; one per test.
+// Test support: a fresh, empty folder in the system's temporary folder for one test, removed
+// with all its content when the object goes. Not thread-safe; one per test.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace orv::testing {
@@ -20,6 +21,8 @@ class TempFolder {
   std::wstring path_;
 };
 
+// The path for the standard library's streams and file functions, on every system.
+std::filesystem::path SystemPath(const std::wstring& path);
 // Whole-file helpers for test set-up and checks, straight on the system (no fault injection).
 std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);

@@ -25,6 +25,12 @@ std::string DlErrorText() {
 
 }  // namespace
 
+std::wstring LibraryFileName(const std::wstring& name) {
+  return L"lib" + name + L".so";
+}
+
+void PinLibraryOf(const void*) {}
+
 LibHandle LoadLibrary(const std::wstring& path) {
   std::string file = ToUtf8(path);
   if (file.empty()) {
@@ -56,6 +62,12 @@ void* GetProcAddress(LibHandle lib, const char* name) {
 
 void FreeLibrary(LibHandle lib) {
   if (lib != nullptr) ::dlclose(lib);
+}
+
+bool IsLibraryLoaded(const std::wstring& path) {
+  void* h = ::dlopen(ToUtf8(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h != nullptr) ::dlclose(h);
+  return h != nullptr;
 }
 
 int LastDynLibError() {

@@ -1,0 +1,79 @@
+#include "calibration/cor_open.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "calibration/cor_file.h"
+#include "calibration/cor_verdict.h"
+#include "calibration/engine_lib.h"
+#include "calibration/ini_file.h"
+#include "calibration/util.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+std::wstring FullPath(const std::wstring& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), ec);
+  return ec ? path : full.lexically_normal().wstring();
+}
+
+// field_mm: the caller's field size, or nullptr for the file's own.
+bool Open(const std::wstring& path, const double* field_mm, GalvoCalRecord* rec,
+          std::string* error) {
+  const std::wstring full = FullPath(path);
+  const std::string name = orv::ToUtf8(path);
+  const CorVerdict verdict = JudgeCorFile(full);
+  if (!verdict.Usable()) {
+    *error = name + ": " + verdict.why;
+    return false;
+  }
+  tagLmcPar card;
+  card.nUseCorFile = 1;
+  card.strCorFile = full.c_str();
+  {
+    CIniFile store(full.c_str(), true);
+    store.SetReadOnly(true);  // a cached store would otherwise rewrite the file when it goes
+    if (store.Load() < 0) {
+      *error = name + ": cannot be read";
+      return false;
+    }
+    if (field_mm != nullptr) {
+      card.CalPar.WorkSize = *field_mm;
+    } else if (store.GetString(L"CalCoefs", L"WorkSize", L"").IsEmpty()) {
+      *error = name + ": the file names no field size (no \"WorkSize\" in [CalCoefs]); give the "
+                      "card's field size (OpenCorFileWithFieldSize)";
+      return false;
+    } else {
+      card.CalPar.WorkSize = store.GetFloat(L"CalCoefs", L"WorkSize", 0.0f);
+    }
+    ReadCorFile(store, card.CalPar);
+  }
+  if (!(card.CalPar.WorkSize > 0.0) || !std::isfinite(card.CalPar.WorkSize)) {
+    *error = name + ": the field size must be a positive number of mm";
+    return false;
+  }
+  if (orv::ProcessEngine() == nullptr) {
+    *error = "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) + " cannot be loaded";
+    return false;
+  }
+  // As a card is prepared before marking: the engine's InitCalib on the file.
+  if (!CUtil::InitCalPara(card)) {
+    *error = name + ": the correction engine cannot use this file";
+    return false;
+  }
+  *rec = card.CalPar;
+  return true;
+}
+
+}  // namespace
+
+bool OpenCorFileWithItsFieldSize(const std::wstring& path, GalvoCalRecord* rec,
+                                 std::string* error) {
+  return Open(path, nullptr, rec, error);
+}
+
+bool OpenCorFileWithFieldSize(const std::wstring& path, double field_mm, GalvoCalRecord* rec,
+                              std::string* error) {
+  return Open(path, &field_mm, rec, error);
+}

@@ -1,0 +1,23 @@
+# cmake -DOBJDUMP=... -DDLL=... -DMAP=lib.map -P CheckDllExports.cmake: fails unless the DLL
+# exports exactly the names the "global:" part of the linker version script MAP lists, the
+# entries the Linux build of the same library exports.
+file(READ ${MAP} map)
+string(REGEX MATCH "global:([^:]*)local:" global "${map}")
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" EXPECTED "${CMAKE_MATCH_1}")
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)*" table "${dump}")
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" entries "${table}")
+set(names)
+foreach(entry ${entries})
+  string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${entry}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(want ${EXPECTED})
+list(SORT want)
+if(NOT names STREQUAL want)
+  message(FATAL_ERROR "${DLL} exports [${names}], expected [${want}]")
+endif()

@@ -1,0 +1,26 @@
+# What `cmake --install` and `cpack -G ZIP` put where in the Windows build: one folder with the
+# programs, our DLLs side by side (the module finds its engine beside itself) and the MinGW
+# runtime, and under it lang/ and help/, where the programs look beside themselves.
+set(ORV_WIN_DLLS orv_platform galvofit)
+foreach(t orv_framework orvcali_module orv_host_base orv_host_optpanel)
+  if(TARGET ${t})
+    list(APPEND ORV_WIN_DLLS ${t})
+  endif()
+endforeach()
+install(TARGETS ${ORV_WIN_DLLS} RUNTIME DESTINATION . LIBRARY DESTINATION .)
+if(TARGET orvcali)
+  install(TARGETS orvcali RUNTIME DESTINATION .)
+endif()
+install(FILES ${ORV_MINGW_RUNTIME_DLLS} DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en.lng
+        DESTINATION lang)
+if(TARGET orv_help_pages)
+  install(FILES ${ORV_HELP_PAGES} DESTINATION help)
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME orvcali)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)

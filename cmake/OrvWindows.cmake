@@ -1,0 +1,48 @@
+# Settings of the Windows build (cmake/mingw-w64-x86_64.cmake, scripts/windows.sh): what it
+# leaves out, where its tests run, and the MinGW runtime beside the programs.
+
+# No native Windows front end for the dialogs yet (the headless one drives them), and the
+# benchmarks stay with the Linux build.
+set(ORV_QT OFF CACHE BOOL "" FORCE)
+set(ORV_BENCH OFF CACHE BOOL "" FORCE)
+
+# M_PI and friends, which glibc gives every C++ program.
+add_compile_definitions(_USE_MATH_DEFINES)
+
+# DLLs are named as the host expects them: GalvoFit.dll, OrvCali.dll (no "lib").
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
+set(CMAKE_SHARED_MODULE_PREFIX "")
+set(CMAKE_IMPORT_LIBRARY_PREFIX "")
+
+# Tests run under Wine when cross compiling: a prefix of this build folder's own, made once by
+# scripts/windows.sh before the tests (wineboot), and no Wine diagnostics.
+if(CMAKE_CROSSCOMPILING)
+  find_program(ORV_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+  find_program(ORV_WINE64 NAMES wine64 wine)
+  if(ORV_WINE64)
+    set(ORV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${ORV_WINEPREFIX} WINEDEBUG=-all
+        ${ORV_WINE64})
+  endif()
+endif()
+
+# GoogleTest built from Debian's sources (googletest) with this compiler.
+if(NOT TARGET GTest::gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
+
+# The MinGW runtime (C++ library, unwinder, threads) as DLLs beside the programs: one copy per
+# process, shared by all our DLLs, as a static runtime in each DLL would not be.
+set(ORV_MINGW_RUNTIME_DLLS)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "the MinGW runtime ${dll} is not where ${CMAKE_CXX_COMPILER} says")
+  endif()
+  get_filename_component(path "${path}" REALPATH)
+  list(APPEND ORV_MINGW_RUNTIME_DLLS ${path})
+endforeach()
+file(COPY ${ORV_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)

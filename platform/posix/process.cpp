@@ -1,0 +1,74 @@
+// The POSIX side of process.h.
+#include "platform/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/text_codec.h"
+
+extern char** environ;
+
+namespace orv {
+
+void PrepareStandardStreams() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, std::string* why) {
+  std::string data;
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > max_bytes) {
+      *why = "too large";
+      return false;
+    }
+  }
+  *bytes = std::move(data);
+  return true;
+}
+
+void SetEnvironment(const char* name, const char* value) {
+  if (value != nullptr)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
+}
+
+bool OpenInViewer(const std::string& viewer_name, const std::wstring& path) {
+  const std::string viewer = viewer_name.empty() ? std::string("xdg-open") : viewer_name;
+  std::string file = ToUtf8(path);
+  if (file.empty()) return false;
+  // A relative name could start with '-' and be taken for an option of the viewer.
+  if (file[0] != '/') file = "./" + file;
+  char* argv[] = {const_cast<char*>(viewer.c_str()), const_cast<char*>(file.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = viewer.find('/') == std::string::npos
+                     ? posix_spawnp(&pid, viewer.c_str(), nullptr, nullptr, argv, environ)
+                     : posix_spawn(&pid, viewer.c_str(), nullptr, nullptr, argv, environ);
+  if (rc != 0) return false;
+  // The viewer runs on its own; a waiting thread reaps it so that it leaves no zombie.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,27 @@
+// The process and the programs it starts: standard streams, the environment and a document
+// viewer. Thread-safe, except SetEnvironment, which is for set-up while no other thread reads the
+// environment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform_api.h"
+
+namespace orv {
+
+// Sets up the standard streams of a command-line tool: a write to a closed pipe or past a file
+// size limit fails with an error the tool reports instead of ending the process, and standard
+// input and output carry bytes as they are (no line-end translation).
+ORV_PLATFORM_API void PrepareStandardStreams();
+// Reads standard input to its end, at most max_bytes; on failure *why says what went wrong.
+ORV_PLATFORM_API bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, std::string* why);
+// Sets (value not null) or removes an environment variable of this process.
+ORV_PLATFORM_API void SetEnvironment(const char* name, const char* value);
+// Starts viewer with the one argument file (a path, never seen by a shell) and does not wait for
+// it; an empty viewer is the system's document opener (xdg-open; the shell's "open" on Windows).
+// A viewer without a separator is looked up on the program search path. False when it could
+// not start.
+ORV_PLATFORM_API bool OpenInViewer(const std::string& viewer, const std::wstring& file);
+
+}  // namespace orv

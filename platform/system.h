@@ -1,0 +1,39 @@
+// The few system calls that the portable files of the platform library make, implemented once
+// per back end (posix/system.cpp, win32/system.cpp; the build picks one). Internal to the
+// platform library: nothing outside platform/ includes it. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace orv::sys {
+
+// The civil time of unix_seconds, in the local time zone or in UTC.
+LocalTime CivilTime(int64_t unix_seconds, int millisecond, bool local);
+// strtod in the "C" locale, whatever locale the process set.
+double WideToDouble(const wchar_t* text);
+// Hands text (UTF-8) to the system's debugger output, where the system has one.
+void SystemDebugOutput(const std::string& text);
+// The user's own folder for program data, with a trailing separator ($XDG_DATA_HOME or
+// ~/.local/share; %LOCALAPPDATA%); empty when there is none.
+std::wstring UserDataRoot();
+// Length of the root that starts path ("/" on POSIX; "C:/", "//", "/" on Windows), 0 for a
+// relative path. path uses '/' separators.
+size_t RootLength(const std::wstring& path);
+// A path from the system or the user with the system's separators turned into '/'.
+std::wstring FromSystemPath(std::wstring path);
+// The value of an environment variable, empty when unset.
+std::wstring EnvironmentText(const char* name);
+// The process's own file system on this system (files.h's default instance).
+FileSystem& DefaultFileSystem();
+// An appender that goes through fs's AppendFileUnsynced and Stamp.
+std::unique_ptr<FileAppender> PathAppenderFor(FileSystem* fs, const std::wstring& path);
+// The UTF-8 / wide conversions, shared by the back ends' file-name handling.
+std::string EncodeUtf8(const std::wstring& text);
+std::wstring DecodeUtf8(const std::string& bytes);
+
+}  // namespace orv::sys

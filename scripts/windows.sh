@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The Windows x64 build: installs the MinGW-w64 cross compiler and Wine when missing, configures
+# build-win64/ with cmake/mingw-w64-x86_64.cmake, builds, and runs the test suite under Wine
+# through CTest. ORV_JOBS sets the number of build and test jobs (default: every core).
+#   bash scripts/windows.sh [cmake options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build-win64
+
+# Debian packages: the cross compiler, Wine, and what the build takes from the host (CMake,
+# Ninja, the GoogleTest sources, the header-only Eigen and CLI11, the help renderer).
+packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build googletest libeigen3-dev
+          libcli11-dev python3 python3-markdown)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+fi
+
+mkdir -p "$dir"
+ORV_JOBS=${ORV_JOBS:-$(nproc)} bash scripts/build.sh "$dir" \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release "$@"
+
+# Wine: one prefix in the build folder, made once; its server stays up for the whole test run
+# instead of starting again for every test program.
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64)
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+export WINEPREFIX="$PWD/$dir/wineprefix" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "making the Wine prefix $WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1
+  "$wineserver" -w
+fi
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# Wine's own services start with the first program of a session and inherit its output: start
+# them here, on /dev/null, or CTest would wait for them to close the first test's output.
+"$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+ctest --test-dir "$dir" -j "${ORV_JOBS:-$(nproc)}" --output-on-failure
