@@ -126,6 +126,24 @@ Profile Centroid(int lo, int hi, SumAt sum_at) {
   return p;
 }
 
+double MedianOf(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+// The centres' noise per axis from the half-arm disagreements d of each axis: about their
+// median (a rotation of the whole figure moves them all alike), 1.4826 MAD is d's deviation;
+// the centre, the mean of the halves, has half of it.
+double Spread(const std::vector<double> (&halves)[2]) {
+  if (halves[0].size() < 3) return 0.0;
+  std::vector<double> dev;
+  for (const std::vector<double>& d : halves) {
+    const double mid = MedianOf(d);
+    for (double v : d) dev.push_back(std::fabs(v - mid));
+  }
+  return 0.5 * 1.4826 * MedianOf(dev);
+}
+
 }  // namespace
 
 CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
@@ -151,6 +169,7 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
   const int win = static_cast<int>(std::lround(0.45 / step));
   const int reach = static_cast<int>(std::lround(search.reach / step));
   const double area = step * step;
+  std::vector<double> halves[2];  // per axis: how the two halves of each mark's arms disagree
 
   for (size_t m = 0; m < nominal.size(); ++m) {
     Patch p;
@@ -222,7 +241,10 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
     }
     result.centres.emplace_back(p.x0 + xc * step, p.y0 - yc * step);
     result.strength.push_back(best);
+    halves[0].push_back((up.centre - down.centre) * step);
+    halves[1].push_back((left.centre - right.centre) * step);
   }
+  result.spread = Spread(halves);
   if (!result.strength.empty()) {
     std::vector<double> s = result.strength;
     std::nth_element(s.begin(), s.begin() + s.size() / 2, s.end());

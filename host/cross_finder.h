@@ -31,6 +31,11 @@ struct CrossResult {
   std::string error;                 // the first mark refused and why
   std::vector<cv::Point2d> centres;  // board mm, in the order of the nominal points
   std::vector<double> strength;      // of each mark found, for diagnostics
+  // mm: the standard deviation per axis of one centre, as the marks' own arms show it: each
+  // centre is the mean of two half-arm centre lines, whose disagreement beyond the marks' common
+  // one (a rotated figure) is twice the centre's noise; robust over the marks. 0 with fewer
+  // than 3 marks.
+  double spread = 0.0;
 };
 
 // gray: the picture (8-bit); nominal: board mm. ok only when every mark was measured.

@@ -361,7 +361,7 @@ void OpenCvVision::ReInitVision() {
 }
 
 bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
-                                 std::vector<cv::Point2d>* centres) {
+                                 std::vector<cv::Point2d>* centres, double* spread) {
   if (!cal_) {
     error_ = "the camera is not calibrated";
     return false;
@@ -383,8 +383,15 @@ bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
     return false;
   }
   *centres = r.centres;
+  if (spread != nullptr) *spread = r.spread;
   error_.clear();
   return true;
+}
+
+float OpenCvVision::GetMeasureNoise() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (spread_ < 0) return 0.0f;
+  return std::max(static_cast<float>(spread_), kMinMeasureNoise);
 }
 
 int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nHalfX, int nHalfY) {
@@ -397,7 +404,9 @@ int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nH
   const std::vector<cv::Point2d> nominal =
       GridPoints(side, -nHalfX, nHalfY, 2.0 * nHalfX / (side - 1), 2.0 * nHalfY / (side - 1));
   std::vector<cv::Point2d> centres;
-  if (!MeasureLocked(nominal, &centres)) return 0;
+  double spread = 0;
+  if (!MeasureLocked(nominal, &centres, &spread)) return 0;
+  spread_ = spread;
   vPoints.clear();
   for (const cv::Point2d& c : centres) {
     vPoints.push_back({static_cast<float>(c.x), static_cast<float>(c.y)});

@@ -53,6 +53,15 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   int CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nHalfX, int nHalfY) override;
   // (left x, top y, step x, step y, size) of the nine-point pattern, in whole millimetres.
   int CalibNpoints(int a, int b, int c, int d, int e) override;
+  // The spread the cross finder saw in the last CalibGalv, at least kMinMeasureNoise.
+  float GetMeasureNoise() override;
+
+  // mm: the floor of GetMeasureNoise. The arms' spread sees the picture's noise only, not the
+  // board calibration's error nor the marks' own scatter; below this no picture is trusted.
+  // On the simulated camera the spread is 0.8 to 1.4 um on 9 x 9 (3 um on the 3 x 3 figure),
+  // and the 9 x 9 round through 3 x 3 over head seeds 1..6 lands at 4.4 um RMS on average
+  // with it, 4.5 um with a floor of 2 um, 4.5 um without the figure (GCV at the bound).
+  static constexpr float kMinMeasureNoise = 0.001f;
 
   // For the host window: the field position to mark at so that the mark lands where the camera
   // pixel (of a full picture) looks; false without a board calibration.
@@ -76,7 +85,9 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   bool WriteLocked(const std::wstring& name, const std::string& bytes,
                    const orv::WrittenKind& kind);
   std::wstring PathOf(const std::wstring& name) const;
-  bool MeasureLocked(const std::vector<cv::Point2d>& nominal, std::vector<cv::Point2d>* centres);
+  // spread (may be null): the cross finder's spread of the centres, mm.
+  bool MeasureLocked(const std::vector<cv::Point2d>& nominal, std::vector<cv::Point2d>* centres,
+                     double* spread = nullptr);
 
   std::unique_ptr<FrameSource> source_;
   std::wstring folder_;
@@ -91,6 +102,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   cv::Mat stored_board_;  // the picture SaveCailCCDBmp stored last, until CalibCCD uses it
   cv::Size stored_size_;
   std::string error_;
+  double spread_ = -1.0;  // of the last successful CalibGalv, mm; < 0: none yet
 };
 
 // The host's service: the source ORVCALI_CAMERA names (the simulation over surface by default),

@@ -30,6 +30,9 @@ bool RADUvevez::GetEnableCCD() {
 float RADUvevez::GetCCDCrossSize() {
   return 4.0f;
 }
+float RADUvevez::GetMeasureNoise() {
+  return 0.0f;
+}
 float RADUvevez::GetCalibSpace() {
   return calib_space_;
 }

@@ -121,8 +121,12 @@ TEST_F(VisionService, MeasuresMarksInTheBoardsFrame) {
   MarkGrid(9, 40, head);
   EXPECT_EQ(service_->CompareLibrate(), 0);  // marks are no board
   std::vector<tagPOINTF> points;
+  EXPECT_EQ(service_->GetMeasureNoise(), 0.0f);  // nothing measured yet
   ASSERT_EQ(service_->CalibGalv(81, points, 40, 40), 1) << service_->LastError();
   ASSERT_EQ(points.size(), 81u);
+  // The spread the marks show, in mm per axis: at least the floor, of the size of the error.
+  EXPECT_GE(service_->GetMeasureNoise(), OpenCvVision::kMinMeasureNoise);
+  EXPECT_LE(service_->GetMeasureNoise(), 0.003f);
   const std::vector<Point2> nominal = vt::Grid(9, 40);
   double sum = 0, worst = 0;
   for (size_t k = 0; k < nominal.size(); ++k) {

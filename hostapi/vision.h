@@ -80,6 +80,10 @@ class ORVBASE_API RADUvevez {
   // marked; the arguments come from the calibration area (see the CCD galvo form). Nonzero on
   // success.
   virtual int CalibNpoints(int a, int b, int c, int d, int e);
+  // mm: how well the last successful CalibGalv measured a mark, the standard deviation per
+  // axis of one measured position, for the fit to choose its smoothing by; 0 when unknown (no
+  // measurement yet; the base class).
+  virtual float GetMeasureNoise();
 
   // Millisecond tick (GetTickCount) when the last picture-mode switch ended; 0xFFFFFFFF: none.
   uint32_t m_dwLastSwitchTick = 0xFFFFFFFFu;

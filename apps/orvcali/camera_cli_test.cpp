@@ -235,4 +235,38 @@ TEST_F(CameraCli, ManyPicturesUseABoundedSample) {
   EXPECT_NE(r.err.find("50 pictures read, a board in 50"), std::string::npos) << r.err;
 }
 
+// A picture of another size is skipped and named; -o writes the calibration in the service's
+// form (never over a file of another kind); every figure has its unit; a board not found says
+// what --board counts.
+TEST_F(CameraCli, SkipsOtherSizesStoresTheCalibrationAndNamesUnits) {
+  const std::string small = (dir_ / "small.png").string();
+  const cv::Mat photo = cv::imread(Photo(1), cv::IMREAD_GRAYSCALE);
+  ASSERT_TRUE(cv::imwrite(small, photo(cv::Rect(0, 0, 320, 240))));
+  const std::string out = (dir_ / "camera.yml").string();
+  const Result r =
+      Run("camera calibrate --board 9x6 --spacing 25 -o " + out + Photos() + " " + small);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("views used: 5 of 6"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("small.png: 320 x 240 pixels, not the size of the first picture"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("  " + small), std::string::npos) << r.out;  // among the missed
+  EXPECT_NE(r.out.find("fx 5"), std::string::npos);
+  EXPECT_NE(r.out.find(" px  fy "), std::string::npos) << r.out;
+  const std::string stored = Slurp(out);
+  for (const char* key : {"%YAML", "image_width: 640", "camera_matrix", "distortion", "rms_px"})
+    EXPECT_NE(stored.find(key), std::string::npos) << key << "\n" << stored;
+
+  const std::string notes = (dir_ / "notes.yml").string();
+  std::ofstream(notes) << "my notes\n";
+  const Result kept = Run("camera calibrate --board 9x6 --spacing 25 -o " + notes + Photos());
+  EXPECT_EQ(kept.status, 2);
+  EXPECT_NE(kept.err.find("not a camera file"), std::string::npos) << kept.err;
+  EXPECT_EQ(Slurp(notes), "my notes\n");
+
+  const Result none = Run("camera calibrate --board 10x7 --spacing 25" + Photos());
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("a board of 10 x 7 squares is 9x6"), std::string::npos) << none.err;
+}
+
 }  // namespace

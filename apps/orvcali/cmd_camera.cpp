@@ -5,6 +5,8 @@
 // taken in the board's frame (the board is the field's reference).
 #include "apps/orvcali/cmd_camera.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <opencv2/videoio.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "apps/orvcali/calib_steps.h"
@@ -33,6 +36,7 @@
 #include "platform/files.h"
 #include "platform/quiet_stderr.h"
 #include "platform/text_codec.h"
+#include "platform/write_rule.h"
 
 namespace orvcali {
 
@@ -249,18 +253,48 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     return Fail(2, std::string("--spacing ") + buf + ": out of range (0.1 to 1000 mm)");
   }
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
-  // Each picture is checked as it comes and only its corners are kept.
+  if (!o.out.empty()) {
+    const std::string why = orv::WhyNotWritable(AbsolutePath(o.out), orv::kCameraFile);
+    if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
+  }
+  // Each picture is checked as it comes; a batch of one per core is searched for the board at
+  // once, and only the corners are kept.
   std::vector<std::vector<cv::Point2f>> found;
   std::vector<std::string> missed;
   std::unordered_map<uint64_t, std::string> seen;  // pixel hash: the first picture with them
   cv::Size size;
   int read = 0;
-  std::string refused;  // the first picture that stops the run
+  const size_t batch_size = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+  std::vector<std::pair<std::string, cv::Mat>> batch;
+  auto search = [&] {
+    std::vector<std::vector<cv::Point2f>> corners(batch.size());
+    std::vector<char> ok(batch.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i; (i = next.fetch_add(1)) < batch.size();)
+        ok[i] = orv::vision::FindBoard(batch[i].second, grid, &corners[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min(batch_size, batch.size()); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (ok[i]) {
+        found.push_back(std::move(corners[i]));
+      } else {
+        missed.push_back(batch[i].first);
+      }
+    }
+    batch.clear();
+  };
   auto take = [&](const std::string& name, const cv::Mat& gray) {
-    if (!refused.empty()) return;
     if (read++ == 0) size = gray.size();
     if (gray.size() != size) {
-      refused = name + ": not the size of the first picture";
+      std::fprintf(stderr,
+                   "orvcali: camera calibrate: %s: %d x %d pixels, not the size of the first "
+                   "picture (%d x %d); skipped\n",
+                   name.c_str(), gray.cols, gray.rows, size.width, size.height);
+      missed.push_back(name);
       return;
     }
     const auto [first, fresh] = seen.emplace(PixelHash(gray), name);
@@ -269,12 +303,8 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
                    name.c_str(), first->second.c_str());
       return;
     }
-    std::vector<cv::Point2f> corners;
-    if (orv::vision::FindBoard(gray, grid, &corners)) {
-      found.push_back(std::move(corners));
-    } else {
-      missed.push_back(name);
-    }
+    batch.emplace_back(name, gray.clone());  // a video's frame buffer is reused
+    if (batch.size() == batch_size || read % kProgressEvery == 0) search();
     if (read % kProgressEvery == 0) {
       std::fprintf(stderr, "orvcali: camera calibrate: %d pictures read, a board in %d\n", read,
                    static_cast<int>(found.size()));
@@ -283,8 +313,8 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   for (const std::string& name : o.pictures) {
     std::string why;
     if (!ForEachPicture(name, take, &why)) return Fail(2, name + ": " + why);
-    if (!refused.empty()) return Fail(2, refused);
   }
+  search();
   if (read == 0) return Fail(2, "no pictures given");
   // The fit's cost grows faster than the number of views: beyond the cap, views spread evenly
   // over the run are used.
@@ -297,7 +327,8 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   }
   orv::vision::BoardCalibration cal;
   std::string error;
-  const std::string hint = "; check --board (the board's inner corners, COLSxROWS) and --spacing";
+  const std::string hint =
+      "; check --board (it counts inner corners: a board of 10 x 7 squares is 9x6) and --spacing";
   if (views.empty()) {
     error = "no picture shows the whole board" + hint;
   } else if (static_cast<int>(views.size()) < kMinViews) {
@@ -314,6 +345,13 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     for (const std::string& name : missed)
       std::fprintf(stderr, "orvcali: camera calibrate: no board found in %s\n", name.c_str());
     return Fail(1, error);
+  }
+  if (error.empty() && !o.out.empty()) {
+    std::string why;
+    if (!orv::WriteOwnFile(AbsolutePath(o.out), orv::vision::SerializeCalibration(cal),
+                           orv::kCameraFile, &why)) {
+      return Fail(1, why);
+    }
   }
   if (o.json) {
     std::string m = "[";
@@ -335,10 +373,12 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width,
               size.height, sampled ? ", a sample spread over the pictures" : "");
   std::printf("reprojection error: %.4f px\n", cal.rms_px);
-  std::printf("intrinsics: fx %.3f  fy %.3f  cx %.3f  cy %.3f\n", cal.camera(0, 0),
+  std::printf("intrinsics: fx %.3f px  fy %.3f px  cx %.3f px  cy %.3f px\n", cal.camera(0, 0),
               cal.camera(1, 1), cal.camera(0, 2), cal.camera(1, 2));
-  std::printf("distortion: k1 %.6g  k2 %.6g  p1 %.6g  p2 %.6g  k3 %.6g\n", cal.dist[0], cal.dist[1],
-              cal.dist[2], cal.dist[3], cal.dist[4]);
+  std::printf("distortion (no unit): k1 %.6g  k2 %.6g  p1 %.6g  p2 %.6g  k3 %.6g\n", cal.dist[0],
+              cal.dist[1], cal.dist[2], cal.dist[3], cal.dist[4]);
+  std::printf("board: %d x %d inner corners, %g mm squares\n", o.cols, o.rows, o.spacing);
+  if (!o.out.empty()) std::printf("calibration written to %s\n", o.out.c_str());
   if (missed.empty()) {
     std::printf("no board found in: none (a board was found in every picture)\n");
   } else {
@@ -439,7 +479,7 @@ int SimCcd(const SimCcdOptions& o) {
       }
       StoreStack(&rec, round.points, area, field, std::move(grid));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
-      const int status = FitAndWrite(rec, written, nullptr);
+      const int status = FitAndWrite(rec, written, nullptr, nullptr, "", vision.GetMeasureNoise());
       if (status != 0) return status;
       Wrote(orv::ToUtf8(written));
       active = written;

@@ -15,6 +15,7 @@ struct CameraCalibrateOptions {
   double spacing = 0;                 // mm
   bool json = false;                  // one JSON object instead of the text
   std::vector<std::string> pictures;  // files, or cv::VideoCapture sources such as shot%02d.png
+  std::string out;  // where to write the calibration in the vision service's form; empty: not
 };
 int CameraCalibrate(const CameraCalibrateOptions& options);
 

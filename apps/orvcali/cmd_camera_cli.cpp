@@ -31,6 +31,11 @@ void AddCameraCommand(CLI::App& app) {
                       "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
                       "missed");
   calibrate
+      ->add_option("-o,--output", o->out,
+                   "write the calibration to FILE in the form the vision service stores "
+                   "(camera.yml)")
+      ->type_name("FILE");
+  calibrate
       ->add_option("PICTURES", o->pictures,
                    "picture files, or capture sources such as a video or shot%02d.png")
       ->required();

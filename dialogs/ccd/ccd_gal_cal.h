@@ -105,6 +105,9 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   CComboBox m_cmbPointCount;
   int m_nScaleLines = 21;
   bool m_bCalChanged = false;
+  // mm: the vision service's measuring noise for the values the camera put into the table
+  // (0: none, or values typed); the camera's save fits with it, the typed save without.
+  double m_dCameraNoise = 0.0;
   float m_fCrossSize = 4.0f;
   int m_bGridMethod = 0;
   float m_fSquareStep = 5.0f;

@@ -334,6 +334,7 @@ bool CCcdGalCal::CcdMeasure() {
   const int marks = CameraMarksOfIndex(CurrentIndex());
   const int half = static_cast<int>(Rec().ValSize * 0.5);
   std::vector<tagPOINTF> points;
+  m_dCameraNoise = 0.0;
   if (RADUvevez::GetInstance()->CalibGalv(marks, points, half, half) == 0) return false;
   if (static_cast<int>(points.size()) < marks) return false;
   for (int i = 0; i < marks; ++i) {
@@ -344,6 +345,7 @@ bool CCcdGalCal::CcdMeasure() {
     m_listPoints.SetItemText(i, 3, Format(L"%.3f", points[i].x));
     m_listPoints.SetItemText(i, 4, Format(L"%.3f", points[i].y));
   }
+  m_dCameraNoise = RADUvevez::GetInstance()->GetMeasureNoise();
   return true;
 }
 

@@ -96,7 +96,11 @@ void CCcdGalCal::OnBnClickedMarkNinePoint() {
   HandOffCameraRun();
 }
 
+// The earlier worker is ended first (its follow-up, a timer 2 not yet handled included), so that
+// only the new run is pending and measured.
 void CCcdGalCal::StartMarkPaths() {
+  orvcali::EndEarlierWorker(m_hMarkThread, m_pMarkMgr);
+  KillTimer(kMeasureTimer);
   SetRunPending(true);
   if (!orvcali::StartMarkPaths(m_hMarkThread, {m_pFrame, m_pMarkMgr, m_strCalFile, m_strDevNo,
                                                m_vPaths, m_MarkCtl, m_LmcPar, ThreadMarkPaths,

@@ -87,7 +87,7 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
   if (!orvcali::AcceptTypedStack(Rec(), i, m_dFieldSize, m_bGridMethod, m_nScaleLines)) {
     return false;
   }
-  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
+  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar, m_dCameraNoise);
   if (saved.written) m_bCalChanged = true;
   return saved.written;
 }
@@ -107,6 +107,7 @@ void CCcdGalCal::OnBnClickedSave() {
                MB_OK);
     return;
   }
+  m_dCameraNoise = 0.0;  // the operator's save: the values are the table's, typed or not
   if (!SaveCOEF(path, -1)) {
     MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"), nullptr, MB_OK);
     return;

@@ -127,6 +127,49 @@ TEST(CcdMarkTest, AStopRightAfterTheHandOffIsNeverLost) {
   }
 }
 
+// A run handed over during the previous run's follow-up replaces it: only the new run is
+// pending, and the earlier run is never measured. On a gated clock.
+TEST(CcdMarkTest, ARunHandedOverDuringAFollowUpReplacesIt) {
+  CcdBench b(/*gated=*/true);
+  auto wizard = b.NewWizard();
+  CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+  b.WaitOpened(*wizard);
+  b.op.Do([&] {
+        form.ShowStep(2);
+        form.MarkCurrentStep();
+      })
+      .WaitUntil(
+          [&] {
+            if (b.bench.mgr.IsMarking()) b.gate.Advance(1);
+            return b.bench.mgr.LastRun() == 1 && !b.bench.mgr.IsMarking();
+          },
+          "the first run ends")
+      .Do([&] {
+        b.bench.mgr.SetTimeFactor(0.001);
+        form.OnBnClickedMarkMax();
+      })
+      .WaitUntil([&] { return b.bench.mgr.IsMarking(); }, "the second run marks")
+      .Do([&] {
+        EXPECT_TRUE(form.IsRunPending());
+        b.gate.Advance(5000);  // past the first run's follow-up
+      })
+      .Do([&] {
+        EXPECT_TRUE(form.IsRunPending());
+        form.OnBnClickedButtonStopmark();
+      })
+      .WaitUntil(
+          [&] {
+            b.gate.Advance(10);
+            return !form.IsMarking();
+          },
+          "the second run stops")
+      .Do([&] { EXPECT_FALSE(form.IsRunPending()); })
+      .Click(IDCANCEL);
+  wizard->DoModal();
+  b.Destroy(wizard);
+  EXPECT_EQ(b.vision.Find("CalibGalv"), nullptr);
+}
+
 TEST(CcdMarkTest, StoppedRunIsStillFollowedAndTheMaximumFigureIsNot) {
   {
     CcdBench b;

@@ -114,10 +114,13 @@ CString MissingFolderOf(const CString& path) {
   return folder;
 }
 
-FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card) {
+FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
+                              double noise_mm) {
   CCalAlg alg;
   alg.m_CalPar = card.CalPar;
-  const FitOutcome result = FitAndWriteCorrection(alg, path, mgr);
+  FitOptions options;
+  options.noise_mm = noise_mm;
+  const FitOutcome result = FitAndWriteCorrection(alg, path, mgr, options);
   if (!result.written) return result;
   card.CalPar = alg.m_CalPar;
   tagLmcPar* live = FindCardByName(mgr, card.strName);

@@ -49,7 +49,9 @@ CString MissingFolderOf(const CString& path);
 // the manager's store of that file (the one fit road, calibration/fit_road). Only when the file
 // was written: card.CalPar becomes the fitted record and the manager's card of the same name (or
 // its first) reloads its own correction file when it uses one. A refused fit writes nothing.
-FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card);
+// noise_mm: the measuring noise per axis of the points, when known (FitOptions::noise_mm).
+FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
+                              double noise_mm = 0.0);
 
 // Section "default", key "COR_FILENAME" of the host configuration becomes path.
 void RecordCorFileName(CBaseMarkMgr* mgr, const CString& path);

@@ -121,12 +121,15 @@ bool MarkWorker::Pause(int64_t ms) {
   return !retired_;
 }
 
+void EndEarlierWorker(MarkWorker& worker, CBaseMarkMgr* mgr) {
+  if (!worker.Started()) return;
+  worker.Retire();
+  if (worker.Running()) worker.RequestStop(mgr);
+  worker.Join();
+}
+
 bool StartMarkPaths(MarkWorker& worker, const MarkHandOff& hand_off) {
-  if (worker.Started()) {
-    worker.Retire();
-    if (worker.Running()) worker.RequestStop(hand_off.mgr);
-    worker.Join();
-  }
+  EndEarlierWorker(worker, hand_off.mgr);
   PrepareRunCard(hand_off.frame, hand_off.cor_file, hand_off.card);
   MarkRun run;
   run.device = hand_off.device.str();

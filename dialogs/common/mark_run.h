@@ -107,10 +107,15 @@ struct MarkHandOff {
   void* dialog;
 };
 
-// Dialog's thread. Starts the worker for the run the dialog prepared: an earlier worker is
-// retired (and stopped while it still runs) and waited for, the frame prepares the run, the card
-// loads its correction file (PrepareRunCard), and the worker starts on a snapshot of the run.
-// False when no worker could be started: nothing is marked.
+// Dialog's thread. Ends an earlier worker before another run is handed over: it is retired,
+// its run stopped while it still runs (every device of mgr told), and waited for. Nothing when
+// none was started.
+void EndEarlierWorker(MarkWorker& worker, CBaseMarkMgr* mgr);
+
+// Dialog's thread. Starts the worker for the run the dialog prepared: an earlier worker is ended
+// (EndEarlierWorker), the frame prepares the run, the card loads its correction file, and the
+// worker starts on a snapshot of the run. False when no worker could be started: nothing is
+// marked.
 bool StartMarkPaths(MarkWorker& worker, const MarkHandOff& hand_off);
 
 // Dialog's thread. The frame's interlock: false (with the message shown) when the door is open
