@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <mutex>
+#include <vector>
 #include <thread>
 
 #include "platform/files.h"
@@ -78,6 +80,45 @@ TEST_F(HelpOpenerTest, MissingFileOrViewerFails) {
   CString path(orv::FromUtf8(dir.path() + "manual.chm"));
   orv::SetHelpViewerForTesting(dir.path() + "no-such-viewer");
   EXPECT_FALSE(ExeAttachPrag(path));
+}
+
+
+// Without a system viewer, or with one that finds nothing to open the file with, the
+// application's fallback takes the file once.
+TEST_F(HelpOpenerTest, AFileTheSystemCannotOpenGoesToTheFallback) {
+  dir.Write("manual.html", "<p>help</p>");
+  dir.Write("fails.sh", "#!/bin/sh\nexit 3\n");
+  chmod((dir.path() + "fails.sh").c_str(), 0755);
+  std::mutex mu;
+  std::vector<std::wstring> given;
+  orv::SetHelpFallback([&](const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(mu);
+    given.push_back(path);
+  });
+  auto count = [&] {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        if (given.size() >= 2) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> lock(mu);
+    return given;
+  };
+  CString path(orv::FromUtf8(dir.path() + "manual.html"));
+  orv::SetHelpViewerForTesting(dir.path() + "no-such-viewer");
+  EXPECT_TRUE(ExeAttachPrag(path));  // handed on
+  orv::SetHelpViewerForTesting(dir.path() + "fails.sh");
+  EXPECT_TRUE(ExeAttachPrag(path));
+  EXPECT_EQ(count(), (std::vector<std::wstring>{path.str(), path.str()}));
+  // A viewer that opens the file leaves the fallback alone.
+  orv::SetHelpViewerForTesting(dir.path() + "viewer.sh");
+  EXPECT_TRUE(ExeAttachPrag(path));
+  Args();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(count().size(), 2u);
+  orv::SetHelpFallback(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/platform_api.h"
@@ -21,7 +22,9 @@ ORV_PLATFORM_API void SetEnvironment(const char* name, const char* value);
 // Starts viewer with the one argument file (a path, never seen by a shell) and does not wait for
 // it; an empty viewer is the system's document opener (xdg-open; the shell's "open" on Windows).
 // A viewer without a separator is looked up on the program search path. False when it could
-// not start.
-ORV_PLATFORM_API bool OpenInViewer(const std::string& viewer, const std::wstring& file);
+// not start. failed, when given, runs on a thread of its own if the viewer ends with a failure
+// (xdg-open finding nothing to open the file with); Windows reports that at the start instead.
+ORV_PLATFORM_API bool OpenInViewer(const std::string& viewer, const std::wstring& file,
+                                   std::function<void()> failed = {});
 
 }  // namespace orv

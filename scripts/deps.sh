@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchm
           python3-markdown xvfb xauth dpkg-dev pkg-config desktop-file-utils
           libcli11-dev lintian man-db
           libcairo2-dev libexpat1-dev ccache
-          openbox xdotool)
+          openbox xdotool qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

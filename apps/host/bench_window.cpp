@@ -24,8 +24,8 @@ BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,
 
   auto* lock_box = new QGroupBox(QStringLiteral("联锁 (interlock)"), this);
   auto* lock_layout = new QFormLayout(lock_box);
-  door_ = new QCheckBox(QStringLiteral("安全门已关闭 (door closed)"), lock_box);
-  ready_ = new QCheckBox(QStringLiteral("激光器就绪 (ready)"), lock_box);
+  door_ = new QCheckBox(QStringLiteral("安全门已关闭 (&door closed)"), lock_box);
+  ready_ = new QCheckBox(QStringLiteral("激光器就绪 (laser r&eady)"), lock_box);
   reason_ = new QLineEdit(QStringLiteral("激光器预热中 (laser warming up)"), lock_box);
   door_->setChecked(true);
   ready_->setChecked(true);
@@ -34,7 +34,7 @@ BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,
   lock_layout->addRow(QStringLiteral("原因 (reason):"), reason_);
   column->addWidget(lock_box);
 
-  auto* new_sheet = new QPushButton(QStringLiteral("新纸 (new sheet)"), this);
+  auto* new_sheet = new QPushButton(QStringLiteral("新纸 (new &sheet)"), this);
   new_sheet->setObjectName(QStringLiteral("new_sheet"));
   column->addWidget(new_sheet);
   connect(new_sheet, &QPushButton::clicked, this, [surface] { surface->Clear(); });
@@ -42,8 +42,8 @@ BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,
   if (camera_ != nullptr) {
     auto* board_box = new QGroupBox(QStringLiteral("标定板 (calibration board)"), this);
     auto* board_layout = new QVBoxLayout(board_box);
-    auto* place = new QPushButton(QStringLiteral("放标定板 (place board)"), board_box);
-    auto* remove = new QPushButton(QStringLiteral("取走标定板 (remove board)"), board_box);
+    auto* place = new QPushButton(QStringLiteral("放标定板 (&place board)"), board_box);
+    auto* remove = new QPushButton(QStringLiteral("取走标定板 (&remove board)"), board_box);
     place->setObjectName(QStringLiteral("place_board"));
     remove->setObjectName(QStringLiteral("remove_board"));
     board_ = new QLabel(board_box);

@@ -10,7 +10,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QScreen>
@@ -36,6 +40,7 @@
 #include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
 #include "framework/window_state.h"
+#include "hostapi/help_opener.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -128,6 +133,11 @@ HostWindow::HostWindow() {
   connect(cards_, &QListWidget::currentRowChanged, this,
           [this](int) { view_->SetField((*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize); });
   connect(errors, &QCheckBox::toggled, this, [this](bool on) { view_->ShowErrors(on); });
+  // Help the system cannot open: HTML in a window of our own, anything else named as such.
+  orv::SetHelpFallback([this](const std::wstring& path) {
+    QMetaObject::invokeMethod(
+        this, [this, path] { ShowHelp(path); }, Qt::QueuedConnection);
+  });
   bench_ = std::make_unique<BenchWindow>(
       &frame_, &mgr_.Surface(), dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source()));
   ShowFrameState();
@@ -138,7 +148,31 @@ HostWindow::~HostWindow() {
   mgr_.StopMark(every_device, 1);
   if (mark_thread_.joinable()) mark_thread_.join();
   JoinDialogThread();
+  orv::SetHelpFallback(nullptr);
   RADUvevez::SetInstance(nullptr);
+}
+
+void HostWindow::ShowHelp(const std::wstring& path) {
+  const QString file = QString::fromStdWString(path);
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffix != QLatin1String("html") && suffix != QLatin1String("htm")) {
+    QMessageBox::information(this, QStringLiteral("帮助 (Help)"),
+                             QStringLiteral("没有可打开此文件的程序 (no program on this system opens "
+                                            "it):\n%1")
+                                 .arg(file));
+    return;
+  }
+  if (!help_) {
+    help_ = std::make_unique<QTextBrowser>();
+    help_->setAttribute(Qt::WA_QuitOnClose, false);
+    help_->setOpenExternalLinks(true);
+    help_->resize(820, 760);
+  }
+  help_->setWindowTitle(QStringLiteral("帮助 (Help) — ") + QFileInfo(file).completeBaseName());
+  help_->setSource(QUrl::fromLocalFile(file));
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
 }
 
 QWidget* HostWindow::BuildCameraBox(QWidget* parent) {

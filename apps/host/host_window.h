@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QTextBrowser;
 class BenchWindow;
 class SurfaceView;
 class HostWindow;
@@ -65,6 +66,8 @@ class HostWindow : public QMainWindow {
   // The process's vision service, installed as RADUvevez's instance while the window lives.
   orv::vision::OpenCvVision& Vision() { return *vision_; }
 
+  // Shows a help file the system has no viewer for: HTML in a window of our own.
+  void ShowHelp(const std::wstring& path);
   // Shows the simulated bench (door, laser, sheet, board) beside the window and raises it.
   void ShowBench();
   // Shows the frame's state (GUI thread).
@@ -125,6 +128,7 @@ class HostWindow : public QMainWindow {
   SurfaceView* view_ = nullptr;
   QListWidget* cards_ = nullptr;
   std::unique_ptr<BenchWindow> bench_;
+  std::unique_ptr<QTextBrowser> help_;
   bool bench_placed_ = false;
   int dialog_card_ = -1;  // the card of the dialog that runs (GUI thread)
   QLabel* state_ = nullptr;

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -32,6 +34,7 @@
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
 #include "framework/wnd.h"
+#include "hostapi/lang.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -120,6 +123,13 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   if (!Parse(parser, app.arguments())) return 2;
+  // Qt's own texts (the standard buttons, the file dialogs) in the module's language, from
+  // Debian's qt6-translations-l10n; English needs none.
+  QTranslator qt_texts;
+  if (qt_texts.load(QStringLiteral("qtbase_") + QString::fromStdWString(CLang::ChosenLanguage()),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    app.installTranslator(&qt_texts);
+  }
   // The roads run in a data folder of their own, against which the module resolves relative
   // names: the output paths are made absolute against the working folder first.
   auto output = [&parser](const char* name) {

@@ -121,6 +121,7 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
 
  private:
   GalvoCalRecord& Rec() { return m_LmcPar.CalPar; }
+  orvcali::RunMembers Run() { return {m_vPaths, m_MarkCtl, m_LmcPar, m_strCalFile}; }
   int CurrentIndex() const;  // the combo box's entry, -1 without a selection
   // Marking request step 1: the frame's interlock; false (with the message shown) refuses.
   bool PassInterlock();

@@ -40,11 +40,7 @@ void CCcdGalCal::HandOffCameraRun() {
 
 void CCcdGalCal::OnBnClickedMarkMax() {
   if (!PassInterlock()) return;
-  m_vPaths = orvcali::MaxFigure(Rec().WorkSize);
-  tagMarkCtlData ctl;
-  ctl.nMarkMode = 10;
-  m_MarkCtl = ctl;
-  m_LmcPar.strCorFile = m_strCalFile;
+  orvcali::PutFigure(Run(), orvcali::MaxFigure(Rec().WorkSize), 10);
   m_bNoFollowUp = true;
   EnableMarkButtons(false);
   StartMarkPaths();
@@ -54,12 +50,8 @@ void CCcdGalCal::OnBnClickedMarkRegress() {
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   Rec().order = OrderOfSlot(CurrentIndex());
-  m_vPaths = orvcali::VerificationFigure(m_dFieldSize, m_fSquareStep);
-  tagMarkCtlData ctl;
-  ctl.nMarkMode = 16;
-  m_MarkCtl = ctl;
   Rec().WorkSize = m_dFieldSize;
-  m_LmcPar.strCorFile = m_strCalFile;
+  orvcali::PutFigure(Run(), orvcali::VerificationFigure(m_dFieldSize, m_fSquareStep), 16);
   EnableMarkButtons(false);
   StartMarkPaths();
 }

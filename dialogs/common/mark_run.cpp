@@ -121,6 +121,14 @@ bool MarkWorker::Pause(int64_t ms) {
   return !retired_;
 }
 
+void PutFigure(const RunMembers& run, std::vector<tagPathData> figure, int code) {
+  run.paths = std::move(figure);
+  tagMarkCtlData ctl;
+  ctl.nMarkMode = code;
+  run.ctl = ctl;
+  run.card.strCorFile = run.cor_file;
+}
+
 void EndEarlierWorker(MarkWorker& worker, CBaseMarkMgr* mgr) {
   if (!worker.Started()) return;
   worker.Retire();

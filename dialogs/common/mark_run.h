@@ -107,6 +107,19 @@ struct MarkHandOff {
   void* dialog;
 };
 
+// The members of a marking dialog that its figure handlers fill before the hand-off.
+struct RunMembers {
+  std::vector<tagPathData>& paths;
+  tagMarkCtlData& ctl;
+  tagLmcPar& card;
+  const CString& cor_file;  // the dialog's correction file
+};
+
+// Dialog's thread, the marking request's step 3 for a figure with a fresh control record: the
+// figure becomes the run's paths, the host's default control record with code its control
+// record, and the dialog's correction file the card's.
+void PutFigure(const RunMembers& run, std::vector<tagPathData> figure, int code);
+
 // Dialog's thread. Ends an earlier worker before another run is handed over: it is retired,
 // its run stopped while it still runs (every device of mgr told), and waited for. Nothing when
 // none was started.

@@ -30,11 +30,7 @@ void CDlgCalLsm::HandOffRun() {
 
 void CDlgCalLsm::OnBnClickedMarkMax() {
   if (!PassInterlock()) return;
-  m_vPaths = orvcali::MaxFigure(Rec().WorkSize);
-  tagMarkCtlData ctl;
-  ctl.nMarkMode = 10;
-  m_MarkCtl = ctl;
-  m_LmcPar.strCorFile = m_strCalFile;
+  orvcali::PutFigure(Run(), orvcali::MaxFigure(Rec().WorkSize), 10);
   HandOffRun();
 }
 
@@ -42,12 +38,7 @@ void CDlgCalLsm::OnBnClickedMarkCal() {
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   Rec().WorkSize = m_dFieldSize;
-  m_vPaths = orvcali::NinePointRect(m_dFieldSize, Rec().ValSize, m_dMarkSize);
-  tagMarkCtlData ctl;
-  ctl.nMarkMode = 10;
-  m_MarkCtl = ctl;
-  Rec().WorkSize = m_dFieldSize;
-  m_LmcPar.strCorFile = m_strCalFile;
+  orvcali::PutFigure(Run(), orvcali::NinePointRect(m_dFieldSize, Rec().ValSize, m_dMarkSize), 10);
   HandOffRun();
 }
 
@@ -55,12 +46,8 @@ void CDlgCalLsm::OnBnClickedMarkRegress() {
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   Rec().order = PointsOfIndex(CurrentIndex());
-  m_vPaths = orvcali::VerificationFigure(m_dFieldSize, m_fSquareStep);
-  tagMarkCtlData ctl;
-  ctl.nMarkMode = 16;
-  m_MarkCtl = ctl;
   Rec().WorkSize = m_dFieldSize;
-  m_LmcPar.strCorFile = m_strCalFile;
+  orvcali::PutFigure(Run(), orvcali::VerificationFigure(m_dFieldSize, m_fSquareStep), 16);
   HandOffRun();
 }
 

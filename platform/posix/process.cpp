@@ -50,7 +50,8 @@ void SetEnvironment(const char* name, const char* value) {
     ::unsetenv(name);
 }
 
-bool OpenInViewer(const std::string& viewer_name, const std::wstring& path) {
+bool OpenInViewer(const std::string& viewer_name, const std::wstring& path,
+                  std::function<void()> failed) {
   const std::string viewer = viewer_name.empty() ? std::string("xdg-open") : viewer_name;
   std::string file = ToUtf8(path);
   if (file.empty()) return false;
@@ -62,11 +63,13 @@ bool OpenInViewer(const std::string& viewer_name, const std::wstring& path) {
                      ? posix_spawnp(&pid, viewer.c_str(), nullptr, nullptr, argv, environ)
                      : posix_spawn(&pid, viewer.c_str(), nullptr, nullptr, argv, environ);
   if (rc != 0) return false;
-  // The viewer runs on its own; a waiting thread reaps it so that it leaves no zombie.
-  std::thread([pid] {
+  // The viewer runs on its own; a waiting thread reaps it so that it leaves no zombie, and tells
+  // of a viewer that ended with a failure.
+  std::thread([pid, failed = std::move(failed)] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (failed && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) failed();
   }).detach();
   return true;
 }

@@ -51,7 +51,8 @@ void SetEnvironment(const char* name, const char* value) {
                             value != nullptr ? FromUtf8(value).c_str() : nullptr);
 }
 
-bool OpenInViewer(const std::string& viewer, const std::wstring& file) {
+bool OpenInViewer(const std::string& viewer, const std::wstring& file,
+                  std::function<void()> /*failed*/) {
   if (file.empty()) return false;
   std::wstring path = file;
   for (wchar_t& c : path)
