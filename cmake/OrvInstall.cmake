@@ -48,13 +48,21 @@ install(TARGETS galvofit LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
 # Private libraries loaded by our programs alone: the vision service on OpenCV (linked by the
 # host and by the tool's camera library) and the tool's camera library, which the tool loads by
 # name when a camera command runs, and its pictures library (no SONAME version, as the engine).
-if(NOT WIN32)
-  set_target_properties(orv_host_vision PROPERTIES
-                        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+set(ORV_PRIVATE_LIBRARIES galvofit)
+if(TARGET orv_host_vision)
+  if(NOT WIN32)
+    set_target_properties(orv_host_vision PROPERTIES
+                          VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  endif()
+  install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
+  list(APPEND ORV_PRIVATE_LIBRARIES orv_host_vision)
 endif()
-install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
-install(TARGETS orvcali_camera orvcali_pictures LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
-set(ORV_PRIVATE_LIBRARIES galvofit orv_host_vision orvcali_camera orvcali_pictures)
+foreach(t orvcali_camera orvcali_pictures)
+  if(TARGET ${t})
+    install(TARGETS ${t} LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
+    list(APPEND ORV_PRIVATE_LIBRARIES ${t})
+  endif()
+endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en.lng
         DESTINATION ${ORV_INSTALL_DATADIR}/lang)

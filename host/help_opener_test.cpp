@@ -60,6 +60,7 @@ class HelpOpenerTest : public testing::Test {
 };
 
 TEST_F(HelpOpenerTest, PathReachesTheViewerAsOneArgument) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "the stand-in viewer is a shell script";
   const std::string name = "help dir/it's \"the\" manual; touch pwned $(touch pwned2).chm";
   dir.Write(name, "help");
   CString path(orv::FromUtf8(dir.path() + name));

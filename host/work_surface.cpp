@@ -1,13 +1,17 @@
 #include "host/work_surface.h"
 
+#if ORV_HAVE_CAIRO
 #include <cairo.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
 #include <map>
 
+#if ORV_HAVE_CAIRO
 #include "pictures/colour_scale.h"
 #include "pictures/field_picture.h"
+#endif
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
@@ -20,6 +24,7 @@ constexpr double kBeamMm = 0.05;       // width of a burnt line
 constexpr uint32_t kArrow = 0x2f7fd8;  // errors over the marks: blue, apart from the ink
 constexpr double kInk[3] = {0x1a / 255.0, 0x1a / 255.0, 0x2e / 255.0};  // marks on the white sheet
 
+#if ORV_HAVE_CAIRO
 std::string Number(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", v);
@@ -129,6 +134,8 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
+#endif  // ORV_HAVE_CAIRO
+
 }  // namespace
 
 uint32_t RgbaImage::Pixel(int x, int y) const {
@@ -190,6 +197,7 @@ uint64_t WorkSurface::Version() const {
 }
 
 RgbaImage WorkSurface::Render(const SurfaceView& view) const {
+#if ORV_HAVE_CAIRO
   RgbaImage image;
   const double s = view.px_per_mm;
   const double w = (view.x1 - view.x0) * s, h = (view.y1 - view.y0) * s;
@@ -239,6 +247,10 @@ RgbaImage WorkSurface::Render(const SurfaceView& view) const {
   }
   cairo_surface_destroy(img);
   return image;
+#else
+  (void)view;
+  return RgbaImage{};  // drawing needs Cairo, which this build has not
+#endif
 }
 
 std::string WorkSurface::ToSvg(const SurfaceView& view) const {
@@ -272,6 +284,7 @@ std::string WorkSurface::ToSvg(const SurfaceView& view) const {
 }
 
 std::string EncodePng(const RgbaImage& image) {
+#if ORV_HAVE_CAIRO
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
     return std::string();
@@ -299,6 +312,10 @@ std::string EncodePng(const RgbaImage& image) {
   }
   cairo_surface_destroy(img);
   return png;
+#else
+  (void)image;
+  return std::string();  // encoding needs Cairo, which this build has not
+#endif
 }
 
 bool WritePng(const RgbaImage& image, const std::wstring& path) {

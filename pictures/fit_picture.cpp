@@ -59,6 +59,9 @@ FieldPicture FitPicture(const FitFacts& f, const WordLookup& words) {
   p.notes = {
       Word(words, "NOTE_FILE", {f.file}),
       Word(words, "NOTE_STACK", {f.section, n, std::to_string(std::max(1, f.rounds))}),
+      f.through_order > 0 ? Word(words, "NOTE_THROUGH", {std::to_string(f.through_order),
+                                                         std::to_string(f.through_rounds)})
+                          : Word(words, "NOTE_THROUGH_NONE"),
       Word(words, "NOTE_GRID", {n, Fixed("%g", f.area_mm), Fixed("%g", f.field_mm)}),
       Word(words, "NOTE_CORRECTION", {Fixed("%.0f", correction_max)}),
       exact ? Word(words, "NOTE_EXACT")

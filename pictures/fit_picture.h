@@ -16,6 +16,9 @@ struct FitFacts {
   std::string section;  // the stack's section ("Cal9")
   int order = 0;        // points per side
   int rounds = 1;       // measuring rounds in the stack
+  // The correction the measured values are taken as marked through: its points per side and
+  // rounds; 0: marked without correction.
+  int through_order = 0, through_rounds = 0;
   double field_mm = 0.0, area_mm = 0.0;
   SizeGrid correction;                 // the correction's size, um
   std::vector<ErrorVector> residuals;  // per point, row order; flagged ones carry their row

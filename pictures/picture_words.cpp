@@ -30,6 +30,8 @@ constexpr Entry kWords[] = {
     {"FIT_RESIDUAL", "fit residual"},
     {"NOTE_FILE", "file: %1"},
     {"NOTE_STACK", "stack: %1, %2 x %2 points, round %3"},
+    {"NOTE_THROUGH", "values taken as marked through the %1 x %1 correction (rounds: %2)"},
+    {"NOTE_THROUGH_NONE", "values taken as marked without correction"},
     {"NOTE_GRID", "grid: %1 x %1, area %2 mm, field %3 mm"},
     {"NOTE_CORRECTION", "correction: up to %1 µm"},
     {"NOTE_EXACT", "fit residual: none (an exact fit)"},

@@ -25,8 +25,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 mkdir -p "$dir"
+# With a Linux build beside it, the same-bytes test compares the two tools' files.
+linux_tool=()
+[ -x build/bin/orvcali ] && linux_tool=(-DORV_LINUX_ORVCALI="$PWD/build/bin/orvcali")
 ORV_JOBS=${ORV_JOBS:-$(nproc)} bash scripts/build.sh "$dir" \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release "$@"
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  "${linux_tool[@]}" "$@"
 
 # Wine: one prefix in the build folder, made once; its server stays up for the whole test run
 # instead of starting again for every test program.
@@ -40,7 +44,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w
 fi
-"$wineserver" -p
+"$wineserver" -p 2>/dev/null || true  # (already up: a persistent server of this prefix)
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 # Wine's own services start with the first program of a session and inherit its output: start
 # them here, on /dev/null, or CTest would wait for them to close the first test's output.

@@ -187,16 +187,16 @@ std::optional<double> ParseNumber(const std::string& text) {
   return ParseNumberText(std::string_view(text));
 }
 
-std::wstring AbsolutePath(const std::string& path) {
-  return orv::AbsolutePath(orv::FromUtf8(path));
-}
-
 bool CheckScale(double scale_um, std::string* error) {
   if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
-  char value[64];
-  std::snprintf(value, sizeof value, "%g", scale_um);
-  *error = std::string("--scale-um ") + value + ": expected 0.001 to 1000000 um";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", scale_um);
+  *error = std::string("--scale-um ") + text + ": expected 0.001 to 1000000 um";
   return false;
+}
+
+std::wstring AbsolutePath(const std::string& path) {
+  return orv::AbsolutePath(orv::FromUtf8(path));
 }
 
 }  // namespace orvcali

@@ -73,13 +73,17 @@ int RunFit(const FitOptions& o) {
   TempDir temp;
   const std::wstring path = temp.File(L"out.cor");
   if (!temp.ok()) return Fail(1, "cannot make a temporary folder");
-  char* summary_text = nullptr;
-  size_t summary_size = 0;
-  std::FILE* summary = open_memstream(&summary_text, &summary_size);
+  // The summary waits in a temporary file (standard C, on every system) until the file is out.
+  std::FILE* summary = std::tmpfile();
   const int status = FitAndWrite(rec, path, summary, nullptr, "standard output", noise_mm);
-  if (summary != nullptr) std::fclose(summary);
-  const std::string summary_line = summary_text != nullptr ? summary_text : "";
-  std::free(summary_text);
+  std::string summary_line;
+  if (summary != nullptr) {
+    std::rewind(summary);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, summary)) > 0) summary_line.append(buf, n);
+    std::fclose(summary);
+  }
   if (status != 0) return status;
   std::string text, why;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &text, &why)) {

@@ -6,8 +6,15 @@
 
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/commands.h"
+#include "pictures/picture_format.h"
 
 namespace orvcali {
+
+bool CheckReportName(const std::string& option, const std::string& name, std::string* error) {
+  if (orv::pictures::FormatOfPath(AbsolutePath(name))) return true;
+  *error = option + " " + name + ": the picture's name must end in .svg or .png";
+  return false;
+}
 
 void AddReportCommand(CLI::App& app) {
   CLI::App* sub = app.add_subcommand(

@@ -11,7 +11,6 @@
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
-#include "pictures/picture_format.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -101,9 +100,7 @@ int RunVerify(const VerifyOptions& o) {
                        "--grid)");
   }
   if (o.file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
-  if (!o.report.empty() && !orv::pictures::FormatOfPath(AbsolutePath(o.report))) {
-    return Fail(2, "--report " + o.report + ": the picture's name must end in .svg or .png");
-  }
+  if (!o.report.empty() && !CheckReportName("--report", o.report, &error)) return Fail(2, error);
   if (!CheckNotAnInput("--report", o.report, {o.file}, &error)) return Fail(2, error);
   if (o.scale_given && o.report.empty()) {
     return Fail(2, "--scale-um sets the colour scale of the --report picture; give --report too");

@@ -46,6 +46,9 @@ int RunReport(const ReportOptions& options);
 // The picture of a verification run (sim verify --report): the landing errors of the dense grid
 // over the field, in the format of output's extension. scale_um: the colour scale's top (0: from
 // the data), so that runs compare on one scale.
+// Whether name (the picture option's value) names a picture this build can write; false with
+// *error saying why (a wrong extension, or no pictures in this build).
+bool CheckReportName(const std::string& option, const std::string& name, std::string* error);
 int WriteVerifyReport(const std::string& cor_file, const std::string& output, double area,
                       double field, uint64_t seed, double scale_um, const ErrorStats& stats,
                       const std::vector<LandedPoint>& points);

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_help_all_flag("--help-all", "print the help of every command and exit");
   app.allow_extras();  // named by main below, as unknown commands and options
+  // The same options on every system: "/path" is a file, never a Windows-style "/option".
+  app.allow_windows_style_options(false);
   orvcali::AddInfoCommand(app);
   orvcali::AddFitCommand(app);
   orvcali::AddMapCommand(app);

@@ -13,6 +13,15 @@
 namespace orvcali {
 
 void* ToolLibraryEntry(const char* file, const char* name) {
+  // A build without the library's dependency (the Windows build has neither OpenCV nor Cairo)
+  // names no file: the command says it is not in this build.
+  if (*file == '\0') {
+    Fail(1, std::string(name).find("Camera") != std::string::npos ||
+                    std::string(name).find("Ccd") != std::string::npos
+                ? "the camera commands are not in this build (it has no OpenCV)"
+                : "pictures are not in this build (it has no Cairo)");
+    return nullptr;
+  }
   static std::map<std::string, orv::LibHandle> loaded;
   const std::wstring path =
       orv::FolderOfAddress(reinterpret_cast<const void*>(&orv::FolderOfAddress)) +

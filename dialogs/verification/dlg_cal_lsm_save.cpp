@@ -1,7 +1,9 @@
 // CDlgCalLsm: the table into the record, the fit and the correction file: GetData, SaveCOEF,
 // the file buttons, the scale-line settings and the display of what the fit found.
 #include <cmath>
+#include <algorithm>
 #include <initializer_list>
+#include <sstream>
 
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
@@ -71,19 +73,48 @@ CString SummaryLine(const GalvoFitSummary& summary) {
                       Figure(L"%.1f", summary.max_residual * 1000.0), outliers});
 }
 
+// The correction a record's marks went through, as the engine applies it: the points per side
+// and measuring rounds of its active correction (the source text "GF1 slot rounds ..."); false
+// for none (no text, "GF1 linear", or the record's fixed adjustment).
+bool ActiveCorrection(const GalvoCalRecord& rec, int* order, int* rounds) {
+  if (rec.caltype == 1) return false;
+  std::wistringstream in(rec.EngineText);
+  std::wstring tag;
+  int slot = -1, r = 0;
+  if (!(in >> tag >> slot >> r) || tag != L"GF1" || slot < 0 || slot >= kStackCount) return false;
+  *order = OrderOfSlot(slot);
+  *rounds = r;
+  return true;
+}
+
+// Which correction the values were taken as marked through (before) and which round the
+// stack now holds (after).
+CString ThroughLine(const GalvoCalRecord& before, const GalvoCalRecord& after) {
+  int order = 0, rounds = 0, now_order = 0, now = 0;
+  if (!ActiveCorrection(after, &now_order, &now)) now = std::max(1, after.nStack);
+  CString round;
+  round.Format(L"%d", now);
+  if (!ActiveCorrection(before, &order, &rounds)) return WithFigures(L"IDS_FIT_THROUGH_NONE", {round});
+  CString n, r;
+  n.Format(L"%d", order);
+  r.Format(L"%d", rounds);
+  return WithFigures(L"IDS_FIT_THROUGH", {n, r, round});
+}
+
 // The picture of a fit the engine made into the dialog's record: the correction's size over the
 // field, mapped through a CCalAlg of the fitted record, and each point's residual.
-orv::pictures::FieldPicture FitPictureOf(const GalvoCalRecord& rec, const CString& path,
-                                         const FitOutcome& saved) {
+orv::pictures::FieldPicture FitPictureOf(const GalvoCalRecord& before, const GalvoCalRecord& rec,
+                                         const CString& path, const FitOutcome& saved) {
   CCalAlg alg;
   alg.m_CalPar = rec;
-  return orv::pictures::FitPicture(orv::pictures::FitFactsOf(
+  orv::pictures::FitFacts facts = orv::pictures::FitFactsOf(
       orv::ToUtf8(path.str()), rec, saved.points, saved.summary, [&](double x, double y) {
         tagPOINTF g{32768.0f, 32768.0f};
         alg.CalibPoint({static_cast<float>(x), static_cast<float>(y)}, g);
         return g;
-      }),
-      orv::LangTextUtf8);
+      });
+  ActiveCorrection(before, &facts.through_order, &facts.through_rounds);
+  return orv::pictures::FitPicture(facts, orv::LangTextUtf8);
 }
 
 }  // namespace
@@ -120,18 +151,19 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
   }
 
   ClearFit();
+  const GalvoCalRecord before = Rec();  // what the values are taken as marked through
   const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
   if (saved.written && saved.reported && saved.report_count >= 0) {
     // The picture names the file, so only once it is written; the heat map maps the fitted
     // record (now the dialog's) through the engine's CalibPoint.
-    m_pFitPicture = std::make_unique<orv::pictures::FieldPicture>(FitPictureOf(Rec(), path, saved));
+    m_pFitPicture = std::make_unique<orv::pictures::FieldPicture>(FitPictureOf(before, Rec(), path, saved));
   }
   if (saved.engine) {
     for (const GalvoFitPoint& point : saved.points) {
       m_vFit.push_back({point.residual, point.outlier != 0});
     }
     if (saved.reported && saved.report_count >= 0) {
-      m_strFitLine = SummaryLine(saved.summary);
+      m_strFitLine = SummaryLine(saved.summary) + L"\n" + ThroughLine(before, Rec());
     } else if (saved.reported && saved.summary.refusal != GALVOFIT_ACCEPTED &&
                saved.summary.refusal_key[0] != '\0') {
       m_strFitLine = RefusalLine(saved.summary);

@@ -373,12 +373,27 @@ TEST_F(DlgCalLsmTest, SaveShowsResidualsAndFlagsATypo) {
     EXPECT_EQ(dlg->m_Grid.GetItemBkColour(40, 3), RGB(255, 170, 170));
     EXPECT_NE(dlg->m_Grid.GetItemBkColour(1, 3), RGB(255, 170, 170));
     // The table's summary with its figures: RMS and maximum first, one flagged point last.
-    const CString line = dlg->LastFitLine();
+    const CString all = dlg->LastFitLine();
+    const CString line = all.Left(all.Find(L"\n"));
     const CString summary = VerificationBench::Lang(L"IDS_FIT_SUMMARY");
     CString tail = summary.Mid(summary.Find(L"%2") + 2);
     tail.Replace(L"%3", L"1");
     EXPECT_EQ(line.Left(summary.Find(L"%1")), summary.Left(summary.Find(L"%1"))) << line.str();
     EXPECT_EQ(line.Right(tail.GetLength()), tail) << line.str();
+    // The values of an uncorrected card are taken as marked without correction: round 1.
+    CString through = VerificationBench::Lang(L"IDS_FIT_THROUGH_NONE");
+    through.Replace(L"%1", L"1");
+    EXPECT_EQ(all.Mid(all.Find(L"\n") + 1), through) << all.str();
+  });
+  // Saved again, the record holds the first round's correction: the values are taken as marked
+  // through it, and the stack now holds round 2.
+  bench.op.AnswerMessageBox(IDYES).AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Do([this] {
+    const CString all = dlg->LastFitLine();
+    CString through = VerificationBench::Lang(L"IDS_FIT_THROUGH");
+    through.Replace(L"%1", L"9");
+    through.Replace(L"%2", L"1");
+    through.Replace(L"%3", L"2");
+    EXPECT_EQ(all.Mid(all.Find(L"\n") + 1), through) << all.str();
   });
   // Another selection clears the display.
   bench.op.Select(IDC_CMB_PNTCOUNT, 1).Do([this] {

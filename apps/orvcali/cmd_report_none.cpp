@@ -1,0 +1,38 @@
+// The picture commands of a build without Cairo (the Windows build): "report" and
+// "sim verify --report" are there, so that scripts get a clear answer, and say that pictures are
+// not in this build.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/commands.h"
+
+namespace orvcali {
+namespace {
+
+constexpr const char* kNoPictures = "pictures are not in this build (it has no Cairo)";
+
+}  // namespace
+
+bool CheckReportName(const std::string& option, const std::string& name, std::string* error) {
+  *error = option + " " + name + ": " + kNoPictures;
+  return false;
+}
+
+int WriteVerifyReport(const std::string&, const std::string& output, double, double, uint64_t,
+                      double, const ErrorStats&, const std::vector<LandedPoint>&) {
+  return Fail(1, "--report " + output + ": " + kNoPictures);
+}
+
+void AddReportCommand(CLI::App& app) {
+  CLI::App* sub = app.add_subcommand("report", "draw a correction file (not in this build)");
+  // The options of the real command, taken and not used, so that the answer is the one below.
+  auto unused = std::make_shared<std::vector<std::string>>();
+  sub->add_option("FILE", *unused, "the correction file (.cor)");
+  for (const char* name : {"--measured", "--scale-um", "-o,--output"})
+    sub->add_option(name, *unused, "not in this build");
+  SetRun(sub, [] { return Fail(1, std::string("report: ") + kNoPictures); });
+}
+
+}  // namespace orvcali
