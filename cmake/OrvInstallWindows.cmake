@@ -2,7 +2,7 @@
 # programs, our DLLs side by side (the module finds its engine beside itself) and the MinGW
 # runtime, and under it lang/ and help/, where the programs look beside themselves.
 set(ORV_WIN_DLLS orv_platform galvofit)
-foreach(t orv_framework orvcali_module orv_host_base orv_host_optpanel)
+foreach(t orv_calibration orv_framework orvcali_module orv_host_base orv_host_optpanel)
   if(TARGET ${t})
     list(APPEND ORV_WIN_DLLS ${t})
   endif()
@@ -14,9 +14,7 @@ endif()
 install(FILES ${ORV_MINGW_RUNTIME_DLLS} DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en.lng
         DESTINATION lang)
-if(TARGET orv_help_pages)
-  install(FILES ${ORV_HELP_PAGES} DESTINATION help)
-endif()
+# The help documents: docs/CMakeLists.txt installs them to help/.
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME orvcali)
@@ -24,3 +22,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
+
+# The zip as a user gets it: unpacked into a fresh folder, `orvcali.exe demo` runs from there.
+if(ORV_WINE64)
+  add_test(NAME zip_install_test
+           COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/windows_zip_test.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_CPACK_COMMAND} ${ORV_WINE64})
+  set_tests_properties(zip_install_test PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "WINEPREFIX=${ORV_WINEPREFIX};WINEDEBUG=-all")
+endif()

@@ -87,6 +87,7 @@ TEST_F(HelpOpenerTest, MissingFileOrViewerFails) {
 // Without a system viewer, or with one that finds nothing to open the file with, the
 // application's fallback takes the file once.
 TEST_F(HelpOpenerTest, AFileTheSystemCannotOpenGoesToTheFallback) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "the stand-in viewers are shell scripts";
   dir.Write("manual.html", "<p>help</p>");
   dir.Write("fails.sh", "#!/bin/sh\nexit 3\n");
   chmod((dir.path() + "fails.sh").c_str(), 0755);

@@ -156,7 +156,7 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
   double sim_ms = 0.0;    // simulated time of the run so far
   Point2 beam{0.0, 0.0};  // commanded position of the beam, mm; a run starts at the centre
   bool completed = true;
-  std::vector<orv::host::LandingError> errors;  // of every vertex burnt, for the surface's overlay
+  std::vector<orv::host::LandedLine> landed_lines;  // of every line burnt, for the overlay
 
   for (const tagPathData& path : paths) {
     for (const std::vector<tagPOINTF>& line : path.vLines) {
@@ -200,14 +200,16 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
         break;
       }
       surface_.Burn(run_no, std::move(burnt));
+      orv::host::LandedLine& landed_line = landed_lines.emplace_back();
       for (size_t i = 0; i < line.size(); ++i) {
         const Point2 at = head.Landed(commanded[i].x, commanded[i].y);
-        errors.push_back({{line[i].x, line[i].y}, {at.x, at.y}});
+        landed_line.nominal.push_back({line[i].x, line[i].y});
+        landed_line.landed.push_back({at.x, at.y});
       }
     }
     if (!completed) break;
   }
-  surface_.SetLandingErrors(run_no, std::move(errors));
+  surface_.SetLandingErrors(run_no, orv::host::MarkLandingErrors(landed_lines));
   if (completed) completed = WaitUntil(start_ms + static_cast<int64_t>(sim_ms / factor), *run);
 
   std::lock_guard<std::mutex> lock(mu_);

@@ -90,17 +90,20 @@ TEST_F(SimMarkMgrTest, WithoutEngineMapsLinearlyAndClampsToTheField) {
   // x = 500 mm is beyond the 80 mm half field: the galvo stops at its end.
   ExpectNear(lines[1].points.front(), head.Landed(80.0, 0.0), 0.012, "clamped");
 
-  // The run's landing errors: every vertex, where it was meant to go and where it went.
+  // The run's landing errors, where each point was meant to go and where it went: every vertex
+  // of the 36 mm line, and one at the centre of the 10 mm one (a mark), the mean of its two.
   int run = 0;
   const std::vector<orv::host::LandingError> errors = mgr.Surface().LastLandingErrors(&run);
   EXPECT_EQ(run, mgr.LastRun());
-  ASSERT_EQ(errors.size(), 4u);
+  ASSERT_EQ(errors.size(), 3u);
   EXPECT_EQ(errors[1].nominal.x, 30.0);
   EXPECT_EQ(errors[1].nominal.y, -20.0);
   const Point2 at = head.Landed(30.0, -20.0);
   EXPECT_DOUBLE_EQ(errors[1].landed.x, at.x);
   EXPECT_DOUBLE_EQ(errors[1].landed.y, at.y);
-  EXPECT_NEAR(errors[2].landed.x, head.Landed(80.0, 0.0).x, 0.005);  // clamped: 420 mm short
+  EXPECT_EQ(errors[2].nominal.y, 5.0);
+  // Clamped: 420 mm short.
+  EXPECT_NEAR(errors[2].landed.x, (head.Landed(80.0, 0.0).x + head.Landed(80.0, 10.0).x) / 2, 0.005);
 }
 
 TEST_F(SimMarkMgrTest, RunTakesTheTimeOfTheCardSpeeds) {

@@ -4,9 +4,11 @@
 #include <cairo.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numeric>
 
 #if ORV_HAVE_CAIRO
 #include "pictures/colour_scale.h"
@@ -63,7 +65,7 @@ void DrawScaleBar(cairo_t* cr, const SurfaceView& view, int width, int height) {
 // The landing errors magnified, one arrow per cell of a 40 x 40 division of the window (a figure
 // has many vertices close together), and their scale bottom right.
 void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<LandingError>& errors,
-                 int width, int height) {
+                 const std::vector<BurntLine>& marks, int width, int height) {
   const double cell = std::max(view.x1 - view.x0, view.y1 - view.y0) / 40;
   std::map<std::pair<long, long>, orv::pictures::ErrorVector> thinned;
   for (const LandingError& e : errors) {
@@ -86,7 +88,11 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   m.side = 2.0 * s;
   m.left = (-1.0 - view.x0) * s;
   m.top = (view.y1 - 1.0) * s;
-  const double longest = (view.x1 - view.x0) / 10;
+  // Arrows are shortened only when far longer than the typical one (a stray point), never all.
+  std::vector<double> lengths;
+  for (const auto& v : p.vectors) lengths.push_back(std::hypot(v.dx, v.dy));
+  std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+  const double longest = std::max((view.x1 - view.x0) / 10, 3 * lengths[lengths.size() / 2] * mag);
   orv::pictures::DrawErrorVectors(cr, p.vectors, m, mag, longest, kArrow);
 
   double max_mm = 0;
@@ -100,13 +106,67 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   const std::string text = "landing error ×" + Number(mag) + ": " + Number(arrow_um) + " " + orv::MicrometreUnit();
   cairo_text_extents_t e;
   cairo_text_extents(cr, text.c_str(), &e);
-  const double x = width - 12 - std::max(len, e.x_advance), y = height - 14.0;
+  // The legend's box (two lines) goes along the field's edge, inside its outline, where it
+  // covers the fewest arrows and marks: the bottom right when nothing is in the way, else the
+  // first clear place along the bottom, the top, the right and the left.
+  const double box_w = std::max(len + 12, e.x_advance + 6) + 6, box_h = 34;
+  const double half = view.field_mm > 0 ? view.field_mm / 2 : 0;
+  const double fx0 = half > 0 ? std::max(0.0, (-half - view.x0) * s) : 0.0;
+  const double fy0 = half > 0 ? std::max(0.0, (view.y1 - half) * s) : 0.0;
+  const double fx1 = half > 0 ? std::min<double>(width, (half - view.x0) * s) : width;
+  const double fy1 = half > 0 ? std::min<double>(height, (view.y1 + half) * s) : height;
+  const double inset = 6;
+  struct Corner {
+    double left, top;
+  };
+  std::vector<Corner> corners;
+  const double right = fx1 - inset - box_w, bottom = fy1 - inset - box_h;
+  const double left = fx0 + inset, top = fy0 + inset;
+  for (double x = right; x >= left - 1e-9; x -= 8) corners.push_back({x, bottom});
+  for (double x = right; x >= left - 1e-9; x -= 8) corners.push_back({x, top});
+  for (double y = bottom; y >= top - 1e-9; y -= 8) corners.push_back({right, y});
+  for (double y = bottom; y >= top - 1e-9; y -= 8) corners.push_back({left, y});
+  if (corners.empty()) corners.push_back({right, bottom});
+  // What lies where, counted in cells of 4 pixels: the marks' points and the arrows' ends.
+  constexpr int kCell = 4;
+  const int cw = width / kCell + 1, ch = height / kCell + 1;
+  std::vector<int> occupied(static_cast<size_t>(cw) * ch, 0);
+  auto put = [&](double x_mm, double y_mm) {
+    const double px = (x_mm - view.x0) * s, py = (view.y1 - y_mm) * s;
+    if (!(px >= 0 && py >= 0 && px < width && py < height)) return;
+    ++occupied[static_cast<size_t>(py / kCell) * cw + static_cast<size_t>(px / kCell)];
+  };
+  for (const auto& v : p.vectors) {
+    put(v.x, v.y);
+    put(v.x + v.dx * mag, v.y + v.dy * mag);
+  }
+  for (const BurntLine& line : marks) {
+    for (const PointMm& q : line.points) put(q.x, q.y);
+  }
+  auto crowd = [&](const Corner& c) {
+    int n = 0;
+    const int cx0 = std::max(0, static_cast<int>(c.left / kCell) - 1);
+    const int cy0 = std::max(0, static_cast<int>(c.top / kCell) - 1);
+    const int cx1 = std::min(cw - 1, static_cast<int>((c.left + box_w) / kCell) + 1);
+    const int cy1 = std::min(ch - 1, static_cast<int>((c.top + box_h) / kCell) + 1);
+    for (int y = cy0; y <= cy1; ++y) {
+      for (int x = cx0; x <= cx1; ++x) n += occupied[static_cast<size_t>(y) * cw + x];
+    }
+    return n;
+  };
+  Corner best = corners[0];
+  int fewest = crowd(best);
+  for (const Corner& c : corners) {
+    const int n = crowd(c);
+    if (n < fewest) best = c, fewest = n;
+  }
+  cairo_rectangle(cr, best.left, best.top, box_w, box_h);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+  cairo_fill(cr);
+  const double x = best.left + 6, y = best.top + box_h - 9;
   Label(cr, x, y - 14, text);
   orv::pictures::MapLayout key = m;
   key.left = 0, key.top = 0, key.half_mm = 1.0, key.side = 2.0 * s;  // page units = mm * s
-  cairo_rectangle(cr, x - 3, y - 9, len + 12, 14);
-  cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-  cairo_fill(cr);
   orv::pictures::DrawErrorVectors(
       cr, {orv::pictures::ErrorVector{x / s - 1.0, 1.0 - (y - 2) / s, arrow_um * 1e-3, 0}}, key,
       mag, 1e9, kArrow);
@@ -137,6 +197,88 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 #endif  // ORV_HAVE_CAIRO
 
 }  // namespace
+
+std::vector<LandingError> MarkLandingErrors(const std::vector<LandedLine>& lines) {
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  const size_t n = lines.size();
+  std::vector<Box> boxes(n);
+  std::vector<size_t> parent(n);
+  std::iota(parent.begin(), parent.end(), size_t{0});
+  auto root = [&](size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  // Small lines are found through a grid of cells of a mark's size: a mark's lines lie in
+  // neighbouring cells. A larger line is a figure of its own.
+  std::map<std::pair<long, long>, std::vector<size_t>> cells;
+  for (size_t i = 0; i < n; ++i) {
+    Box b{1e300, 1e300, -1e300, -1e300};
+    for (const PointMm& q : lines[i].nominal) {
+      if (!std::isfinite(q.x + q.y)) continue;
+      b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x), std::max(b.y1, q.y)};
+    }
+    boxes[i] = b;
+    if (b.x0 > b.x1 || b.x1 - b.x0 > kMarkSizeMm || b.y1 - b.y0 > kMarkSizeMm) continue;
+    const long cx = std::lround((b.x0 + b.x1) / 2 / kMarkSizeMm);
+    const long cy = std::lround((b.y0 + b.y1) / 2 / kMarkSizeMm);
+    for (long dx = -1; dx <= 1; ++dx) {
+      for (long dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find({cx + dx, cy + dy});
+        if (it == cells.end()) continue;
+        for (size_t j : it->second) {
+          const Box& o = boxes[j];
+          if (b.x0 - kMarkGapMm <= o.x1 && o.x0 - kMarkGapMm <= b.x1 &&
+              b.y0 - kMarkGapMm <= o.y1 && o.y0 - kMarkGapMm <= b.y1) {
+            parent[root(i)] = root(j);
+          }
+        }
+      }
+    }
+    cells[{cx, cy}].push_back(i);
+  }
+  // Each group: its extent and the sum of its vertices' errors, in the order first met.
+  struct Group {
+    Box box{1e300, 1e300, -1e300, -1e300};
+    double dx = 0, dy = 0;
+    int count = 0;
+    std::vector<size_t> members;
+  };
+  std::map<size_t, size_t> index;
+  std::vector<Group> groups;
+  for (size_t i = 0; i < n; ++i) {
+    auto [it, added] = index.try_emplace(root(i), groups.size());
+    if (added) groups.emplace_back();
+    Group& g = groups[it->second];
+    g.members.push_back(i);
+    const Box& b = boxes[i];
+    g.box = {std::min(g.box.x0, b.x0), std::min(g.box.y0, b.y0), std::max(g.box.x1, b.x1),
+             std::max(g.box.y1, b.y1)};
+    const LandedLine& line = lines[i];
+    for (size_t k = 0; k < line.nominal.size() && k < line.landed.size(); ++k) {
+      const double dx = line.landed[k].x - line.nominal[k].x, dy = line.landed[k].y - line.nominal[k].y;
+      if (!std::isfinite(dx + dy)) continue;
+      g.dx += dx, g.dy += dy, ++g.count;
+    }
+  }
+  std::vector<LandingError> errors;
+  for (const Group& g : groups) {
+    const bool mark = g.box.x1 - g.box.x0 <= kMarkSizeMm && g.box.y1 - g.box.y0 <= kMarkSizeMm;
+    if (mark && g.count > 0) {
+      const PointMm c{(g.box.x0 + g.box.x1) / 2, (g.box.y0 + g.box.y1) / 2};
+      errors.push_back({c, {c.x + g.dx / g.count, c.y + g.dy / g.count}});
+      continue;
+    }
+    for (size_t i : g.members) {
+      const LandedLine& line = lines[i];
+      for (size_t k = 0; k < line.nominal.size() && k < line.landed.size(); ++k) {
+        errors.push_back({line.nominal[k], line.landed[k]});
+      }
+    }
+  }
+  return errors;
+}
 
 uint32_t RgbaImage::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
@@ -236,7 +378,7 @@ RgbaImage WorkSurface::Render(const SurfaceView& view) const {
   cairo_restore(cr);
 
   if (view.error_overlay) {
-    DrawOverlay(cr, view, LastLandingErrors(), image.width, image.height);
+    DrawOverlay(cr, view, LastLandingErrors(), Lines(), image.width, image.height);
   }
   if (view.scale_bar) DrawScaleBar(cr, view, image.width, image.height);
   cairo_destroy(cr);

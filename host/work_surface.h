@@ -42,6 +42,21 @@ struct LandingError {
   PointMm landed;
 };
 
+// One polyline of a run as commanded (field mm, before the correction) with where each vertex
+// landed, for MarkLandingErrors.
+struct LandedLine {
+  std::vector<PointMm> nominal;
+  std::vector<PointMm> landed;  // as many as nominal
+};
+
+// The landing errors of a run, one per mark: lines lying within kMarkGapMm of each other form a
+// mark, and a mark no wider than kMarkSizeMm (a cross, a camera target with its rings) gives one
+// error at its centre (the middle of its extent, the mean error of its vertices). A larger
+// figure (a square over the field, a scale line) keeps one error per vertex.
+constexpr double kMarkGapMm = 0.5;
+constexpr double kMarkSizeMm = 12.0;
+ORVBASE_API std::vector<LandingError> MarkLandingErrors(const std::vector<LandedLine>& lines);
+
 // What part of the field an image shows: the window [x0, x1] x [y0, y1] in mm at px_per_mm, and
 // what is drawn over the marks.
 struct SurfaceView {
@@ -49,6 +64,8 @@ struct SurfaceView {
   double px_per_mm = 4.0;
   bool scale_bar = false;      // a bar of a round length in mm, bottom left
   bool error_overlay = false;  // the last run's landing errors, magnified, with their scale
+  double field_mm = 0.0;       // side of the field centred on (0, 0), for the overlay's legend,
+                               // which keeps inside it and clear of its outline; 0: the window
 };
 
 class ORVBASE_API WorkSurface {

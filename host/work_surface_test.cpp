@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using orv::host::PointMm;
@@ -145,6 +147,63 @@ TEST(WorkSurfaceTest, OverlayShowsTheLastRunsErrorsAndTheScaleBar) {
   }
   surface.Clear();
   EXPECT_TRUE(surface.LastLandingErrors().empty());
+}
+
+// A mark's lines (a cross and the rings around it) give one error at its centre, the mean of its
+// vertices'; a figure wider than a mark (a square over the field) keeps one per vertex.
+TEST(WorkSurfaceTest, OneLandingErrorPerMark) {
+  using orv::host::LandedLine;
+  auto shifted = [](std::vector<PointMm> nominal, double dx) {
+    LandedLine line{nominal, {}};
+    for (const PointMm& q : nominal) line.landed.push_back({q.x + dx, q.y});
+    return line;
+  };
+  std::vector<PointMm> ring;
+  for (int k = 0; k < 36; ++k) ring.push_back({10 + 4 * std::cos(k * 0.1745), 5 + 4 * std::sin(k * 0.1745)});
+  const std::vector<LandedLine> lines = {
+      shifted({{8, 5}, {12, 5}}, 0.01),  shifted({{10, 3}, {10, 7}}, 0.03),  // cross at (10, 5)
+      shifted(ring, 0.02),                                                  // and its ring
+      shifted({{-20, -20}, {-18, -20}}, 0.05),                              // another mark
+      shifted({{-45, -45}, {45, -45}, {45, 45}}, 0.1),                      // a large figure
+  };
+  const std::vector<orv::host::LandingError> errors = orv::host::MarkLandingErrors(lines);
+  ASSERT_EQ(errors.size(), 2u + 3u);
+  EXPECT_NEAR(errors[0].nominal.x, 10, 1e-5);
+  EXPECT_NEAR(errors[0].nominal.y, 5, 1e-5);
+  EXPECT_NEAR(errors[0].landed.x - errors[0].nominal.x, (2 * 0.01 + 2 * 0.03 + 36 * 0.02) / 40, 1e-9);
+  EXPECT_NEAR(errors[1].nominal.x, -19, 1e-9);
+  EXPECT_NEAR(errors[4].nominal.y, 45, 1e-9);
+}
+
+// The legend keeps inside the field, off its outline, and goes where no mark lies: with marks in
+// the bottom right corner it moves away from them.
+TEST(WorkSurfaceTest, LegendAvoidsTheMarksAndTheOutline) {
+  WorkSurface surface;
+  SurfaceView view{-52, -52, 52, 52, 4};
+  view.error_overlay = true;
+  view.field_mm = 100;
+  std::vector<orv::host::LandingError> errors;
+  for (int i = 0; i < 9; ++i) errors.push_back({{-20.0 + 20 * (i % 3), 20.0 - 20 * (i / 3)}, {0, 0}});
+  for (auto& e : errors) e.landed = {e.nominal.x + 0.01, e.nominal.y};
+  surface.SetLandingErrors(1, errors);
+  for (double x = 20; x <= 48; x += 0.5) surface.Burn(1, {{x, -48}, {x, -40}});  // bottom right
+  const RgbaImage plain = [&] {
+    SurfaceView v = view;
+    v.error_overlay = false;
+    return surface.Render(v);
+  }();
+  const RgbaImage with = surface.Render(view);
+  int changed_in_marks = 0, changed_outside_field = 0;
+  for (int y = 0; y < with.height; ++y) {
+    for (int x = 0; x < with.width; ++x) {
+      if (with.Pixel(x, y) == plain.Pixel(x, y)) continue;
+      const double xm = x / 4.0 - 52, ym = 52 - y / 4.0;
+      changed_in_marks += xm >= 21 && xm <= 47 && ym >= -47 && ym <= -41;
+      changed_outside_field += std::fabs(xm) > 50.5 || std::fabs(ym) > 50.5;
+    }
+  }
+  EXPECT_EQ(changed_in_marks, 0);
+  EXPECT_EQ(changed_outside_field, 0);
 }
 
 }  // namespace

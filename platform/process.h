@@ -23,7 +23,8 @@ ORV_PLATFORM_API void SetEnvironment(const char* name, const char* value);
 // it; an empty viewer is the system's document opener (xdg-open; the shell's "open" on Windows).
 // A viewer without a separator is looked up on the program search path. False when it could
 // not start. failed, when given, runs on a thread of its own if the viewer ends with a failure
-// (xdg-open finding nothing to open the file with); Windows reports that at the start instead.
+// (xdg-open finding nothing to open the file with); the system's opener on Windows reports
+// that at the start instead, as false.
 ORV_PLATFORM_API bool OpenInViewer(const std::string& viewer, const std::wstring& file,
                                    std::function<void()> failed = {});
 

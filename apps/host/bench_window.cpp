@@ -26,7 +26,10 @@ BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,
   auto* lock_layout = new QFormLayout(lock_box);
   door_ = new QCheckBox(QStringLiteral("安全门已关闭 (&door closed)"), lock_box);
   ready_ = new QCheckBox(QStringLiteral("激光器就绪 (laser r&eady)"), lock_box);
-  reason_ = new QLineEdit(QStringLiteral("激光器预热中 (laser warming up)"), lock_box);
+  // The reason is the laser's while it is not ready; a ready laser has none to give.
+  reason_ = new QLineEdit(lock_box);
+  reason_->setPlaceholderText(QStringLiteral("激光器预热中 (laser warming up)"));
+  reason_->setEnabled(false);
   door_->setChecked(true);
   ready_->setChecked(true);
   lock_layout->addRow(door_);
@@ -68,13 +71,23 @@ BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,
   column->addStretch(1);
 
   connect(door_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
-  connect(ready_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
+  connect(ready_, &QCheckBox::toggled, this, [this](bool ready) {
+    reason_->setEnabled(!ready);
+    if (ready) {
+      reason_->clear();
+    } else if (reason_->text().isEmpty()) {
+      reason_->setText(reason_->placeholderText());
+    }
+    ApplyInterlock();
+  });
   connect(reason_, &QLineEdit::textChanged, this, [this] { ApplyInterlock(); });
   ApplyInterlock();
 }
 
 void BenchWindow::ApplyInterlock() {
-  frame_->SetInterlock(door_->isChecked(), ready_->isChecked(), reason_->text().toStdWString());
+  const bool ready = ready_->isChecked();
+  frame_->SetInterlock(door_->isChecked(), ready,
+                       ready ? std::wstring() : reason_->text().toStdWString());
 }
 
 void BenchWindow::ShowBoard() {

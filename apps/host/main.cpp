@@ -110,6 +110,25 @@ bool Parse(QCommandLineParser& parser, const QStringList& arguments) {
   return true;
 }
 
+// Whether the window system Qt will use can be reached: without a display Qt stops the process
+// (status 134) with a message about its plugins; the host says what is missing instead.
+bool HasDisplay(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+      return true;  // the user chose the platform
+  }
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string p = platform != nullptr ? platform : "";
+  if (p.rfind("xcb", 0) == 0) return set("DISPLAY");
+  if (p.rfind("wayland", 0) == 0) return set("WAYLAND_DISPLAY");
+  if (!p.empty()) return true;  // offscreen, vnc, ...: no display needed
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +139,13 @@ int main(int argc, char** argv) {
   if (AsksForHelpOrVersion(argc, argv)) {
     QCoreApplication core(argc, argv);
     return Parse(parser, core.arguments()) ? 0 : 2;
+  }
+  if (!HasDisplay(argc, argv)) {
+    std::fprintf(stderr,
+                 "orvcali-host: no display: neither DISPLAY nor WAYLAND_DISPLAY is set (or the one "
+                 "QT_QPA_PLATFORM names). Run it in a desktop session, or with "
+                 "QT_QPA_PLATFORM=offscreen for the screenshot roads.\n");
+    return 2;
   }
   QApplication app(argc, argv);
   if (!Parse(parser, app.arguments())) return 2;

@@ -36,6 +36,7 @@ void SurfaceView::paintEvent(QPaintEvent*) {
   orv::host::SurfaceView view{-half, -half, half, half, side / (2 * half)};
   view.scale_bar = true;
   view.error_overlay = show_errors_;
+  view.field_mm = field_mm_;
   drawn_version_ = surface_->Version();
   const orv::host::RgbaImage image = surface_->Render(view);
   if (image.width <= 0) return;

@@ -7,7 +7,9 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/system.h"
 #include "platform/text_codec.h"
@@ -52,12 +54,13 @@ void SetEnvironment(const char* name, const char* value) {
 }
 
 bool OpenInViewer(const std::string& viewer, const std::wstring& file,
-                  std::function<void()> /*failed*/) {
+                  std::function<void()> failed) {
   if (file.empty()) return false;
   std::wstring path = file;
   for (wchar_t& c : path)
     if (c == L'/') c = L'\\';
   if (viewer.empty()) {
+    // The shell reports at once (false) when nothing opens files of this kind.
     const auto rc = reinterpret_cast<INT_PTR>(
         ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return rc > 32;
@@ -68,10 +71,18 @@ bool OpenInViewer(const std::string& viewer, const std::wstring& file,
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi))
+                        &pi)) {
     return false;
+  }
   ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
+  // A waiting thread tells of a viewer that ended with a failure.
+  std::thread([process = pi.hProcess, failed = std::move(failed)] {
+    ::WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    const bool ok = ::GetExitCodeProcess(process, &code) && code == 0;
+    ::CloseHandle(process);
+    if (failed && !ok) failed();
+  }).detach();
   return true;
 }
 
