@@ -13,7 +13,7 @@
 #include "calibration/scale_lines.h"
 #include "calibration/util.h"
 #include "engine/galvofit.h"
-#include "module/store_only_mgr.h"
+#include "calibration/store_only_mgr.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"

@@ -135,12 +135,22 @@ CLI::Option* AddAreaOption(CLI::App* sub, double* area) {
       ->required();
 }
 
+// The grid sizes of kOrders, "3, 5, ..., 65" followed by last and the final one.
+static std::string OrderList(const char* last) {
+  std::string list;
+  for (int slot = 0; slot < kStackCount; ++slot) {
+    if (slot > 0) list += slot + 1 == kStackCount ? last : ", ";
+    list += std::to_string(kOrders[slot]);
+  }
+  return list;
+}
+
 CLI::Option* AddPointsOption(CLI::App* sub, int* points) {
   return sub
       ->add_option("--points", *points,
-                   "points per side N of the grid of marks: 3, 5, 9, 17, 33, 65 or 25")
+                   "points per side N of the grid of marks: " + OrderList(" or "))
       ->type_name("N")
-      ->check(WholeNumber("one of 3, 5, 9, 17, 33, 65, 25"))
+      ->check(WholeNumber("one of " + OrderList(", ")))
       ->required();
 }
 
@@ -179,7 +189,7 @@ bool CheckSize(const char* option, double value, double min, double max, std::st
 
 bool CheckPoints(int points, std::string* error) {
   if (SlotOfOrder(points) >= 0) return true;
-  *error = "--points " + std::to_string(points) + ": must be one of 3, 5, 9, 17, 33, 65, 25";
+  *error = "--points " + std::to_string(points) + ": must be one of " + OrderList(", ");
   return false;
 }
 
