@@ -8,6 +8,7 @@
 #include <map>
 
 #include "apps/orvcali/calib_steps.h"
+#include "apps/orvcali/cli_text.h"
 #include "calibration/number_text.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -91,6 +92,29 @@ int Fail(int status, const std::string& message) {
 
 void Warn(const std::string& message) {
   PrintLine("orvcali: " + (Name().empty() ? "" : Name() + ": ") + "warning: " + message);
+}
+
+namespace {
+bool g_quiet = false;
+}  // namespace
+
+CLI::Option* AddQuietOption(CLI::App* sub) {
+  return sub->add_flag_callback(
+      "-q,--quiet", [] { g_quiet = true; }, "do not say on standard error what was written");
+}
+
+void SetQuiet(bool quiet) {
+  g_quiet = quiet;
+}
+
+bool Quiet() {
+  return g_quiet;
+}
+
+void Wrote(const std::string& what) {
+  if (g_quiet) return;
+  std::fprintf(stderr, "orvcali: %s: %s\n", CommandName().c_str(),
+               ToolText("IDS_CLI_WROTE", {what}).c_str());
 }
 
 CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
