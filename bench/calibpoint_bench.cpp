@@ -10,7 +10,7 @@
 #include "calibration/cal_alg.h"
 #include "calibration/ini_registry.h"
 #include "calibration/util.h"
-#include "module/store_only_mgr.h"
+#include "calibration/store_only_mgr.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
 #include "hostapi/mark_mgr.h"
-#include "module/store_only_mgr.h"
+#include "calibration/store_only_mgr.h"
 #include "platform/debug_sink.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 #include "calibration/ini_file.h"
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
-#include "module/store_only_mgr.h"
+#include "calibration/store_only_mgr.h"
 
 namespace {
 

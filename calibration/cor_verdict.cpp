@@ -161,8 +161,12 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
     return v;
   }
   v = JudgeCorStore(store);
-  if (v.state == CorState::kNotCorFile && bytes.find('\n') != std::string::npos &&
-      bytes.find("\r\n") == std::string::npos) {
+  // Line ends are the fault only of a file that is a correction file but for them; any other
+  // file is no correction file whatever its line ends.
+  const bool looks_like_cor = bytes.find("[CalCoefs]") != std::string::npos ||
+                              bytes.find("[FileBegin]") != std::string::npos;
+  if (v.state == CorState::kNotCorFile && looks_like_cor &&
+      bytes.find('\n') != std::string::npos && bytes.find("\r\n") == std::string::npos) {
     v.why =
         "not a correction file: its lines end in LF only, correction files end each line "
         "with CR LF";

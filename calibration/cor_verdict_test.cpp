@@ -91,6 +91,11 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
     EXPECT_NE(v.why.find(c.why), std::string::npos) << c.what << ": " << v.why;
     EXPECT_EQ(v.Usable(), *c.why == 0) << c.what;
   }
+  // A text file that is no correction file is not blamed on its line ends.
+  WriteBytes(dir.File(L"f.cor"), "40 -40\n1 2\n");
+  const CorVerdict text = JudgeCorFile(dir.File(L"f.cor"));
+  EXPECT_EQ(text.state, CorState::kNotCorFile);
+  EXPECT_EQ(text.why.find("LF"), std::string::npos) << text.why;
 
   // What is no file at all: named as such.
   const std::pair<std::wstring, const char*> others[] = {

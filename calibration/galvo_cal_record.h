@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,22 @@ struct tagCalPoint {
   double yMeasured = 0.0;
 };
 
-// Points per side of stack slot i: 3, 5, 9, 17, 33, 65, 25; 3 for any other slot.
-inline int32_t OrderOfSlot(int32_t slot) {
-  static const int32_t kOrders[7] = {3, 5, 9, 17, 33, 65, 25};
-  return (slot >= 0 && slot < 7) ? kOrders[slot] : 3;
-}
+// The one list of grid sizes: points per side of stack slot i, in the order of the point-count
+// combo box's items (the template's "3X3|5x5|...|25x25"). Everything that names the grid sizes
+// (the combo's index rule, the tool's --points, the engine's limits) takes them from here.
+inline constexpr int32_t kOrders[] = {3, 5, 9, 17, 33, 65, 25};
+inline constexpr int kStackCount = static_cast<int>(std::size(kOrders));
+// The largest points per side, 65.
+inline constexpr int32_t kMaxOrder = [] {
+  int32_t most = 0;
+  for (int32_t n : kOrders) most = n > most ? n : most;
+  return most;
+}();
 
-inline constexpr int kStackCount = 7;
+// Points per side of stack slot i; 3 for any other slot.
+inline int32_t OrderOfSlot(int32_t slot) {
+  return (slot >= 0 && slot < kStackCount) ? kOrders[slot] : 3;
+}
 
 // The slot whose points per side are order (3 -> 0, 5 -> 1, ..., 25 -> 6); -1 for any other.
 inline int SlotOfOrder(int order) {

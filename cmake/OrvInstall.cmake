@@ -26,7 +26,8 @@ set(ORV_EXPORTED_LIBRARIES orv_platform orv_calibration)
 set_target_properties(orv_platform PROPERTIES EXPORT_NAME Platform)
 set_target_properties(orv_calibration PROPERTIES EXPORT_NAME Calibration)
 if(TARGET orvcali_module)
-  list(APPEND ORV_EXPORTED_LIBRARIES orvcali_module orv_framework orv_host_base)
+  list(APPEND ORV_EXPORTED_LIBRARIES orvcali_module orv_framework orv_host_base orv_host_lang)
+  set_target_properties(orv_host_lang PROPERTIES EXPORT_NAME Lang)
   set_target_properties(orvcali_module PROPERTIES EXPORT_NAME OrvCali)
   set_target_properties(orv_framework PROPERTIES EXPORT_NAME Framework)
   set_target_properties(orv_host_base PROPERTIES EXPORT_NAME Base)
@@ -46,14 +47,22 @@ install(TARGETS ${ORV_EXPORTED_LIBRARIES} EXPORT OrvCaliTargets
 install(TARGETS galvofit LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
 # Private libraries loaded by our programs alone: the vision service on OpenCV (linked by the
 # host and by the tool's camera library) and the tool's camera library, which the tool loads by
-# name when a camera command runs (no SONAME version, as the engine).
-if(NOT WIN32)
-  set_target_properties(orv_host_vision PROPERTIES
-                        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+# name when a camera command runs, and its pictures library (no SONAME version, as the engine).
+set(ORV_PRIVATE_LIBRARIES galvofit)
+if(TARGET orv_host_vision)
+  if(NOT WIN32)
+    set_target_properties(orv_host_vision PROPERTIES
+                          VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  endif()
+  install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
+  list(APPEND ORV_PRIVATE_LIBRARIES orv_host_vision)
 endif()
-install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
-install(TARGETS orvcali_camera LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
-set(ORV_PRIVATE_LIBRARIES galvofit orv_host_vision orvcali_camera)
+foreach(t orvcali_camera orvcali_pictures)
+  if(TARGET ${t})
+    install(TARGETS ${t} LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
+    list(APPEND ORV_PRIVATE_LIBRARIES ${t})
+  endif()
+endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en.lng
         DESTINATION ${ORV_INSTALL_DATADIR}/lang)
@@ -75,7 +84,7 @@ set(ORV_PUBLIC_HEADERS
   framework/grid_ctrl.h framework/operator_services.h framework/resources.h
   framework/win_types.h framework/window_state.h framework/wnd.h
   hostapi/base_frame.h hostapi/help_opener.h hostapi/lang.h hostapi/mark_mgr.h
-  hostapi/optpanel_api.h hostapi/orvbase_api.h hostapi/set_rv_dialog.h hostapi/vision.h
+  hostapi/optpanel_api.h hostapi/orvbase_api.h hostapi/orvlang_api.h hostapi/set_rv_dialog.h hostapi/vision.h
   platform/cstring.h platform/dynlib.h platform/event.h platform/files.h
   platform/paths.h platform/platform_api.h platform/text_codec.h
   resources/resource_ids.h

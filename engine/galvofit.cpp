@@ -311,24 +311,36 @@ bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* w
 
 // The language-table key, the name of the check and a hint for each GalvoFitRefusal.
 struct ReasonText {
+  GalvoFitRefusal code;  // the entry's own enum value: the table is indexed by it
   const char* key;
   const char* check;
   const char* hint;
 };
 constexpr ReasonText kReasons[] = {
-    {"", "", ""},
-    {"IDS_FIT_TOO_FEW_POINTS", "point count", "measure every point of the grid"},
-    {"IDS_FIT_NON_FINITE", "number", "check the measured values for a damaged entry"},
-    {"IDS_FIT_DEGENERATE", "nominal points", "reset the grid of nominal points"},
-    {"IDS_FIT_NOT_SMOOTH", "smooth field",
+    {GALVOFIT_ACCEPTED, "", "", ""},
+    {GALVOFIT_TOO_FEW_POINTS, "IDS_FIT_TOO_FEW_POINTS", "point count",
+     "measure every point of the grid"},
+    {GALVOFIT_NON_FINITE, "IDS_FIT_NON_FINITE", "number",
+     "check the measured values for a damaged entry"},
+    {GALVOFIT_DEGENERATE, "IDS_FIT_DEGENERATE", "nominal points", "reset the grid of nominal points"},
+    {GALVOFIT_NOT_SMOOTH, "IDS_FIT_NOT_SMOOTH", "smooth field",
      "check that the measured values follow the rows of the grid"},
-    {"IDS_FIT_TOO_MANY_OUTLIERS", "outlier", "check the measured values for typing errors"},
-    {"IDS_FIT_DISTORTION", "distortion", "check the field size and the units"},
-    {"IDS_FIT_FOLD", "fold", "check the field size, the units and the order of the points"},
-    {"IDS_FIT_INVERSION", "inversion", "check the field size and the units"},
-    {"IDS_FIT_FIELD_SIZE", "field size", "set the card's field size"},
-    {"IDS_FIT_CAPACITY", "capacity", "restart the program"},
+    {GALVOFIT_TOO_MANY_OUTLIERS, "IDS_FIT_TOO_MANY_OUTLIERS", "outlier",
+     "check the measured values for typing errors"},
+    {GALVOFIT_DISTORTION, "IDS_FIT_DISTORTION", "distortion", "check the field size and the units"},
+    {GALVOFIT_FOLD, "IDS_FIT_FOLD", "fold",
+     "check the field size, the units and the order of the points"},
+    {GALVOFIT_INVERSION, "IDS_FIT_INVERSION", "inversion", "check the field size and the units"},
+    {GALVOFIT_FIELD_SIZE, "IDS_FIT_FIELD_SIZE", "field size", "set the card's field size"},
+    {GALVOFIT_CAPACITY, "IDS_FIT_CAPACITY", "capacity", "restart the program"},
 };
+// Every reason sits at its enum value, and the last reason of the enum has its entry.
+constexpr bool ReasonsMatchTheEnum() {
+  for (size_t i = 0; i < std::size(kReasons); ++i)
+    if (static_cast<size_t>(kReasons[i].code) != i) return false;
+  return std::size(kReasons) == static_cast<size_t>(GALVOFIT_CAPACITY) + 1;
+}
+static_assert(ReasonsMatchTheEnum(), "kReasons must list GalvoFitRefusal in its order");
 
 // Fills the summary's reason. A refusal without a code (an engine text that is no correction)
 // does not come out of MakePlan; it would be reported as the inversion check's.

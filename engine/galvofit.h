@@ -45,6 +45,8 @@ enum GalvoFitRefusal : int32_t {
   GALVOFIT_INVERSION = 8,          // none: the correction cannot be inverted everywhere
   GALVOFIT_FIELD_SIZE = 9,         // the record's field size
   GALVOFIT_CAPACITY = 10,          // none: too many corrections prepared in this process
+  // (the last: a new reason follows it here and gets its entry in galvofit.cpp's kReasons, whose
+  // check then names the new last one)
 };
 
 // How the smoothing of a fit was chosen.

@@ -152,7 +152,7 @@ bool ParseSource(const std::wstring& text, Source* out) {
   if (!next_int(&degree) || !next_int(&count) || !next_int(&lines)) return false;
   if (degree < 0 || degree > 5) return false;
   s.degree = static_cast<int>(degree);
-  if (slot < 0 || slot >= kStackCount || count < 0 || count > 65 * 65 || lines < 0 ||
+  if (slot < 0 || slot >= kStackCount || count < 0 || count > kMaxOrder * kMaxOrder || lines < 0 ||
       lines > 100000)
     return false;
   s.slot = static_cast<int>(slot);

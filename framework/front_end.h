@@ -3,6 +3,30 @@
 // dialog code cannot tell apart: HeadlessOperator (framework/headless.h, a scripted operator on
 // our own queue) and the Qt front end (framework/qt/). One front end per process, installed at
 // start-up or by a test's set-up before any window exists; its calls come from any thread.
+//
+// What each front end implements, and where they differ (a new front end goes down this list):
+//
+//   member                  headless (HeadlessOperator)         Qt (QtFrontEnd)
+//   WaitForWork             the default: the queue's condition  Qt's events, then the queue in
+//                                                               steps of 10 ms (GUI thread);
+//                                                               the default on other threads
+//   IdleStep                the script's next step              Qt's pending events first, then
+//                                                               the script's step (with a script)
+//   Woken                   the default (nothing)               the default (WaitForWork's steps
+//                                                               see the work)
+//   UnitsForFont, TextWidth the defaults (from the point size;  measured from the dialog font
+//                           CJK characters twice as wide)
+//   WindowCreated/Shown/    the defaults (the model alone)      make, show, update and delete
+//   Destroyed/Changed                                           the widgets
+//   InputFocus/Click/Type/  the defaults (act on the model)     sent to the widgets as an
+//   Select/Key/NextControl/                                     operator's input arrives
+//   Close, InputEditCell
+//   ShowMessageBox          the script's answer, recorded       a real QMessageBox; with a script,
+//                                                               its answer pressed on the box's
+//                                                               own button (from another thread:
+//                                                               the answer alone)
+//   ShowFileDialog          the script's answer, recorded       a real QFileDialog, or the
+//                                                               script's answer when installed
 #pragma once
 
 #include <cstdint>

@@ -133,6 +133,7 @@ struct ORV_FRAMEWORK_API WindowState : std::enable_shared_from_this<WindowState>
 
   // Guarded by mu.
   std::wstring text;
+  std::wstring tooltip;  // shown when the pointer rests on the control, enabled or not
   bool enabled = true;
   bool visible = true;
   int check = 0;

@@ -300,6 +300,15 @@ void CWnd::SetWindowText(LPCTSTR text) {
   });
 }
 
+void CWnd::SetToolTipText(LPCTSTR text) {
+  std::wstring t = text ? text : L"";
+  ChangeState(Live(), [&](WindowState& s) {
+    if (s.tooltip == t) return false;
+    s.tooltip = t;
+    return true;
+  });
+}
+
 void CWnd::GetWindowText(CString& text) const {
   text.Empty();
   WindowState* s = Live();

@@ -178,6 +178,8 @@ class ORV_FRAMEWORK_API CWnd {
   BOOL ShowWindow(int show);     // returns TRUE when it was visible before
   BOOL IsWindowVisible() const;  // this and every parent visible
   void SetWindowText(LPCTSTR text);
+  // The text shown when the pointer rests on the window, also while it is disabled (why it is).
+  void SetToolTipText(LPCTSTR text);
   void GetWindowText(CString& text) const;
   int GetWindowTextLength() const;
   CWnd* SetFocus();  // returns the window that had the focus

@@ -15,6 +15,7 @@
 #include "pictures/field_picture.h"
 #endif
 #include "platform/files.h"
+#include "platform/text_codec.h"
 #include "platform/write_rule.h"
 
 namespace orv::host {
@@ -102,7 +103,7 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   const double len = arrow_um * 1e-3 * mag * s;
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 12);
-  const std::string text = "landing error ×" + Number(mag) + ": " + Number(arrow_um) + " µm";
+  const std::string text = "landing error ×" + Number(mag) + ": " + Number(arrow_um) + " " + orv::MicrometreUnit();
   cairo_text_extents_t e;
   cairo_text_extents(cr, text.c_str(), &e);
   // The legend's box (two lines) goes along the field's edge, inside its outline, where it

@@ -10,12 +10,12 @@
 #include <set>
 #include <string>
 
-#include "hostapi/orvbase_api.h"
+#include "hostapi/orvlang_api.h"
 #include "platform/cstring.h"
 
 class CIniFile;
 
-class ORVBASE_API CLang {
+class ORVLANG_API CLang {
  public:
   // The process's table, read on first use; lives until the process ends.
   static CLang* Instance();

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "pictures/colour_scale.h"
+#include "platform/text_codec.h"
 
 namespace orv::pictures {
 namespace {
@@ -347,7 +348,7 @@ double DrawColourScale(cairo_t* cr, const FieldPicture& p, double x, double y, d
     cairo_line_to(cr, x + w + 6, ty);
     cairo_stroke(cr);
     const bool last = t >= top_um * (1 - 1e-9);
-    Text(cr, x + w + 10, ty + 4.5, (last && saturated ? "≥ " : "") + Number(t) + " µm");
+    Text(cr, x + w + 10, ty + 4.5, (last && saturated ? "≥ " : "") + Number(t) + " " + MicrometreUnit());
   }
   if (saturated) {
     Font(cr, 12);
@@ -377,7 +378,7 @@ double DrawVectorScale(cairo_t* cr, const FieldPicture& p, const MapLayout& m, d
   Arrow(cr, x + 4, y, len, 0, std::clamp(m.side / 360.0, 1.2, 2.6), {1, 1, 1});
   Font(cr, 13);
   SetColour(cr, kInk);
-  Text(cr, x + len + 22, y + 4.5, "= " + Number(len_um) + " µm");
+  Text(cr, x + len + 22, y + 4.5, "= " + Number(len_um) + " " + MicrometreUnit());
   if (!p.vector_note.empty()) {
     Font(cr, 12);
     Text(cr, x, y + 30, p.vector_note);

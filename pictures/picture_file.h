@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "pictures/field_picture.h"
+#include "pictures/picture_format.h"
 
 namespace orv::pictures {
-
-enum class PictureFormat { kPng, kSvg };
 
 // The default size of a picture: pixels for PNG, points for SVG.
 inline constexpr int kPictureWidth = 1200;
 inline constexpr int kPictureHeight = 860;
-
-// The format named by the path's extension (".png", ".svg", any case); none for another.
-std::optional<PictureFormat> FormatOfPath(const std::wstring& path);
 
 // The picture encoded at width x height; false with *error when Cairo cannot make it.
 bool EncodePicture(const FieldPicture& picture, PictureFormat format, std::string* bytes,

@@ -18,4 +18,9 @@ ORV_PLATFORM_API std::wstring FromUtf8(const std::string& bytes);
 // The code page in use (for messages).
 ORV_PLATFORM_API std::string AnsiCodePage();
 
+// The micrometre as the user's terminal can show it: "µm" when the locale's character set
+// (LC_ALL, LC_CTYPE, LANG) is UTF-8, else "um". The tool's messages and the pictures both use it,
+// so that they read alike. Decided once per process.
+ORV_PLATFORM_API const char* MicrometreUnit();
+
 }  // namespace orv

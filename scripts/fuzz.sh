@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Bounded fuzz run of the keyed text store and the correction file reader: scripts/fuzz.sh SECONDS.
-# Builds the clang fuzz target in build-fuzz and runs it on a copy of the seed corpus; fails when
-# libFuzzer finds a crash, a leak, undefined behaviour or an input that needs too much memory.
+# Bounded fuzz run: scripts/fuzz.sh SECONDS. Builds the clang targets in build-fuzz and runs
+# cor_fuzz (the keyed text store and the correction file reader) on a copy of the seed corpus;
+# fails when libFuzzer finds a crash, a leak, undefined behaviour or an input that needs too much
+# memory. With ORV_FUZZ_DIFF=1 the seconds are shared with cor_diff_fuzz (the module's reader
+# against the engine's on the same bytes, one third): it still finds inputs the two read
+# differently (fuzz/README.md), so CI runs it only once those are settled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -11,12 +14,22 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
   -DORV_FUZZ=ON -DORV_BENCH=OFF -DORV_QT=OFF -DORV_SANITIZE=ON -DORV_WERROR=ON \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log"; exit 1; }
-cmake --build "$dir" --target cor_fuzz -j "$(nproc)"
+cmake --build "$dir" --target cor_fuzz cor_diff_fuzz -j "${ORV_JOBS:-$(nproc)}"
 
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp fuzz/corpus/* "$corpus/"
 mkdir -p "$dir/artifacts"
-UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-  "$dir/bin/cor_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -dict=fuzz/cor.dict \
-  -artifact_prefix="$dir/artifacts/" -print_final_stats=1 "$corpus"
+run() {  # TARGET SECONDS
+  local corpus
+  corpus=$(mktemp -d)
+  cp fuzz/corpus/* "$corpus/"
+  UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+    "$dir/bin/$1" -max_total_time="$2" -rss_limit_mb=2048 -dict=fuzz/cor.dict \
+    -artifact_prefix="$dir/artifacts/$1-" -print_final_stats=1 "$corpus"
+  rm -rf "$corpus"
+}
+if [ "${ORV_FUZZ_DIFF:-0}" = 1 ]; then
+  diff_seconds=$((seconds / 3 > 0 ? seconds / 3 : 1))
+  run cor_fuzz $((seconds - diff_seconds > 0 ? seconds - diff_seconds : 1))
+  run cor_diff_fuzz "$diff_seconds"
+else
+  run cor_fuzz "$seconds"
+fi

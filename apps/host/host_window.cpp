@@ -1,5 +1,7 @@
 #include "apps/host/host_window.h"
 
+#include <cstdio>
+
 #include <algorithm>
 
 #include <QCheckBox>
@@ -490,7 +492,13 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
           return [&, folder, stage] {
             const std::wstring path = folder + L"/ccd_stage" + std::to_wstring(stage) + L".png";
             shots = ShotOf(wizard, path) && shots;
+            std::fprintf(stderr, "orvcali-host: CCD road: stage %d of 3 on screen: %s\n", stage,
+                         orv::ToUtf8(path).c_str());
           };
+        };
+        // The road takes about half a minute (real camera switches): a line per step on stderr.
+        auto say = [](const char* what) {
+          return [what] { std::fprintf(stderr, "orvcali-host: CCD road: %s\n", what); };
         };
         auto fresh_paper = [this] { mgr_.Surface().Clear(); };
         auto stage_is = [&form](int s) {
@@ -498,10 +506,12 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
         };
         // A few live-picture ticks, so that the picture shows what lies under the camera now.
         auto settle = [] { orv::ProcessClock().SleepMs(600); };
+        say("the wizard switches the camera (about 8 s)")();
         op->WaitUntil([&] { return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE; },
                       "the wizard has switched the camera", 60000)
             .Do(settle)
             .Do(shot(0))
+            .Do(say("calibrating the camera on the board"))
             .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_BOARD_CAL_OK", L"标定板标定成功!"))
             .Click(IDC_MARK_CCD_BUTTON)
             .Do([camera, fresh_paper] {
@@ -510,6 +520,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
             })
             .Do(settle)
             .Do(shot(1))
+            .Do(say("marking and measuring the 3 x 3 stage"))
             .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?"))
             .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Calib Galv success!")
@@ -517,6 +528,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
             .WaitUntil(stage_is(2), "the 3 x 3 stage is measured", 120000)
             .Do(settle)
             .Do(shot(2))
+            .Do(say("marking and measuring the 9 x 9 stage"))
             .Do(fresh_paper)
             .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Calib Galv success!")
@@ -524,6 +536,7 @@ void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& f
             .WaitUntil(stage_is(3), "the 9 x 9 stage is measured", 120000)
             .Do(settle)
             .Do(shot(3))
+            .Do(say("marking the nine points of the view calibration"))
             .Do(fresh_paper)
             .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
             .AnswerMessageBox(IDOK, L"Npoints Calib success!")

@@ -13,7 +13,7 @@
 #include "calibration/scale_lines.h"
 #include "calibration/util.h"
 #include "engine/galvofit.h"
-#include "module/store_only_mgr.h"
+#include "calibration/store_only_mgr.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
@@ -90,9 +90,10 @@ void WarnOutliers(const std::vector<GalvoFitPoint>& points) {
     if (!p.outlier) continue;
     char text[200];
     std::snprintf(text, sizeof text,
-                  "row %zu: measured (%.4f, %.4f), the fit expects (%.4f, %.4f), %.1f um off; a "
-                  "typing error?",
-                  i + 1, p.xMeasured, p.yMeasured, p.xExpected, p.yExpected, p.residual * 1000.0);
+                  "row %zu: measured (%.4f, %.4f) mm, the fit expects (%.4f, %.4f) mm, %.1f %s "
+                  "off; a typing error?",
+                  i + 1, p.xMeasured, p.yMeasured, p.xExpected, p.yExpected, p.residual * 1000.0,
+                  orv::MicrometreUnit());
     Warn(text);
   }
 }
@@ -138,13 +139,15 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   if (summary_to != nullptr) {
     const int n = rec.order;
     if (reported) {
-      std::fprintf(summary_to,
-                   "%s: %d x %d points fitted, residual rms %.1f um, max %.1f um, %d outliers",
-                   name.c_str(), n, n, road.summary.rms_residual * 1000.0,
-                   road.summary.max_residual * 1000.0, road.summary.outliers);
+      const char* um = orv::MicrometreUnit();
+      const int outliers = road.summary.outliers;
+      std::fprintf(summary_to, "%s: %d x %d points fitted, residual rms %.1f %s, max %.1f %s, %d %s",
+                   name.c_str(), n, n, road.summary.rms_residual * 1000.0, um,
+                   road.summary.max_residual * 1000.0, um, outliers,
+                   outliers == 1 ? "outlier" : "outliers");
       if (road.summary.criterion == GALVOFIT_CRITERION_UNBIASED_RISK) {
-        std::fprintf(summary_to, "; smoothing chosen for a measuring noise of %.2f um%s",
-                     road.summary.noise * 1000.0,
+        std::fprintf(summary_to, "; smoothing chosen for a measuring noise of %.2f %s%s",
+                     road.summary.noise * 1000.0, um,
                      road.summary.noise < noise_mm * 0.999 ? " (rounds averaged)" : "");
       }
       std::fputc('\n', summary_to);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "apps/orvcali/calib_steps.h"
+#include "apps/orvcali/cli_text.h"
 #include "calibration/number_text.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -93,6 +94,29 @@ void Warn(const std::string& message) {
   PrintLine("orvcali: " + (Name().empty() ? "" : Name() + ": ") + "warning: " + message);
 }
 
+namespace {
+bool g_quiet = false;
+}  // namespace
+
+CLI::Option* AddQuietOption(CLI::App* sub) {
+  return sub->add_flag_callback(
+      "-q,--quiet", [] { g_quiet = true; }, "do not say on standard error what was written");
+}
+
+void SetQuiet(bool quiet) {
+  g_quiet = quiet;
+}
+
+bool Quiet() {
+  return g_quiet;
+}
+
+void Wrote(const std::string& what) {
+  if (g_quiet) return;
+  std::fprintf(stderr, "orvcali: %s: %s\n", CommandName().c_str(),
+               ToolText("IDS_CLI_WROTE", {what}).c_str());
+}
+
 CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
   return sub
       ->add_option("--field", *field,
@@ -111,12 +135,22 @@ CLI::Option* AddAreaOption(CLI::App* sub, double* area) {
       ->required();
 }
 
+// The grid sizes of kOrders, "3, 5, ..., 65" followed by last and the final one.
+static std::string OrderList(const char* last) {
+  std::string list;
+  for (int slot = 0; slot < kStackCount; ++slot) {
+    if (slot > 0) list += slot + 1 == kStackCount ? last : ", ";
+    list += std::to_string(kOrders[slot]);
+  }
+  return list;
+}
+
 CLI::Option* AddPointsOption(CLI::App* sub, int* points) {
   return sub
       ->add_option("--points", *points,
-                   "points per side N of the grid of marks: 3, 5, 9, 17, 33, 65 or 25")
+                   "points per side N of the grid of marks: " + OrderList(" or "))
       ->type_name("N")
-      ->check(WholeNumber("one of 3, 5, 9, 17, 33, 65, 25"))
+      ->check(WholeNumber("one of " + OrderList(", ")))
       ->required();
 }
 
@@ -155,7 +189,7 @@ bool CheckSize(const char* option, double value, double min, double max, std::st
 
 bool CheckPoints(int points, std::string* error) {
   if (SlotOfOrder(points) >= 0) return true;
-  *error = "--points " + std::to_string(points) + ": must be one of 3, 5, 9, 17, 33, 65, 25";
+  *error = "--points " + std::to_string(points) + ": must be one of " + OrderList(", ");
   return false;
 }
 

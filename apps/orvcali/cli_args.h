@@ -31,6 +31,14 @@ int Fail(int status, const std::string& message);
 // "orvcali: <command>: warning: message".
 void Warn(const std::string& message);
 
+// -q/--quiet on a command that writes files: it no longer says what it wrote.
+CLI::Option* AddQuietOption(CLI::App* sub);
+void SetQuiet(bool quiet);
+bool Quiet();
+// "orvcali: <command>: wrote <what>" on standard error, unless --quiet was given: every file a
+// command writes is named once it is whole.
+void Wrote(const std::string& what);
+
 // The options with one name and one meaning across the commands.
 CLI::Option* AddFieldOption(CLI::App* sub, double* field);  // --field W (mm)
 CLI::Option* AddAreaOption(CLI::App* sub, double* area);    // --area V (mm)
@@ -42,6 +50,8 @@ CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string&
 // one of the stacks. False with *error naming the option.
 bool CheckSize(const char* option, double value, double min, double max, std::string* error);
 bool CheckPoints(int points, std::string* error);
+// --scale-um: a finite value from 0.001 to 1e6 um; false with *error naming the option.
+bool CheckScale(double scale_um, std::string* error);
 
 // The whole text is a finite decimal number.
 std::optional<double> ParseNumber(const std::string& text);

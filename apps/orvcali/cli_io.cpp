@@ -114,6 +114,23 @@ bool FlushStdout(std::string* error) {
   return false;
 }
 
+bool MakeOutputFolder(const std::string& option, const std::string& name, std::wstring* folder,
+                      std::string* error) {
+  *folder = AbsolutePath(name);
+  if (orv::Fs().FolderExists(*folder)) return true;
+  const std::string kind =
+      orv::Fs().FileExists(*folder) ? "a file" : orv::Fs().NonRegularKind(*folder);
+  if (!kind.empty()) {
+    *error = option + " " + name + ": is " + kind + ", not a folder";
+    return false;
+  }
+  if (!orv::Fs().CreateFolderPath(*folder) || !orv::Fs().FolderExists(*folder)) {
+    *error = option + " " + name + ": the folder cannot be made";
+    return false;
+  }
+  return true;
+}
+
 bool WriteStdout(const std::string& bytes, std::string* error) {
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {

@@ -31,6 +31,12 @@ bool CheckOutput(const std::string& option, const std::string& name,
 bool CheckOutputsIn(const std::string& option, const std::wstring& folder,
                     const std::vector<std::string>& names, std::string* error);
 
+// The output folder name (given with option) as an absolute path, made with its parents when
+// missing (as `mkdir -p`). False with *error when it is a file or anything but a folder, or
+// cannot be made.
+bool MakeOutputFolder(const std::string& option, const std::string& name, std::wstring* folder,
+                      std::string* error);
+
 // Checks that the file name (given with option) is to write is none of inputs, compared by
 // device and inode (links, "./a/../b" and hard links included). False with *error.
 bool CheckNotAnInput(const std::string& option, const std::string& name,

@@ -27,6 +27,7 @@
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
+#include "apps/orvcali/tool_library.h"
 #include "host/camera_model.h"
 #include "host/frame_source.h"
 #include "host/opencv_vision.h"
@@ -390,11 +391,11 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
 int SimCcd(const SimCcdOptions& o) {
   std::wstring folder;
   if (!o.out.empty()) {
-    folder = AbsolutePath(o.out);
-    if (!orv::Fs().FolderExists(folder)) return Fail(2, "--out " + o.out + ": no such folder");
     std::string error;
-    if (!CheckOutputsIn("--out", folder, {"ccd_3x3.cor", "ccd_9x9.cor"}, &error))
+    if (!MakeOutputFolder("-o", o.out, &folder, &error) ||
+        !CheckOutputsIn("-o", folder, {"ccd_3x3.cor", "ccd_9x9.cor"}, &error)) {
       return Fail(2, error);
+    }
   } else {
     folder = orv::CreateTempFolder(L"orvcali-ccd-");
     if (folder.empty()) return Fail(1, "cannot create a temporary folder");
@@ -425,11 +426,12 @@ int SimCcd(const SimCcdOptions& o) {
   if (vision.CompareLibrate() != 0) return Fail(1, "the camera does not see the field clear");
 
   std::printf(
-      "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in um in\n"
+      "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in %s in\n"
       "the board's frame (the board lies %.3f, %.3f mm and %.2f mrad off the galvo's axes).\n"
       "Files in %s\n\n",
       static_cast<unsigned long long>(o.head_seed), static_cast<unsigned long long>(o.camera_seed),
-      field, area, board.dx, board.dy, board.theta * 1000, orv::ToUtf8(folder).c_str());
+      field, area, orv::MicrometreUnit(), board.dx, board.dy, board.theta * 1000,
+      orv::ToUtf8(folder).c_str());
   std::printf(
       "camera calibration: reprojection %.3f px; pixel to surface over the area: rms %.2f, "
       "max %.2f\n\n",
@@ -479,6 +481,7 @@ int SimCcd(const SimCcdOptions& o) {
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = FitAndWrite(rec, written, nullptr, nullptr, "", vision.GetMeasureNoise());
       if (status != 0) return status;
+      Wrote(orv::ToUtf8(written));
       active = written;
     }
     tagLmcPar card;
@@ -519,20 +522,23 @@ int SimCcd(const SimCcdOptions& o) {
   }
   std::printf("\npicked in the picture and marked: rms %.1f, max %.1f over the area (%d points)\n",
               picked.rms_um, picked.max_um, picked.n);
+  Wrote(orv::ToUtf8(orv::JoinPath(folder, L"vision")) + "/ (the camera's files)");
   return 0;
 }
 
 }  // namespace orvcali
 
-// The entries the tool looks up when it loads this library (camera_plugin.h).
-extern "C" ORVCALI_CAMERA_ENTRY int OrvCaliCameraCalibrate(
-    const orvcali::CameraCalibrateOptions* options, const char* command) {
+// The entries the tool looks up when it loads this library (tool_library.h).
+extern "C" ORVCALI_TOOL_ENTRY int OrvCaliCameraCalibrate(
+    const orvcali::CameraCalibrateOptions* options, const char* command, int quiet) {
   orvcali::SetCommandName(command);
+  orvcali::SetQuiet(quiet != 0);
   return orvcali::CameraCalibrate(*options);
 }
 
-extern "C" ORVCALI_CAMERA_ENTRY int OrvCaliSimCcd(const orvcali::SimCcdOptions* options,
-                                                  const char* command) {
+extern "C" ORVCALI_TOOL_ENTRY int OrvCaliSimCcd(const orvcali::SimCcdOptions* options,
+                                                 const char* command, int quiet) {
   orvcali::SetCommandName(command);
+  orvcali::SetQuiet(quiet != 0);
   return orvcali::SimCcd(*options);
 }

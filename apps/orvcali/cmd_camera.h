@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-// What marks the camera library's entries (OrvCaliCameraCalibrate, OrvCaliSimCcd): the only
-// symbols it exports.
-#define ORVCALI_CAMERA_ENTRY __attribute__((visibility("default")))
-
 namespace orvcali {
 
 struct CameraCalibrateOptions {
@@ -32,7 +28,7 @@ struct SimCcdOptions {
 // Prints the camera's measuring error and each round's result in the board's frame.
 int SimCcd(const SimCcdOptions& options);
 
-// The same work run by the camera library, loaded on this first call (camera_plugin.cpp): the
+// The same work run by the camera library, loaded on the first call (tool_library.h): the
 // status of the run, or 1 when the library cannot be loaded (the message says why).
 int CallCameraCalibrate(const CameraCalibrateOptions& options);
 int CallSimCcd(const SimCcdOptions& options);

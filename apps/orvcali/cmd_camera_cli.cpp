@@ -1,6 +1,6 @@
 // The camera commands on the tool's parser: "camera calibrate" and "sim ccd". Their work is done
 // by the camera library (libOrvCaliCamera, cmd_camera.cpp), which links OpenCV and is loaded only
-// when one of them runs (camera_plugin.cpp), so that the other commands start without it.
+// when one of them runs (tool_library.h), so that the other commands start without it.
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -71,6 +71,7 @@ void AddSimCcdCommand(CLI::App* sim) {
                   "folder for the correction files and the camera's files, created when missing "
                   "(default: a new folder in the temporary folder)")
       ->type_name("DIR");
+  AddQuietOption(ccd);
   SetRun(ccd, [o, camera_seed] {
     o->camera_seed = camera_seed->value_or(o->head_seed);
     return CallSimCcd(*o);

@@ -56,14 +56,8 @@ struct DemoOptions {
 int RunDemo(const DemoOptions& o) {
   std::wstring folder;
   if (!o.out.empty()) {
-    folder = AbsolutePath(o.out);
-    if (!orv::Fs().FolderExists(folder)) {
-      const std::string kind =
-          orv::Fs().FileExists(folder) ? "a file" : orv::Fs().NonRegularKind(folder);
-      return Fail(2,
-                  "-o " + o.out + ": " +
-                      (kind.empty() ? "folder does not exist" : "is " + kind + ", not a folder"));
-    }
+    std::string error;
+    if (!MakeOutputFolder("-o", o.out, &folder, &error)) return Fail(2, error);
   } else {
     folder = orv::CreateTempFolder(L"orvcali-demo-");
     if (folder.empty()) return Fail(1, "cannot create a temporary folder");
@@ -80,9 +74,9 @@ int RunDemo(const DemoOptions& o) {
     return Fail(2, error);
   std::printf(
       "Simulated head, seed %llu: field %.0f mm, calibration area %.0f mm; errors of a\n"
-      "%d x %d grid of marks, in um. Correction files in %s\n\n",
+      "%d x %d grid of marks, in %s. Correction files in %s\n\n",
       static_cast<unsigned long long>(seed), kField, kArea, kVerifyGrid, kVerifyGrid,
-      orv::ToUtf8(folder).c_str());
+      orv::MicrometreUnit(), orv::ToUtf8(folder).c_str());
   std::printf("%-22s %10s %10s %10s %10s  %s\n", "round", "area rms", "area max", "field rms",
               "field max", "correction file");
   SimLab lab(kField, seed);
@@ -96,6 +90,7 @@ int RunDemo(const DemoOptions& o) {
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = CalibrationRound(lab, card, round, written, active);
       if (status != 0) return status;
+      Wrote(orv::ToUtf8(written));
       active_path = written;
       active = &active_path;
     }
@@ -118,9 +113,11 @@ void AddDemoCommand(CLI::App& app) {
       "(um) before and after each round and the correction files written");
   auto o = std::make_shared<DemoOptions>();
   sub->add_option("-o,--output,--out", o->out,
-                  "the folder for the correction files (default: a new folder in /tmp)")
+                  "the folder for the correction files, created when missing (default: a new folder in "
+      "/tmp)")
       ->type_name("DIR");
   AddSeedOption(sub, &o->seed);
+  AddQuietOption(sub);
   SetRun(sub, [o] { return RunDemo(*o); });
 }
 

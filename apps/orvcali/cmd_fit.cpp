@@ -61,7 +61,11 @@ int RunFit(const FitOptions& o) {
     return Fail(2, label + ": " + ToolText("IDS_CLI_DATA_INVALID"));
   }
   StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
-  if (o.out != "-") return FitAndWrite(rec, AbsolutePath(o.out), stdout, nullptr, "", noise_mm);
+  if (o.out != "-") {
+    const int status = FitAndWrite(rec, AbsolutePath(o.out), stdout, nullptr, "", noise_mm);
+    if (status == 0) Wrote(o.out);
+    return status;
+  }
 
   // Standard output: the file is written into a temporary folder, then copied out whole; the
   // summary goes to standard error so that the output is the file alone, and only once the file
@@ -87,6 +91,7 @@ int RunFit(const FitOptions& o) {
   }
   if (!WriteStdout(text, &error)) return Fail(1, error);
   std::fputs(summary_line.c_str(), stderr);
+  Wrote("standard output (the correction file)");
   return 0;
 }
 
@@ -117,6 +122,7 @@ void AddFitCommand(CLI::App& app) {
       ->check(DecimalNumber("a standard deviation in um"))
       ->each([o](const std::string&) { o->noise_given = true; });
   AddOutputOption(sub, &o->out, "the correction file to write (.cor)")->required();
+  AddQuietOption(sub);
   sub->add_option("MEASURED", o->measured,
                   "the measured values: lines \"X Y\" or \"N X Y\", X and Y in mm, N the row "
                   "(1 = top left, rows left to right, top to bottom); '-' reads standard input")

@@ -31,6 +31,19 @@ const char* Note(CIniFile& store, const wchar_t* key, const char* when_absent) {
   return Present(store, key) ? "" : when_absent;
 }
 
+// What the kind of correction says: 2 a correction from the file's points, 1 the card's own
+// adjustment values; other values are the engine's.
+const char* CaltypeMeaning(int caltype) {
+  switch (caltype) {
+    case 2:
+      return "kind of correction: 2 = from this file's points";
+    case 1:
+      return "kind of correction: 1 = the card's adjustment values, no field correction";
+    default:
+      return "kind of correction: a value of the engine's";
+  }
+}
+
 void PrintSummary(const std::string& name, const std::wstring& path, const CorVerdict& verdict) {
   CIniFile store(path.c_str(), true);
   store.SetReadOnly(true);
@@ -41,13 +54,16 @@ void PrintSummary(const std::string& name, const std::wstring& path, const CorVe
 
   const char* dflt = "  (not in file: default)";
   std::printf("%s\n[CalCoefs]\n", name.c_str());
-  std::printf("  WorkSize  %g%s\n", record.WorkSize, Note(store, L"WorkSize", dflt));
-  std::printf("  ValSize   %g%s\n", record.ValSize,
+  std::printf("  WorkSize  %g mm  (field size)%s\n", record.WorkSize,
+              Note(store, L"WorkSize", dflt));
+  std::printf("  ValSize   %g mm  (calibration area)%s\n", record.ValSize,
               Note(store, L"ValSize", "  (not in file: derived from WorkSize)"));
-  std::printf("  TagSize   %g%s\n", record.TagSize, Note(store, L"TagSize", dflt));
-  std::printf("  caltype   %d%s\n", record.caltype, Note(store, L"caltype", dflt));
-  std::printf("  order     %d%s\n", record.order, Note(store, L"order", dflt));
-  std::printf("  nStack    %d%s\n", record.nStack, Note(store, L"nStack", dflt));
+  std::printf("  TagSize   %g mm  (stored; the dialogs use their own mark size)%s\n", record.TagSize, Note(store, L"TagSize", dflt));
+  std::printf("  caltype   %d  (%s)%s\n", record.caltype, CaltypeMeaning(record.caltype),
+              Note(store, L"caltype", dflt));
+  std::printf("  order     %d  (points per side of the stack in use)%s\n", record.order,
+              Note(store, L"order", dflt));
+  std::printf("  nStack    %d  (the engine's)%s\n", record.nStack, Note(store, L"nStack", dflt));
   std::printf("stacks:\n");
   for (int slot = 0; slot < kStackCount; ++slot) {
     const CorStackCheck check = CheckCorStack(store, slot);

@@ -1,15 +1,18 @@
 // orvcali map: field points on standard input mapped through a correction file, as a card marks.
+#include <charconv>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "calibration/cor_open.h"
+#include "calibration/number_text.h"
 #include "calibration/util.h"
 
 namespace orvcali {
@@ -25,22 +28,75 @@ struct MapOptions {
 // which has no line end at all, must not be read into memory without end).
 constexpr size_t kMaxLineBytes = 4096;
 
-// Reads one line without its '\n' into *line; false at the end of the input. *too_long when no
-// line end came within kMaxLineBytes.
-bool ReadLine(std::istream& in, std::string* line, bool* too_long) {
-  line->clear();
-  *too_long = false;
-  std::streambuf* buf = in.rdbuf();
-  for (;;) {
-    const int c = buf->sbumpc();
-    if (c == std::char_traits<char>::eof()) return !line->empty();
-    if (c == '\n') return true;
-    if (line->size() >= kMaxLineBytes) {
-      *too_long = true;
-      return true;
+// Lines of standard input read in large blocks (a million points a second: the stream
+// extraction of a synchronised std::cin costs more than the mapping itself). A line is handed
+// out without its '\n'; NUL bytes stay part of it.
+class LineReader {
+ public:
+  // Points *line at the next line; false at the end of the input. *too_long when no line end
+  // came within kMaxLineBytes.
+  bool Next(std::string_view* line, bool* too_long) {
+    *too_long = false;
+    for (;;) {
+      const char* end = static_cast<const char*>(std::memchr(buf_ + pos_, '\n', len_ - pos_));
+      if (end != nullptr) {
+        const size_t n = static_cast<size_t>(end - (buf_ + pos_));
+        *line = std::string_view(buf_ + pos_, n);
+        pos_ += n + 1;
+        *too_long = n > kMaxLineBytes;
+        return true;
+      }
+      if (len_ - pos_ > kMaxLineBytes) {
+        *too_long = true;
+        *line = std::string_view();
+        return true;
+      }
+      if (eof_) {
+        if (pos_ == len_) return false;
+        *line = std::string_view(buf_ + pos_, len_ - pos_);
+        pos_ = len_;
+        return true;
+      }
+      std::memmove(buf_, buf_ + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+      const size_t got = std::fread(buf_ + len_, 1, sizeof buf_ - len_, stdin);
+      len_ += got;
+      if (got == 0) eof_ = true;
     }
-    line->push_back(static_cast<char>(c));
   }
+
+ private:
+  char buf_[1 << 16];
+  size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next field of *rest, separated by blanks; empty when none is left.
+std::string_view NextField(std::string_view* rest) {
+  size_t i = 0;
+  while (i < rest->size() && IsBlank((*rest)[i])) ++i;
+  size_t j = i;
+  while (j < rest->size() && !IsBlank((*rest)[j])) ++j;
+  const std::string_view field = rest->substr(i, j - i);
+  rest->remove_prefix(j);
+  return field;
+}
+
+// Prints "x y\n" with six decimals, the bytes printf("%.6f %.6f\n") gives (both round the exact
+// binary value) at a third of its cost, which was most of map's time.
+void PrintPair(double x, double y) {
+  char line[2 * 330 + 2];
+  char* end = line + sizeof line;
+  char* p = std::to_chars(line, end, x, std::chars_format::fixed, 6).ptr;
+  *p++ = ' ';
+  p = std::to_chars(p, end, y, std::chars_format::fixed, 6).ptr;
+  *p++ = '\n';
+  std::fwrite(line, 1, static_cast<size_t>(p - line), stdout);
 }
 
 int RunMap(const MapOptions& o) {
@@ -57,30 +113,29 @@ int RunMap(const MapOptions& o) {
   card.strCorFile = AbsolutePath(o.file).c_str();
   card.dFieldSize = card.CalPar.WorkSize;
   const double field = card.CalPar.WorkSize;
-  std::string line;
+  LineReader reader;
+  std::string_view line;
   bool too_long = false;
-  for (int number = 1; ReadLine(std::cin, &line, &too_long) && !StdoutFailed(); ++number) {
+  for (int number = 1; reader.Next(&line, &too_long) && !StdoutFailed(); ++number) {
     if (too_long) {
       return Fail(2, "stdin:" + std::to_string(number) + ": a line longer than " +
                          std::to_string(kMaxLineBytes) + " bytes; expected \"x y\" in mm");
     }
-    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);  // UTF-8 mark
-    std::istringstream fields(line);
-    std::string xs, ys, extra;
-    if (!(fields >> xs)) continue;  // empty line
-    fields >> ys;
-    const std::optional<double> x = ParseNumber(xs);
-    const std::optional<double> y = ParseNumber(ys);
-    if (!x || !y || (fields >> extra)) {
+    if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // UTF-8 mark
+    const std::string_view xs = NextField(&line);
+    if (xs.empty()) continue;  // empty line
+    const std::string_view ys = NextField(&line);
+    const std::optional<double> x = ParseNumberText(xs);
+    const std::optional<double> y = ParseNumberText(ys);
+    if (!x || !y || !NextField(&line).empty()) {
       return Fail(2, "stdin:" + std::to_string(number) + ": expected \"x y\" in mm");
     }
     tagPOINTF out{};
     CalibPointClamped(card, {static_cast<float>(*x), static_cast<float>(*y)}, out);
     if (o.mm) {
-      std::printf("%.6f %.6f\n", (out.x - 32768.0) * field / 65535.0,
-                  (out.y - 32768.0) * field / 65535.0);
+      PrintPair((out.x - 32768.0) * field / 65535.0, (out.y - 32768.0) * field / 65535.0);
     } else {
-      std::printf("%.6f %.6f\n", out.x, out.y);
+      PrintPair(out.x, out.y);
     }
   }
   return 0;

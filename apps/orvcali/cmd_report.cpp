@@ -12,6 +12,7 @@
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
+#include "apps/orvcali/tool_library.h"
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
 #include "hostapi/lang_texts.h"
@@ -68,9 +69,11 @@ int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& o
         !WriteStdout(svg, &error)) {
       return Fail(1, error);
     }
+    Wrote("standard output (SVG)");
     return 0;
   }
   if (!orv::pictures::WritePicture(pic, AbsolutePath(output), &error)) return Fail(1, error);
+  Wrote(output);
   return 0;
 }
 
@@ -79,6 +82,30 @@ bool CheckPictureName(const char* option, const std::string& output, std::string
   if (output == "-" || orv::pictures::FormatOfPath(AbsolutePath(output))) return true;
   *error = std::string(option) + " " + output + ": the picture's name must end in .svg or .png";
   return false;
+}
+
+// The lines of a measured-value file that hold anything but blanks.
+int MeasuredLineCount(const std::string& bytes) {
+  int count = 0;
+  bool content = false;
+  for (char c : bytes) {
+    if (c == '\n') {
+      count += content ? 1 : 0;
+      content = false;
+    } else if (c != ' ' && c != '\t' && c != '\r') {
+      content = true;
+    }
+  }
+  return count + (content ? 1 : 0);
+}
+
+// The points per side of the stack whose measured-value file may have count lines (n x n, up to
+// two more), or 0.
+int GridOfCount(int count) {
+  for (int n = 2; n <= 65; ++n) {
+    if (SlotOfOrder(n) >= 0 && count >= n * n && count <= n * n + 2) return n;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -119,6 +146,14 @@ int RunReport(const ReportOptions& opt) {
     std::string bytes;
     if (!ReadTextInput(opt.measured_file, &bytes, &error)) return Fail(2, error);
     measured = rec.Stacks[slot].Points;
+    // Values of another grid than the file's stack in use: say so in those words, rather than as
+    // a file of the wrong length.
+    const int values = MeasuredLineCount(bytes);
+    if ((values < n * n || values > n * n + 2) && GridOfCount(values) > 0) {
+      return Fail(2, opt.measured_file + ": " +
+                         ToolText("IDS_CLI_GRID_MISMATCH",
+                                  {std::to_string(values), std::to_string(n)}));
+    }
     std::vector<std::string> warnings;
     if (!ImportMeasured(opt.measured_file, bytes, n, &measured, &warnings, &error)) {
       return Fail(2, error);
@@ -209,7 +244,8 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   pic.title = "Errors measured through " + BaseName(cor_file) + " (simulated head)";
   pic.field_mm = field;
   pic.area_mm = area;
-  pic.heat_caption = "error size (µm)";
+  const std::string um = orv::MicrometreUnit();
+  pic.heat_caption = "error size (" + um + ")";
   pic.heat_max_um = scale_um;
   pic.vector_caption = "landing error";
   pic.heat.cols = pic.heat.rows = grid;
@@ -228,44 +264,27 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   pic.notes.push_back("file: " + cor_file);
   pic.notes.push_back("marks: " + std::to_string(grid) + " x " + std::to_string(grid) +
                       " over the field, seed " + std::to_string(seed));
-  pic.notes.push_back("in the area: rms " + Fixed("%.1f", stats.area_rms_um) + " µm, max " +
-                      Fixed("%.1f", stats.area_max_um) + " µm");
-  pic.notes.push_back("whole field: rms " + Fixed("%.1f", stats.field_rms_um) + " µm, max " +
-                      Fixed("%.1f", stats.field_max_um) + " µm");
+  pic.notes.push_back("in the area: rms " + Fixed("%.1f", stats.area_rms_um) + " " + um +
+                      ", max " + Fixed("%.1f", stats.area_max_um) + " " + um);
+  pic.notes.push_back("whole field: rms " + Fixed("%.1f", stats.field_rms_um) + " " + um +
+                      ", max " + Fixed("%.1f", stats.field_max_um) + " " + um);
   return WritePictureOut(pic, output);
 }
 
-bool CheckReportName(const std::string& option, const std::string& name, std::string* error) {
-  if (orv::pictures::FormatOfPath(AbsolutePath(name))) return true;
-  *error = option + " " + name + ": the picture's name must end in .svg or .png";
-  return false;
-}
-
-void AddReportCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "report",
-      "draw a correction file: the correction's size over the field as a heat map (um), the "
-      "fit's residual per point as magnified vectors, flagged points ringed; or, with "
-      "--measured, the errors of marks made through the file");
-  auto opt = std::make_shared<ReportOptions>();
-  sub->add_option("FILE", opt->cor_file, "the correction file (.cor) to draw")
-      ->type_name("")
-      ->required();
-  sub->add_option("--measured", opt->measured_file,
-                  "measured values (import format, mm) of the stack in use's grid marked "
-                  "through FILE; '-' reads standard input")
-      ->type_name("MEASURED.txt");
-  sub->add_option("--scale-um", opt->scale_um,
-                  "top of the colour scale in um (default: from the data); give two pictures "
-                  "the same value to compare them")
-      ->type_name("UM")
-      ->check(DecimalNumber("a size in um"))
-      ->each([opt](const std::string&) { opt->scale_given = true; });
-  AddOutputOption(sub, &opt->output,
-                  "the picture written, SVG or PNG by its extension (SVG for '-')")
-      ->required()
-      ->type_name("OUT.svg|OUT.png");
-  SetRun(sub, [opt] { return RunReport(*opt); });
-}
-
 }  // namespace orvcali
+
+// The entries the tool looks up when it loads this library (tool_library.h).
+extern "C" ORVCALI_TOOL_ENTRY int OrvCaliReport(const orvcali::ReportOptions* options,
+                                                const char* command, int quiet) {
+  orvcali::SetCommandName(command);
+  orvcali::SetQuiet(quiet != 0);
+  return orvcali::RunReport(*options);
+}
+
+extern "C" ORVCALI_TOOL_ENTRY int OrvCaliVerifyReport(const orvcali::VerifyReportCall* call,
+                                                      const char* command, int quiet) {
+  orvcali::SetCommandName(command);
+  orvcali::SetQuiet(quiet != 0);
+  return orvcali::WriteVerifyReport(call->cor_file, call->output, call->area, call->field,
+                                    call->seed, call->scale_um, *call->stats, *call->points);
+}

@@ -11,6 +11,7 @@
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
+#include "platform/text_codec.h"
 
 namespace orvcali {
 
@@ -116,12 +117,13 @@ int RunVerify(const VerifyOptions& o) {
   std::vector<LandedPoint> landed;
   const ErrorStats e =
       VerifyGrid(lab, card, o.grid, o.area, o.field, o.report.empty() ? nullptr : &landed);
-  std::printf("inside the area (%g mm, %d points): rms %.1f um, max %.1f um\n", o.area,
-              e.area_points, e.area_rms_um, e.area_max_um);
-  std::printf("whole field (%g mm, %d points): rms %.1f um, max %.1f um\n", o.field, e.field_points,
-              e.field_rms_um, e.field_max_um);
+  const char* um = orv::MicrometreUnit();
+  std::printf("inside the area (%g mm, %d points): rms %.1f %s, max %.1f %s\n", o.area,
+              e.area_points, e.area_rms_um, um, e.area_max_um, um);
+  std::printf("whole field (%g mm, %d points): rms %.1f %s, max %.1f %s\n", o.field, e.field_points,
+              e.field_rms_um, um, e.field_max_um, um);
   if (!o.report.empty()) {
-    return WriteVerifyReport(o.file, o.report, o.area, o.field, o.seed, o.scale_um, e, landed);
+    return CallVerifyReport({o.file, o.report, o.area, o.field, o.seed, o.scale_um, &e, &landed});
   }
   return 0;
 }
@@ -186,6 +188,7 @@ void AddSimCommand(CLI::App& app) {
   verify->footer(
       "The simulated head has the field W; a file fitted for another field is named in a "
       "warning.\nExample: orvcali sim verify field.cor --area 80 --field 100");
+  AddQuietOption(verify);
   SetRun(verify, [v] { return RunVerify(*v); });
 
   AddSimCcdCommand(sim);

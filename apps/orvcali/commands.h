@@ -46,14 +46,24 @@ int RunReport(const ReportOptions& options);
 // The picture of a verification run (sim verify --report): the landing errors of the dense grid
 // over the field, in the format of output's extension. scale_um: the colour scale's top (0: from
 // the data), so that runs compare on one scale.
-// --scale-um: a finite value from 0.001 to 1e6 um; false with *error naming the option
-// (cli_args.cpp).
-bool CheckScale(double scale_um, std::string* error);
 // Whether name (the picture option's value) names a picture this build can write; false with
 // *error saying why (a wrong extension, or no pictures in this build).
 bool CheckReportName(const std::string& option, const std::string& name, std::string* error);
 int WriteVerifyReport(const std::string& cor_file, const std::string& output, double area,
                       double field, uint64_t seed, double scale_um, const ErrorStats& stats,
                       const std::vector<LandedPoint>& points);
+
+// The same two, run by the pictures library (cmd_report.cpp) that the tool loads on the first
+// call (tool_library.h): the status of the run, or 1 when the library cannot be loaded.
+struct VerifyReportCall {
+  std::string cor_file, output;
+  double area = 0, field = 0;
+  uint64_t seed = 0;
+  double scale_um = 0;
+  const ErrorStats* stats = nullptr;
+  const std::vector<LandedPoint>* points = nullptr;
+};
+int CallReport(const ReportOptions& options);
+int CallVerifyReport(const VerifyReportCall& call);
 
 }  // namespace orvcali

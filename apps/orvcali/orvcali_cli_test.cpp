@@ -175,6 +175,7 @@ TEST_F(CliTest, MapRejectsBadInput) {
       {"0x10 0\n", "stdin:1: expected \"x y\" in mm"},
       {"0 0\n 1e1 0x1p3\n", "stdin:2: expected"},
       {"0 0\n" + std::string(5000, '1') + "\n", "stdin:2: a line longer than 4096 bytes"},
+      {std::string("1 2\0x\n", 6), "stdin:1: expected"},  // a NUL does not end the line
   };
   for (const auto& [input, expect] : cases) {
     const Result r = Run("map good.cor", input);
@@ -193,6 +194,10 @@ TEST_F(CliTest, MapRejectsBadInput) {
                          "0 0\n");
   EXPECT_EQ(bom.status, 0) << bom.err;
   EXPECT_EQ(bom.out, Run("map good.cor", "0 0\n").out);
+  // A line of 4096 bytes is taken, and the last line needs no line end.
+  const Result edge = Run("map good.cor", std::string(4093, ' ') + "0 0\n1 1");
+  EXPECT_EQ(edge.status, 0) << edge.err;
+  EXPECT_EQ(std::count(edge.out.begin(), edge.out.end(), '\n'), 2) << edge.out;
 }
 
 // Points the engine refuses are bad input, reported with the check that refused them, not as a
@@ -228,7 +233,7 @@ TEST_F(CliTest, FitWithTheMeasuringNoise) {
   Write("m1.txt", first.out);
   const Result fit = Run("fit" + sizes + " --noise-um 5 -o a.cor m1.txt");
   ASSERT_EQ(fit.status, 0) << fit.err;
-  EXPECT_NE(fit.out.find("smoothing chosen for a measuring noise of 5.00 um"), std::string::npos)
+  EXPECT_NE(fit.out.find("smoothing chosen for a measuring noise of 5.00 "), std::string::npos)
       << fit.out;
   const Result plain = Run("fit" + sizes + " -o b.cor m1.txt");
   ASSERT_EQ(plain.status, 0) << plain.err;
@@ -241,7 +246,8 @@ TEST_F(CliTest, FitWithTheMeasuringNoise) {
   const Result again =
       Run("fit" + sizes + " --noise-um 5 --base a.cor --through a.cor -o c.cor m2.txt");
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_NE(again.out.find("noise of 3.54 um (rounds averaged)"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("noise of 3.54 "), std::string::npos);
+  EXPECT_NE(again.out.find(" (rounds averaged)"), std::string::npos) << again.out;
 }
 
 TEST_F(CliTest, FitThenMapThroughTheResult) {
@@ -319,7 +325,7 @@ TEST_F(CliTest, SimulatedRoundImprovesTheField) {
   const Result verify = Run("sim verify c.cor --area 80 --field 100 --grid 21 --seed 3");
   ASSERT_EQ(verify.status, 0) << verify.err;
   ASSERT_EQ(std::sscanf(verify.out.c_str(),
-                        "inside the area (%*g mm, %*d points): rms %lf um, max %lf", &rms, &max),
+                        "inside the area (%*g mm, %*d points): rms %lf %*s max %lf", &rms, &max),
             2)
       << verify.out;
   EXPECT_LT(rms, 40.0) << verify.out;  // about 200 um uncorrected
@@ -405,7 +411,8 @@ TEST_F(CliTest, DemoWritesItsCorrectionsAndTheTable) {
   ASSERT_EQ(std::sscanf(demo.out.c_str() + last, "9 x 9 through 9 x 9 %lf", &after), 1);
   EXPECT_GT(before, 100.0) << demo.out;
   EXPECT_LT(after, 20.0) << demo.out;
-  EXPECT_EQ(Run("demo --out missing").status, 2);
+  EXPECT_EQ(Run("demo --out made -q").status, 0);  // --out is -o; the folder is made
+  EXPECT_TRUE(Exists("made/demo_9x9_2.cor"));
 }
 
 // --help on standard output with status 0 for the tool and every command, --version.
@@ -452,7 +459,6 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"sim verify a.cor" + area + " --seed 1e3", "orvcali: sim verify: --seed"},
       {"demo --seed x", "orvcali: demo: --seed"},
       {"demo -o stdin.txt", "orvcali: demo: -o stdin.txt: is a file, not a folder"},
-      {"demo -o none", "orvcali: demo: -o none: folder does not exist"},
       {"sim measure --points 4" + area, "--points 4: must be one of"},
       {"sim measure --points 3 --area 80 --field nan", "--field: expected a size in mm, not 'nan'"},
       {"sim measure --points 3" + area + " --noise 11", "--noise 11"},
@@ -776,3 +782,58 @@ TEST_F(CliTest, FailedWritesAreReported) {
 }
 
 }  // namespace
+
+// Every command that writes a file names it on standard error, and --quiet silences that; the
+// micrometre reads "µm" in a UTF-8 locale and "um" in another, in the messages as in pictures;
+// an output folder is made when missing.
+TEST_F(CliTest, SaysWhatItWroteInTheLocalesUnits) {
+  GoodCor();
+  const struct {
+    const char* args;
+    const char* wrote;  // "" : nothing said
+  } cases[] = {
+      {"fit --points 3 --area 80 --field 100 -o a.cor nine.txt", "orvcali: fit: wrote a.cor\n"},
+      {"fit --points 3 --area 80 --field 100 -o a.cor nine.txt -q", ""},
+      {"report good.cor -o a.svg", "orvcali: report: wrote a.svg\n"},
+      {"report good.cor -o a.svg --quiet", ""},
+      {"sim verify good.cor --area 80 --field 100 --grid 5 --report v.svg",
+       "orvcali: sim verify: wrote v.svg\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args, "", "LC_ALL=C.UTF-8 ORVCALI_LANG=en ");
+    EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+    if (*c.wrote == 0) {
+      EXPECT_EQ(r.err.find("wrote"), std::string::npos) << c.args << ": " << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.wrote), std::string::npos) << c.args << ": " << r.err;
+    }
+  }
+  // Units by the locale's character set (the pictures draw theirs with the same rule, as glyphs).
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    const bool utf8 = std::string(locale) == "C.UTF-8";
+    const std::string env = std::string("LC_ALL=") + locale + " ORVCALI_LANG=en ";
+    const Result fit = Run("fit --points 3 --area 80 --field 100 -o b.cor nine.txt", "", env);
+    EXPECT_NE(fit.out.find(utf8 ? " \xC2\xB5m" : " um"), std::string::npos) << locale << fit.out;
+    EXPECT_EQ(fit.out.find(utf8 ? " um" : "\xC2\xB5"), std::string::npos) << locale << fit.out;
+  }
+  // A plural only for more than one.
+  EXPECT_NE(Run("fit --points 3 --area 80 --field 100 -o c.cor nine.txt").out.find(" 0 outliers"),
+            std::string::npos);
+  // An output folder is made with its parents.
+  const Result demo = Run("demo -o new/deeper -q");
+  EXPECT_EQ(demo.status, 0) << demo.err;
+  EXPECT_TRUE(Exists("new/deeper/demo_9x9_2.cor"));
+}
+
+// report --measured with the values of another grid says so in those words.
+TEST_F(CliTest, ReportNamesAGridMismatch) {
+  GoodCor();
+  std::string many;
+  for (int i = 1; i <= 81; ++i) many += std::to_string(i) + " 1.0 1.0\r\n";
+  Write("many.txt", many);
+  const Result r = Run("report good.cor --measured many.txt -o m.svg", "", "ORVCALI_LANG=en ");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("many.txt: grid mismatch: 81 measured values for a 3 x 3 correction"),
+            std::string::npos)
+      << r.err;
+}

@@ -91,6 +91,9 @@ BOOL CDlgCalLsm::OnInitDialog() {
 
 void CDlgCalLsm::InitUI() {
   orvcali::SetCalFormTexts(this);
+  // The nine-point figure belongs to the 3 x 3 grid: the button is greyed for any other.
+  GetDlgItem(IDC_MARK_CAL)->SetToolTipText(
+      orv::ui::LocalText(L"LIT_MARK_CAL_TIP", L"仅用于3X3检定点数: 其他点数请用标刻校正点").c_str());
 }
 
 int CDlgCalLsm::CurrentIndex() const {

@@ -246,7 +246,9 @@ TEST(MarkStopTest, AStopRightAfterTheHandOffIsNeverLost) {
 // The table, reset and save stay usable while a run is pending; they change the dialog's record
 // while the worker marks its own copy of the run (ThreadSanitizer checks the pair).
 TEST_F(MarkTest, TheTableAndSaveDuringARunLeaveTheRunAlone) {
-  bench.mgr.SetTimeFactor(0.2);  // a run of a few seconds, reading its card line by line
+  // A run of about a minute, reading its card line by line, so that it is still pending after the
+  // save even on a slow sanitizer build; the stop ends it.
+  bench.mgr.SetTimeFactor(0.01);
   dlg->m_strCalFile = bench.Path(L"during.cor").c_str();
   bench.op.Select(IDC_CMB_PNTCOUNT, 1)
       .Click(IDC_MARK_MCAL)

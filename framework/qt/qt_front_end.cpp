@@ -607,6 +607,7 @@ class QtFrontEnd::Impl : public QObject {
     CRect rect;
     std::vector<std::wstring> items;
     ControlTemplate style;
+    std::wstring tooltip;
     Image surface;
     std::vector<int> widths;
     int row_height = 0;
@@ -617,6 +618,7 @@ class QtFrontEnd::Impl : public QObject {
       font = s->font;
       destroyed = s->destroyed;
       text = s->text;
+      tooltip = s->tooltip;
       enabled = s->enabled;
       visible = s->visible;
       check = s->check;
@@ -654,6 +656,7 @@ class QtFrontEnd::Impl : public QObject {
       w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     }
     w->setEnabled(enabled);
+    if (w->toolTip() != Q(tooltip)) w->setToolTip(Q(tooltip));
     if (font.height > 0 && s->kind != WindowKind::kDialog) {
       // A font the dialog code set (CWnd::SetFont); the CJK font stands in for missing glyphs.
       QFont f;

@@ -137,6 +137,7 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
        dlg.SetDlgItemText(12, L"3.1416");
        dlg.SetDlgItemText(13, L"标刻");
        dlg.GetDlgItem(13)->EnableWindow(FALSE);
+       dlg.GetDlgItem(13)->SetToolTipText(L"仅用于3X3");  // why it is greyed
        dlg.CheckDlgButton(14, 1);
        dlg.SetDlgItemText(10, L"多点校正");
        static_cast<CComboBox*>(dlg.GetDlgItem(15))->SetCurSel(2);
@@ -168,6 +169,7 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
        EXPECT_EQ(W<QLineEdit>(dlg, 12)->text(), "3.1416");
        EXPECT_EQ(W<QPushButton>(dlg, 13)->text(), QString::fromStdWString(L"标刻"));
        EXPECT_FALSE(W<QPushButton>(dlg, 13)->isEnabled());
+       EXPECT_EQ(W<QPushButton>(dlg, 13)->toolTip(), QString::fromStdWString(L"仅用于3X3"));
        EXPECT_TRUE(W<QCheckBox>(dlg, 14)->isChecked());
        EXPECT_EQ(W<QGroupBox>(dlg, 10)->title(), QString::fromStdWString(L"多点校正"));
        EXPECT_EQ(W<QComboBox>(dlg, 15)->currentText(), "9x9");

@@ -156,4 +156,16 @@ std::string AnsiCodePage() {
   return Codec().code_page;
 }
 
+const char* MicrometreUnit() {
+  static const bool utf8 = [] {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+    if (loc == locale_t(0)) return false;
+    const char* cs = nl_langinfo_l(CODESET, loc);
+    const bool is_utf8 = cs != nullptr && IsUtf8Name(cs);
+    freelocale(loc);
+    return is_utf8;
+  }();
+  return utf8 ? "\u00b5m" : "um";
+}
+
 }  // namespace orv

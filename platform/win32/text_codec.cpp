@@ -48,4 +48,11 @@ std::string AnsiCodePage() {
   return number == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(number);
 }
 
+
+// The console shows the micro sign only when its output code page is UTF-8.
+const char* MicrometreUnit() {
+  static const bool utf8 = GetConsoleOutputCP() == CP_UTF8;
+  return utf8 ? "\u00b5m" : "um";
+}
+
 }  // namespace orv

@@ -1,0 +1,142 @@
+// Start-up and throughput of the orvcali tool against yardsticks, each measured in one run with
+// the yardstick interleaved, so that the ratio holds on a busy machine:
+//   BM_Start/<command>  the start of the tool's command against an empty C++ program (target:
+//                       at most 2 x): --version, and "COMMAND --help" for info, fit and map,
+//                       which loads and initialises all a command starts with and parses.
+//   BM_Run/<command>    the whole run, for scale: info of a 9 x 9 file, fit of 9 x 9 points,
+//                       map of no point (these load the correction engine and build its tables).
+//   BM_Map              orvcali map on 10^6 points against a plain fgets/strtod/printf loop
+//                       (target: at most 1.3 x); both write to /dev/null.
+// The counter "ratio" is the tool's time over the yardstick's.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string g_work;  // a temporary folder with the inputs
+
+// Runs argv with standard input from in (or /dev/null) and output to /dev/null; the seconds it
+// took, or -1 when it did not exit with 0.
+double Run(const std::vector<std::string>& argv, const std::string& in = "/dev/null") {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ) == 0) {
+    waitpid(pid, &status, 0);
+  }
+  const auto stop = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&files);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+// Times command, interleaved with yardstick, as manual time; "ratio" their means' quotient.
+void Compare(benchmark::State& state, const std::vector<std::string>& command,
+             const std::vector<std::string>& yardstick, const std::string& in = "/dev/null") {
+  double tool = 0, base = 0;
+  for (auto _ : state) {
+    const double b = Run(yardstick, in);
+    const double t = Run(command, in);
+    if (t < 0 || b < 0) {
+      state.SkipWithError(("failed: " + command[0] + " " + command[1]).c_str());
+      return;
+    }
+    base += b;
+    tool += t;
+    state.SetIterationTime(t);
+  }
+  state.counters["ratio"] = base > 0 ? tool / base : 0;
+  state.counters["yardstick_ms"] = benchmark::Counter(
+      base * 1000 / static_cast<double>(state.iterations()), benchmark::Counter::kDefaults);
+}
+
+std::string Tool() {
+  return std::string(ORV_BIN_DIR) + "/orvcali";
+}
+
+void BM_Start(benchmark::State& state, std::vector<std::string> args) {
+  std::vector<std::string> command{Tool()};
+  for (const std::string& a : args) command.push_back(a);
+  Compare(state, command, {std::string(ORV_BIN_DIR) + "/startup_empty_program"});
+}
+
+void BM_Map(benchmark::State& state) {
+  Compare(state, {Tool(), "map", g_work + "/field.cor"},
+          {std::string(ORV_BIN_DIR) + "/map_baseline"}, g_work + "/points.txt");
+}
+
+// The inputs: a 9 x 9 measurement, its correction file, 10^6 points over the field.
+bool MakeInputs() {
+  char tmpl[] = "/tmp/orvcali-bench-XXXXXX";
+  if (mkdtemp(tmpl) == nullptr) return false;
+  g_work = tmpl;
+  const std::string tool = Tool();
+  const std::string make =
+      tool + " sim measure --points 9 --area 80 --field 100 > " + g_work + "/measured.txt && " +
+      tool + " fit --points 9 --area 80 --field 100 -o " + g_work + "/field.cor " + g_work +
+      "/measured.txt > /dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) return false;
+  std::FILE* f = std::fopen((g_work + "/points.txt").c_str(), "w");
+  if (f == nullptr) return false;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-50.0, 50.0);
+  for (int i = 0; i < 1000000; ++i) std::fprintf(f, "%.4f %.4f\n", u(rng), u(rng));
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!MakeInputs()) {
+    std::fprintf(stderr, "startup_bench: cannot make the inputs in %s\n", g_work.c_str());
+    return 1;
+  }
+  const std::string cor = g_work + "/field.cor";
+  const std::string measured = g_work + "/measured.txt";
+  const std::string out = g_work + "/out.cor";
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+  } starts[] = {
+      {"BM_Start/version", {"--version"}},
+      {"BM_Start/info", {"info", "--help"}},
+      {"BM_Start/fit", {"fit", "--help"}},
+      {"BM_Start/map", {"map", "--help"}},
+      {"BM_Run/info", {"info", cor}},
+      {"BM_Run/fit", {"fit", "--points", "9", "--area", "80", "--field", "100", "-o", out,
+                      measured}},
+      {"BM_Run/map", {"map", cor}},
+  };
+  for (const auto& s : starts) {
+    benchmark::RegisterBenchmark(s.name, BM_Start, s.args)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+  }
+  benchmark::RegisterBenchmark("BM_Map", BM_Map)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::system(("rm -rf " + g_work).c_str());
+  return 0;
+}
