@@ -184,6 +184,12 @@ void CCcdGalCal::InitUI() {
   };
   orvcali::SetCalFormTexts(this);
   for (const auto& t : kCameraTexts) SetDlgItemText(t.id, Text(t.key));
+  // After a round the measured columns hold the camera's values in the board's frame, as the
+  // engine stores them: they may lie far from the nominal ones although the round succeeded.
+  const std::wstring note = orv::ui::LocalText(L"LIT_POINT_LIST_TIP",
+                                               L"实测值为相机在标定板坐标系中的测量值"
+                                               L"(校正引擎存储的数值)，可与理论值相差较大");
+  GetDlgItem(IDC_LIST_POINTS)->SetToolTipText(note.c_str());
 }
 
 int CCcdGalCal::CurrentIndex() const {
