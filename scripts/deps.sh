@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
+#   bash scripts/deps.sh                                   the Linux build's packages
+#   bash scripts/deps.sh --no-install-recommends PKG...    the packages named, without recommends
 set -euo pipefail
+apt_options=()
+if [ "${1:-}" = "--no-install-recommends" ]; then
+  apt_options=(--no-install-recommends)
+  shift
+fi
 packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchmark-dev
           libeigen3-dev zlib1g-dev libopencv-core-dev libopencv-imgproc-dev
           libopencv-calib3d-dev libopencv-imgcodecs-dev libopencv-videoio-dev qt6-base-dev
@@ -9,6 +16,7 @@ packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchm
           libcli11-dev lintian man-db
           libcairo2-dev libexpat1-dev ccache
           openbox xdotool qt6-translations-l10n)
+[ $# -eq 0 ] || packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -18,5 +26,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${apt_options[@]}" "${missing[@]}"
 fi

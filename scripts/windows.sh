@@ -9,20 +9,8 @@ dir=build-win64
 
 # Debian packages: the cross compiler, Wine, and what the build takes from the host (CMake,
 # Ninja, the GoogleTest sources, the header-only Eigen and CLI11, the help renderer).
-packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build googletest libeigen3-dev
-          libcli11-dev python3 python3-markdown)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix wine64 cmake ninja-build \
+  googletest libeigen3-dev libcli11-dev python3 python3-markdown
 
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.
