@@ -192,31 +192,10 @@ FileStamp FileSystem::Stamp(const std::wstring& path) {
 }
 
 bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
-  // O_NONBLOCK: a FIFO without a writer must not block the open; it is refused below with every
-  // other kind of path that is no regular file (a device such as /dev/zero reads without end).
-  int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  std::string data;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-  char buf[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  *bytes = std::move(data);
-  return true;
+  // Regular files only (a FIFO or a device is refused), of any size: the checked read without
+  // its cap and without the reason.
+  std::string why;
+  return FileSystem::ReadRegularFile(path, UINT64_MAX, bytes, &why);
 }
 
 bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
