@@ -36,7 +36,7 @@ desktop-file-validate "$prefix/share/applications/orvcali-host.desktop" ||
 # diagnostic data, which the prefix map does not reach); such a build is never shipped, so there
 # only the other installed files are checked.
 if [ "$sanitize" = ON ]; then
-  named=$(grep -rlF -e "$src" -e "$build" "$prefix" | grep -v -e '/bin/' -e '\.so$' || true)
+  named=$(grep -rlF -e "$src" -e "$build" "$prefix" | grep -v -E '/bin/|\.so(\.[0-9]+)*$' || true)
 else
   named=$(grep -rlF -e "$src" -e "$build" "$prefix" || true)
 fi
