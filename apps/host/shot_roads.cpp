@@ -202,6 +202,17 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
         };
         // A few live-picture ticks, so that the picture shows what lies under the camera now.
         auto settle = [] { orv::ProcessClock().SleepMs(600); };
+        const std::wstring paper =
+            orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?");
+        // A galvo stage: the paper confirmed, marked and measured, the wizard on its next stage.
+        auto galvo_stage = [&](int next, const char* measured) {
+          op->AnswerMessageBox(IDYES, paper)
+              .AnswerMessageBox(IDOK, L"Calib Galv success!")
+              .Click(IDC_MARK_CCD_BUTTON)
+              .WaitUntil(stage_is(next), measured, 120000)
+              .Do(settle)
+              .Do(shot(next));
+        };
         say("the wizard switches the camera (about 8 s)")();
         op->WaitUntil([&] { return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE; },
                       "the wizard has switched the camera", 60000)
@@ -217,28 +228,14 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
             .Do(settle)
             .Do(shot(1))
             .Do(say("marking and measuring the 3 x 3 stage"))
-            .AnswerMessageBox(IDYES,
-                              orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?"))
             .AnswerMessageBox(
-                IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
-            .AnswerMessageBox(IDOK, L"Calib Galv success!")
-            .Click(IDC_MARK_CCD_BUTTON)
-            .WaitUntil(stage_is(2), "the 3 x 3 stage is measured", 120000)
-            .Do(settle)
-            .Do(shot(2))
-            .Do(say("marking and measuring the 9 x 9 stage"))
+                IDYES, orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?"));
+        galvo_stage(2, "the 3 x 3 stage is measured");
+        op->Do(say("marking and measuring the 9 x 9 stage")).Do(fresh_paper);
+        galvo_stage(3, "the 9 x 9 stage is measured");
+        op->Do(say("marking the nine points of the view calibration"))
             .Do(fresh_paper)
-            .AnswerMessageBox(
-                IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
-            .AnswerMessageBox(IDOK, L"Calib Galv success!")
-            .Click(IDC_MARK_CCD_BUTTON)
-            .WaitUntil(stage_is(3), "the 9 x 9 stage is measured", 120000)
-            .Do(settle)
-            .Do(shot(3))
-            .Do(say("marking the nine points of the view calibration"))
-            .Do(fresh_paper)
-            .AnswerMessageBox(
-                IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
+            .AnswerMessageBox(IDYES, paper)
             .AnswerMessageBox(IDOK, L"Npoints Calib success!")
             .Click(IDC_MARK_CCD_BUTTON);
         wizard.DoModal();
