@@ -34,7 +34,7 @@ std::string LineProblem(std::string_view line, bool under_header, std::string* s
   const std::string_view text = Trimmed(line);
   if (text.empty()) return "";
   if (text.front() == '[') {
-    if (text.back() != ']') return "text after the section header's ']' (or no ']')";
+    if (text.back() != ']') return "a section header with text after its ']' or without ']'";
     const std::string_view name = text.substr(1, text.size() - 2);
     if (name.empty()) return "a section header without a name";
     if (name != Trimmed(name)) return "blanks around the section name";

@@ -207,7 +207,7 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
     const std::string problem = PlainCorTextProblem(bytes);
     if (!problem.empty()) {
       v.state = CorState::kDamaged;
-      v.why = "damaged: " + problem + " (the text is not in the correction file's plain form)";
+      v.why = "damaged: " + problem + " (the correction engine would read the file otherwise)";
       return v;
     }
   }

@@ -143,7 +143,7 @@ TEST(CorVerdict, FilesTheTwoReadersReadOtherwiseAreDamaged) {
       // The store passes over "[CalCoefs] old", the engine takes it for the first [CalCoefs].
       {"text after a header's ']'",
        Edited("[CalCoefs]\r\n", "[CalCoefs] old\r\norder=5\r\n[CalCoefs]\r\n"),
-       "line 2: text after the section header's ']'", "diff_text_after_header.cor"},
+       "line 2: a section header with text after its ']'", "diff_text_after_header.cor"},
       // The store gives the key to the first section, the engine to none.
       {"a key before the first header",
        "caltype=2\r\n" + no_caltype.substr(no_caltype.find("[CalCoefs]")),
@@ -166,9 +166,10 @@ TEST(CorVerdict, FilesTheTwoReadersReadOtherwiseAreDamaged) {
        nullptr},
       {"grid in hex", Edited("[Cal3]\r\n", "[Cal3]\r\ngrid=0x1\r\n"),
        "Cal3 grid '0x1' is no whole number", nullptr},
-      // The store keeps 10000 scale lines, the engine none.
+      // The store keeps 10000 scale lines, the engine none. No seed: a file of 10000 scale lines
+      // takes seconds a run under the fuzzer's sanitizers.
       {"more scale lines than are kept", Edited("[Cal3]\r\n", "[Cal3]\r\nLineCount=20000\r\n"),
-       "LineCount 20000 is more than 10000 scale lines", "diff_line_count.cor"},
+       "LineCount 20000 is more than 10000 scale lines", nullptr},
   };
   const bool update = std::getenv("ORV_UPDATE_SAMPLES") != nullptr;
   for (const Case& c : cases) {

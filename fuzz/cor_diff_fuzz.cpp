@@ -6,7 +6,8 @@
 // for a complete stack, its grid, coefficients and, for stack 0, its scale lines. What the verdict
 // refuses never reaches the engine, so only what it accepts must be read alike; it refuses every
 // text that is not in plain form (calibration/cor_plain_text.h) for that reason. A difference
-// aborts the run naming it. Files live in memory.
+// aborts the run naming it. Whatever the verdict, on a text in plain form the store and the profile
+// functions must read every key of the file alike. Files live in memory.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +16,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calibration/cor_file.h"
+#include "calibration/cor_plain_text.h"
 #include "calibration/cor_verdict.h"
 #include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
@@ -51,6 +54,38 @@ bool SameList(const std::vector<double>& a, const std::vector<double>& b) {
   std::abort();
 }
 
+std::wstring Widened(std::string_view ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Every key line of a text in plain form (ASCII, CR LF lines), looked up in the loaded store and
+// through the profile functions: the same value, or absent from both.
+void CompareEveryKey(std::string_view bytes, CIniFile& store) {
+  std::wstring section;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find("\r\n");
+    const std::string_view line = Trimmed(bytes.substr(0, end));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      section = Widened(line.substr(1, line.size() - 2));
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::wstring key = Widened(Trimmed(line.substr(0, eq)));
+    const CString in_store = store.GetString(CString(section), CString(key), L"\x01");
+    if (in_store.str() != orv::ProfileGetString(section, key, L"\x01", kPath))
+      Differ("a key of a text in plain form");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.SetReadOnly(true);
     store.Load();
     ReadCorFile(store, module);
+    if (PlainCorTextProblem(bytes).empty()) CompareEveryKey(bytes, store);
   }
   galvofit::CorFileContent engine;
   if (!galvofit::ReadCorFile(kPath, kWorkSize, &engine)) Differ("the engine finds no file");
