@@ -201,7 +201,8 @@ bool CheckScale(double scale_um, std::string* error) {
   if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
   char text[32];
   std::snprintf(text, sizeof text, "%g", scale_um);
-  *error = std::string("--scale-um ") + text + ": expected 0.001 to 1000000 um";
+  *error =
+      std::string("--scale-um ") + text + ": expected 0.001 to 1000000 " + orv::MicrometreUnit();
   return false;
 }
 
