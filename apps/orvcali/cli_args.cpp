@@ -42,7 +42,7 @@ std::string Printable(const std::string& text) {
 }
 
 void PrintLine(const std::string& text) {
-  const std::string line = Printable(text) + "\n";
+  const std::string line = Printable(LocalUnits(text)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
