@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
 
 namespace orvcali {
@@ -25,7 +26,7 @@ void AddCameraCommand(CLI::App& app) {
       ->type_name("COLSxROWS");
   calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
       ->required()
-      ->check(DecimalNumber("a size in mm"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
       ->type_name("MM");
   calibrate->add_flag("--json", o->json,
                       "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
