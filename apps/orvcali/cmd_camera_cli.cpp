@@ -9,6 +9,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
+#include "platform/text_codec.h"
 
 namespace orvcali {
 
@@ -36,6 +37,7 @@ void AddCameraCommand(CLI::App& app) {
                    "write the calibration to FILE in the form the vision service stores "
                    "(camera.yml)")
       ->type_name("FILE");
+  AddQuietOption(calibrate);
   calibrate
       ->add_option("PICTURES", o->pictures,
                    "picture files, or capture sources such as a video or shot%02d.png")
@@ -58,8 +60,9 @@ void AddSimCcdCommand(CLI::App* sim) {
   CLI::App* ccd = sim->add_subcommand(
       "ccd",
       "the camera road on the simulated head and camera: board calibration, 3 x 3 and 9 x 9 "
-      "rounds measured by the camera, the nine-point transform; errors in um in the board's "
-      "frame against the simulation's truth");
+      "rounds measured by the camera, the nine-point transform; errors in " +
+          std::string(orv::MicrometreUnit()) +
+          " in the board's frame against the simulation's truth");
   auto o = std::make_shared<SimCcdOptions>();
   auto camera_seed = std::make_shared<std::optional<uint64_t>>();
   AddSeedOption(ccd, &o->head_seed);

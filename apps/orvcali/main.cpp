@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/usage_text.h"
 #include "platform/process.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -79,7 +80,9 @@ int main(int argc, char** argv) {
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
       "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "
-      "to 65535 with 32768 at the centre; errors are shown in um.\n"
+      "to 65535 with 32768 at the centre; errors are shown in " +
+      std::string(orv::MicrometreUnit()) +
+      ".\n"
       "Exit status: 0 success, 1 the work failed, 2 bad usage or bad input.\n"
       "Run 'orvcali COMMAND --help' for the options of a command.\n"
       "Example: orvcali demo runs the whole calibration on the simulated head; "

@@ -569,7 +569,7 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"sim verify a.cor" + area + " --grid 1", "--grid 1"},
   };
   for (const auto& [args, expect] : cases) {
-    const Result r = Run(args);
+    const Result r = Run(args, "", "LC_ALL=C ");  // the micrometre as "um"
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
     EXPECT_EQ(r.out, "") << args;
@@ -743,7 +743,8 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
       const Result r = Run(args);
       EXPECT_EQ(r.status, w.status) << args << " over " << TrapName(trap);
       EXPECT_NE(r.err.find("it is not replaced"), std::string::npos)
-          << args << " over " << TrapName(trap) << "\n" << r.err;
+          << args << " over " << TrapName(trap) << "\n"
+          << r.err;
       EXPECT_EQ(TrapChanged(trap, path, other), "") << args << " over " << TrapName(trap);
     }
   }
@@ -831,7 +832,8 @@ TEST_F(CliTest, StandardStreamsAndOddBytes) {
   Write("nul.txt", nul);
   const Result bad = Run(fit + "-o nul.cor nul.txt");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("nul.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("nul.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos)
+      << bad.err;
 }
 
 // Every write is checked: a full disk, a file size limit and a reader that went away are
@@ -901,6 +903,14 @@ TEST_F(CliTest, SaysWhatItWroteInTheLocalesUnits) {
     const Result fit = Run("fit --points 3 --area 80 --field 100 -o b.cor nine.txt", "", env);
     EXPECT_NE(fit.out.find(utf8 ? " \xC2\xB5m" : " um"), std::string::npos) << locale << fit.out;
     EXPECT_EQ(fit.out.find(utf8 ? " um" : "\xC2\xB5"), std::string::npos) << locale << fit.out;
+    // The help's units too, in the options' texts and in the checks' messages.
+    const Result help = Run("fit --help", "", env);
+    EXPECT_NE(help.out.find(utf8 ? "in \xC2\xB5m (0.01" : "in um (0.01"), std::string::npos)
+        << locale << help.out;
+    EXPECT_EQ(help.out.find(utf8 ? " um" : "\xC2\xB5"), std::string::npos) << locale << help.out;
+    const Result bad = Run("report good.cor --scale-um 0x10 -o a.svg", "", env);
+    EXPECT_NE(bad.err.find(utf8 ? "a size in \xC2\xB5m" : "a size in um"), std::string::npos)
+        << locale << bad.err;
   }
   // A plural only for more than one.
   EXPECT_NE(Run("fit --points 3 --area 80 --field 100 -o c.cor nine.txt").out.find(" 0 outliers"),
