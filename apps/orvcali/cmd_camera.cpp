@@ -353,6 +353,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
                            orv::kCameraFile, &why)) {
       return Fail(1, why);
     }
+    Wrote(o.out);
   }
   if (o.json) {
     std::string m = "[";
@@ -371,15 +372,14 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
         m.c_str());
     return 0;
   }
-  std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width,
-              size.height, sampled ? ", a sample spread over the pictures" : "");
+  std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width, size.height,
+              sampled ? ", a sample spread over the pictures" : "");
   std::printf("reprojection error: %.4f px\n", cal.rms_px);
   std::printf("intrinsics: fx %.3f px  fy %.3f px  cx %.3f px  cy %.3f px\n", cal.camera(0, 0),
               cal.camera(1, 1), cal.camera(0, 2), cal.camera(1, 2));
   std::printf("distortion (no unit): k1 %.6g  k2 %.6g  p1 %.6g  p2 %.6g  k3 %.6g\n", cal.dist[0],
               cal.dist[1], cal.dist[2], cal.dist[3], cal.dist[4]);
   std::printf("board: %d x %d inner corners, %g mm squares\n", o.cols, o.rows, o.spacing);
-  if (!o.out.empty()) std::printf("calibration written to %s\n", o.out.c_str());
   if (missed.empty()) {
     std::printf("no board found in: none (a board was found in every picture)\n");
   } else {
@@ -541,7 +541,7 @@ extern "C" ORVCALI_TOOL_ENTRY int OrvCaliCameraCalibrate(
 }
 
 extern "C" ORVCALI_TOOL_ENTRY int OrvCaliSimCcd(const orvcali::SimCcdOptions* options,
-                                                 const char* command, int quiet) {
+                                                const char* command, int quiet) {
   orvcali::SetCommandName(command);
   orvcali::SetQuiet(quiet != 0);
   return orvcali::SimCcd(*options);

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
+#include "platform/text_codec.h"
 #include "sim/realism.h"
 
 namespace orvcali {
@@ -26,7 +28,7 @@ void AddCameraCommand(CLI::App& app) {
       ->type_name("COLSxROWS");
   calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
       ->required()
-      ->check(DecimalNumber("a size in mm"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
       ->type_name("MM");
   calibrate->add_flag("--json", o->json,
                       "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
@@ -36,6 +38,7 @@ void AddCameraCommand(CLI::App& app) {
                    "write the calibration to FILE in the form the vision service stores "
                    "(camera.yml)")
       ->type_name("FILE");
+  AddQuietOption(calibrate);
   calibrate
       ->add_option("PICTURES", o->pictures,
                    "picture files, or capture sources such as a video or shot%02d.png")
@@ -58,8 +61,9 @@ void AddSimCcdCommand(CLI::App* sim) {
   CLI::App* ccd = sim->add_subcommand(
       "ccd",
       "the camera road on the simulated head and camera: board calibration, 3 x 3 and 9 x 9 "
-      "rounds measured by the camera, the nine-point transform; errors in um in the board's "
-      "frame against the simulation's truth");
+      "rounds measured by the camera, the nine-point transform; errors in " +
+          std::string(orv::MicrometreUnit()) +
+          " in the board's frame against the simulation's truth");
   auto o = std::make_shared<SimCcdOptions>();
   auto camera_seed = std::make_shared<std::optional<uint64_t>>();
   AddSeedOption(ccd, &o->head_seed);
