@@ -11,6 +11,7 @@
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
+#include "apps/orvcali/usage_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
       if (named == nullptr || named == &command) command.add(app);
     }
   }
+  orvcali::UseToolLanguageInHelp(&app);
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
       "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "
@@ -130,16 +132,13 @@ int main(int argc, char** argv) {
     orvcali::SetCommandName(NameOf(Chosen(&app), &app));
     // A misspelt option shows as a missing one too: the word typed is the better clue.
     for (const std::string& word : app.remaining(true)) {
-      if (word != "--" && IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
+      if (word != "--" && IsOption(word))
+        return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_OPTION", {word}));
     }
-    std::string message = e.what();
-    // CLI11's "--points: At Most 1 required but received 2" says less than it could.
-    const size_t twice = message.find(": At Most 1 required but received");
-    if (twice != std::string::npos) message = message.substr(0, twice) + ": given more than once";
-    orvcali::Fail(2, message);
+    orvcali::Fail(2, orvcali::UsageErrorText(e));
     std::string help = "orvcali " + orvcali::CommandName();
     while (!help.empty() && help.back() == ' ') help.pop_back();
-    std::fprintf(stderr, "Run '%s --help' for the options.\n", help.c_str());
+    std::fprintf(stderr, "%s\n", orvcali::ToolText("IDS_CLI_RUN_HELP", {help}).c_str());
     return 2;
   }
   CLI::App* chosen = Chosen(&app);
@@ -148,19 +147,20 @@ int main(int argc, char** argv) {
   // "--" ends the options (what follows is taken as arguments); it is no argument itself.
   std::erase(extra, std::string("--"));
   for (const std::string& word : extra) {
-    if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
+    if (IsOption(word)) return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_OPTION", {word}));
   }
   const orvcali::CommandRun* run = orvcali::RunOf(chosen);
   if (run == nullptr) {
     // The tool itself, or a group such as "sim", without a command.
     if (!extra.empty()) {
-      return orvcali::Fail(
-          2, "unknown command " + extra.front() + " (the commands: " + CommandList(chosen) + ")");
+      return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_COMMAND",
+                                                {extra.front(), CommandList(chosen)}));
     }
     std::cerr << chosen->help();
     return 2;
   }
-  if (!extra.empty()) return orvcali::Fail(2, "unexpected argument " + extra.front());
+  if (!extra.empty())
+    return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNEXPECTED_ARGUMENT", {extra.front()}));
   status = (*run)();
   // A command that failed has said why (a failed write to standard output among them).
   if (!orvcali::FlushStdout(&error) && status == 0) return orvcali::Fail(1, error);
