@@ -10,6 +10,7 @@
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "platform/text_codec.h"
+#include "sim/realism.h"
 
 namespace orvcali {
 
@@ -75,9 +76,17 @@ void AddSimCcdCommand(CLI::App* sim) {
                   "folder for the correction files and the camera's files, created when missing "
                   "(default: a new folder in the temporary folder)")
       ->type_name("DIR");
+  auto realism = std::make_shared<std::string>("0");
+  ccd->add_option("--realism", *realism,
+                  "the camera's pictures: 0 ideal (default), 1 or all with every realistic "
+                  "effect, or effects by name: width,edges,rim,gaps,texture,dust,light,defocus,"
+                  "jpeg,board (metal: a brushed plate instead of paper)")
+      ->type_name("N|LIST");
   AddQuietOption(ccd);
-  SetRun(ccd, [o, camera_seed] {
+  SetRun(ccd, [o, camera_seed, realism] {
     o->camera_seed = camera_seed->value_or(o->head_seed);
+    std::string why;
+    if (!orv::sim::ParseRealism(*realism, &o->realism, &why)) return Fail(2, "--realism: " + why);
     return CallSimCcd(*o);
   });
 }
