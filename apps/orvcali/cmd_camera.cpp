@@ -38,6 +38,7 @@
 #include "platform/quiet_stderr.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
+#include "sim/realism.h"
 
 namespace orvcali {
 
@@ -302,7 +303,8 @@ int SimCcd(const SimCcdOptions& o) {
   const int half = static_cast<int>(area / 2);  // as the CCD form passes it
 
   orv::host::WorkSurface surface;
-  auto source_owned = std::make_unique<orv::vision::SimFrameSource>(&surface, o.camera_seed);
+  auto source_owned =
+      std::make_unique<orv::vision::SimFrameSource>(&surface, o.camera_seed, o.realism);
   orv::vision::SimFrameSource* source = source_owned.get();
   orv::vision::OpenCvVision vision(std::move(source_owned), orv::JoinPath(folder, L"vision"));
 
@@ -326,10 +328,12 @@ int SimCcd(const SimCcdOptions& o) {
   std::printf(
       "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in %s in\n"
       "the board's frame (the board lies %.3f, %.3f mm and %.2f mrad off the galvo's axes).\n"
-      "Files in %s\n\n",
+      "Files in %s\n%s\n",
       static_cast<unsigned long long>(o.head_seed), static_cast<unsigned long long>(o.camera_seed),
       field, area, orv::MicrometreUnit(), board.dx, board.dy, board.theta * 1000,
-      orv::ToUtf8(folder).c_str());
+      orv::ToUtf8(folder).c_str(),
+      o.realism == 0 ? ""
+                     : ("Realistic pictures: " + orv::sim::RealismText(o.realism) + "\n").c_str());
   std::printf(
       "camera calibration: reprojection %.3f px; pixel to surface over the area: rms %.2f, "
       "max %.2f\n\n",
