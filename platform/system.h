@@ -32,6 +32,10 @@ std::wstring EnvironmentText(const char* name);
 FileSystem& DefaultFileSystem();
 // An appender that goes through fs's AppendFileUnsynced and Stamp.
 std::unique_ptr<FileAppender> PathAppenderFor(FileSystem* fs, const std::wstring& path);
+// The system's words for an error code (errno; GetLastError on Windows), and for the calling
+// thread's last error; empty for none.
+std::string SystemErrorText(unsigned long code);
+std::string LastSystemErrorText();
 // The UTF-8 / wide conversions, shared by the back ends' file-name handling.
 std::string EncodeUtf8(const std::wstring& text);
 std::wstring DecodeUtf8(const std::string& bytes);

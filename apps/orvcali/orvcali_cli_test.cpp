@@ -755,7 +755,7 @@ TEST_F(CliTest, FailedWritesAreReported) {
   const Result limited =
       Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt", "", "ulimit -f 1 && ");
   EXPECT_EQ(limited.status, 1) << limited.err;
-  EXPECT_NE(limited.err.find("out.cor: the correction file could not be written"),
+  EXPECT_NE(limited.err.find("out.cor: the correction file could not be written (File too large)"),
             std::string::npos)
       << limited.err;
   EXPECT_EQ(Files(), std::vector<std::wstring>{L"m.txt"}) << "a partial file was left behind";

@@ -4,7 +4,9 @@
 #include <locale.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 namespace orv::sys {
@@ -50,6 +52,14 @@ size_t RootLength(const std::wstring& path) {
 
 std::wstring FromSystemPath(std::wstring path) {
   return path;
+}
+
+std::string SystemErrorText(unsigned long code) {
+  return code != 0 ? std::strerror(static_cast<int>(code)) : std::string();
+}
+
+std::string LastSystemErrorText() {
+  return SystemErrorText(static_cast<unsigned long>(errno));
 }
 
 std::wstring EnvironmentText(const char* name) {
