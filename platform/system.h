@@ -36,8 +36,14 @@ std::unique_ptr<FileAppender> PathAppenderFor(FileSystem* fs, const std::wstring
 // thread's last error; empty for none.
 std::string SystemErrorText(unsigned long code);
 std::string LastSystemErrorText();
-// The UTF-8 / wide conversions, shared by the back ends' file-name handling.
-std::string EncodeUtf8(const std::wstring& text);
-std::wstring DecodeUtf8(const std::string& bytes);
+// The UTF-8 / wide conversions, shared by the back ends' file-name handling. With
+// escape_bytes, a byte that is no part of well-formed UTF-8 decodes to U+DC80 + byte and such a
+// lone surrogate encodes back to its byte (wide text of 32 bits only); without, they give U+FFFD
+// and '?'.
+std::string EncodeUtf8(const std::wstring& text, bool escape_bytes = false);
+std::wstring DecodeUtf8(const std::string& bytes, bool escape_bytes = false);
+// File names: text_codec.h's DecodePath and EncodePath, the back end's own.
+std::wstring DecodeSystemPath(const std::string& bytes);
+std::string EncodeSystemPath(const std::wstring& path);
 
 }  // namespace orv::sys

@@ -22,9 +22,10 @@
 namespace orv {
 namespace {
 
-// File names go to the system as UTF-8, whatever the code page of the files' content.
+// File names go to the system as their own bytes (UTF-8, whatever the code page of the files'
+// content, or the bytes of a name that is no UTF-8; text_codec.h).
 std::string OsPath(const std::wstring& path) {
-  return ToUtf8(path);
+  return EncodePath(path);
 }
 
 // Records errno's text as the thread's last file error; returns false for the caller's failure.
@@ -169,7 +170,7 @@ std::vector<std::wstring> ListEntries(const std::wstring& path, bool folders) {
       is_folder = S_ISDIR(st.st_mode);
       is_file = S_ISREG(st.st_mode);
     }
-    if (folders ? is_folder : is_file) names.push_back(FromUtf8(name));
+    if (folders ? is_folder : is_file) names.push_back(DecodePath(name));
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -446,7 +447,7 @@ std::wstring CreateTempFolder(const std::wstring& prefix) {
   std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/" + OsPath(prefix) +
                         "XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return std::wstring();
-  return FromUtf8(pattern);
+  return DecodePath(pattern);
 }
 
 bool RemoveTree(const std::wstring& path) {

@@ -77,6 +77,14 @@ std::wstring FromSystemPath(std::wstring path) {
   return path;
 }
 
+// Names are wide on Windows; the bytes of a name are its UTF-8 (command lines, settings).
+std::wstring DecodeSystemPath(const std::string& bytes) {
+  return DecodeUtf8(bytes);
+}
+std::string EncodeSystemPath(const std::wstring& path) {
+  return EncodeUtf8(path);
+}
+
 std::string SystemErrorText(unsigned long code) {
   wchar_t* buf = nullptr;
   const DWORD n = ::FormatMessageW(
