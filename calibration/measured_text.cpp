@@ -1,5 +1,8 @@
 #include "calibration/measured_text.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "calibration/number_text.h"
 #include "platform/cstring.h"
 #include "platform/numconv.h"
@@ -28,6 +31,27 @@ std::vector<tagCalPoint> ResetGrid(int n, double val_size) {
     }
   }
   return points;
+}
+
+std::string FormatMeasuredText(const std::vector<tagCalPoint>& points, int decimals) {
+  std::string text = "No X Y\r\n";
+  char buf[64];
+  auto append = [&](double v) {
+    // A value that rounds to zero is written without a sign ("-0.000" would read as zero too,
+    // but looks like a fault).
+    if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0.0;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    text.append(buf, r.ptr);
+  };
+  for (size_t k = 0; k < points.size(); ++k) {
+    text += std::to_string(k + 1);
+    text += ' ';
+    append(points[k].xMeasured);
+    text += ' ';
+    append(points[k].yMeasured);
+    text += "\r\n";
+  }
+  return text;
 }
 
 namespace {

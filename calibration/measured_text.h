@@ -17,6 +17,13 @@ namespace orvcali {
 // right, as the point table shows them (four decimals). Measured = nominal.
 ORV_CALIBRATION_API std::vector<tagCalPoint> ResetGrid(int n, double val_size);
 
+// The measured-value file of points' measured values, numbered as the point table numbers its
+// rows (row 1 first): a "No X Y" header line, then "k X Y" per point in mm with decimals decimals,
+// CR LF line ends. The one writer of the file; ImportMeasuredText reads it back row for row.
+// Numbers never depend on the process locale.
+ORV_CALIBRATION_API std::string FormatMeasuredText(const std::vector<tagCalPoint>& points,
+                                                   int decimals);
+
 struct MeasuredLine {
   int number = 0;  // 1-based line of the file, for messages
   std::wstring text;

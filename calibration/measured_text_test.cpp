@@ -86,4 +86,25 @@ TEST(MeasuredImport, SkipsAndTellsRowsBeyondTheTableHeadersAndRepeats) {
   EXPECT_EQ(r.values[7].row, 8);
 }
 
+// What the writer writes, the importer reads back row for row: the header line is skipped, the
+// values keep their sign and their decimals, a value that rounds to zero has no minus sign.
+TEST(MeasuredExport, ReadsBackThroughTheImporter) {
+  std::vector<tagCalPoint> points;
+  for (const NominalRow& row : Table()) points.push_back({row.x, row.y, row.x * 1.001, row.y});
+  points[4].xMeasured = -0.00004;
+  points[8].yMeasured = -40.01249;
+  const std::string text = orvcali::FormatMeasuredText(points, 4);
+  EXPECT_EQ(text.substr(0, 28), "No X Y\r\n1 -40.0400 40.0000\r\n");
+  EXPECT_NE(text.find("\r\n5 0.0000 0.0000\r\n"), std::string::npos) << text;
+  const MeasuredImport r = ImportMeasuredText(text, 3, Table());
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.values.size(), 9u);
+  for (size_t k = 0; k < 9; ++k) {
+    EXPECT_EQ(r.values[k].row, static_cast<int>(k) + 1);
+    EXPECT_NEAR(r.values[k].x, points[k].xMeasured, 0.5e-4);
+    EXPECT_NEAR(r.values[k].y, points[k].yMeasured, 0.5e-4);
+  }
+  EXPECT_EQ(r.values[8].y_text, L"-40.0125");
+}
+
 }  // namespace

@@ -37,6 +37,7 @@
 #include "platform/quiet_stderr.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
+#include "sim/realism.h"
 
 namespace orvcali {
 
@@ -352,6 +353,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
                            orv::kCameraFile, &why)) {
       return Fail(1, why);
     }
+    Wrote(o.out);
   }
   if (o.json) {
     std::string m = "[";
@@ -370,15 +372,14 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
         m.c_str());
     return 0;
   }
-  std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width,
-              size.height, sampled ? ", a sample spread over the pictures" : "");
+  std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width, size.height,
+              sampled ? ", a sample spread over the pictures" : "");
   std::printf("reprojection error: %.4f px\n", cal.rms_px);
   std::printf("intrinsics: fx %.3f px  fy %.3f px  cx %.3f px  cy %.3f px\n", cal.camera(0, 0),
               cal.camera(1, 1), cal.camera(0, 2), cal.camera(1, 2));
   std::printf("distortion (no unit): k1 %.6g  k2 %.6g  p1 %.6g  p2 %.6g  k3 %.6g\n", cal.dist[0],
               cal.dist[1], cal.dist[2], cal.dist[3], cal.dist[4]);
   std::printf("board: %d x %d inner corners, %g mm squares\n", o.cols, o.rows, o.spacing);
-  if (!o.out.empty()) std::printf("calibration written to %s\n", o.out.c_str());
   if (missed.empty()) {
     std::printf("no board found in: none (a board was found in every picture)\n");
   } else {
@@ -404,7 +405,8 @@ int SimCcd(const SimCcdOptions& o) {
   const int half = static_cast<int>(area / 2);  // as the CCD form passes it
 
   orv::host::WorkSurface surface;
-  auto source_owned = std::make_unique<orv::vision::SimFrameSource>(&surface, o.camera_seed);
+  auto source_owned =
+      std::make_unique<orv::vision::SimFrameSource>(&surface, o.camera_seed, o.realism);
   orv::vision::SimFrameSource* source = source_owned.get();
   orv::vision::OpenCvVision vision(std::move(source_owned), orv::JoinPath(folder, L"vision"));
 
@@ -428,10 +430,12 @@ int SimCcd(const SimCcdOptions& o) {
   std::printf(
       "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in %s in\n"
       "the board's frame (the board lies %.3f, %.3f mm and %.2f mrad off the galvo's axes).\n"
-      "Files in %s\n\n",
+      "Files in %s\n%s\n",
       static_cast<unsigned long long>(o.head_seed), static_cast<unsigned long long>(o.camera_seed),
       field, area, orv::MicrometreUnit(), board.dx, board.dy, board.theta * 1000,
-      orv::ToUtf8(folder).c_str());
+      orv::ToUtf8(folder).c_str(),
+      o.realism == 0 ? ""
+                     : ("Realistic pictures: " + orv::sim::RealismText(o.realism) + "\n").c_str());
   std::printf(
       "camera calibration: reprojection %.3f px; pixel to surface over the area: rms %.2f, "
       "max %.2f\n\n",
@@ -537,7 +541,7 @@ extern "C" ORVCALI_TOOL_ENTRY int OrvCaliCameraCalibrate(
 }
 
 extern "C" ORVCALI_TOOL_ENTRY int OrvCaliSimCcd(const orvcali::SimCcdOptions* options,
-                                                 const char* command, int quiet) {
+                                                const char* command, int quiet) {
   orvcali::SetCommandName(command);
   orvcali::SetQuiet(quiet != 0);
   return orvcali::SimCcd(*options);

@@ -24,6 +24,7 @@ struct SimCcdOptions {
   uint64_t camera_seed = 1;  // also the board's placement
   double field = 100.0, area = 80.0;
   std::string out;  // folder for the files; empty: a new one in the temporary folder
+  unsigned realism = 0;  // the simulated camera's realistic effects (sim/realism.h)
 };
 // Prints the camera's measuring error and each round's result in the board's frame.
 int SimCcd(const SimCcdOptions& options);

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
+#include "sim/realism.h"
 
 namespace orvcali {
 
@@ -25,7 +27,7 @@ void AddCameraCommand(CLI::App& app) {
       ->type_name("COLSxROWS");
   calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
       ->required()
-      ->check(DecimalNumber("a size in mm"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
       ->type_name("MM");
   calibrate->add_flag("--json", o->json,
                       "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
@@ -35,6 +37,7 @@ void AddCameraCommand(CLI::App& app) {
                    "write the calibration to FILE in the form the vision service stores "
                    "(camera.yml)")
       ->type_name("FILE");
+  AddQuietOption(calibrate);
   calibrate
       ->add_option("PICTURES", o->pictures,
                    "picture files, or capture sources such as a video or shot%02d.png")
@@ -57,7 +60,7 @@ void AddSimCcdCommand(CLI::App* sim) {
   CLI::App* ccd = sim->add_subcommand(
       "ccd",
       "the camera road on the simulated head and camera: board calibration, 3 x 3 and 9 x 9 "
-      "rounds measured by the camera, the nine-point transform; errors in um in the board's "
+      "rounds measured by the camera, the nine-point transform; errors in µm in the board's "
       "frame against the simulation's truth");
   auto o = std::make_shared<SimCcdOptions>();
   auto camera_seed = std::make_shared<std::optional<uint64_t>>();
@@ -71,9 +74,17 @@ void AddSimCcdCommand(CLI::App* sim) {
                   "folder for the correction files and the camera's files, created when missing "
                   "(default: a new folder in the temporary folder)")
       ->type_name("DIR");
+  auto realism = std::make_shared<std::string>("0");
+  ccd->add_option("--realism", *realism,
+                  "the camera's pictures: 0 ideal (default), 1 or all with every realistic "
+                  "effect, or effects by name: width,edges,rim,gaps,texture,dust,light,defocus,"
+                  "jpeg,board (metal: a brushed plate instead of paper)")
+      ->type_name("N|LIST");
   AddQuietOption(ccd);
-  SetRun(ccd, [o, camera_seed] {
+  SetRun(ccd, [o, camera_seed, realism] {
     o->camera_seed = camera_seed->value_or(o->head_seed);
+    std::string why;
+    if (!orv::sim::ParseRealism(*realism, &o->realism, &why)) return Fail(2, "--realism: " + why);
     return CallSimCcd(*o);
   });
 }

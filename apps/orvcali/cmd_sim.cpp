@@ -7,6 +7,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
@@ -151,7 +152,7 @@ void AddSimCommand(CLI::App& app) {
           "reading noise of the measuring device: the standard deviation per axis in mm, 0 to "
           "10 (default 0.005)")
       ->type_name("MM")
-      ->check(DecimalNumber("a distance in mm"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_DISTANCE_MM")))
       ->each([m](const std::string&) { m->noise_given = true; });
   measure->footer("Example: orvcali sim measure --points 9 --area 80 --field 100 > measured.txt");
   SetRun(measure, [m] { return RunMeasure(*m); });
@@ -159,7 +160,7 @@ void AddSimCommand(CLI::App& app) {
   CLI::App* verify = sim->add_subcommand(
       "verify",
       "mark a dense grid through a correction file on the simulated head and print "
-      "the RMS and maximum error in um, inside the area and over the whole field");
+      "the RMS and maximum error in µm, inside the area and over the whole field");
   auto v = std::make_shared<VerifyOptions>();
   verify->add_option("FILE", v->file, "the correction file (.cor) to mark through")
       ->type_name("")
@@ -171,19 +172,19 @@ void AddSimCommand(CLI::App& app) {
                    "points per side of the verification grid over the field (default 41); at "
                    "least 2 must fall inside the area")
       ->type_name("N")
-      ->check(WholeNumber("a whole number of points"));
+      ->check(WholeNumber(ToolText("IDS_CLI_VALUE_POINT_COUNT")));
   AddSeedOption(verify, &v->seed);
   verify
       ->add_option("--report", v->report,
-                   "also draw the run's errors over the field (heat map in um, magnified "
+                   "also draw the run's errors over the field (heat map in µm, magnified "
                    "vectors) to this picture; the format follows the extension")
       ->type_name("OUT.svg|OUT.png");
   verify
       ->add_option("--scale-um", v->scale_um,
-                   "top of the picture's colour scale in um (default: from the data); give two "
+                   "top of the picture's colour scale in µm (default: from the data); give two "
                    "runs the same value to compare them")
       ->type_name("UM")
-      ->check(DecimalNumber("a size in um"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {"µm"})))
       ->each([v](const std::string&) { v->scale_given = true; });
   verify->footer(
       "The simulated head has the field W; a file fitted for another field is named in a "

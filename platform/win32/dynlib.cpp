@@ -6,19 +6,12 @@
 // Our own names, not the system's A/W macros.
 #undef LoadLibrary
 
+#include "platform/dynlib_error.h"
 #include "platform/system.h"
 #include "platform/text_codec.h"
 
 namespace orv {
 namespace {
-
-thread_local int t_error = kDynLibOk;
-thread_local std::string t_error_text;
-
-void Fail(int error, std::string text) {
-  t_error = error;
-  t_error_text = std::move(text);
-}
 
 std::string SystemErrorText(DWORD code) {
   const std::string text = sys::SystemErrorText(code);
@@ -45,7 +38,7 @@ void PinLibraryOf(const void* address) {
 
 LibHandle LoadLibrary(const std::wstring& path) {
   if (path.empty()) {
-    Fail(kDynLibNotFound, "empty library path");
+    SetLastDynLibError(kDynLibNotFound, "empty library path");
     return nullptr;
   }
   const std::wstring file = SystemPath(path);
@@ -53,18 +46,20 @@ LibHandle LoadLibrary(const std::wstring& path) {
   if (lib != nullptr) return reinterpret_cast<LibHandle>(lib);
   const DWORD code = ::GetLastError();
   const bool missing = ::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES;
-  Fail(missing ? kDynLibNotFound : kDynLibLoadFailed, ToUtf8(path) + ": " + SystemErrorText(code));
+  SetLastDynLibError(missing ? kDynLibNotFound : kDynLibLoadFailed,
+                     ToUtf8(path) + ": " + SystemErrorText(code));
   return nullptr;
 }
 
 void* GetProcAddress(LibHandle lib, const char* name) {
   if (lib == nullptr || name == nullptr) {
-    Fail(kDynLibNoEntry, lib == nullptr ? "no library" : "no entry name");
+    SetLastDynLibError(kDynLibNoEntry, lib == nullptr ? "no library" : "no entry name");
     return nullptr;
   }
   FARPROC entry = ::GetProcAddress(reinterpret_cast<HMODULE>(lib), name);
   if (entry == nullptr) {
-    Fail(kDynLibNoEntry, std::string(name) + ": " + SystemErrorText(::GetLastError()));
+    SetLastDynLibError(kDynLibNoEntry,
+                       std::string(name) + ": " + SystemErrorText(::GetLastError()));
     return nullptr;
   }
   return reinterpret_cast<void*>(entry);
@@ -76,13 +71,6 @@ void FreeLibrary(LibHandle lib) {
 
 bool IsLibraryLoaded(const std::wstring& path) {
   return ::GetModuleHandleW(SystemPath(path).c_str()) != nullptr;
-}
-
-int LastDynLibError() {
-  return t_error;
-}
-std::string LastDynLibErrorText() {
-  return t_error_text;
 }
 
 }  // namespace orv
