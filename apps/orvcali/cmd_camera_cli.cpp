@@ -9,7 +9,6 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
-#include "platform/text_codec.h"
 #include "sim/realism.h"
 
 namespace orvcali {
@@ -61,9 +60,8 @@ void AddSimCcdCommand(CLI::App* sim) {
   CLI::App* ccd = sim->add_subcommand(
       "ccd",
       "the camera road on the simulated head and camera: board calibration, 3 x 3 and 9 x 9 "
-      "rounds measured by the camera, the nine-point transform; errors in " +
-          std::string(orv::MicrometreUnit()) +
-          " in the board's frame against the simulation's truth");
+      "rounds measured by the camera, the nine-point transform; errors in µm in the board's "
+      "frame against the simulation's truth");
   auto o = std::make_shared<SimCcdOptions>();
   auto camera_seed = std::make_shared<std::optional<uint64_t>>();
   AddSeedOption(ccd, &o->head_seed);

@@ -131,7 +131,6 @@ int RunVerify(const VerifyOptions& o) {
 }  // namespace
 
 void AddSimCommand(CLI::App& app) {
-  const std::string um = orv::MicrometreUnit();
   CLI::App* sim = app.add_subcommand(
       "sim", "mark and measure on the simulated scan head (commands: measure, verify, ccd)");
 
@@ -160,8 +159,7 @@ void AddSimCommand(CLI::App& app) {
   CLI::App* verify = sim->add_subcommand(
       "verify",
       "mark a dense grid through a correction file on the simulated head and print "
-      "the RMS and maximum error in " +
-          um + ", inside the area and over the whole field");
+      "the RMS and maximum error in µm, inside the area and over the whole field");
   auto v = std::make_shared<VerifyOptions>();
   verify->add_option("FILE", v->file, "the correction file (.cor) to mark through")
       ->type_name("")
@@ -177,15 +175,15 @@ void AddSimCommand(CLI::App& app) {
   AddSeedOption(verify, &v->seed);
   verify
       ->add_option("--report", v->report,
-                   "also draw the run's errors over the field (heat map in " + um +
-                       ", magnified vectors) to this picture; the format follows the extension")
+                   "also draw the run's errors over the field (heat map in µm, magnified "
+                   "vectors) to this picture; the format follows the extension")
       ->type_name("OUT.svg|OUT.png");
   verify
       ->add_option("--scale-um", v->scale_um,
-                   "top of the picture's colour scale in " + um +
-                       " (default: from the data); give two runs the same value to compare them")
+                   "top of the picture's colour scale in µm (default: from the data); give two "
+                   "runs the same value to compare them")
       ->type_name("UM")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {um})))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {"µm"})))
       ->each([v](const std::string&) { v->scale_given = true; });
   verify->footer(
       "The simulated head has the field W; a file fitted for another field is named in a "
