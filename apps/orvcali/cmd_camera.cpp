@@ -26,6 +26,7 @@
 #include "apps/orvcali/camera_common.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
 #include "apps/orvcali/tool_library.h"
@@ -145,11 +146,11 @@ void VerifyInBoard(SimLab& lab, tagLmcPar& card, const orv::sim::BoardPlacement&
 int CameraCalibrate(const CameraCalibrateOptions& o) {
   // Our own messages name the file at fault; the video back ends' chatter would only confuse.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-  if (o.cols < 3 || o.rows < 3) return Fail(2, "--board needs at least 3x3 corners");
+  if (o.cols < 3 || o.rows < 3) return Fail(2, ToolText("IDS_CLI_BOARD_SMALL", {"--board"}));
   if (!(o.spacing >= kMinSpacingMm && o.spacing <= kMaxSpacingMm)) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", o.spacing);
-    return Fail(2, std::string("--spacing ") + buf + ": out of range (0.1 to 1000 mm)");
+    return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
   }
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
   if (!o.out.empty()) {
@@ -214,7 +215,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     if (!ForEachPicture(name, take, &why)) return Fail(2, name + ": " + why);
   }
   search();
-  if (read == 0) return Fail(2, "no pictures given");
+  if (read == 0) return Fail(2, ToolText("IDS_CLI_NO_PICTURES"));
   // The fit's cost grows faster than the number of views: beyond the cap, views spread evenly
   // over the run are used.
   std::vector<std::vector<cv::Point2f>> views;

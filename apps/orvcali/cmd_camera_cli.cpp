@@ -53,7 +53,7 @@ void AddCameraCommand(CLI::App& app) {
     const auto rows = x == std::string::npos ? std::nullopt : ParseNumber(board->substr(x + 1));
     if (!cols || !rows || *cols != std::floor(*cols) || *rows != std::floor(*rows) ||
         *cols > 1000 || *rows > 1000) {
-      return Fail(2, "--board expects COLSxROWS, e.g. 9x6");
+      return Fail(2, ToolText("IDS_CLI_BOARD_FORM", {"--board"}));
     }
     o->cols = static_cast<int>(*cols);
     o->rows = static_cast<int>(*rows);
