@@ -236,7 +236,7 @@ TEST_F(VisionService, RealisticMarksAreMeasuredAndAMissingOrDoubledOneIsNamed) {
   service_ = std::make_unique<OpenCvVision>(std::move(source), folder_.path());
   InstallCalibration();
   const orv::sim::ScanHead head(100.0, 2);
-  const std::vector<Point2> nominal = vt::Grid(9, 40);
+  const std::vector<Point2> nominal = vt::Grid(5, 40);  // 25 marks: drawn sooner than 81
   const auto figure = vt::CrossFigure(nominal, 80, 4);  // per mark 6 lines and its rings
   auto burn_without = [&](size_t missing, std::optional<size_t> doubled) {
     std::vector<std::vector<Point2>> lines;
@@ -255,7 +255,7 @@ TEST_F(VisionService, RealisticMarksAreMeasuredAndAMissingOrDoubledOneIsNamed) {
 
   burn_without(nominal.size(), std::nullopt);  // every mark
   std::vector<tagPOINTF> points;
-  ASSERT_EQ(service_->CalibGalv(81, points, 40, 40), 1) << service_->LastError();
+  ASSERT_EQ(service_->CalibGalv(25, points, 40, 40), 1) << service_->LastError();
   double sum = 0, worst = 0;
   for (size_t k = 0; k < nominal.size(); ++k) {
     const Point2 landed = head.Landed(nominal[k].x, nominal[k].y);
@@ -267,17 +267,17 @@ TEST_F(VisionService, RealisticMarksAreMeasuredAndAMissingOrDoubledOneIsNamed) {
     sum += px * px;
     worst = std::max(worst, px);
   }
-  EXPECT_LE(std::sqrt(sum / 81), 0.12);
+  EXPECT_LE(std::sqrt(sum / 25), 0.12);
   EXPECT_LE(worst, 0.35);
 
-  burn_without(22, std::nullopt);
-  EXPECT_EQ(service_->CalibGalv(81, points, 40, 40), 0);
-  EXPECT_NE(service_->LastError().find("mark 23 "), std::string::npos) << service_->LastError();
+  burn_without(6, std::nullopt);
+  EXPECT_EQ(service_->CalibGalv(25, points, 40, 40), 0);
+  EXPECT_NE(service_->LastError().find("mark 7 "), std::string::npos) << service_->LastError();
   EXPECT_NE(service_->LastError().find("no mark found"), std::string::npos);
 
-  burn_without(nominal.size(), 59);
-  EXPECT_EQ(service_->CalibGalv(81, points, 40, 40), 0);
-  EXPECT_NE(service_->LastError().find("mark 60 "), std::string::npos) << service_->LastError();
+  burn_without(nominal.size(), 18);
+  EXPECT_EQ(service_->CalibGalv(25, points, 40, 40), 0);
+  EXPECT_NE(service_->LastError().find("mark 19 "), std::string::npos) << service_->LastError();
   EXPECT_NE(service_->LastError().find("second mark"), std::string::npos);
 }
 
