@@ -27,15 +27,21 @@ std::string& Name() {
   return name;
 }
 
+// A control character, and a byte that is no part of UTF-8 (a file name in another encoding),
+// shows as \xNN: the line stays plain UTF-8 text.
 std::string Printable(const std::string& text) {
   std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
+  // DecodePath gives each byte that is no UTF-8 as U+DC80 + byte (text_codec.h).
+  for (const wchar_t c : orv::DecodePath(text)) {
+    const uint32_t u = static_cast<uint32_t>(c);
+    if (u < 0x20 || u == 0x7f || (u >= 0xDC80 && u <= 0xDCFF)) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      std::snprintf(hex, sizeof hex, "\\x%02X", u & 0xFF);
       out += hex;
+    } else if (u < 0x80) {
+      out += static_cast<char>(u);
     } else {
-      out += static_cast<char>(c);
+      out += orv::ToUtf8(std::wstring(1, c));
     }
   }
   return out;
@@ -120,8 +126,7 @@ bool Quiet() {
 
 void Wrote(const std::string& what) {
   if (g_quiet) return;
-  std::fprintf(stderr, "orvcali: %s: %s\n", CommandName().c_str(),
-               ToolText("IDS_CLI_WROTE", {what}).c_str());
+  PrintLine("orvcali: " + CommandName() + ": " + ToolText("IDS_CLI_WROTE", {what}));
 }
 
 CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
@@ -208,7 +213,7 @@ bool CheckScale(double scale_um, std::string* error) {
 }
 
 std::wstring AbsolutePath(const std::string& path) {
-  return orv::AbsolutePath(orv::FromUtf8(path));
+  return orv::AbsolutePath(orv::DecodePath(path));
 }
 
 }  // namespace orvcali

@@ -13,7 +13,7 @@ namespace orvcali {
 
 bool CheckReportName(const std::string& option, const std::string& name, std::string* error) {
   if (orv::pictures::FormatOfPath(AbsolutePath(name))) return true;
-  *error = option + " " + name + ": the picture's name must end in .svg or .png";
+  *error = ToolText("IDS_CLI_PICTURE_NAME", {option, name});
   return false;
 }
 

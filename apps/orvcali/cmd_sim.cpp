@@ -92,19 +92,18 @@ int RunVerify(const VerifyOptions& o) {
     return Fail(2, error);
   }
   if (o.grid < 2 || o.grid > 1001) {
-    return Fail(2, "--grid " + std::to_string(o.grid) + ": expected 2 to 1001 points per side");
+    return Fail(2, ToolText("IDS_CLI_GRID_RANGE", {"--grid", std::to_string(o.grid)}));
   }
   const int inside = PointsInsideArea(o.grid, o.area, o.field);
   if (inside < 2) {
-    return Fail(2, "--grid " + std::to_string(o.grid) + " puts " + std::to_string(inside) +
-                       " point(s) per side inside the area; at least 2 are needed (a larger "
-                       "--grid)");
+    return Fail(2, ToolText("IDS_CLI_GRID_INSIDE",
+                            {"--grid", std::to_string(o.grid), std::to_string(inside)}));
   }
-  if (o.file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
+  if (o.file == "-") return Fail(2, ToolText("IDS_CLI_NOT_STDIN", {"FILE.cor"}));
   if (!o.report.empty() && !CheckReportName("--report", o.report, &error)) return Fail(2, error);
   if (!CheckNotAnInput("--report", o.report, {o.file}, &error)) return Fail(2, error);
   if (o.scale_given && o.report.empty()) {
-    return Fail(2, "--scale-um sets the colour scale of the --report picture; give --report too");
+    return Fail(2, ToolText("IDS_CLI_SCALE_NEEDS_REPORT", {"--scale-um", "--report"}));
   }
   if (o.scale_given && !CheckScale(o.scale_um, &error)) return Fail(2, error);
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
