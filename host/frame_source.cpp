@@ -222,7 +222,7 @@ bool OpenCapture(cv::VideoCapture* capture, const std::string& name) {
     if (number) return capture->open(std::stoi(name), cv::CAP_V4L2);
     // Only what can give pictures without blocking the caller: a video device, or a regular
     // file (a FIFO would block the open until someone writes to it).
-    const orv::PathType type = orv::Fs().Inspect(orv::FromUtf8(name)).type;
+    const orv::PathType type = orv::Fs().Inspect(orv::DecodePath(name)).type;
     if (name.rfind("/dev/", 0) == 0) {
       return type == orv::PathType::kCharDevice && capture->open(name, cv::CAP_V4L2);
     }

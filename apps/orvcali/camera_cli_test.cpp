@@ -165,6 +165,24 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
          chunk("IEND", "");
 }
 
+// Pictures whose names are no UTF-8 are read under their own bytes, and --json stays JSON:
+// such a byte is written as the character of that code.
+TEST_F(CameraCli, PicturesOfAnyNameAreReadAndJsonStaysJson) {
+  const std::string d = dir_.string() + "/";
+  std::filesystem::copy_file(Photo(1), d + "l\xE9" "ft01.jpg");
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(cv::imencode(".png", cv::Mat(480, 640, CV_8UC1, cv::Scalar(128)), png));
+  std::ofstream(d + "gr\xE9y.png", std::ios::binary).write(
+      reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::string others;
+  for (int k = 2; k <= 5; ++k) others += " " + Photo(k);
+  const Result r = Run("camera calibrate --board 9x6 --spacing 25 --json '" + d + "l\xE9" "ft01.jpg'" +
+                       others + " '" + d + "gr\xE9y.png'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(JsonNumber(r.out, "views"), 5) << r.out;
+  EXPECT_NE(r.out.find("\"missed\": [\"" + d + "gr\\u00e9y.png\"]"), std::string::npos) << r.out;
+}
+
 // Input that used to crash, hang or pass for a calibration: refused with the cause, or counted
 // right.
 TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {

@@ -27,15 +27,21 @@ std::string& Name() {
   return name;
 }
 
+// A control character, and a byte that is no part of UTF-8 (a file name in another encoding),
+// shows as \xNN: the line stays plain UTF-8 text.
 std::string Printable(const std::string& text) {
   std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
+  // DecodePath gives each byte that is no UTF-8 as U+DC80 + byte (text_codec.h).
+  for (const wchar_t c : orv::DecodePath(text)) {
+    const uint32_t u = static_cast<uint32_t>(c);
+    if (u < 0x20 || u == 0x7f || (u >= 0xDC80 && u <= 0xDCFF)) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      std::snprintf(hex, sizeof hex, "\\x%02X", u & 0xFF);
       out += hex;
+    } else if (u < 0x80) {
+      out += static_cast<char>(u);
     } else {
-      out += static_cast<char>(c);
+      out += orv::ToUtf8(std::wstring(1, c));
     }
   }
   return out;
@@ -49,28 +55,28 @@ std::string Figure(double value) {
 }
 
 void PrintLine(const std::string& text) {
-  const std::string line = Printable(text) + "\n";
+  const std::string line = Printable(LocalUnits(text)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace
 
-CLI::Validator DecimalNumber(const std::string& what) {
+CLI::Validator DecimalNumber(const char* what, const std::string& arg) {
   return CLI::Validator(
-      [what](std::string& text) -> std::string {
-        return ParseNumber(text) ? "" : ToolText("IDS_CLI_EXPECTED", {what, text});
+      [what, arg](std::string& text) -> std::string {
+        return ParseNumber(text) ? "" : ToolText("IDS_CLI_EXPECTED", {ToolText(what, {arg}), text});
       },
       "");
 }
 
-CLI::Validator WholeNumber(const std::string& what) {
+CLI::Validator WholeNumber(const char* what, const std::string& arg) {
   return CLI::Validator(
-      [what](std::string& text) -> std::string {
+      [what, arg](std::string& text) -> std::string {
         const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
         bool digits = text.size() > sign && text.size() - sign <= 9;
         for (size_t i = sign; i < text.size(); ++i)
           digits = digits && text[i] >= '0' && text[i] <= '9';
-        return digits ? "" : ToolText("IDS_CLI_EXPECTED", {what, text});
+        return digits ? "" : ToolText("IDS_CLI_EXPECTED", {ToolText(what, {arg}), text});
       },
       "");
 }
@@ -120,8 +126,7 @@ bool Quiet() {
 
 void Wrote(const std::string& what) {
   if (g_quiet) return;
-  std::fprintf(stderr, "orvcali: %s: %s\n", CommandName().c_str(),
-               ToolText("IDS_CLI_WROTE", {what}).c_str());
+  PrintLine("orvcali: " + CommandName() + ": " + ToolText("IDS_CLI_WROTE", {what}));
 }
 
 CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
@@ -129,7 +134,7 @@ CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
       ->add_option("--field", *field,
                    "field size W in mm: the span of galvo units 0 to 65535, centre 32768")
       ->type_name("W")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->required();
 }
 
@@ -138,7 +143,7 @@ CLI::Option* AddAreaOption(CLI::App* sub, double* area) {
       ->add_option("--area", *area,
                    "calibration area V in mm: the side of the grid of marks, at most W")
       ->type_name("V")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->required();
 }
 
@@ -157,7 +162,7 @@ CLI::Option* AddPointsOption(CLI::App* sub, int* points) {
       ->add_option("--points", *points,
                    "points per side N of the grid of marks: " + OrderList(" or "))
       ->type_name("N")
-      ->check(WholeNumber(ToolText("IDS_CLI_VALUE_ONE_OF", {OrderList(", ")})))
+      ->check(WholeNumber("IDS_CLI_VALUE_ONE_OF", OrderList(", ")))
       ->required();
 }
 
@@ -208,7 +213,7 @@ bool CheckScale(double scale_um, std::string* error) {
 }
 
 std::wstring AbsolutePath(const std::string& path) {
-  return orv::AbsolutePath(orv::FromUtf8(path));
+  return orv::AbsolutePath(orv::DecodePath(path));
 }
 
 }  // namespace orvcali

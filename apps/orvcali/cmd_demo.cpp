@@ -108,9 +108,9 @@ int RunDemo(const DemoOptions& o) {
 
 void AddDemoCommand(CLI::App& app) {
   CLI::App* sub = app.add_subcommand(
-      "demo", "the whole calibration on the simulated head, as an operator runs it: the error (" +
-                  std::string(orv::MicrometreUnit()) +
-                  ") before and after each round and the correction files written");
+      "demo",
+      "the whole calibration on the simulated head, as an operator runs it: the error "
+      "(µm) before and after each round and the correction files written");
   auto o = std::make_shared<DemoOptions>();
   sub->add_option(
          "-o,--output,--out", o->out,

@@ -8,23 +8,21 @@
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
 #include "pictures/picture_format.h"
-#include "platform/text_codec.h"
 
 namespace orvcali {
 
 bool CheckReportName(const std::string& option, const std::string& name, std::string* error) {
   if (orv::pictures::FormatOfPath(AbsolutePath(name))) return true;
-  *error = option + " " + name + ": the picture's name must end in .svg or .png";
+  *error = ToolText("IDS_CLI_PICTURE_NAME", {option, name});
   return false;
 }
 
 void AddReportCommand(CLI::App& app) {
-  const std::string um = orv::MicrometreUnit();
   CLI::App* sub = app.add_subcommand(
       "report",
-      "draw a correction file: the correction's size over the field as a heat map (" + um +
-          "), the fit's residual per point as magnified vectors, flagged points ringed; or, with "
-          "--measured, the errors of marks made through the file");
+      "draw a correction file: the correction's size over the field as a heat map (µm), the "
+      "fit's residual per point as magnified vectors, flagged points ringed; or, with "
+      "--measured, the errors of marks made through the file");
   auto opt = std::make_shared<ReportOptions>();
   sub->add_option("FILE", opt->cor_file, "the correction file (.cor) to draw")
       ->type_name("")
@@ -34,11 +32,10 @@ void AddReportCommand(CLI::App& app) {
                   "through FILE; '-' reads standard input")
       ->type_name("MEASURED.txt");
   sub->add_option("--scale-um", opt->scale_um,
-                  "top of the colour scale in " + um +
-                      " (default: from the data); give two pictures the same value to compare "
-                      "them")
+                  "top of the colour scale in µm (default: from the data); give two pictures "
+                  "the same value to compare them")
       ->type_name("UM")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {um})))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_UM", "µm"))
       ->each([opt](const std::string&) { opt->scale_given = true; });
   AddOutputOption(sub, &opt->output,
                   "the picture written, SVG or PNG by its extension (SVG for '-')")

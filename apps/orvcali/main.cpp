@@ -13,7 +13,6 @@
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/usage_text.h"
 #include "platform/process.h"
-#include "platform/text_codec.h"
 
 namespace {
 
@@ -50,6 +49,27 @@ void PrintAllHelp(CLI::App* app, const std::string& prefix) {
     PrintAllHelp(sub, name);
 }
 
+// CLI11's help with the micrometre as the terminal can show it (LocalUnits).
+class LocalUnitFormatter : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string name,
+                        CLI::AppFormatMode mode) const override {
+    return orvcali::LocalUnits(CLI::Formatter::make_help(app, std::move(name), mode));
+  }
+};
+
+// The tool's commands, by the name each registers, in the order of the help.
+struct Command {
+  const char* name;
+  void (*add)(CLI::App& app);
+};
+constexpr Command kCommands[] = {
+    {"info", orvcali::AddInfoCommand},     {"fit", orvcali::AddFitCommand},
+    {"map", orvcali::AddMapCommand},       {"sim", orvcali::AddSimCommand},
+    {"demo", orvcali::AddDemoCommand},     {"report", orvcali::AddReportCommand},
+    {"camera", orvcali::AddCameraCommand},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,20 +89,26 @@ int main(int argc, char** argv) {
   app.allow_extras();  // named by main below, as unknown commands and options
   // The same options on every system: "/path" is a file, never a Windows-style "/option".
   app.allow_windows_style_options(false);
-  orvcali::AddInfoCommand(app);
-  orvcali::AddFitCommand(app);
-  orvcali::AddMapCommand(app);
-  orvcali::AddSimCommand(app);
-  orvcali::AddDemoCommand(app);
-  orvcali::AddReportCommand(app);
-  orvcali::AddCameraCommand(app);
-  orvcali::UseToolLanguageInHelp(&app);
+  // Help that says µm where the locale can show it, um elsewhere; the commands inherit it.
+  app.formatter(std::make_shared<LocalUnitFormatter>());
+  // Only what the command line needs is built, as building every command's options is most of
+  // the tool's own start-up: a command line that starts with a command's name gets that command
+  // alone, "--version" none; anything else (the help, an unknown word) gets them all, for the
+  // full help and the list of commands.
+  const std::string first = argc > 1 ? argv[1] : "";
+  const Command* named = nullptr;
+  for (const Command& command : kCommands) {
+    if (first == command.name) named = &command;
+  }
+  if (first != "--version") {
+    for (const Command& command : kCommands) {
+      if (named == nullptr || named == &command) command.add(app);
+    }
+  }
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
       "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "
-      "to 65535 with 32768 at the centre; errors are shown in " +
-      std::string(orv::MicrometreUnit()) +
-      ".\n"
+      "to 65535 with 32768 at the centre; errors are shown in µm.\n"
       "Exit status: 0 success, 1 the work failed, 2 bad usage or bad input.\n"
       "Run 'orvcali COMMAND --help' for the options of a command.\n"
       "Example: orvcali demo runs the whole calibration on the simulated head; "
@@ -93,9 +119,12 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    // The help's headings come from the language table, read only when help is shown.
+    orvcali::UseToolLanguageInHelp(&app);
     status = app.exit(e);
     return orvcali::FlushStdout(&error) ? status : orvcali::Fail(1, error);
   } catch (const CLI::CallForAllHelp&) {
+    orvcali::UseToolLanguageInHelp(&app);
     PrintAllHelp(&app, "");
     return orvcali::FlushStdout(&error) ? 0 : orvcali::Fail(1, error);
   } catch (const CLI::CallForVersion& e) {
@@ -120,15 +149,17 @@ int main(int argc, char** argv) {
   // "--" ends the options (what follows is taken as arguments); it is no argument itself.
   std::erase(extra, std::string("--"));
   for (const std::string& word : extra) {
-    if (IsOption(word)) return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_OPTION", {word}));
+    if (IsOption(word))
+      return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_OPTION", {word}));
   }
   const orvcali::CommandRun* run = orvcali::RunOf(chosen);
   if (run == nullptr) {
     // The tool itself, or a group such as "sim", without a command.
     if (!extra.empty()) {
-      return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_COMMAND",
-                                                {extra.front(), CommandList(chosen)}));
+      return orvcali::Fail(
+          2, orvcali::ToolText("IDS_CLI_UNKNOWN_COMMAND", {extra.front(), CommandList(chosen)}));
     }
+    orvcali::UseToolLanguageInHelp(&app);
     std::cerr << chosen->help();
     return 2;
   }

@@ -34,11 +34,11 @@ class CliTest : public testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout.txt"), Read("stderr.txt")};
   }
   void Write(const std::string& name, const std::string& bytes) {
-    dir.Put(dir.Path(orv::FromUtf8(name)), bytes);
+    dir.Put(dir.Path(orv::DecodePath(name)), bytes);
   }
-  std::string Read(const std::string& name) { return dir.Get(dir.Path(orv::FromUtf8(name))); }
+  std::string Read(const std::string& name) { return dir.Get(dir.Path(orv::DecodePath(name))); }
   bool Exists(const std::string& name) {
-    const std::wstring path = dir.Path(orv::FromUtf8(name));
+    const std::wstring path = dir.Path(orv::DecodePath(name));
     return orv::Fs().FileExists(path) || orv::Fs().FolderExists(path);
   }
   // The nine points of a 3 x 3 grid over 80 mm, measured 0.1 % large.
@@ -224,7 +224,24 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   cases.push_back("sim measure --seed abc --points 3 --area 80 --field 100");
   cases.push_back("report x.cor --scale-um abc -o o.svg");
   cases.push_back("sim verify x.cor --field 100 --area 80 --scale-um 0 --report r.svg");
-  const std::string commands = "orvcali info fit map sim demo report camera measure verify mm um";
+  // The commands' own checks of their command line.
+  for (const char* line : {
+           "map -",                                                   // the points' stream
+           "report - -o o.svg",                                       // a file, not '-'
+           "sim verify x.cor --field 100 --area 80 --grid 1",         // out of range
+           "sim verify x.cor --field 100 --area 80 --grid 3",         // no point in the area
+           "sim verify x.cor --field 100 --area 80 --scale-um 5",     // without --report
+           "sim verify x.cor --field 100 --area 80 --report r.txt",  // not a picture's name
+           "fit --points 3 --area 80 --field 100 -o m.txt m.txt",     // the input itself
+           "fit --points 9 --area 80 --field 100 --noise-um 0 -o o.cor m.txt",
+           "camera calibrate --board 9 --spacing 5 a.png",            // no COLSxROWS
+           "camera calibrate --board 2x2 --spacing 5 a.png",          // too few corners
+       }) {
+    cases.push_back(line);
+  }
+  Write("m.txt", NineLines());
+  const std::string commands =
+      "orvcali info fit map sim demo report camera measure verify calibrate mm um cor svg png";
   for (const std::string& args : cases) {
     const Result en = Run(args, "", "ORVCALI_LANG=en ");
     EXPECT_EQ(en.status, 2) << args << "\n" << en.err;
@@ -233,8 +250,8 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
     const Result zh = Run(args, "", "ORVCALI_LANG=zh_CN ");
     EXPECT_EQ(zh.status, 2) << args << "\n" << zh.err;
     EXPECT_TRUE(HasCjk(zh.err)) << args << "\n" << zh.err;
-    std::string typed = args;  // "--quiet=abc" types the value abc
-    std::replace(typed.begin(), typed.end(), '=', ' ');
+    std::string typed = args;  // "--quiet=abc" types the value abc, "r.txt" the word txt
+    for (char& c : typed) c = c == '=' || c == '.' ? ' ' : c;
     const std::vector<std::string> stray = StrayWords(zh.err, typed + " " + commands);
     EXPECT_TRUE(stray.empty()) << args << "\n" << zh.err << "(first: " << stray.front() << ")";
     EXPECT_FALSE(Exists("o.cor") || Exists("o.svg") || Exists("r.svg")) << args;
@@ -284,6 +301,40 @@ TEST_F(CliTest, MapRejectsBadInput) {
   const Result edge = Run("map good.cor", std::string(4093, ' ') + "0 0\n1 1");
   EXPECT_EQ(edge.status, 0) << edge.err;
   EXPECT_EQ(std::count(edge.out.begin(), edge.out.end(), '\n'), 2) << edge.out;
+}
+
+// A file name is its bytes: names that are no UTF-8 (a Latin-1 byte, a lone continuation byte, a
+// cut sequence) are read and written under those very bytes, as UTF-8 and CJK names are, by
+// fit, info, map and report. Messages stay UTF-8: the tool's own show such a byte as \xNN, a
+// path's name in a summary as '?'.
+TEST_F(CliTest, FileNamesOfAnyBytesAreReadAndWritten) {
+  const std::string folder = orv::EncodePath(dir.Path(L""));
+  const auto on_disk = [&](const std::string& name) {
+    struct stat st;
+    return ::stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  for (const std::string name : {"caf\xE9", "x\x80y", "cut\xE4\xB8", "caf\xC3\xA9",
+                                 "\xE6\xA0\x87\xE5\xAE\x9A"}) {
+    const std::string q = "'" + name;  // quoted for the shell, ending added by each use
+    Write(name + ".txt", NineLines());
+    const Result fit = Run("fit --points 3 --area 80 --field 100 -o " + q + ".cor' " + q + ".txt'");
+    ASSERT_EQ(fit.status, 0) << name << ": " << fit.err;
+    EXPECT_TRUE(on_disk(name + ".cor")) << name;
+    const Result info = Run("info " + q + ".cor'");
+    EXPECT_EQ(info.status, 0) << name << ": " << info.err;
+    EXPECT_NE(info.out.find("verdict: usable"), std::string::npos) << name << ": " << info.out;
+    const Result map = Run("map " + q + ".cor'", "0 0\n");
+    EXPECT_EQ(map.status, 0) << name << ": " << map.err;
+    const Result report = Run("report " + q + ".cor' --measured " + q + ".txt' -o " + q + ".svg'");
+    EXPECT_EQ(report.status, 0) << name << ": " << report.err;
+    EXPECT_TRUE(on_disk(name + ".svg")) << name;
+  }
+  const Result latin1 = Run("fit --points 3 --area 80 --field 100 -o 'caf\xE9.cor' 'caf\xE9.txt'");
+  EXPECT_NE(latin1.out.find("caf?.cor: 3 x 3 points fitted"), std::string::npos) << latin1.out;
+  EXPECT_NE(latin1.err.find("wrote caf\\xE9.cor\n"), std::string::npos) << latin1.err;
+  const Result missing = Run("info 'gone\xE9.cor'");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "orvcali: info: gone\\xE9.cor: no such file\n");
 }
 
 // Points the engine refuses are bad input, reported with the check that refused them, not as a
@@ -843,7 +894,7 @@ TEST_F(CliTest, FailedWritesAreReported) {
   const Result limited =
       Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt", "", "ulimit -f 1 && ");
   EXPECT_EQ(limited.status, 1) << limited.err;
-  EXPECT_NE(limited.err.find("out.cor: the correction file could not be written"),
+  EXPECT_NE(limited.err.find("out.cor: the correction file could not be written (File too large)"),
             std::string::npos)
       << limited.err;
   EXPECT_EQ(Files(), std::vector<std::wstring>{L"m.txt"}) << "a partial file was left behind";

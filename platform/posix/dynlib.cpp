@@ -25,7 +25,7 @@ std::wstring LibraryFileName(const std::wstring& name) {
 void PinLibraryOf(const void*) {}
 
 LibHandle LoadLibrary(const std::wstring& path) {
-  std::string file = ToUtf8(path);
+  std::string file = EncodePath(path);
   if (file.empty()) {
     SetLastDynLibError(kDynLibNotFound, "empty library path");
     return nullptr;
@@ -58,7 +58,7 @@ void FreeLibrary(LibHandle lib) {
 }
 
 bool IsLibraryLoaded(const std::wstring& path) {
-  void* h = ::dlopen(ToUtf8(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* h = ::dlopen(EncodePath(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (h != nullptr) ::dlclose(h);
   return h != nullptr;
 }

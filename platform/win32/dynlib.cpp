@@ -7,21 +7,15 @@
 #undef LoadLibrary
 
 #include "platform/dynlib_error.h"
+#include "platform/system.h"
 #include "platform/text_codec.h"
 
 namespace orv {
 namespace {
 
 std::string SystemErrorText(DWORD code) {
-  wchar_t* buf = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::wstring text = n > 0 && buf != nullptr ? std::wstring(buf, n) : std::wstring();
-  if (buf != nullptr) ::LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-    text.pop_back();
-  return "system error " + std::to_string(code) + (text.empty() ? "" : ": " + ToUtf8(text));
+  const std::string text = sys::SystemErrorText(code);
+  return "system error " + std::to_string(code) + (text.empty() ? "" : ": " + text);
 }
 
 std::wstring SystemPath(std::wstring path) {
