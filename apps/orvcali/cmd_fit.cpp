@@ -31,11 +31,9 @@ int RunFit(const FitOptions& o) {
     return Fail(2, error);
   }
   if (o.noise_given && !(o.noise_um >= 0.01 && o.noise_um <= 1000)) {
-    char text[120];
-    std::snprintf(text, sizeof text,
-                  "--noise-um %g: expected a standard deviation from 0.01 to 1000 %s", o.noise_um,
-                  orv::MicrometreUnit());
-    return Fail(2, text);
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", o.noise_um);
+    return Fail(2, ToolText("IDS_CLI_NOISE_RANGE", {"--noise-um", value, orv::MicrometreUnit()}));
   }
   const double noise_mm = o.noise_given ? o.noise_um / 1000.0 : 0.0;
   if (!CheckOutput("-o", o.out, {o.measured, o.base, o.through}, &error)) return Fail(2, error);
@@ -121,7 +119,7 @@ void AddFitCommand(CLI::App& app) {
                   "with --through on the same grid the rounds are averaged and the figure is "
                   "divided down for them")
       ->type_name("S")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_STDDEV_UM", {"µm"})))
+      ->check(DecimalNumber("IDS_CLI_VALUE_STDDEV_UM", "µm"))
       ->each([o](const std::string&) { o->noise_given = true; });
   AddOutputOption(sub, &o->out, "the correction file to write (.cor)")->required();
   AddQuietOption(sub);

@@ -7,8 +7,8 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
-#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
@@ -92,19 +92,18 @@ int RunVerify(const VerifyOptions& o) {
     return Fail(2, error);
   }
   if (o.grid < 2 || o.grid > 1001) {
-    return Fail(2, "--grid " + std::to_string(o.grid) + ": expected 2 to 1001 points per side");
+    return Fail(2, ToolText("IDS_CLI_GRID_RANGE", {"--grid", std::to_string(o.grid)}));
   }
   const int inside = PointsInsideArea(o.grid, o.area, o.field);
   if (inside < 2) {
-    return Fail(2, "--grid " + std::to_string(o.grid) + " puts " + std::to_string(inside) +
-                       " point(s) per side inside the area; at least 2 are needed (a larger "
-                       "--grid)");
+    return Fail(2, ToolText("IDS_CLI_GRID_INSIDE",
+                            {"--grid", std::to_string(o.grid), std::to_string(inside)}));
   }
-  if (o.file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
+  if (o.file == "-") return Fail(2, ToolText("IDS_CLI_NOT_STDIN", {"FILE.cor"}));
   if (!o.report.empty() && !CheckReportName("--report", o.report, &error)) return Fail(2, error);
   if (!CheckNotAnInput("--report", o.report, {o.file}, &error)) return Fail(2, error);
   if (o.scale_given && o.report.empty()) {
-    return Fail(2, "--scale-um sets the colour scale of the --report picture; give --report too");
+    return Fail(2, ToolText("IDS_CLI_SCALE_NEEDS_REPORT", {"--scale-um", "--report"}));
   }
   if (o.scale_given && !CheckScale(o.scale_um, &error)) return Fail(2, error);
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
@@ -152,7 +151,7 @@ void AddSimCommand(CLI::App& app) {
           "reading noise of the measuring device: the standard deviation per axis in mm, 0 to "
           "10 (default 0.005)")
       ->type_name("MM")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_DISTANCE_MM")))
+      ->check(DecimalNumber("IDS_CLI_VALUE_DISTANCE_MM"))
       ->each([m](const std::string&) { m->noise_given = true; });
   measure->footer("Example: orvcali sim measure --points 9 --area 80 --field 100 > measured.txt");
   SetRun(measure, [m] { return RunMeasure(*m); });
@@ -172,7 +171,7 @@ void AddSimCommand(CLI::App& app) {
                    "points per side of the verification grid over the field (default 41); at "
                    "least 2 must fall inside the area")
       ->type_name("N")
-      ->check(WholeNumber(ToolText("IDS_CLI_VALUE_POINT_COUNT")));
+      ->check(WholeNumber("IDS_CLI_VALUE_POINT_COUNT"));
   AddSeedOption(verify, &v->seed);
   verify
       ->add_option("--report", v->report,
@@ -184,7 +183,7 @@ void AddSimCommand(CLI::App& app) {
                    "top of the picture's colour scale in µm (default: from the data); give two "
                    "runs the same value to compare them")
       ->type_name("UM")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {"µm"})))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_UM", "µm"))
       ->each([v](const std::string&) { v->scale_given = true; });
   verify->footer(
       "The simulated head has the field W; a file fitted for another field is named in a "

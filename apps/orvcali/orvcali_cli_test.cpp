@@ -224,7 +224,24 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   cases.push_back("sim measure --seed abc --points 3 --area 80 --field 100");
   cases.push_back("report x.cor --scale-um abc -o o.svg");
   cases.push_back("sim verify x.cor --field 100 --area 80 --scale-um 0 --report r.svg");
-  const std::string commands = "orvcali info fit map sim demo report camera measure verify mm um";
+  // The commands' own checks of their command line.
+  for (const char* line : {
+           "map -",                                                   // the points' stream
+           "report - -o o.svg",                                       // a file, not '-'
+           "sim verify x.cor --field 100 --area 80 --grid 1",         // out of range
+           "sim verify x.cor --field 100 --area 80 --grid 3",         // no point in the area
+           "sim verify x.cor --field 100 --area 80 --scale-um 5",     // without --report
+           "sim verify x.cor --field 100 --area 80 --report r.txt",  // not a picture's name
+           "fit --points 3 --area 80 --field 100 -o m.txt m.txt",     // the input itself
+           "fit --points 9 --area 80 --field 100 --noise-um 0 -o o.cor m.txt",
+           "camera calibrate --board 9 --spacing 5 a.png",            // no COLSxROWS
+           "camera calibrate --board 2x2 --spacing 5 a.png",          // too few corners
+       }) {
+    cases.push_back(line);
+  }
+  Write("m.txt", NineLines());
+  const std::string commands =
+      "orvcali info fit map sim demo report camera measure verify calibrate mm um cor svg png";
   for (const std::string& args : cases) {
     const Result en = Run(args, "", "ORVCALI_LANG=en ");
     EXPECT_EQ(en.status, 2) << args << "\n" << en.err;
@@ -233,8 +250,8 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
     const Result zh = Run(args, "", "ORVCALI_LANG=zh_CN ");
     EXPECT_EQ(zh.status, 2) << args << "\n" << zh.err;
     EXPECT_TRUE(HasCjk(zh.err)) << args << "\n" << zh.err;
-    std::string typed = args;  // "--quiet=abc" types the value abc
-    std::replace(typed.begin(), typed.end(), '=', ' ');
+    std::string typed = args;  // "--quiet=abc" types the value abc, "r.txt" the word txt
+    for (char& c : typed) c = c == '=' || c == '.' ? ' ' : c;
     const std::vector<std::string> stray = StrayWords(zh.err, typed + " " + commands);
     EXPECT_TRUE(stray.empty()) << args << "\n" << zh.err << "(first: " << stray.front() << ")";
     EXPECT_FALSE(Exists("o.cor") || Exists("o.svg") || Exists("r.svg")) << args;
