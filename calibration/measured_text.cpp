@@ -1,5 +1,6 @@
 #include "calibration/measured_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -96,6 +97,34 @@ std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes) {
   }
   flush();
   return lines;
+}
+
+namespace {
+
+std::string MeasuredWhyNot(const std::wstring&, const std::string& head) {
+  const std::string no = "not a measured-value file";
+  if (head.find('\0') != std::string::npos) return no + " (not text)";
+  std::vector<MeasuredLine> lines = SplitMeasuredLines(head);
+  // Only the first bytes are looked at: the last line may be cut short.
+  if (head.size() >= orv::kWrittenKindHead && !lines.empty()) lines.pop_back();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const MeasuredLine& line = lines[i];
+    const bool numbers =
+        std::all_of(line.fields.begin(), line.fields.end(),
+                    [](const std::wstring& f) { return ParseNumberText(f).has_value(); });
+    if (line.fields.size() < 2 || line.fields.size() > 3 || (i > 0 && !numbers)) {
+      return no + " (line " + std::to_string(line.number) + " holds no measured value)";
+    }
+  }
+  return "";
+}
+
+const orv::WrittenKind kMeasuredKind{"a measured-value file", MeasuredWhyNot};
+
+}  // namespace
+
+const orv::WrittenKind& MeasuredFileKind() {
+  return kMeasuredKind;
 }
 
 MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,

@@ -107,4 +107,28 @@ TEST(MeasuredExport, ReadsBackThroughTheImporter) {
   EXPECT_EQ(r.values[8].y_text, L"-40.0125");
 }
 
+// The write rule replaces a measured-value file only by one: the writer's own file, a device's
+// "X Y" lines or a file cut short after the first bytes are one; a correction file, a picture,
+// other text are not.
+TEST(MeasuredExport, TellsAMeasuredValueFileByItsLines) {
+  const auto why_not = orvcali::MeasuredFileKind().why_not;
+  std::string long_file = "No X Y\r\n";
+  while (long_file.size() < 2 * orv::kWrittenKindHead) long_file += "12 -40.0125 40.0031\r\n";
+  const struct {
+    std::string head;
+    bool measured;
+  } cases[] = {
+      {orvcali::FormatMeasuredText({{0, 0, 1.5, -2.5}}, 4), true},
+      {"1.5 2.5\n-3 4e-1\n", true},
+      {long_file.substr(0, orv::kWrittenKindHead), true},
+      {"[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1.000000e+02\r\n", false},
+      {"No X Y\r\n1 2 three\r\n", false},
+      {"\x89PNG\r\n\x1a\n" + std::string(1, '\0'), false},
+      {"1 2 3 4\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(why_not(L"f.txt", c.head).empty(), c.measured) << c.head.substr(0, 30);
+  }
+}
+
 }  // namespace
