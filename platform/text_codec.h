@@ -15,6 +15,10 @@ ORV_PLATFORM_API std::wstring FromAnsi(const std::string& bytes);
 // UTF-8 conversions for paths and for the Qt front end, independent of the code page.
 ORV_PLATFORM_API std::string ToUtf8(const std::wstring& text);
 ORV_PLATFORM_API std::wstring FromUtf8(const std::string& bytes);
+// The text of a file's bytes: UTF-16 LE after the byte-order mark FF FE, as the system's profile
+// functions read such a file, else the code page (FromAnsi). A lone surrogate or an odd last
+// byte becomes U+FFFD.
+ORV_PLATFORM_API std::wstring TextOfFile(const std::string& bytes);
 // The code page in use (for messages).
 ORV_PLATFORM_API std::string AnsiCodePage();
 
