@@ -6,17 +6,23 @@
 // Our own names, not the system's A/W macros.
 #undef LoadLibrary
 
+#include <algorithm>
+
 #include "platform/text_codec.h"
 
 namespace orv {
 namespace {
 
+// Plain arrays: the MinGW runtime may run a thread_local's destructor on storage it has already
+// freed (platform/thread_exit.h).
 thread_local int t_error = kDynLibOk;
-thread_local std::string t_error_text;
+thread_local char t_error_text[512];
 
-void Fail(int error, std::string text) {
+void Fail(int error, const std::string& text) {
   t_error = error;
-  t_error_text = std::move(text);
+  const size_t n = std::min(text.size(), sizeof t_error_text - 1);
+  text.copy(t_error_text, n);
+  t_error_text[n] = '\0';
 }
 
 std::string SystemErrorText(DWORD code) {
