@@ -1,4 +1,5 @@
-// The yardstick of the start-up benchmark: a C++ program linked with the C++ runtime alone.
+// The yardstick of the start-up benchmark: an empty C++ program. Built twice (bench/CMakeLists):
+// linked with the C++ runtime, and with the C library alone.
 #include <cstdio>
 
 int main() {

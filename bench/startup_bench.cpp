@@ -1,8 +1,11 @@
 // Start-up and throughput of the orvcali tool against yardsticks, each measured in one run with
 // the yardstick interleaved, so that the ratio holds on a busy machine:
-//   BM_Start/<command>  the start of the tool's command against an empty C++ program (target:
-//                       at most 2 x): --version, and "COMMAND --help" for info, fit and map,
-//                       which loads and initialises all a command starts with and parses.
+//   BM_Start/<command>  the start of the tool's command against an empty C++ program linked with
+//                       the C++ runtime (target: at most 2 x): --version, and "COMMAND --help"
+//                       for info, fit and map, which loads and initialises all a command starts
+//                       with and parses. "ratio_c" is the same against an empty program that
+//                       loads the C library alone, for scale: the C++ runtime's own loading is
+//                       most of the gap between the two.
 //   BM_Run/<command>    the whole run, for scale: info of a 9 x 9 file, fit of 9 x 9 points,
 //                       map of no point (these load the correction engine and build its tables).
 //   BM_Map              orvcali map on 10^6 points against a plain fgets/strtod/printf loop
@@ -50,22 +53,27 @@ double Run(const std::vector<std::string>& argv, const std::string& in = "/dev/n
   return std::chrono::duration<double>(stop - start).count();
 }
 
-// Times command, interleaved with yardstick, as manual time; "ratio" their means' quotient.
+// Times command, interleaved with yardstick (and with second, when given), as manual time;
+// "ratio" their means' quotient, "ratio_c" the one against second.
 void Compare(benchmark::State& state, const std::vector<std::string>& command,
-             const std::vector<std::string>& yardstick, const std::string& in = "/dev/null") {
-  double tool = 0, base = 0;
+             const std::vector<std::string>& yardstick, const std::string& in = "/dev/null",
+             const std::vector<std::string>& second = {}) {
+  double tool = 0, base = 0, base2 = 0;
   for (auto _ : state) {
     const double b = Run(yardstick, in);
     const double t = Run(command, in);
-    if (t < 0 || b < 0) {
+    const double b2 = second.empty() ? 0 : Run(second, in);
+    if (t < 0 || b < 0 || b2 < 0) {
       state.SkipWithError(("failed: " + command[0] + " " + command[1]).c_str());
       return;
     }
     base += b;
+    base2 += b2;
     tool += t;
     state.SetIterationTime(t);
   }
   state.counters["ratio"] = base > 0 ? tool / base : 0;
+  if (base2 > 0) state.counters["ratio_c"] = tool / base2;
   state.counters["yardstick_ms"] = benchmark::Counter(
       base * 1000 / static_cast<double>(state.iterations()), benchmark::Counter::kDefaults);
 }
@@ -77,7 +85,8 @@ std::string Tool() {
 void BM_Start(benchmark::State& state, std::vector<std::string> args) {
   std::vector<std::string> command{Tool()};
   for (const std::string& a : args) command.push_back(a);
-  Compare(state, command, {std::string(ORV_BIN_DIR) + "/startup_empty_program"});
+  Compare(state, command, {std::string(ORV_BIN_DIR) + "/startup_empty_program"}, "/dev/null",
+          {std::string(ORV_BIN_DIR) + "/startup_empty_c_program"});
 }
 
 void BM_Map(benchmark::State& state) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -10,12 +12,14 @@
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
 #include "hostapi/mark_mgr.h"
+#include "calibration/fit_road.h"
 #include "calibration/store_only_mgr.h"
 #include "platform/debug_sink.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -205,6 +209,51 @@ TEST_F(CalAlgTest, SaveReportsAFileThatDidNotReachTheDisk) {
     EXPECT_FALSE(alg.saveCalData(path.c_str(), &fresh));
   }
   EXPECT_EQ(dir.Get(path), before);
+}
+
+// A write that fails says why, in the system's words, on the road's outcome and in the line the
+// dialogs show: a full disk, a failing write, a failing rename, a folder that is not there. The
+// old file stays as it was.
+TEST_F(CalAlgTest, AFailedWriteNamesItsCause) {
+  PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
+  enum Fault { kFullDisk, kFailingWrite, kFailingRename, kMissingFolder };
+  const struct {
+    Fault fault;
+    int cause;
+  } cases[] = {{kFullDisk, ENOSPC}, {kFailingWrite, EIO}, {kFailingRename, EACCES},
+               {kMissingFolder, 0}};  // 0: the system's own words, which differ between systems
+  const std::wstring old_path = dir.Path(L"old.cor");
+  {
+    StoreOnlyMarkMgr mgr;
+    CCalAlg alg;
+    AddPoints(alg, 9);
+    ASSERT_TRUE(alg.saveCalData(old_path.c_str(), &mgr));
+  }
+  const std::string before = dir.Get(old_path);
+  for (const auto& c : cases) {
+    const std::wstring path = c.fault == kMissingFolder ? dir.Path(L"gone/x.cor") : old_path;
+    orv::testing::FaultyFileSystem faulty;
+    if (c.fault == kFullDisk) faulty.FailWritesAfterBytes(10);
+    if (c.fault == kFailingWrite) faulty.FailNextWrites(100);
+    if (c.fault == kFailingRename) faulty.FailRenames(true);
+    CCalAlg alg;
+    AddPoints(alg, 9);
+    alg.m_CalPar.ValSize = 50.0;
+    FitOutcome out;
+    {
+      orv::testing::ScopedFileSystem installed(&faulty);
+      StoreOnlyMarkMgr mgr;  // gone (its stores too) while the fault holds
+      out = FitAndWriteCorrection(alg, path.c_str(), &mgr);
+    }
+    const std::string cause = c.cause != 0 ? std::strerror(c.cause) : out.write_error;
+    EXPECT_TRUE(out.fitted) << cause;
+    EXPECT_FALSE(out.written) << cause;
+    EXPECT_FALSE(out.write_error.empty());
+    EXPECT_EQ(out.write_error, cause);
+    EXPECT_EQ(WriteFailureLine(path.c_str(), out).str(),
+              L"\n" + path + L": " + orv::FromUtf8(cause));
+    EXPECT_EQ(dir.Get(old_path), before) << cause;
+  }
 }
 
 }  // namespace

@@ -1,27 +1,21 @@
 #include "calibration/cor_open.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
 #include "calibration/engine_lib.h"
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-std::wstring FullPath(const std::wstring& path) {
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), ec);
-  return ec ? path : full.lexically_normal().wstring();
-}
-
 // field_mm: the caller's field size, or nullptr for the file's own.
 bool Open(const std::wstring& path, const double* field_mm, GalvoCalRecord* rec,
           std::string* error) {
-  const std::wstring full = FullPath(path);
+  const std::wstring full = orv::AbsolutePath(path);  // by its text: any bytes of a name
   const std::string name = orv::ToUtf8(path);
   const CorVerdict verdict = JudgeCorFile(full);
   if (!verdict.Usable()) {

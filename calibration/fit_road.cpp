@@ -5,6 +5,8 @@
 #include "calibration/engine_lib.h"
 #include "calibration/ini_file.h"
 #include "hostapi/mark_mgr.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
 #include "platform/write_rule.h"
 
 FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr* mgr,
@@ -38,6 +40,15 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
   if (!out.fitted || mgr == nullptr) return out;
   out.not_writable = orv::WhyNotWritable(path.str(), CorrectionFileKind());
   if (!out.not_writable.empty()) return out;
+  orv::SetLastFileError("");
   out.written = WriteCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
+  if (!out.written) out.write_error = orv::LastFileError();
   return out;
+}
+
+CString WriteFailureLine(const CString& path, const FitOutcome& outcome) {
+  if (outcome.written || !outcome.fitted) return CString();
+  const std::string& why = !outcome.not_writable.empty() ? outcome.not_writable
+                                                         : outcome.write_error;
+  return CString(L"\n" + path.str() + L": " + (why.empty() ? L"cannot be written" : orv::FromUtf8(why)));
 }

@@ -41,6 +41,9 @@ struct FitOutcome {
   // kind); empty when it may. Nothing is written then.
   std::string not_writable;
   bool written = false;  // the correction file holds the fitted record
+  // Why a fitted record was not written, in the system's words ("No space left on device",
+  // "Permission denied"); empty when written, or when the system gave no cause.
+  std::string write_error;
 };
 
 // Runs the road on alg's record with alg's engine: report (when asked), fit, write to path
@@ -49,3 +52,8 @@ struct FitOutcome {
 ORV_CALIBRATION_API FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path,
                                                      CBaseMarkMgr* mgr,
                                                      const FitOptions& options = {});
+
+// The second line a dialog adds to its failure message when a fitted record was not written:
+// "\nPATH: why", why being the write rule's refusal or the system's words for the failure
+// ("cannot be written" when it gave none); empty when the record was written or never fitted.
+ORV_CALIBRATION_API CString WriteFailureLine(const CString& path, const FitOutcome& outcome);

@@ -1,5 +1,9 @@
 #include "calibration/measured_text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include "calibration/number_text.h"
 #include "platform/cstring.h"
 #include "platform/numconv.h"
@@ -28,6 +32,27 @@ std::vector<tagCalPoint> ResetGrid(int n, double val_size) {
     }
   }
   return points;
+}
+
+std::string FormatMeasuredText(const std::vector<tagCalPoint>& points, int decimals) {
+  std::string text = "No X Y\r\n";
+  char buf[64];
+  auto append = [&](double v) {
+    // A value that rounds to zero is written without a sign ("-0.000" would read as zero too,
+    // but looks like a fault).
+    if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0.0;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    text.append(buf, r.ptr);
+  };
+  for (size_t k = 0; k < points.size(); ++k) {
+    text += std::to_string(k + 1);
+    text += ' ';
+    append(points[k].xMeasured);
+    text += ' ';
+    append(points[k].yMeasured);
+    text += "\r\n";
+  }
+  return text;
 }
 
 namespace {
@@ -72,6 +97,34 @@ std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes) {
   }
   flush();
   return lines;
+}
+
+namespace {
+
+std::string MeasuredWhyNot(const std::wstring&, const std::string& head) {
+  const std::string no = "not a measured-value file";
+  if (head.find('\0') != std::string::npos) return no + " (not text)";
+  std::vector<MeasuredLine> lines = SplitMeasuredLines(head);
+  // Only the first bytes are looked at: the last line may be cut short.
+  if (head.size() >= orv::kWrittenKindHead && !lines.empty()) lines.pop_back();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const MeasuredLine& line = lines[i];
+    const bool numbers =
+        std::all_of(line.fields.begin(), line.fields.end(),
+                    [](const std::wstring& f) { return ParseNumberText(f).has_value(); });
+    if (line.fields.size() < 2 || line.fields.size() > 3 || (i > 0 && !numbers)) {
+      return no + " (line " + std::to_string(line.number) + " holds no measured value)";
+    }
+  }
+  return "";
+}
+
+const orv::WrittenKind kMeasuredKind{"a measured-value file", MeasuredWhyNot};
+
+}  // namespace
+
+const orv::WrittenKind& MeasuredFileKind() {
+  return kMeasuredKind;
 }
 
 MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,

@@ -10,12 +10,26 @@
 
 #include "calibration/calibration_api.h"
 #include "calibration/galvo_cal_record.h"
+#include "platform/write_rule.h"
 
 namespace orvcali {
 
 // The n x n nominal points over the area val_size, first row at the top, each row from left to
 // right, as the point table shows them (four decimals). Measured = nominal.
 ORV_CALIBRATION_API std::vector<tagCalPoint> ResetGrid(int n, double val_size);
+
+// The measured-value file of points' measured values, numbered as the point table numbers its
+// rows (row 1 first): a "No X Y" header line, then "k X Y" per point in mm with decimals decimals,
+// CR LF line ends. The one writer of the file; ImportMeasuredText reads it back row for row.
+// Numbers never depend on the process locale.
+ORV_CALIBRATION_API std::string FormatMeasuredText(const std::vector<tagCalPoint>& points,
+                                                   int decimals);
+
+// The kind of the measured-value file for the write rule (platform/write_rule.h): an existing
+// file is one when each of its lines holds two or three numbers ("X Y", "N X Y"), but for a
+// header line of any two or three words first. A correction file, a picture or any other text is
+// none, and is never replaced by one.
+ORV_CALIBRATION_API const orv::WrittenKind& MeasuredFileKind();
 
 struct MeasuredLine {
   int number = 0;  // 1-based line of the file, for messages

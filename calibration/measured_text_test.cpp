@@ -86,4 +86,49 @@ TEST(MeasuredImport, SkipsAndTellsRowsBeyondTheTableHeadersAndRepeats) {
   EXPECT_EQ(r.values[7].row, 8);
 }
 
+// What the writer writes, the importer reads back row for row: the header line is skipped, the
+// values keep their sign and their decimals, a value that rounds to zero has no minus sign.
+TEST(MeasuredExport, ReadsBackThroughTheImporter) {
+  std::vector<tagCalPoint> points;
+  for (const NominalRow& row : Table()) points.push_back({row.x, row.y, row.x * 1.001, row.y});
+  points[4].xMeasured = -0.00004;
+  points[8].yMeasured = -40.01249;
+  const std::string text = orvcali::FormatMeasuredText(points, 4);
+  EXPECT_EQ(text.substr(0, 28), "No X Y\r\n1 -40.0400 40.0000\r\n");
+  EXPECT_NE(text.find("\r\n5 0.0000 0.0000\r\n"), std::string::npos) << text;
+  const MeasuredImport r = ImportMeasuredText(text, 3, Table());
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.values.size(), 9u);
+  for (size_t k = 0; k < 9; ++k) {
+    EXPECT_EQ(r.values[k].row, static_cast<int>(k) + 1);
+    EXPECT_NEAR(r.values[k].x, points[k].xMeasured, 0.5e-4);
+    EXPECT_NEAR(r.values[k].y, points[k].yMeasured, 0.5e-4);
+  }
+  EXPECT_EQ(r.values[8].y_text, L"-40.0125");
+}
+
+// The write rule replaces a measured-value file only by one: the writer's own file, a device's
+// "X Y" lines or a file cut short after the first bytes are one; a correction file, a picture,
+// other text are not.
+TEST(MeasuredExport, TellsAMeasuredValueFileByItsLines) {
+  const auto why_not = orvcali::MeasuredFileKind().why_not;
+  std::string long_file = "No X Y\r\n";
+  while (long_file.size() < 2 * orv::kWrittenKindHead) long_file += "12 -40.0125 40.0031\r\n";
+  const struct {
+    std::string head;
+    bool measured;
+  } cases[] = {
+      {orvcali::FormatMeasuredText({{0, 0, 1.5, -2.5}}, 4), true},
+      {"1.5 2.5\n-3 4e-1\n", true},
+      {long_file.substr(0, orv::kWrittenKindHead), true},
+      {"[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1.000000e+02\r\n", false},
+      {"No X Y\r\n1 2 three\r\n", false},
+      {"\x89PNG\r\n\x1a\n" + std::string(1, '\0'), false},
+      {"1 2 3 4\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(why_not(L"f.txt", c.head).empty(), c.measured) << c.head.substr(0, 30);
+  }
+}
+
 }  // namespace

@@ -136,6 +136,37 @@ TEST(CrossFinder, MeasuresWhereTheMarksLanded) {
   }
 }
 
+// Every mark is looked at: a failure lists each mark refused with its fault, in grid order,
+// and the error tells of the first.
+TEST(CrossFinder, NamesEveryMarkItRefuses) {
+  Calibrated c(1);
+  CalibrateOn(c);
+  orv::sim::ScanHead head(100.0, 1);
+  const std::vector<Point2> pts = vt::Grid(3, 40);
+  std::vector<Point2> burnt;
+  for (size_t k = 0; k < pts.size(); ++k) {
+    if (k != 1 && k != 6) burnt.push_back(pts[k]);  // marks 2 and 7 missing
+  }
+  burnt.push_back({0.7, -0.4});  // a second cross beside mark 5
+  Scene marks;
+  marks.lines = vt::Land(vt::CrossFigure(burnt, 80, 4), head);
+  orv::sim::GrayImage shot = c.camera.Capture(marks);
+  std::vector<cv::Point2d> nominal;
+  for (Point2 p : pts) nominal.push_back({p.x, p.y});
+  const orv::vision::CrossResult r = orv::vision::MeasureCrosses(AsMat(shot), c.cal, nominal);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.centres.empty());
+  using orv::vision::MarkFault;
+  ASSERT_EQ(r.refused.size(), 3u) << r.error;
+  const std::pair<size_t, MarkFault> want[] = {
+      {1, MarkFault::kNotFound}, {4, MarkFault::kDoubled}, {6, MarkFault::kNotFound}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.refused[i].index, want[i].first);
+    EXPECT_EQ(r.refused[i].fault, want[i].second) << orv::vision::MarkFaultText(r.refused[i].fault);
+  }
+  EXPECT_EQ(r.error.rfind("mark 2 at (0.000, 40.000) mm: no mark found", 0), 0u) << r.error;
+}
+
 TEST(CalibrationText, RoundTripsAndRefusesDamage) {
   BoardCalibration cal;
   cal.image_size = {2592, 1944};

@@ -18,10 +18,10 @@ constexpr double kMaxArmWidth = 0.2;      // mm, RMS width of an arm's profile
 constexpr double kMaxArmDisagree = 0.15;  // mm between the two halves of one arm (a turned arm)
 constexpr int kControl = 9;               // control points per side of the patch mapping
 
-std::string MarkError(size_t index, const cv::Point2d& nominal, const char* why) {
+std::string MarkError(size_t index, const cv::Point2d& nominal, MarkFault fault) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "mark %zu at (%.3f, %.3f) mm: %s", index + 1, nominal.x, nominal.y,
-                why);
+                MarkFaultText(fault));
   return buf;
 }
 
@@ -146,6 +146,19 @@ double Spread(const std::vector<double> (&halves)[2]) {
 
 }  // namespace
 
+const char* MarkFaultText(MarkFault fault) {
+  switch (fault) {
+    case MarkFault::kOffPicture: return "off the picture";
+    case MarkFault::kNotFound: return "no mark found";
+    case MarkFault::kDoubled: return "a second mark lies beside it";
+    case MarkFault::kArmMissing: return "an arm is missing";
+    case MarkFault::kSmeared: return "smeared";
+    case MarkFault::kArmsApart: return "its arms do not meet";
+    case MarkFault::kFaint: return "too faint beside the others";
+  }
+  return "refused";
+}
+
 CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
                            const std::vector<cv::Point2d>& nominal, const CrossSearch& search) {
   CrossResult result;
@@ -170,12 +183,19 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
   const int reach = static_cast<int>(std::lround(search.reach / step));
   const double area = step * step;
   std::vector<double> halves[2];  // per axis: how the two halves of each mark's arms disagree
+  // Every mark is looked at, so that a failure names all the marks refused; error tells of the
+  // first.
+  std::vector<size_t> measured;  // the index of each centre found
+  auto refuse = [&](size_t m, MarkFault fault) {
+    if (result.error.empty()) result.error = MarkError(m, nominal[m], fault);
+    result.refused.push_back({m, fault});
+  };
 
   for (size_t m = 0; m < nominal.size(); ++m) {
     Patch p;
     if (!MakePatch(imagef, cal, nominal[m], half, step, &p)) {
-      result.error = MarkError(m, nominal[m], "off the picture");
-      return result;
+      refuse(m, MarkFault::kOffPicture);
+      continue;
     }
     const int mid = (p.n - 1) / 2;
     auto score = [&](int c, int r) {
@@ -200,15 +220,16 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
       }
     }
     if (best < kMinStrength) {
-      result.error = MarkError(m, nominal[m], "no mark found");
-      return result;
+      refuse(m, MarkFault::kNotFound);
+      continue;
     }
     const double apart = kSecondApart / step;
-    for (const cv::Vec3d& k : candidates) {
-      if (std::hypot(k[0] - bc, k[1] - br) > apart && k[2] > kSecondShare * best) {
-        result.error = MarkError(m, nominal[m], "a second mark lies beside it");
-        return result;
-      }
+    const bool doubled = std::any_of(candidates.begin(), candidates.end(), [&](const cv::Vec3d& k) {
+      return std::hypot(k[0] - bc, k[1] - br) > apart && k[2] > kSecondShare * best;
+    });
+    if (doubled) {
+      refuse(m, MarkFault::kDoubled);
+      continue;
     }
     // Centre lines of the arms, each from its two halves beside the crossing.
     double xc = bc, yc = br;
@@ -225,37 +246,39 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
       yc = (left.centre + right.centre) / 2;
     }
     if (up.mass <= 0 || down.mass <= 0 || left.mass <= 0 || right.mass <= 0) {
-      result.error = MarkError(m, nominal[m], "an arm is missing");
-      return result;
+      refuse(m, MarkFault::kArmMissing);
+      continue;
     }
     const double max_width = kMaxArmWidth / step;
     if (std::max({up.width, down.width, left.width, right.width}) > max_width) {
-      result.error = MarkError(m, nominal[m], "smeared");
-      return result;
+      refuse(m, MarkFault::kSmeared);
+      continue;
     }
     const double disagree = kMaxArmDisagree / step;
     if (std::fabs(up.centre - down.centre) > disagree ||
         std::fabs(left.centre - right.centre) > disagree) {
-      result.error = MarkError(m, nominal[m], "its arms do not meet");
-      return result;
+      refuse(m, MarkFault::kArmsApart);
+      continue;
     }
     result.centres.emplace_back(p.x0 + xc * step, p.y0 - yc * step);
     result.strength.push_back(best);
+    measured.push_back(m);
     halves[0].push_back((up.centre - down.centre) * step);
     halves[1].push_back((left.centre - right.centre) * step);
   }
   result.spread = Spread(halves);
   if (!result.strength.empty()) {
-    std::vector<double> s = result.strength;
-    std::nth_element(s.begin(), s.begin() + s.size() / 2, s.end());
-    const double median = s[s.size() / 2];
-    for (size_t m = 0; m < result.strength.size(); ++m) {
-      if (result.strength[m] < kFaintShare * median) {
-        result.error = MarkError(m, nominal[m], "too faint beside the others");
-        result.centres.clear();
-        return result;
-      }
+    const double median = MedianOf(result.strength);
+    for (size_t k = 0; k < result.strength.size(); ++k) {
+      if (result.strength[k] < kFaintShare * median) refuse(measured[k], MarkFault::kFaint);
     }
+  }
+  if (!result.refused.empty()) {
+    std::stable_sort(result.refused.begin(), result.refused.end(),
+                     [](const RefusedMark& a, const RefusedMark& b) { return a.index < b.index; });
+    result.centres.clear();
+    result.strength.clear();
+    return result;
   }
   result.ok = true;
   return result;

@@ -26,9 +26,18 @@ struct CrossSearch {
   double step = 0.02;       // mm, sampling of the rectified patch
 };
 
+// Why a mark was refused.
+enum class MarkFault { kOffPicture, kNotFound, kDoubled, kArmMissing, kSmeared, kArmsApart, kFaint };
+
+struct RefusedMark {
+  size_t index = 0;  // in the order of the nominal points
+  MarkFault fault = MarkFault::kNotFound;
+};
+
 struct CrossResult {
   bool ok = false;
   std::string error;                 // the first mark refused and why
+  std::vector<RefusedMark> refused;  // every mark refused, by index (all are looked at)
   std::vector<cv::Point2d> centres;  // board mm, in the order of the nominal points
   std::vector<double> strength;      // of each mark found, for diagnostics
   // mm: the standard deviation per axis of one centre, as the marks' own arms show it: each
@@ -37,6 +46,9 @@ struct CrossResult {
   // than 3 marks.
   double spread = 0.0;
 };
+
+// The fault as error words it ("no mark found").
+ORVVISION_API const char* MarkFaultText(MarkFault fault);
 
 // gray: the picture (8-bit); nominal: board mm. ok only when every mark was measured.
 ORVVISION_API CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,

@@ -34,8 +34,13 @@ bool FrameSource::GrabPreview(cv::Mat* gray, int max_width) {
   return true;
 }
 
-SimFrameSource::SimFrameSource(const orv::host::WorkSurface* surface, uint64_t seed)
-    : surface_(surface), seed_(seed), camera_(seed) {}
+SimFrameSource::SimFrameSource(const orv::host::WorkSurface* surface, uint64_t seed,
+                               unsigned effects)
+    : surface_(surface),
+      seed_(seed),
+      camera_(seed, effects),
+      effects_(effects),
+      picture_effects_(effects, seed, camera_.Params().width, camera_.Params().height) {}
 
 SimFrameSource::~SimFrameSource() = default;
 
@@ -118,7 +123,10 @@ bool SimFrameSource::Grab(cv::Mat* gray) {
     std::lock_guard<std::mutex> lock(mu_);
     if (failing_) return false;
   }
-  orv::sim::GrayImage img = camera_.Capture(CurrentScene());
+  orv::sim::GrayImage img = camera_.Render(CurrentScene());
+  picture_effects_.Apply(&img);
+  camera_.AddNoise(&img);
+  picture_effects_.Compress(&img);
   *gray = ToMat(img);
   return true;
 }
@@ -138,7 +146,9 @@ bool SimFrameSource::GrabPreview(cv::Mat* gray, int max_width) {
     p.cx = (p.cx + 0.5) / k - 0.5;
     p.cy = (p.cy + 0.5) / k - 0.5;
     p.blur_px = std::max(0.5, p.blur_px / k);
+    p.defocus_px /= k;
     preview_camera_ = std::make_unique<orv::sim::SimCamera>(p, seed_ + 77);
+    preview_effects_ = std::make_unique<PictureEffects>(effects_, seed_, p.width, p.height);
     preview_width_ = max_width;
     preview_state_ = ~0ull;
     preview_ink_.clear();
@@ -176,11 +186,13 @@ bool SimFrameSource::GrabPreview(cv::Mat* gray, int max_width) {
     }
     preview_lines_ = std::move(lines);
     preview_ = preview_camera_->Compose(scene, preview_ink_);
+    preview_effects_->Apply(&preview_);
     preview_state_ = state;
     preview_version_ = version;
   }
   orv::sim::GrayImage img = preview_;
   preview_camera_->AddNoise(&img);
+  preview_effects_->Compress(&img);
   *gray = ToMat(img);
   return true;
 }
@@ -210,7 +222,7 @@ bool OpenCapture(cv::VideoCapture* capture, const std::string& name) {
     if (number) return capture->open(std::stoi(name), cv::CAP_V4L2);
     // Only what can give pictures without blocking the caller: a video device, or a regular
     // file (a FIFO would block the open until someone writes to it).
-    const orv::PathType type = orv::Fs().Inspect(orv::FromUtf8(name)).type;
+    const orv::PathType type = orv::Fs().Inspect(orv::DecodePath(name)).type;
     if (name.rfind("/dev/", 0) == 0) {
       return type == orv::PathType::kCharDevice && capture->open(name, cv::CAP_V4L2);
     }
@@ -250,9 +262,10 @@ bool CaptureFrameSource::Grab(cv::Mat* gray) {
 }
 
 std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
-                                             const orv::host::WorkSurface* surface, uint64_t seed) {
+                                             const orv::host::WorkSurface* surface, uint64_t seed,
+                                             unsigned effects) {
   const std::string s = setting == nullptr ? "" : setting;
-  if (s.empty() || s == "sim") return std::make_unique<SimFrameSource>(surface, seed);
+  if (s.empty() || s == "sim") return std::make_unique<SimFrameSource>(surface, seed, effects);
   return std::make_unique<CaptureFrameSource>(s);
 }
 

@@ -16,6 +16,7 @@ namespace cv {
 class VideoCapture;
 }
 
+#include "host/picture_effects.h"
 #include "host/work_surface.h"
 #include "host/vision_api.h"
 #include "sim/camera.h"
@@ -36,10 +37,12 @@ class ORVVISION_API FrameSource {
 
 // The simulated camera looking at the simulated laser's work surface, with the paper and the
 // calibration board the operator lays down and takes away. The surface is not owned and must
-// outlive the source. Board and paper changes may come from any thread.
+// outlive the source. Board and paper changes may come from any thread. effects: the realistic
+// effects of sim/realism.h (0: the ideal pictures), their looks drawn from the seed.
 class ORVVISION_API SimFrameSource : public FrameSource {
  public:
-  explicit SimFrameSource(const orv::host::WorkSurface* surface, uint64_t seed = 1);
+  explicit SimFrameSource(const orv::host::WorkSurface* surface, uint64_t seed = 1,
+                          unsigned effects = 0);
   ~SimFrameSource() override;
 
   // Lays the board down by hand (a new small placement error each time) or takes it away.
@@ -70,6 +73,8 @@ class ORVVISION_API SimFrameSource : public FrameSource {
   const orv::host::WorkSurface* surface_;
   uint64_t seed_;
   orv::sim::SimCamera camera_;
+  unsigned effects_;
+  PictureEffects picture_effects_;
   mutable std::mutex mu_;
   std::optional<orv::sim::BoardPlacement> board_;  // guarded by mu_
   std::optional<orv::sim::BoardPlacement> last_;   // guarded by mu_
@@ -80,6 +85,7 @@ class ORVVISION_API SimFrameSource : public FrameSource {
   uint64_t state_ = 0;                             // guarded by mu_: grows at every change
   // The live view: a smaller camera, and its last noise-free picture with what it showed.
   std::unique_ptr<orv::sim::SimCamera> preview_camera_;
+  std::unique_ptr<PictureEffects> preview_effects_;
   int preview_width_ = 0;
   orv::sim::GrayImage preview_;
   uint64_t preview_state_ = ~0ull, preview_version_ = ~0ull;
@@ -110,9 +116,10 @@ class ORVVISION_API CaptureFrameSource : public FrameSource {
 // have nothing to do with the source.) False when it does not open; never throws.
 ORVVISION_API bool OpenCapture(cv::VideoCapture* capture, const std::string& name);
 
-// The source the setting names (setting null or empty: the simulation over surface).
+// The source the setting names (setting null or empty: the simulation over surface, with the
+// realistic effects given).
 ORVVISION_API std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
                                                          const orv::host::WorkSurface* surface,
-                                                         uint64_t seed = 1);
+                                                         uint64_t seed = 1, unsigned effects = 0);
 
 }  // namespace orv::vision

@@ -12,6 +12,7 @@
 #include "platform/write_rule.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "sim/realism.h"
 
 namespace orv::vision {
 
@@ -499,8 +500,18 @@ bool OpenCvVision::HasNpoints() {
 }
 
 std::unique_ptr<OpenCvVision> MakeHostVision(const orv::host::WorkSurface* surface, uint64_t seed) {
+  unsigned effects = 0;
+  if (const char* realism = std::getenv("ORVCALI_CAMERA_REALISM")) {
+    std::string why;
+    if (!orv::sim::ParseRealism(realism, &effects, &why)) {
+      std::fprintf(stderr,
+                   "ORVCALI_CAMERA_REALISM: %s; the simulated camera's pictures stay ideal\n",
+                   why.c_str());
+      effects = 0;
+    }
+  }
   return std::make_unique<OpenCvVision>(
-      MakeFrameSource(std::getenv("ORVCALI_CAMERA"), surface, seed),
+      MakeFrameSource(std::getenv("ORVCALI_CAMERA"), surface, seed, effects),
       orv::JoinPath(orv::DataFolder(), L"vision"));
 }
 

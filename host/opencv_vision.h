@@ -105,8 +105,10 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   double spread_ = -1.0;  // of the last successful CalibGalv, mm; < 0: none yet
 };
 
-// The host's service: the source ORVCALI_CAMERA names (the simulation over surface by default),
-// stored in the data folder's "vision" folder.
+// The host's service: the source ORVCALI_CAMERA names (the simulation over surface by default,
+// with the realistic effects ORVCALI_CAMERA_REALISM names, sim/realism.h; a value that names no
+// effect is reported on standard error and the pictures stay ideal), stored in the data
+// folder's "vision" folder.
 ORVVISION_API std::unique_ptr<OpenCvVision> MakeHostVision(const orv::host::WorkSurface* surface,
                                                          uint64_t seed = 1);
 

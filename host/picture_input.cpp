@@ -101,7 +101,7 @@ bool PictureHeaderSize(const std::string& s, int* width, int* height) {
 }
 
 PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string* why) {
-  const std::wstring path = FromUtf8(name);
+  const std::wstring path = DecodePath(name);
   std::string bytes;
   if (!Fs().ReadHead(path, kHeadBytes, &bytes)) {
     // Say what the path is: missing, a folder, a FIFO, a device.
@@ -175,12 +175,12 @@ bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* 
     return before + digits + after;
   };
   int first = 0;
-  while (first < 1000 && Fs().Inspect(FromUtf8(name_of(first))).type == PathType::kNone) ++first;
+  while (first < 1000 && Fs().Inspect(DecodePath(name_of(first))).type == PathType::kNone) ++first;
   if (first == 1000) {
     *why = "the pattern names no file (numbers 0 to 999 tried)";
     return false;
   }
-  for (int k = first; Fs().Inspect(FromUtf8(name_of(k))).type != PathType::kNone; ++k)
+  for (int k = first; Fs().Inspect(DecodePath(name_of(k))).type != PathType::kNone; ++k)
     names->push_back(name_of(k));
   return true;
 }

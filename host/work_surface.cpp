@@ -14,6 +14,7 @@
 #include "pictures/colour_scale.h"
 #include "pictures/field_picture.h"
 #endif
+#include "host/clear_place.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
@@ -45,27 +46,40 @@ void Label(cairo_t* cr, double x, double y, const std::string& text) {
   cairo_show_text(cr, text.c_str());
 }
 
-// A bar of a round length, bottom left.
-void DrawScaleBar(cairo_t* cr, const SurfaceView& view, int width, int height) {
+// A bar of a round length with its label above it: bottom left, or the first place along the
+// window's edges, else inside it, that covers no mark, arrow or legend (else the one that
+// covers the fewest).
+void DrawScaleBar(cairo_t* cr, const SurfaceView& view, ClearPlace* place, int width,
+                  int height) {
   const double s = view.px_per_mm;
   const double mm = orv::pictures::RoundDown125((view.x1 - view.x0) / 5);
-  const double len = mm * s, x = 12, y = height - 14.0;
+  const double len = mm * s;
   if (len < 4 || len > width - 24) return;
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 12);
+  const std::string text = Number(mm) + " mm";
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text.c_str(), &e);
+  // The box: the label's line (baseline 15 below its top) and the bar 9 to 13 below that.
+  const double box_w = std::max(len, e.x_advance) + 6, box_h = 27;
+  const PixelBox at = place->Best(CandidatePlaces({0, 0, static_cast<double>(width),
+                                              static_cast<double>(height)},
+                                             box_w, box_h, 9, false));
+  place->Box(at);
+  const double x = at.left + 3, y = at.top + 24;
   cairo_rectangle(cr, x - 3, y - 7, len + 6, 10);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
   cairo_fill(cr);
   cairo_rectangle(cr, x, y - 4, len, 4);
   cairo_set_source_rgb(cr, kInk[0], kInk[1], kInk[2]);
   cairo_fill(cr);
-  Label(cr, x, y - 12, Number(mm) + " mm");
+  Label(cr, x, y - 12, text);
 }
 
 // The landing errors magnified, one arrow per cell of a 40 x 40 division of the window (a figure
 // has many vertices close together), and their scale bottom right.
 void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<LandingError>& errors,
-                 const std::vector<BurntLine>& marks, int width, int height) {
+                 ClearPlace* place, int width, int height) {
   const double cell = std::max(view.x1 - view.x0, view.y1 - view.y0) / 40;
   std::map<std::pair<long, long>, orv::pictures::ErrorVector> thinned;
   for (const LandingError& e : errors) {
@@ -106,60 +120,22 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   const std::string text = "landing error ×" + Number(mag) + ": " + Number(arrow_um) + " " + orv::MicrometreUnit();
   cairo_text_extents_t e;
   cairo_text_extents(cr, text.c_str(), &e);
-  // The legend's box (two lines) goes along the field's edge, inside its outline, where it
-  // covers the fewest arrows and marks: the bottom right when nothing is in the way, else the
-  // first clear place along the bottom, the top, the right and the left.
+  // The legend's box (two lines) goes inside the field's outline where it covers the fewest
+  // arrows and marks: the bottom right when nothing is in the way, else the first clear place
+  // along the bottom, the top, the right and the left, else inside the field.
   const double box_w = std::max(len + 12, e.x_advance + 6) + 6, box_h = 34;
   const double half = view.field_mm > 0 ? view.field_mm / 2 : 0;
   const double fx0 = half > 0 ? std::max(0.0, (-half - view.x0) * s) : 0.0;
   const double fy0 = half > 0 ? std::max(0.0, (view.y1 - half) * s) : 0.0;
   const double fx1 = half > 0 ? std::min<double>(width, (half - view.x0) * s) : width;
   const double fy1 = half > 0 ? std::min<double>(height, (view.y1 + half) * s) : height;
-  const double inset = 6;
-  struct Corner {
-    double left, top;
-  };
-  std::vector<Corner> corners;
-  const double right = fx1 - inset - box_w, bottom = fy1 - inset - box_h;
-  const double left = fx0 + inset, top = fy0 + inset;
-  for (double x = right; x >= left - 1e-9; x -= 8) corners.push_back({x, bottom});
-  for (double x = right; x >= left - 1e-9; x -= 8) corners.push_back({x, top});
-  for (double y = bottom; y >= top - 1e-9; y -= 8) corners.push_back({right, y});
-  for (double y = bottom; y >= top - 1e-9; y -= 8) corners.push_back({left, y});
-  if (corners.empty()) corners.push_back({right, bottom});
-  // What lies where, counted in cells of 4 pixels: the marks' points and the arrows' ends.
-  constexpr int kCell = 4;
-  const int cw = width / kCell + 1, ch = height / kCell + 1;
-  std::vector<int> occupied(static_cast<size_t>(cw) * ch, 0);
-  auto put = [&](double x_mm, double y_mm) {
-    const double px = (x_mm - view.x0) * s, py = (view.y1 - y_mm) * s;
-    if (!(px >= 0 && py >= 0 && px < width && py < height)) return;
-    ++occupied[static_cast<size_t>(py / kCell) * cw + static_cast<size_t>(px / kCell)];
-  };
-  for (const auto& v : p.vectors) {
-    put(v.x, v.y);
-    put(v.x + v.dx * mag, v.y + v.dy * mag);
-  }
-  for (const BurntLine& line : marks) {
-    for (const PointMm& q : line.points) put(q.x, q.y);
-  }
-  auto crowd = [&](const Corner& c) {
-    int n = 0;
-    const int cx0 = std::max(0, static_cast<int>(c.left / kCell) - 1);
-    const int cy0 = std::max(0, static_cast<int>(c.top / kCell) - 1);
-    const int cx1 = std::min(cw - 1, static_cast<int>((c.left + box_w) / kCell) + 1);
-    const int cy1 = std::min(ch - 1, static_cast<int>((c.top + box_h) / kCell) + 1);
-    for (int y = cy0; y <= cy1; ++y) {
-      for (int x = cx0; x <= cx1; ++x) n += occupied[static_cast<size_t>(y) * cw + x];
-    }
-    return n;
-  };
-  Corner best = corners[0];
-  int fewest = crowd(best);
-  for (const Corner& c : corners) {
-    const int n = crowd(c);
-    if (n < fewest) best = c, fewest = n;
-  }
+  auto px = [&](double x_mm) { return (x_mm - view.x0) * s; };
+  auto py = [&](double y_mm) { return (view.y1 - y_mm) * s; };
+  for (const auto& v : p.vectors)
+    place->Line(px(v.x), py(v.y), px(v.x + v.dx * mag), py(v.y + v.dy * mag));
+  const PixelBox best =
+      place->Best(CandidatePlaces({fx0, fy0, fx1 - fx0, fy1 - fy0}, box_w, box_h, 6, true));
+  place->Box(best);
   cairo_rectangle(cr, best.left, best.top, box_w, box_h);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
   cairo_fill(cr);
@@ -377,10 +353,22 @@ RgbaImage WorkSurface::Render(const SurfaceView& view) const {
   }
   cairo_restore(cr);
 
-  if (view.error_overlay) {
-    DrawOverlay(cr, view, LastLandingErrors(), Lines(), image.width, image.height);
+  // What the legend and the scale bar keep clear of: the marks, then the arrows and the legend.
+  ClearPlace place(image.width, image.height);
+  if (view.error_overlay || view.scale_bar) {
+    for (const BurntLine& line : Lines()) {
+      for (size_t i = 0; i < line.points.size(); ++i) {
+        const PointMm& a = line.points[i];
+        const PointMm& b = line.points[i + 1 < line.points.size() ? i + 1 : i];
+        place.Line((a.x - view.x0) * s, (view.y1 - a.y) * s, (b.x - view.x0) * s,
+                   (view.y1 - b.y) * s);
+      }
+    }
   }
-  if (view.scale_bar) DrawScaleBar(cr, view, image.width, image.height);
+  if (view.error_overlay) {
+    DrawOverlay(cr, view, LastLandingErrors(), &place, image.width, image.height);
+  }
+  if (view.scale_bar) DrawScaleBar(cr, view, &place, image.width, image.height);
   cairo_destroy(cr);
   if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
     CopyPixels(img, &image);

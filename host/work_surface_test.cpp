@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -204,6 +206,57 @@ TEST(WorkSurfaceTest, LegendAvoidsTheMarksAndTheOutline) {
   }
   EXPECT_EQ(changed_in_marks, 0);
   EXPECT_EQ(changed_outside_field, 0);
+}
+
+// The scale bar goes where it touches no mark and no part of the legend: on a 5 x 5 grid of
+// crosses whose bottom left one lies where the bar stands by default, with and without the
+// overlay, every pixel the bar changes is off the crosses and clear of what the overlay drew.
+TEST(WorkSurfaceTest, ScaleBarKeepsOffTheMarksAndTheLegend) {
+  WorkSurface surface;
+  std::vector<orv::host::LandingError> errors;
+  for (int i = 0; i < 25; ++i) {
+    const double x = -40.0 + 20 * (i % 5), y = 40.0 - 20 * (i / 5);
+    surface.Burn(1, {{x - 1.5, y}, {x + 1.5, y}});
+    surface.Burn(1, {{x, y - 1.5}, {x, y + 1.5}});
+    errors.push_back({{x, y}, {x + 0.01 * (i % 3), y - 0.01}});
+  }
+  surface.SetLandingErrors(1, errors);
+  auto on_a_cross = [](double xm, double ym) {
+    const double cx = std::round(xm / 20) * 20, cy = std::round(ym / 20) * 20;
+    const bool grid = std::fabs(cx) <= 40 && std::fabs(cy) <= 40;
+    return grid && ((std::fabs(xm - cx) <= 2.25 && std::fabs(ym - cy) <= 0.75) ||
+                    (std::fabs(ym - cy) <= 2.25 && std::fabs(xm - cx) <= 0.75));
+  };
+  for (const bool overlay : {false, true}) {
+    SurfaceView view{-50, -50, 50, 50, 4};
+    view.field_mm = 100;
+    view.error_overlay = overlay;
+    const RgbaImage plain = [&] {
+      SurfaceView v = view;
+      v.error_overlay = false;
+      return surface.Render(v);
+    }();
+    const RgbaImage under = surface.Render(view);
+    view.scale_bar = true;
+    const RgbaImage with = surface.Render(view);
+    int bar = 0, on_marks = 0, near_overlay = 0;
+    for (int y = 0; y < with.height; ++y) {
+      for (int x = 0; x < with.width; ++x) {
+        if (with.Pixel(x, y) == under.Pixel(x, y)) continue;
+        ++bar;
+        on_marks += on_a_cross(x / 4.0 - 50, 50 - y / 4.0);
+        for (int dy = -3; dy <= 3; ++dy) {
+          for (int dx = -3; dx <= 3; ++dx) {
+            const int u = std::clamp(x + dx, 0, with.width - 1), v = std::clamp(y + dy, 0, with.height - 1);
+            near_overlay += under.Pixel(u, v) != plain.Pixel(u, v);
+          }
+        }
+      }
+    }
+    EXPECT_GT(bar, 100) << overlay;  // the bar is drawn
+    EXPECT_EQ(on_marks, 0) << overlay;
+    EXPECT_EQ(near_overlay, 0) << overlay;
+  }
 }
 
 }  // namespace

@@ -30,20 +30,27 @@ void Font(cairo_t* cr, double size, bool bold = false) {
   cairo_set_font_size(cr, size);
 }
 
+// Cairo takes UTF-8 only (other text puts the whole drawing into an error state); a file name
+// given in another encoding shows each byte that is no UTF-8 as U+FFFD.
+std::string Shown(const std::string& text) {
+  return orv::ToUtf8(orv::FromUtf8(text));
+}
+
 double TextWidth(cairo_t* cr, const std::string& text) {
   cairo_text_extents_t e;
-  cairo_text_extents(cr, text.c_str(), &e);
+  cairo_text_extents(cr, Shown(text).c_str(), &e);
   return e.x_advance;
 }
 
 // Text with its baseline at y; align 0 left, 0.5 centred, 1 right of x.
 void Text(cairo_t* cr, double x, double y, const std::string& text, double align = 0.0) {
   cairo_move_to(cr, x - TextWidth(cr, text) * align, y);
-  cairo_show_text(cr, text.c_str());
+  cairo_show_text(cr, Shown(text).c_str());
 }
 
 // Cuts text in the middle with "…" until it fits width (file paths keep both ends).
-std::string Fit(cairo_t* cr, const std::string& text, double width) {
+std::string Fit(cairo_t* cr, const std::string& given, double width) {
+  const std::string text = Shown(given);  // cut whole characters only
   if (TextWidth(cr, text) <= width) return text;
   std::string head = text.substr(0, text.size() / 2), tail = text.substr(text.size() / 2);
   auto cut_utf8 = [](std::string& s, bool from_back) {

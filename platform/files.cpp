@@ -10,6 +10,7 @@ namespace orv {
 namespace {
 
 std::atomic<FileSystem*> g_file_system{nullptr};
+thread_local std::string t_last_file_error;
 
 // Appends through a file system's path-based calls, for file systems that have no appender of
 // their own (fakes, fault injectors).
@@ -38,6 +39,14 @@ FileSystem::~FileSystem() = default;
 bool FileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {
   std::string bytes;
   return ReadFile(from, &bytes) && WriteFileAtomic(to, bytes);
+}
+
+std::string LastFileError() {
+  return t_last_file_error;
+}
+
+void SetLastFileError(std::string why) {
+  t_last_file_error = std::move(why);
 }
 
 FileSystem& Fs() {

@@ -106,6 +106,14 @@ class ORV_PLATFORM_API FileSystem {
 // file (65 x 65 points in all seven stacks is a few hundred KB) or measured-value file.
 inline constexpr uint64_t kMaxTextFileBytes = 16u << 20;
 
+// Why this thread's last failed file-system call failed, in the system's words ("No space left
+// on device", "Permission denied"); empty when it gave no system cause. A writing call of a
+// FileSystem (whole-file writes, appends, copies; the system's own or a test's replacement) that
+// fails sets it; one that succeeds leaves it alone, so a caller that wants the cause of a
+// failure clears it first (SetLastFileError("")).
+ORV_PLATFORM_API std::string LastFileError();
+ORV_PLATFORM_API void SetLastFileError(std::string why);
+
 ORV_PLATFORM_API FileSystem& Fs();
 // Installs a replacement (nullptr restores the default); returns the previous one.
 ORV_PLATFORM_API FileSystem* SetFileSystem(FileSystem* fs);

@@ -32,8 +32,18 @@ std::wstring EnvironmentText(const char* name);
 FileSystem& DefaultFileSystem();
 // An appender that goes through fs's AppendFileUnsynced and Stamp.
 std::unique_ptr<FileAppender> PathAppenderFor(FileSystem* fs, const std::wstring& path);
-// The UTF-8 / wide conversions, shared by the back ends' file-name handling.
-std::string EncodeUtf8(const std::wstring& text);
-std::wstring DecodeUtf8(const std::string& bytes);
+// The system's words for an error code (errno; GetLastError on Windows), and for the calling
+// thread's last error; empty for none.
+std::string SystemErrorText(unsigned long code);
+std::string LastSystemErrorText();
+// The UTF-8 / wide conversions, shared by the back ends' file-name handling. With
+// escape_bytes, a byte that is no part of well-formed UTF-8 decodes to U+DC80 + byte and such a
+// lone surrogate encodes back to its byte (wide text of 32 bits only); without, they give U+FFFD
+// and '?'.
+std::string EncodeUtf8(const std::wstring& text, bool escape_bytes = false);
+std::wstring DecodeUtf8(const std::string& bytes, bool escape_bytes = false);
+// File names: text_codec.h's DecodePath and EncodePath, the back end's own.
+std::wstring DecodeSystemPath(const std::string& bytes);
+std::string EncodeSystemPath(const std::wstring& path);
 
 }  // namespace orv::sys

@@ -11,6 +11,7 @@ namespace {
 
 constexpr wchar_t kReplacementChar = 0xFFFD;
 constexpr bool kUtf16 = sizeof(wchar_t) == 2;
+constexpr uint32_t kEscapedByte = 0xDC00;  // a byte b >= 0x80 that is no UTF-8: U+DC00 + b
 
 bool ValidCodePoint(uint32_t c) {
   return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
@@ -30,7 +31,7 @@ void AppendWide(std::wstring* out, uint32_t c) {
 
 namespace sys {
 
-std::string EncodeUtf8(const std::wstring& text) {
+std::string EncodeUtf8(const std::wstring& text, bool escape_bytes) {
   std::string out;
   size_t i = 0;
   // Plain ASCII, the usual content of our files, is copied in one go.
@@ -48,6 +49,8 @@ std::string EncodeUtf8(const std::wstring& text) {
     }
     if (c < 0x80) {
       out += char(c);
+    } else if (!kUtf16 && escape_bytes && c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF) {
+      out += char(c - kEscapedByte);
     } else if (!ValidCodePoint(c)) {
       out += '?';
     } else if (c < 0x800) {
@@ -68,8 +71,9 @@ std::string EncodeUtf8(const std::wstring& text) {
 }
 
 // Strict decoder: overlong forms, surrogates and values above U+10FFFF are invalid; each
-// invalid or truncated sequence costs one byte and gives one U+FFFD.
-std::wstring DecodeUtf8(const std::string& bytes) {
+// invalid or truncated sequence costs one byte and gives one U+FFFD, or with escape_bytes the
+// lone surrogate of that byte (a valid sequence never decodes to one, so the two cannot mix).
+std::wstring DecodeUtf8(const std::string& bytes, bool escape_bytes) {
   std::wstring out;
   out.reserve(bytes.size());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -100,7 +104,7 @@ std::wstring DecodeUtf8(const std::string& bytes) {
       AppendWide(&out, c);
       i += len;
     } else {
-      out += kReplacementChar;
+      out += !kUtf16 && escape_bytes ? wchar_t(kEscapedByte + b) : kReplacementChar;
       ++i;
     }
   }
@@ -114,6 +118,12 @@ std::string ToUtf8(const std::wstring& text) {
 }
 std::wstring FromUtf8(const std::string& bytes) {
   return sys::DecodeUtf8(bytes);
+}
+std::wstring DecodePath(const std::string& bytes) {
+  return sys::DecodeSystemPath(bytes);
+}
+std::string EncodePath(const std::wstring& path) {
+  return sys::EncodeSystemPath(path);
 }
 
 std::wstring TextOfFile(const std::string& bytes) {

@@ -88,12 +88,21 @@ TEST(TextCodec, Utf8DecodingReplacesEachBadByte) {
   }
 }
 
+<<<<<<< HEAD
 TEST(TextCodec, AFileWithTheUtf16MarkIsReadAsUtf16) {
+=======
+// A file name is any bytes: each byte that is no part of well-formed UTF-8 travels as U+DC80 +
+// byte and comes back as itself, whatever surrounds it; UTF-8 decodes as usual. Messages (ToUtf8)
+// show such a byte as '?'.
+TEST(TextCodec, FileNamesRoundTripWhateverTheirBytes) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "Windows names are wide; its paths are UTF-8 text";
+>>>>>>> main
   struct Case {
     std::string bytes;
     std::wstring wide;
   };
   const Case cases[] = {
+<<<<<<< HEAD
       {std::string("\xFF\xFE" "a\0\x2F\x63\r\0\n\0", 10), L"a振\r\n"},
       {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), L"\U0001F600"},  // a surrogate pair
       {std::string("\xFF\xFE\x3D\xD8" "b\0", 6), L"\xFFFD" L"b"},    // a lone surrogate
@@ -101,6 +110,25 @@ TEST(TextCodec, AFileWithTheUtf16MarkIsReadAsUtf16) {
       {"plain", L"plain"},                                               // no mark: the code page
   };
   for (const auto& c : cases) EXPECT_EQ(orv::TextOfFile(c.bytes), c.wide) << c.bytes.size();
+=======
+      {"caf\xE9.cor", L"caf\xDCE9.cor"},            // Latin-1
+      {"x\x80y", L"x\xDC80y"},                      // lone continuation byte
+      {"cut\xE4\xB8", L"cut\xDCE4\xDCB8"},          // truncated sequence
+      {"\xC0\xAF", L"\xDCC0\xDCAF"},                // overlong '/'
+      {"\xED\xB2\x80", L"\xDCED\xDCB2\xDC80"},      // a surrogate's own UTF-8
+      {"caf\xC3\xA9", L"caf\xE9"},                   // UTF-8
+      {"\xE6\xA0\x87\xE5\xAE\x9A", L"标定"},        // CJK
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(orv::DecodePath(c.bytes), c.wide) << c.bytes;
+    EXPECT_EQ(orv::EncodePath(c.wide), c.bytes) << c.bytes;
+  }
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += char(b), every += "\xC3";
+  EXPECT_EQ(orv::EncodePath(orv::DecodePath(every)), every);
+  EXPECT_EQ(orv::ToUtf8(orv::DecodePath("caf\xE9.cor")), "caf?.cor");
+  EXPECT_EQ(orv::FromUtf8("caf\xE9"), L"caf\xFFFD");  // text keeps its replacement character
+>>>>>>> main
 }
 
 TEST(TextCodec, CodePageFallsBackToUtf8) {

@@ -80,12 +80,11 @@ bool WriteOwnFile(const std::wstring& path, const std::string& bytes, const Writ
     *error = ToUtf8(path) + ": " + why;
     return false;
   }
-  errno = 0;
+  SetLastFileError("");
   if (!Fs().WriteFileAtomic(path, bytes)) {
-    const int cause = errno;
+    const std::string cause = LastFileError();
     *error = ToUtf8(path) + ": cannot write " + kind.what +
-             (cause != 0 ? std::string(" (") + std::strerror(cause) + ")" : std::string()) +
-             "; nothing written";
+             (cause.empty() ? std::string() : " (" + cause + ")") + "; nothing written";
     return false;
   }
   return true;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
+
+#include "sim/realism.h"
 
 namespace orv::sim {
 
@@ -86,7 +89,9 @@ BoardPlacement BoardPlacement::ByHand(const BoardLayout& layout, uint64_t seed) 
   return p;
 }
 
-SimCamera::SimCamera(uint64_t seed) : rng_(seed * 0x9E3779B97F4A7C15ull + 5) {
+SimCamera::SimCamera(uint64_t seed) : SimCamera(seed, 0) {}
+
+SimCamera::SimCamera(uint64_t seed, unsigned effects) : rng_(seed * 0x9E3779B97F4A7C15ull + 5) {
   if (seed != kNominalSeed) {
     std::mt19937_64 vary(seed);
     std::uniform_real_distribution<double> u(-0.3, 0.3);
@@ -100,6 +105,17 @@ SimCamera::SimCamera(uint64_t seed) : rng_(seed * 0x9E3779B97F4A7C15ull + 5) {
     p_.rot *= 1 + u(vary);
     p_.cx += 10 * u(vary);
     p_.cy += 10 * u(vary);
+  }
+  p_.effects = effects;
+  p_.effect_seed = seed;
+  // A lens focused on the centre: 2.5 px more blur at the picture's corners, about 1.4 px at
+  // the field's.
+  if (effects & kEffectDefocus) p_.defocus_px = 2.5;
+  // Matte print: the squares' edges spread by the toner and the paper, a black that is grey.
+  if (effects & kEffectBoard) {
+    p_.board_black = 68;
+    p_.board_white = 208;
+    p_.board_print_blur = 0.035;
   }
   Init();
 }
@@ -220,24 +236,133 @@ Point2 SimCamera::BoardPointSeen(const BoardPlacement& bp, Point2 s) const {
   return {u, v};
 }
 
+namespace {
+
+uint64_t SplitMix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// How one burnt line looks under the mark effects: its width along it, its two edges and its
+// gaps, as functions of the length s (mm) from the line's start. Drawn from the effect seed and
+// the line's first point, so a line looks the same in every picture and at every resolution.
+class LineLook {
+ public:
+  static constexpr double kWalkStep = 0.005;  // mm between the edges' random-walk samples
+  static constexpr double kRimDarkness = 0.5;  // of the rim, against the core's 1
+  static constexpr double kCoreShare = 0.5;    // of the line's width
+
+  LineLook(unsigned effects, uint64_t seed, const InkLine& line, double length) : fx_(effects) {
+    if (effects == 0) return;
+    uint64_t bits[2];
+    std::memcpy(&bits[0], &line[0].x, sizeof bits[0]);
+    std::memcpy(&bits[1], &line[0].y, sizeof bits[1]);
+    std::mt19937_64 rng(SplitMix(seed ^ SplitMix(bits[0] ^ SplitMix(bits[1]))));
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::normal_distribution<double> n01(0.0, 1.0);
+    // Width: three waves of 0.4 to 3 mm whose amplitudes add up to 30 %.
+    const double amp[3] = {0.15, 0.09, 0.06};
+    for (int i = 0; i < 3; ++i) {
+      wave_[i][0] = amp[i];
+      wave_[i][1] = 2 * M_PI / (0.4 + 2.6 * u(rng));
+      wave_[i][2] = 2 * M_PI * u(rng);
+    }
+    // Edges: each a random walk held to about 4 um by a pull back to the line (correlation
+    // length 60 um).
+    const size_t samples = static_cast<size_t>(length / kWalkStep) + 2;
+    const double a = std::exp(-kWalkStep / 0.06), sigma = 0.004;
+    for (std::vector<float>* edge : {&left_, &right_}) {
+      edge->resize(samples);
+      double v = sigma * n01(rng);
+      for (float& e : *edge) {
+        e = static_cast<float>(v);
+        v = a * v + std::sqrt(1 - a * a) * sigma * n01(rng);
+      }
+    }
+    // Gaps: one in about every 3 mm of line, 30 to 120 um long.
+    std::poisson_distribution<int> count(length / 3.0);
+    for (int k = count(rng); k > 0; --k) {
+      const double at = length * u(rng), len = 0.03 + 0.09 * u(rng);
+      gaps_.push_back({at, at + len});
+    }
+  }
+
+  // The line's extent across, in units of the beam's half width: [*lo, *hi] at s.
+  void Edges(double s, double half_w, double px_per_mm, double* lo, double* hi) const {
+    double w = half_w;
+    if (fx_ & kEffectWidth) {
+      double f = 0;
+      for (const auto& wv : wave_) f += wv[0] * std::sin(wv[1] * s + wv[2]);
+      w *= 1 + f;
+    }
+    *lo = -w;
+    *hi = w;
+    if (fx_ & kEffectEdges) {
+      const double k = std::clamp(s / kWalkStep, 0.0, static_cast<double>(left_.size() - 1));
+      const size_t i = std::min(static_cast<size_t>(k), left_.size() - 2);
+      const double t = k - i;
+      *lo -= (left_[i] * (1 - t) + left_[i + 1] * t) * px_per_mm;
+      *hi += (right_[i] * (1 - t) + right_[i + 1] * t) * px_per_mm;
+    }
+  }
+  bool Rim() const { return (fx_ & kEffectRim) != 0; }
+  // 1 where the beam burnt, 0 in a gap, blurred by sigma (mm).
+  double Burnt(double s, double sigma) const {
+    if (!(fx_ & kEffectGaps)) return 1.0;
+    double w = 1.0;
+    for (const auto& g : gaps_) {
+      if (s > g.first - 4 * sigma && s < g.second + 4 * sigma)
+        w -= Phi()((s - g.first) / sigma) - Phi()((s - g.second) / sigma);
+    }
+    return std::max(0.0, w);
+  }
+
+ private:
+  unsigned fx_;
+  double wave_[3][3] = {};
+  std::vector<float> left_, right_;
+  std::vector<std::pair<double, double>> gaps_;
+};
+
+}  // namespace
+
 void SimCamera::AddInk(const std::vector<InkLine>& lines, double beam_width,
                        std::vector<float>* ink) const {
-  const double sigma_px = std::sqrt(p_.blur_px * p_.blur_px + 1.0 / 12.0);
+  const double base_var = p_.blur_px * p_.blur_px + 1.0 / 12.0;
   const size_t size = static_cast<size_t>(p_.width) * p_.height;
   if (ink->size() != size) ink->assign(size, 0.0f);
   const NormalCdf& phi = Phi();
+  const unsigned marks = p_.effects & kMarkEffects;
+  const double corner2 = p_.cx * p_.cx + p_.cy * p_.cy;
   std::vector<Point2> projected;
+  std::vector<double> length;  // mm from the line's start to each point
   for (const InkLine& line : lines) {
     if (line.empty()) continue;
     projected.clear();
+    length.assign(1, 0.0);
     for (const Point2& p : line) projected.push_back(Project(p));
+    for (size_t k = 1; k < line.size(); ++k) {
+      length.push_back(length.back() +
+                       std::hypot(line[k].x - line[k - 1].x, line[k].y - line[k - 1].y));
+    }
+    const LineLook look(marks, p_.effect_seed, line, length.back());
     // The beam's width in pixels, from the local scale at the line's start.
     const Point2 p2 = Project({line[0].x + 0.01, line[0].y});
     const double px_per_mm = std::hypot(p2.x - projected[0].x, p2.y - projected[0].y) / 0.01;
     const double half_w = beam_width * px_per_mm / 2;
+    // Room for the widest the line gets: 30 % wider, its edges a few sigma of the walk out.
+    const double max_half_w = marks != 0 ? 1.3 * half_w + 0.02 * px_per_mm : half_w;
     const size_t segments = line.size() == 1 ? 1 : line.size() - 1;
     for (size_t k = 0; k < segments; ++k) {
       const Point2 pa = projected[k], pb = projected[std::min(k + 1, line.size() - 1)];
+      double sigma_px = std::sqrt(base_var);
+      if (p_.defocus_px > 0) {
+        const double mx = (pa.x + pb.x) / 2 - p_.cx, my = (pa.y + pb.y) / 2 - p_.cy;
+        const double d = p_.defocus_px * (mx * mx + my * my) / corner2;
+        sigma_px = std::sqrt(base_var + d * d);
+      }
       double ux = pb.x - pa.x, uy = pb.y - pa.y;
       const double len = std::hypot(ux, uy);
       if (len > 1e-12) {
@@ -247,7 +372,8 @@ void SimCamera::AddInk(const std::vector<InkLine>& lines, double beam_width,
         ux = 1;
         uy = 0;
       }
-      const double reach = half_w + 3.5 * sigma_px;
+      const double seg_mm = k + 1 < length.size() ? length[k + 1] - length[k] : 0.0;
+      const double reach = max_half_w + 3.5 * sigma_px;
       const int x0 = std::max(0, static_cast<int>(std::floor(std::min(pa.x, pb.x) - reach)));
       const int x1 =
           std::min(p_.width - 1, static_cast<int>(std::ceil(std::max(pa.x, pb.x) + reach)));
@@ -259,13 +385,32 @@ void SimCamera::AddInk(const std::vector<InkLine>& lines, double beam_width,
           const double dx = x - pa.x, dy = y - pa.y;
           const double t = dx * ux + dy * uy;
           const double n = -dx * uy + dy * ux;
-          const double across = phi((n + half_w) / sigma_px) - phi((n - half_w) / sigma_px);
+          double across;
+          double burnt = 1.0;
+          if (marks != 0) {
+            // Where along the line this pixel lies, in mm from the line's start.
+            const double along_mm = len > 1e-12 ? t / len * seg_mm : 0.0;
+            const double s = length[k] + std::clamp(along_mm, 0.0, seg_mm);
+            double lo, hi;
+            look.Edges(s, half_w, px_per_mm, &lo, &hi);
+            across = phi((n - lo) / sigma_px) - phi((n - hi) / sigma_px);
+            if (look.Rim()) {
+              const double mid = (lo + hi) / 2, core = LineLook::kCoreShare * (hi - lo) / 2;
+              const double inner =
+                  phi((n - mid + core) / sigma_px) - phi((n - mid - core) / sigma_px);
+              across = LineLook::kRimDarkness * across + (1 - LineLook::kRimDarkness) * inner;
+            }
+            burnt = look.Burnt(length[k] + along_mm, sigma_px / px_per_mm);
+          } else {
+            across = phi((n + half_w) / sigma_px) - phi((n - half_w) / sigma_px);
+          }
           if (across < 1e-4) continue;
           // A dot (a line of one point) is a square of the beam's width.
           const double along = len > 1e-12
                                    ? phi(t / sigma_px) - phi((t - len) / sigma_px)
                                    : phi((t + half_w) / sigma_px) - phi((t - half_w) / sigma_px);
-          (*ink)[static_cast<size_t>(y) * p_.width + x] += static_cast<float>(across * along);
+          (*ink)[static_cast<size_t>(y) * p_.width + x] +=
+              static_cast<float>(across * along * burnt);
         }
       }
     }
@@ -284,12 +429,24 @@ GrayImage SimCamera::Compose(const Scene& scene, const std::vector<float>& ink) 
   img.width = p_.width;
   img.height = p_.height;
   img.pixels.assign(static_cast<size_t>(img.width) * img.height, 0);
-  const double sigma_px = std::sqrt(p_.blur_px * p_.blur_px + 1.0 / 12.0);
-  const double sigma = sigma_px * mm_per_px_;  // mm, on the surface
+  const double base_var = p_.blur_px * p_.blur_px + 1.0 / 12.0;
+  const double corner2 = p_.cx * p_.cx + p_.cy * p_.cy;
 
   auto rows = [&](int row0, int row1) {
     for (int y = row0; y < row1; ++y) {
       for (int x = 0; x < img.width; ++x) {
+        double sigma_px = std::sqrt(base_var);
+        if (p_.defocus_px > 0) {
+          const double d = p_.defocus_px * ((x - p_.cx) * (x - p_.cx) + (y - p_.cy) * (y - p_.cy)) /
+                           corner2;
+          sigma_px = std::sqrt(base_var + d * d);
+        }
+        const double sigma = sigma_px * mm_per_px_;  // mm, on the surface
+        // The printed squares' edges are softer than the card's cut edge.
+        const double print_sigma =
+            p_.board_print_blur > 0
+                ? std::sqrt(sigma * sigma + p_.board_print_blur * p_.board_print_blur)
+                : sigma;
         const size_t mi = 2 * (static_cast<size_t>(y) * img.width + x);
         const Point2 s{map[mi], map[mi + 1]};
         double v = p_.table_level;
@@ -312,7 +469,8 @@ GrayImage SimCamera::Compose(const Scene& scene, const std::vector<float>& ink) 
           const double card = BoxWeight(b.x, -hx - layout.margin, hx + layout.margin, sigma) *
                               BoxWeight(b.y, -hy - layout.margin, hy + layout.margin, sigma);
           if (card > 0) {
-            const double inside = BoxWeight(b.x, -hx, hx, sigma) * BoxWeight(b.y, -hy, hy, sigma);
+            const double inside =
+                BoxWeight(b.x, -hx, hx, print_sigma) * BoxWeight(b.y, -hy, hy, print_sigma);
             double board = p_.board_white;
             if (inside > 0) {
               // Corner-column and corner-row coordinates: corner (i, j) at (i, j).
@@ -320,8 +478,10 @@ GrayImage SimCamera::Compose(const Scene& scene, const std::vector<float>& ink) 
               const double c = (layout.rows - 1) / 2.0 - b.y / sq;
               // Square A = floor(a) + 1 right of edge round(a); sign + for an even square.
               const long ra = std::lround(a), rc = std::lround(c);
-              const double su = BlurredSquareWave(a, sq, sigma, ((ra + 1) & 1) == 0 ? 1 : -1);
-              const double sv = BlurredSquareWave(c, sq, sigma, ((rc + 1) & 1) == 0 ? 1 : -1);
+              const double su =
+                  BlurredSquareWave(a, sq, print_sigma, ((ra + 1) & 1) == 0 ? 1 : -1);
+              const double sv =
+                  BlurredSquareWave(c, sq, print_sigma, ((rc + 1) & 1) == 0 ? 1 : -1);
               const double mid = (p_.board_white + p_.board_black) / 2;
               const double amp = (p_.board_white - p_.board_black) / 2;
               const double checker = mid - amp * su * sv;

@@ -11,6 +11,12 @@
 // Lines and edges are drawn analytically (each blurred edge is an error function of its
 // distance), so sub-pixel positions in the picture are exact up to the noise.
 //
+// Realistic effects (sim/realism.h) are off unless asked for: the camera draws those of the
+// marks (width, ragged edges, rim, gaps, each line's look drawn from the effect seed and the
+// line's start), the defocus towards the picture's edges and the matte-printed board; the rest
+// are the vision library's (host/picture_effects.h). With no effect the pictures are the ideal
+// ones, byte for byte.
+//
 // A seed varies the pose and the lens (0: the nominal camera); Capture draws the noise from the
 // camera's own generator, so the same seed gives the same pictures. Project, Unproject and
 // Render are const and may run on any thread; Capture is for one thread at a time.
@@ -96,6 +102,11 @@ struct CameraParams {
   // Grey levels.
   double paper_level = 205, ink_level = 45, table_level = 80;
   double board_white = 215, board_black = 30;
+  // Realism (sim/realism.h): the effects the camera draws, and the seed of the marks' looks.
+  unsigned effects = 0;
+  uint64_t effect_seed = 1;
+  double defocus_px = 0.0;        // extra blur (sigma) at the corners, growing with r^2
+  double board_print_blur = 0.0;  // mm, the printed squares' own soft edge (sigma)
 };
 
 class SimCamera {
@@ -103,6 +114,9 @@ class SimCamera {
   static constexpr uint64_t kNominalSeed = 0;
 
   explicit SimCamera(uint64_t seed = 1);
+  // The camera of seed with the realistic effects given (sim/realism.h), their looks drawn from
+  // the same seed.
+  SimCamera(uint64_t seed, unsigned effects);
   explicit SimCamera(const CameraParams& params, uint64_t noise_seed = 1);
 
   const CameraParams& Params() const { return p_; }

@@ -132,7 +132,8 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
     }
     // Whole-file writes go through a temporary file and a rename, so a failed write leaves the
     // old file, or none, and never deletes what a concurrent writer completed.
-    return Fail(1, name + ": the correction file could not be written; " +
+    const std::string cause = road.write_error.empty() ? "" : " (" + road.write_error + ")";
+    return Fail(1, name + ": the correction file could not be written" + cause + "; " +
                        (existed ? "the old file is left as it was" : "no file left"));
   }
   if (fitted != nullptr) *fitted = alg.m_CalPar;

@@ -165,6 +165,24 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
          chunk("IEND", "");
 }
 
+// Pictures whose names are no UTF-8 are read under their own bytes, and --json stays JSON:
+// such a byte is written as the character of that code.
+TEST_F(CameraCli, PicturesOfAnyNameAreReadAndJsonStaysJson) {
+  const std::string d = dir_.string() + "/";
+  std::filesystem::copy_file(Photo(1), d + "l\xE9" "ft01.jpg");
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(cv::imencode(".png", cv::Mat(480, 640, CV_8UC1, cv::Scalar(128)), png));
+  std::ofstream(d + "gr\xE9y.png", std::ios::binary).write(
+      reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::string others;
+  for (int k = 2; k <= 5; ++k) others += " " + Photo(k);
+  const Result r = Run("camera calibrate --board 9x6 --spacing 25 --json '" + d + "l\xE9" "ft01.jpg'" +
+                       others + " '" + d + "gr\xE9y.png'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(JsonNumber(r.out, "views"), 5) << r.out;
+  EXPECT_NE(r.out.find("\"missed\": [\"" + d + "gr\\u00e9y.png\"]"), std::string::npos) << r.out;
+}
+
 // Input that used to crash, hang or pass for a calibration: refused with the cause, or counted
 // right.
 TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
@@ -203,14 +221,14 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
       {"camera calibrate --board 4x4 --spacing 25" + Photos(), 1, "check --board"},
       {"camera calibrate --board 3x3 --spacing 25" + Photos(), 1, "px, above 0.5 px"},
       // One photo five times is one view.
-      {calibrate + Photo(1) + " " + Photo(1) + " " + Photo(1) + " " + Photo(1) + " " + Photo(1),
-       1, "counted once"},
+      {calibrate + Photo(1) + " " + Photo(1) + " " + Photo(1) + " " + Photo(1) + " " + Photo(1), 1,
+       "counted once"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos)
-        << c.args << "\n" << r.out << r.err;
+    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos) << c.args << "\n"
+                                                                               << r.out << r.err;
     EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
   }
 }
@@ -229,8 +247,9 @@ TEST_F(CameraCli, ManyPicturesUseABoundedSample) {
   }
   const Result r = Run("camera calibrate --board 9x6 --spacing 25" + names);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("views used: 40 of 55 (640 x 480 pixels), a sample spread over the pictures"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("views used: 40 of 55 (640 x 480 pixels), a sample spread over the pictures"),
+      std::string::npos)
       << r.out;
   EXPECT_NE(r.err.find("50 pictures read, a board in 50"), std::string::npos) << r.err;
 }
@@ -253,6 +272,13 @@ TEST_F(CameraCli, SkipsOtherSizesStoresTheCalibrationAndNamesUnits) {
   EXPECT_NE(r.out.find("  " + small), std::string::npos) << r.out;  // among the missed
   EXPECT_NE(r.out.find("fx 5"), std::string::npos);
   EXPECT_NE(r.out.find(" px  fy "), std::string::npos) << r.out;
+  // The file written is named on standard error, as every writer does, and --quiet silences it.
+  EXPECT_NE(r.err.find("orvcali: camera calibrate: wrote " + out + "\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find(out + "\n"), std::string::npos) << r.out;
+  const Result quiet = Run("camera calibrate --board 9x6 --spacing 25 -q -o " + out + Photos());
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("wrote"), std::string::npos) << quiet.err;
   const std::string stored = Slurp(out);
   for (const char* key : {"%YAML", "image_width: 640", "camera_matrix", "distortion", "rms_px"})
     EXPECT_NE(stored.find(key), std::string::npos) << key << "\n" << stored;

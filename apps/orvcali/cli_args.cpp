@@ -27,22 +27,35 @@ std::string& Name() {
   return name;
 }
 
+// A control character, and a byte that is no part of UTF-8 (a file name in another encoding),
+// shows as \xNN: the line stays plain UTF-8 text.
 std::string Printable(const std::string& text) {
   std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
+  // DecodePath gives each byte that is no UTF-8 as U+DC80 + byte (text_codec.h).
+  for (const wchar_t c : orv::DecodePath(text)) {
+    const uint32_t u = static_cast<uint32_t>(c);
+    if (u < 0x20 || u == 0x7f || (u >= 0xDC80 && u <= 0xDCFF)) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      std::snprintf(hex, sizeof hex, "\\x%02X", u & 0xFF);
       out += hex;
+    } else if (u < 0x80) {
+      out += static_cast<char>(u);
     } else {
-      out += static_cast<char>(c);
+      out += orv::ToUtf8(std::wstring(1, c));
     }
   }
   return out;
 }
 
+// A number as %g writes it.
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 void PrintLine(const std::string& text) {
-  const std::string line = Printable(text) + "\n";
+  const std::string line = Printable(LocalUnits(text)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -51,7 +64,7 @@ void PrintLine(const std::string& text) {
 CLI::Validator DecimalNumber(const std::string& what) {
   return CLI::Validator(
       [what](std::string& text) -> std::string {
-        return ParseNumber(text) ? "" : "expected " + what + ", not '" + text + "'";
+        return ParseNumber(text) ? "" : ToolText("IDS_CLI_EXPECTED", {what, text});
       },
       "");
 }
@@ -63,7 +76,7 @@ CLI::Validator WholeNumber(const std::string& what) {
         bool digits = text.size() > sign && text.size() - sign <= 9;
         for (size_t i = sign; i < text.size(); ++i)
           digits = digits && text[i] >= '0' && text[i] <= '9';
-        return digits ? "" : "expected " + what + ", not '" + text + "'";
+        return digits ? "" : ToolText("IDS_CLI_EXPECTED", {what, text});
       },
       "");
 }
@@ -113,8 +126,7 @@ bool Quiet() {
 
 void Wrote(const std::string& what) {
   if (g_quiet) return;
-  std::fprintf(stderr, "orvcali: %s: %s\n", CommandName().c_str(),
-               ToolText("IDS_CLI_WROTE", {what}).c_str());
+  PrintLine("orvcali: " + CommandName() + ": " + ToolText("IDS_CLI_WROTE", {what}));
 }
 
 CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
@@ -122,7 +134,7 @@ CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
       ->add_option("--field", *field,
                    "field size W in mm: the span of galvo units 0 to 65535, centre 32768")
       ->type_name("W")
-      ->check(DecimalNumber("a size in mm"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
       ->required();
 }
 
@@ -131,7 +143,7 @@ CLI::Option* AddAreaOption(CLI::App* sub, double* area) {
       ->add_option("--area", *area,
                    "calibration area V in mm: the side of the grid of marks, at most W")
       ->type_name("V")
-      ->check(DecimalNumber("a size in mm"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
       ->required();
 }
 
@@ -150,7 +162,7 @@ CLI::Option* AddPointsOption(CLI::App* sub, int* points) {
       ->add_option("--points", *points,
                    "points per side N of the grid of marks: " + OrderList(" or "))
       ->type_name("N")
-      ->check(WholeNumber("one of " + OrderList(", ")))
+      ->check(WholeNumber(ToolText("IDS_CLI_VALUE_ONE_OF", {OrderList(", ")})))
       ->required();
 }
 
@@ -168,7 +180,7 @@ CLI::Validator SeedNumber() {
       [](const std::string& text) -> std::string {
         bool digits = !text.empty() && text.size() <= 19;
         for (char c : text) digits = digits && c >= '0' && c <= '9';
-        return digits ? "" : "expected a whole number of 1 to 19 digits, not '" + text + "'";
+        return digits ? "" : ToolText("IDS_CLI_EXPECTED", {ToolText("IDS_CLI_VALUE_SEED"), text});
       },
       "");
 }
@@ -180,16 +192,13 @@ CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string&
 
 bool CheckSize(const char* option, double value, double min, double max, std::string* error) {
   if (std::isfinite(value) && value >= min && value <= max) return true;
-  char text[160];
-  std::snprintf(text, sizeof text, "%s %g: expected a size from %g to %g mm", option, value, min,
-                max);
-  *error = text;
+  *error = ToolText("IDS_CLI_SIZE_RANGE", {option, Figure(value), Figure(min), Figure(max)});
   return false;
 }
 
 bool CheckPoints(int points, std::string* error) {
   if (SlotOfOrder(points) >= 0) return true;
-  *error = "--points " + std::to_string(points) + ": must be one of " + OrderList(", ");
+  *error = ToolText("IDS_CLI_POINTS_ONE_OF", {"--points", std::to_string(points), OrderList(", ")});
   return false;
 }
 
@@ -199,14 +208,12 @@ std::optional<double> ParseNumber(const std::string& text) {
 
 bool CheckScale(double scale_um, std::string* error) {
   if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", scale_um);
-  *error = std::string("--scale-um ") + text + ": expected 0.001 to 1000000 um";
+  *error = ToolText("IDS_CLI_SCALE_RANGE", {"--scale-um", Figure(scale_um), orv::MicrometreUnit()});
   return false;
 }
 
 std::wstring AbsolutePath(const std::string& path) {
-  return orv::AbsolutePath(orv::FromUtf8(path));
+  return orv::AbsolutePath(orv::DecodePath(path));
 }
 
 }  // namespace orvcali

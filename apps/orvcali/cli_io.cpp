@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
@@ -15,7 +16,7 @@ namespace orvcali {
 
 bool ReadTextInput(const std::string& name, std::string* bytes, std::string* error) {
   if (name.empty()) {
-    *error = "an empty file name";
+    *error = ToolText("IDS_CLI_EMPTY_NAME");
     return false;
   }
   if (name != "-") {
@@ -34,7 +35,7 @@ bool ReadTextInput(const std::string& name, std::string* bytes, std::string* err
 
 CorVerdict JudgeInput(const std::string& name, std::string* error) {
   if (name.empty()) {
-    *error = "an empty file name";
+    *error = ToolText("IDS_CLI_EMPTY_NAME");
     return CorVerdict{};
   }
   const CorVerdict v = JudgeCorFile(AbsolutePath(name));
@@ -45,14 +46,14 @@ CorVerdict JudgeInput(const std::string& name, std::string* error) {
 bool CheckOutput(const std::string& option, const std::string& name,
                  const std::vector<std::string>& inputs, std::string* error) {
   if (name.empty()) {
-    *error = option + " \"\": an empty file name; give the file to write";
+    *error = ToolText("IDS_CLI_EMPTY_OUTPUT", {option});
     return false;
   }
   if (name == "-") return true;
   const std::wstring path = AbsolutePath(name);
   const std::wstring folder = orv::FolderOf(path);
   if (!orv::Fs().FolderExists(folder)) {
-    *error = option + " " + name + ": folder " + orv::ToUtf8(folder) + " does not exist";
+    *error = ToolText("IDS_CLI_NO_FOLDER", {option, name, orv::ToUtf8(folder)});
     return false;
   }
   if (!CheckNotAnInput(option, name, inputs, error)) return false;
@@ -84,8 +85,7 @@ bool CheckNotAnInput(const std::string& option, const std::string& name,
   for (const std::string& input : inputs) {
     if (input.empty() || input == "-") continue;
     if (orv::Fs().SameFile(AbsolutePath(name), AbsolutePath(input))) {
-      *error = option + " " + name + " is the input " + input +
-               " itself; nothing written (write to another file)";
+      *error = ToolText("IDS_CLI_OUTPUT_IS_INPUT", {option, name, input});
       return false;
     }
   }
@@ -125,7 +125,7 @@ bool MakeOutputFolder(const std::string& option, const std::string& name, std::w
     return false;
   }
   if (!orv::Fs().CreateFolderPath(*folder) || !orv::Fs().FolderExists(*folder)) {
-    *error = option + " " + name + ": the folder cannot be made";
+    *error = ToolText("IDS_CLI_FOLDER_NOT_MADE", {option, name});
     return false;
   }
   return true;

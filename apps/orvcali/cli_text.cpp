@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "hostapi/lang.h"
@@ -23,6 +24,17 @@ void ChooseToolLanguage() {
   }
   const bool chinese = locale != nullptr && std::strncmp(locale, "zh", 2) == 0;
   orv::SetEnvironment("ORVCALI_LANG", chinese ? "zh_CN" : "en");
+}
+
+std::string LocalUnits(std::string text) {
+  static constexpr std::string_view kMicrometre = "\u00b5m";
+  const std::string_view unit = orv::MicrometreUnit();
+  if (unit == kMicrometre) return text;
+  for (size_t at = text.find(kMicrometre); at != std::string::npos;
+       at = text.find(kMicrometre, at + unit.size())) {
+    text.replace(at, kMicrometre.size(), unit);
+  }
+  return text;
 }
 
 std::string ToolText(const char* key, std::initializer_list<std::string> args) {

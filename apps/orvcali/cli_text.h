@@ -15,4 +15,9 @@ void ChooseToolLanguage();
 // The language table's text for key (UTF-8) with "%1".."%9" replaced by args in order.
 std::string ToolText(const char* key, std::initializer_list<std::string> args = {});
 
+// text with each "µm" written as the locale can show it (orv::MicrometreUnit: "um" outside a
+// UTF-8 locale). The tool's help and messages are written with "µm" and pass through here on
+// their way out, so that the locale is looked up only when a text is shown.
+std::string LocalUnits(std::string text);
+
 }  // namespace orvcali

@@ -23,8 +23,10 @@
 #include <unordered_map>
 
 #include "apps/orvcali/calib_steps.h"
+#include "apps/orvcali/camera_common.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
 #include "apps/orvcali/tool_library.h"
@@ -37,6 +39,7 @@
 #include "platform/quiet_stderr.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
+#include "sim/realism.h"
 
 namespace orvcali {
 
@@ -49,109 +52,6 @@ constexpr int kMaxViews = 40;
 constexpr int kMinViews = 3;
 // A line of progress on standard error every so many pictures.
 constexpr int kProgressEvery = 50;
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0.
-size_t Utf8Length(const std::string& s, size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return 0;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return 0;
-  return n;
-}
-
-// A JSON string of s; a byte that is no part of well-formed UTF-8 (a file name in another
-// encoding) is written as the character of that code (\u00XX), so the output stays JSON.
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char u = static_cast<unsigned char>(s[i]);
-    const size_t n = Utf8Length(s, i);
-    if (n == 0 || u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-      ++i;
-    } else if (s[i] == '"' || s[i] == '\\') {
-      out += '\\';
-      out += s[i++];
-    } else {
-      out.append(s, i, n);
-      i += n;
-    }
-  }
-  return out + "\"";
-}
-
-// The pictures of one input, each handed to take as it is read (never all held at once): a
-// picture file, the files of a pattern such as shot%02d.png, or the frames of a video file
-// ("NAME[k]"). False with *why when the input gives no picture or one is refused.
-bool ForEachPicture(const std::string& name,
-                    const std::function<void(const std::string&, const cv::Mat&)>& take,
-                    std::string* why) {
-  const orv::PathInfo info = orv::Fs().Inspect(AbsolutePath(name));
-  std::vector<std::string> files;
-  if (info.type == orv::PathType::kNone && name.find('%') != std::string::npos) {
-    if (!orv::vision::ExpandPicturePattern(name, &files, why)) return false;
-  } else {
-    files.push_back(name);  // an existing file is a file, whatever its name holds
-  }
-  for (const std::string& file : files) {
-    cv::Mat gray;
-    orv::vision::PictureRead read;
-    {
-      const orv::QuietStderr quiet;  // the decoders' warnings; our message names the file
-      read = orv::vision::ReadPictureFile(file, &gray, why);
-    }
-    if (read == orv::vision::PictureRead::kRefused) {
-      if (files.size() > 1) *why = file + ": " + *why;
-      return false;
-    }
-    if (read == orv::vision::PictureRead::kOk) {
-      take(file, gray);
-      continue;
-    }
-    // Not a picture the decoders take: a video file, frame by frame. The video back end's log
-    // is kept off standard error while it works; our own lines are not.
-    cv::VideoCapture capture;
-    bool opened;
-    {
-      const orv::QuietStderr quiet;
-      opened = orv::vision::OpenCapture(&capture, file);
-    }
-    if (!opened) {
-      *why = "cannot read a picture from it";
-      return false;
-    }
-    int k = 0;
-    for (;;) {
-      cv::Mat frame;
-      try {
-        const orv::QuietStderr quiet;
-        if (!capture.read(frame) || frame.empty()) break;
-      } catch (const std::exception&) {
-        *why = "a damaged video (frame " + std::to_string(k) + ")";
-        return false;
-      }
-      if (static_cast<int64_t>(frame.cols) * frame.rows > orv::vision::kMaxPicturePixels) {
-        *why = "frames beyond the picture size cap";
-        return false;
-      }
-      cv::Mat g;
-      if (frame.channels() == 3) {
-        cv::cvtColor(frame, g, cv::COLOR_BGR2GRAY);
-      } else {
-        g = frame;
-      }
-      take(file + "[" + std::to_string(k++) + "]", g);
-    }
-    if (k == 0) {
-      *why = "cannot read a picture from it";
-      return false;
-    }
-  }
-  return true;
-}
 
 // A hash of the picture's pixels, to count the same picture given twice once.
 uint64_t PixelHash(const cv::Mat& gray) {
@@ -246,11 +146,11 @@ void VerifyInBoard(SimLab& lab, tagLmcPar& card, const orv::sim::BoardPlacement&
 int CameraCalibrate(const CameraCalibrateOptions& o) {
   // Our own messages name the file at fault; the video back ends' chatter would only confuse.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-  if (o.cols < 3 || o.rows < 3) return Fail(2, "--board needs at least 3x3 corners");
+  if (o.cols < 3 || o.rows < 3) return Fail(2, ToolText("IDS_CLI_BOARD_SMALL", {"--board"}));
   if (!(o.spacing >= kMinSpacingMm && o.spacing <= kMaxSpacingMm)) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", o.spacing);
-    return Fail(2, std::string("--spacing ") + buf + ": out of range (0.1 to 1000 mm)");
+    return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
   }
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
   if (!o.out.empty()) {
@@ -315,7 +215,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     if (!ForEachPicture(name, take, &why)) return Fail(2, name + ": " + why);
   }
   search();
-  if (read == 0) return Fail(2, "no pictures given");
+  if (read == 0) return Fail(2, ToolText("IDS_CLI_NO_PICTURES"));
   // The fit's cost grows faster than the number of views: beyond the cap, views spread evenly
   // over the run are used.
   std::vector<std::vector<cv::Point2f>> views;
@@ -352,6 +252,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
                            orv::kCameraFile, &why)) {
       return Fail(1, why);
     }
+    Wrote(o.out);
   }
   if (o.json) {
     std::string m = "[";
@@ -370,15 +271,14 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
         m.c_str());
     return 0;
   }
-  std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width,
-              size.height, sampled ? ", a sample spread over the pictures" : "");
+  std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width, size.height,
+              sampled ? ", a sample spread over the pictures" : "");
   std::printf("reprojection error: %.4f px\n", cal.rms_px);
   std::printf("intrinsics: fx %.3f px  fy %.3f px  cx %.3f px  cy %.3f px\n", cal.camera(0, 0),
               cal.camera(1, 1), cal.camera(0, 2), cal.camera(1, 2));
   std::printf("distortion (no unit): k1 %.6g  k2 %.6g  p1 %.6g  p2 %.6g  k3 %.6g\n", cal.dist[0],
               cal.dist[1], cal.dist[2], cal.dist[3], cal.dist[4]);
   std::printf("board: %d x %d inner corners, %g mm squares\n", o.cols, o.rows, o.spacing);
-  if (!o.out.empty()) std::printf("calibration written to %s\n", o.out.c_str());
   if (missed.empty()) {
     std::printf("no board found in: none (a board was found in every picture)\n");
   } else {
@@ -404,7 +304,8 @@ int SimCcd(const SimCcdOptions& o) {
   const int half = static_cast<int>(area / 2);  // as the CCD form passes it
 
   orv::host::WorkSurface surface;
-  auto source_owned = std::make_unique<orv::vision::SimFrameSource>(&surface, o.camera_seed);
+  auto source_owned =
+      std::make_unique<orv::vision::SimFrameSource>(&surface, o.camera_seed, o.realism);
   orv::vision::SimFrameSource* source = source_owned.get();
   orv::vision::OpenCvVision vision(std::move(source_owned), orv::JoinPath(folder, L"vision"));
 
@@ -428,10 +329,12 @@ int SimCcd(const SimCcdOptions& o) {
   std::printf(
       "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in %s in\n"
       "the board's frame (the board lies %.3f, %.3f mm and %.2f mrad off the galvo's axes).\n"
-      "Files in %s\n\n",
+      "Files in %s\n%s\n",
       static_cast<unsigned long long>(o.head_seed), static_cast<unsigned long long>(o.camera_seed),
       field, area, orv::MicrometreUnit(), board.dx, board.dy, board.theta * 1000,
-      orv::ToUtf8(folder).c_str());
+      orv::ToUtf8(folder).c_str(),
+      o.realism == 0 ? ""
+                     : ("Realistic pictures: " + orv::sim::RealismText(o.realism) + "\n").c_str());
   std::printf(
       "camera calibration: reprojection %.3f px; pixel to surface over the area: rms %.2f, "
       "max %.2f\n\n",
@@ -537,7 +440,7 @@ extern "C" ORVCALI_TOOL_ENTRY int OrvCaliCameraCalibrate(
 }
 
 extern "C" ORVCALI_TOOL_ENTRY int OrvCaliSimCcd(const orvcali::SimCcdOptions* options,
-                                                 const char* command, int quiet) {
+                                                const char* command, int quiet) {
   orvcali::SetCommandName(command);
   orvcali::SetQuiet(quiet != 0);
   return orvcali::SimCcd(*options);

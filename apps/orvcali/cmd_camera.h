@@ -1,5 +1,6 @@
 // The camera commands of orvcali, as functions of plain options (the parser fills them): the
-// board calibration on pictures from any camera, and the camera road on the simulation. Each
+// board calibration on pictures from any camera, the marks of a sheet measured in pictures of a
+// calibrated camera, and the camera road on the simulation. Each
 // returns the exit status (0, 1 the work failed, 2 bad usage or input). One thread.
 #pragma once
 
@@ -24,16 +25,31 @@ struct SimCcdOptions {
   uint64_t camera_seed = 1;  // also the board's placement
   double field = 100.0, area = 80.0;
   std::string out;  // folder for the files; empty: a new one in the temporary folder
+  unsigned realism = 0;  // the simulated camera's realistic effects (sim/realism.h)
 };
 // Prints the camera's measuring error and each round's result in the board's frame.
 int SimCcd(const SimCcdOptions& options);
+
+struct CameraMarksOptions {
+  std::string calibration;            // the vision service's folder (camera.yml)
+  int points = 0;                     // marks per side
+  double area = 80.0;                 // mm, the marks' extent (the record's default ValSize)
+  bool json = false;                  // one JSON object on standard output
+  std::vector<std::string> pictures;  // files or patterns, of one sheet
+  std::string out;                    // the measured-value file; empty or "-": standard output
+};
+// Measures the sheet's marks and writes the measured-value file; the per-mark quality goes to
+// standard error.
+int CameraMarks(const CameraMarksOptions& options);
 
 // The same work run by the camera library, loaded on the first call (tool_library.h): the
 // status of the run, or 1 when the library cannot be loaded (the message says why).
 int CallCameraCalibrate(const CameraCalibrateOptions& options);
 int CallSimCcd(const SimCcdOptions& options);
+int CallCameraMarks(const CameraMarksOptions& options);
 
-// Registration on the tool's parser: "camera calibrate" on the tool, "ccd" under "sim".
+// Registration on the tool's parser: "camera calibrate" and "camera marks" on the tool, "ccd"
+// under "sim".
 void AddCameraCommand(CLI::App& app);
 void AddSimCcdCommand(CLI::App* sim);
 

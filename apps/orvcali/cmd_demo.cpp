@@ -110,11 +110,12 @@ void AddDemoCommand(CLI::App& app) {
   CLI::App* sub = app.add_subcommand(
       "demo",
       "the whole calibration on the simulated head, as an operator runs it: the error "
-      "(um) before and after each round and the correction files written");
+      "(µm) before and after each round and the correction files written");
   auto o = std::make_shared<DemoOptions>();
-  sub->add_option("-o,--output,--out", o->out,
-                  "the folder for the correction files, created when missing (default: a new folder in "
-      "/tmp)")
+  sub->add_option(
+         "-o,--output,--out", o->out,
+         "the folder for the correction files, created when missing (default: a new folder in "
+         "/tmp)")
       ->type_name("DIR");
   AddSeedOption(sub, &o->seed);
   AddQuietOption(sub);

@@ -31,15 +31,15 @@ int RunFit(const FitOptions& o) {
     return Fail(2, error);
   }
   if (o.noise_given && !(o.noise_um >= 0.01 && o.noise_um <= 1000)) {
-    char text[120];
-    std::snprintf(text, sizeof text,
-                  "--noise-um %g: expected a standard deviation from 0.01 to 1000 um", o.noise_um);
-    return Fail(2, text);
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", o.noise_um);
+    return Fail(2, ToolText("IDS_CLI_NOISE_RANGE", {"--noise-um", value, orv::MicrometreUnit()}));
   }
   const double noise_mm = o.noise_given ? o.noise_um / 1000.0 : 0.0;
   if (!CheckOutput("-o", o.out, {o.measured, o.base, o.through}, &error)) return Fail(2, error);
   std::string bytes;
-  if (!ReadTextInput(o.measured, &bytes, &error)) return Fail(2, ToolText("IDS_CLI_OPEN_FAILED", {error}));
+  if (!ReadTextInput(o.measured, &bytes, &error))
+    return Fail(2, ToolText("IDS_CLI_OPEN_FAILED", {error}));
 
   GalvoCalRecord rec;
   for (const std::string* name : {&o.base, &o.through}) {
@@ -113,13 +113,13 @@ void AddFitCommand(CLI::App& app) {
                   "the marks were made with this correction active (default: uncorrected)")
       ->type_name("ACTIVE.cor");
   sub->add_option("--noise-um", o->noise_um,
-                  "the measuring device's standard deviation per axis for one reading, in um "
+                  "the measuring device's standard deviation per axis for one reading, in µm "
                   "(0.01 to 1000): the smoothing is then chosen for that noise instead of being "
                   "estimated from the data. Give it when the device's repeatability is known; "
                   "with --through on the same grid the rounds are averaged and the figure is "
                   "divided down for them")
       ->type_name("S")
-      ->check(DecimalNumber("a standard deviation in um"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_STDDEV_UM", {"µm"})))
       ->each([o](const std::string&) { o->noise_given = true; });
   AddOutputOption(sub, &o->out, "the correction file to write (.cor)")->required();
   AddQuietOption(sub);

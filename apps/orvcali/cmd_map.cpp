@@ -10,6 +10,7 @@
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
 #include "calibration/cor_open.h"
 #include "calibration/number_text.h"
@@ -101,7 +102,7 @@ void PrintPair(double x, double y) {
 
 int RunMap(const MapOptions& o) {
   std::string error;
-  if (o.file == "-") return Fail(2, "FILE.cor cannot be '-': standard input holds the points");
+  if (o.file == "-") return Fail(2, ToolText("IDS_CLI_MAP_NOT_STDIN", {"FILE.cor"}));
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
   tagLmcPar card;
   // The integrators' door: the file read-only, its own field size (the correction was fitted for

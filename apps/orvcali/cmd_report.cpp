@@ -80,7 +80,7 @@ int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& o
 // The output's format is known from its name ("-" is SVG); false with *error.
 bool CheckPictureName(const char* option, const std::string& output, std::string* error) {
   if (output == "-" || orv::pictures::FormatOfPath(AbsolutePath(output))) return true;
-  *error = std::string(option) + " " + output + ": the picture's name must end in .svg or .png";
+  *error = ToolText("IDS_CLI_PICTURE_NAME", {option, output});
   return false;
 }
 
@@ -117,7 +117,7 @@ int RunReport(const ReportOptions& opt) {
     return Fail(2, error);
   }
   if (opt.scale_given && !CheckScale(opt.scale_um, &error)) return Fail(2, error);
-  if (opt.cor_file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
+  if (opt.cor_file == "-") return Fail(2, ToolText("IDS_CLI_NOT_STDIN", {"FILE.cor"}));
   if (!JudgeInput(opt.cor_file, &error).Usable()) return Fail(2, error);
   const std::wstring path = AbsolutePath(opt.cor_file);
   GalvoCalRecord rec;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
 #include "pictures/picture_format.h"
 
@@ -12,14 +13,14 @@ namespace orvcali {
 
 bool CheckReportName(const std::string& option, const std::string& name, std::string* error) {
   if (orv::pictures::FormatOfPath(AbsolutePath(name))) return true;
-  *error = option + " " + name + ": the picture's name must end in .svg or .png";
+  *error = ToolText("IDS_CLI_PICTURE_NAME", {option, name});
   return false;
 }
 
 void AddReportCommand(CLI::App& app) {
   CLI::App* sub = app.add_subcommand(
       "report",
-      "draw a correction file: the correction's size over the field as a heat map (um), the "
+      "draw a correction file: the correction's size over the field as a heat map (µm), the "
       "fit's residual per point as magnified vectors, flagged points ringed; or, with "
       "--measured, the errors of marks made through the file");
   auto opt = std::make_shared<ReportOptions>();
@@ -31,10 +32,10 @@ void AddReportCommand(CLI::App& app) {
                   "through FILE; '-' reads standard input")
       ->type_name("MEASURED.txt");
   sub->add_option("--scale-um", opt->scale_um,
-                  "top of the colour scale in um (default: from the data); give two pictures "
+                  "top of the colour scale in µm (default: from the data); give two pictures "
                   "the same value to compare them")
       ->type_name("UM")
-      ->check(DecimalNumber("a size in um"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {"µm"})))
       ->each([opt](const std::string&) { opt->scale_given = true; });
   AddOutputOption(sub, &opt->output,
                   "the picture written, SVG or PNG by its extension (SVG for '-')")

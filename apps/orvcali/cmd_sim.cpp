@@ -7,6 +7,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
@@ -91,19 +92,18 @@ int RunVerify(const VerifyOptions& o) {
     return Fail(2, error);
   }
   if (o.grid < 2 || o.grid > 1001) {
-    return Fail(2, "--grid " + std::to_string(o.grid) + ": expected 2 to 1001 points per side");
+    return Fail(2, ToolText("IDS_CLI_GRID_RANGE", {"--grid", std::to_string(o.grid)}));
   }
   const int inside = PointsInsideArea(o.grid, o.area, o.field);
   if (inside < 2) {
-    return Fail(2, "--grid " + std::to_string(o.grid) + " puts " + std::to_string(inside) +
-                       " point(s) per side inside the area; at least 2 are needed (a larger "
-                       "--grid)");
+    return Fail(2, ToolText("IDS_CLI_GRID_INSIDE",
+                            {"--grid", std::to_string(o.grid), std::to_string(inside)}));
   }
-  if (o.file == "-") return Fail(2, "FILE.cor: give a file, not '-'");
+  if (o.file == "-") return Fail(2, ToolText("IDS_CLI_NOT_STDIN", {"FILE.cor"}));
   if (!o.report.empty() && !CheckReportName("--report", o.report, &error)) return Fail(2, error);
   if (!CheckNotAnInput("--report", o.report, {o.file}, &error)) return Fail(2, error);
   if (o.scale_given && o.report.empty()) {
-    return Fail(2, "--scale-um sets the colour scale of the --report picture; give --report too");
+    return Fail(2, ToolText("IDS_CLI_SCALE_NEEDS_REPORT", {"--scale-um", "--report"}));
   }
   if (o.scale_given && !CheckScale(o.scale_um, &error)) return Fail(2, error);
   if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
@@ -151,7 +151,7 @@ void AddSimCommand(CLI::App& app) {
           "reading noise of the measuring device: the standard deviation per axis in mm, 0 to "
           "10 (default 0.005)")
       ->type_name("MM")
-      ->check(DecimalNumber("a distance in mm"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_DISTANCE_MM")))
       ->each([m](const std::string&) { m->noise_given = true; });
   measure->footer("Example: orvcali sim measure --points 9 --area 80 --field 100 > measured.txt");
   SetRun(measure, [m] { return RunMeasure(*m); });
@@ -159,7 +159,7 @@ void AddSimCommand(CLI::App& app) {
   CLI::App* verify = sim->add_subcommand(
       "verify",
       "mark a dense grid through a correction file on the simulated head and print "
-      "the RMS and maximum error in um, inside the area and over the whole field");
+      "the RMS and maximum error in µm, inside the area and over the whole field");
   auto v = std::make_shared<VerifyOptions>();
   verify->add_option("FILE", v->file, "the correction file (.cor) to mark through")
       ->type_name("")
@@ -171,19 +171,19 @@ void AddSimCommand(CLI::App& app) {
                    "points per side of the verification grid over the field (default 41); at "
                    "least 2 must fall inside the area")
       ->type_name("N")
-      ->check(WholeNumber("a whole number of points"));
+      ->check(WholeNumber(ToolText("IDS_CLI_VALUE_POINT_COUNT")));
   AddSeedOption(verify, &v->seed);
   verify
       ->add_option("--report", v->report,
-                   "also draw the run's errors over the field (heat map in um, magnified "
+                   "also draw the run's errors over the field (heat map in µm, magnified "
                    "vectors) to this picture; the format follows the extension")
       ->type_name("OUT.svg|OUT.png");
   verify
       ->add_option("--scale-um", v->scale_um,
-                   "top of the picture's colour scale in um (default: from the data); give two "
+                   "top of the picture's colour scale in µm (default: from the data); give two "
                    "runs the same value to compare them")
       ->type_name("UM")
-      ->check(DecimalNumber("a size in um"))
+      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {"µm"})))
       ->each([v](const std::string&) { v->scale_given = true; });
   verify->footer(
       "The simulated head has the field W; a file fitted for another field is named in a "

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
+#include "apps/orvcali/usage_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -48,6 +49,27 @@ void PrintAllHelp(CLI::App* app, const std::string& prefix) {
     PrintAllHelp(sub, name);
 }
 
+// CLI11's help with the micrometre as the terminal can show it (LocalUnits).
+class LocalUnitFormatter : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string name,
+                        CLI::AppFormatMode mode) const override {
+    return orvcali::LocalUnits(CLI::Formatter::make_help(app, std::move(name), mode));
+  }
+};
+
+// The tool's commands, by the name each registers, in the order of the help.
+struct Command {
+  const char* name;
+  void (*add)(CLI::App& app);
+};
+constexpr Command kCommands[] = {
+    {"info", orvcali::AddInfoCommand},     {"fit", orvcali::AddFitCommand},
+    {"map", orvcali::AddMapCommand},       {"sim", orvcali::AddSimCommand},
+    {"demo", orvcali::AddDemoCommand},     {"report", orvcali::AddReportCommand},
+    {"camera", orvcali::AddCameraCommand},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,17 +89,27 @@ int main(int argc, char** argv) {
   app.allow_extras();  // named by main below, as unknown commands and options
   // The same options on every system: "/path" is a file, never a Windows-style "/option".
   app.allow_windows_style_options(false);
-  orvcali::AddInfoCommand(app);
-  orvcali::AddFitCommand(app);
-  orvcali::AddMapCommand(app);
-  orvcali::AddSimCommand(app);
-  orvcali::AddDemoCommand(app);
-  orvcali::AddReportCommand(app);
-  orvcali::AddCameraCommand(app);
+  // Help that says µm where the locale can show it, um elsewhere; the commands inherit it.
+  app.formatter(std::make_shared<LocalUnitFormatter>());
+  // Only what the command line needs is built, as building every command's options is most of
+  // the tool's own start-up: a command line that starts with a command's name gets that command
+  // alone, "--version" none; anything else (the help, an unknown word) gets them all, for the
+  // full help and the list of commands.
+  const std::string first = argc > 1 ? argv[1] : "";
+  const Command* named = nullptr;
+  for (const Command& command : kCommands) {
+    if (first == command.name) named = &command;
+  }
+  if (first != "--version") {
+    for (const Command& command : kCommands) {
+      if (named == nullptr || named == &command) command.add(app);
+    }
+  }
+  orvcali::UseToolLanguageInHelp(&app);
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
       "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "
-      "to 65535 with 32768 at the centre; errors are shown in um.\n"
+      "to 65535 with 32768 at the centre; errors are shown in µm.\n"
       "Exit status: 0 success, 1 the work failed, 2 bad usage or bad input.\n"
       "Run 'orvcali COMMAND --help' for the options of a command.\n"
       "Example: orvcali demo runs the whole calibration on the simulated head; "
@@ -100,16 +132,13 @@ int main(int argc, char** argv) {
     orvcali::SetCommandName(NameOf(Chosen(&app), &app));
     // A misspelt option shows as a missing one too: the word typed is the better clue.
     for (const std::string& word : app.remaining(true)) {
-      if (word != "--" && IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
+      if (word != "--" && IsOption(word))
+        return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_OPTION", {word}));
     }
-    std::string message = e.what();
-    // CLI11's "--points: At Most 1 required but received 2" says less than it could.
-    const size_t twice = message.find(": At Most 1 required but received");
-    if (twice != std::string::npos) message = message.substr(0, twice) + ": given more than once";
-    orvcali::Fail(2, message);
+    orvcali::Fail(2, orvcali::UsageErrorText(e));
     std::string help = "orvcali " + orvcali::CommandName();
     while (!help.empty() && help.back() == ' ') help.pop_back();
-    std::fprintf(stderr, "Run '%s --help' for the options.\n", help.c_str());
+    std::fprintf(stderr, "%s\n", orvcali::ToolText("IDS_CLI_RUN_HELP", {help}).c_str());
     return 2;
   }
   CLI::App* chosen = Chosen(&app);
@@ -118,19 +147,20 @@ int main(int argc, char** argv) {
   // "--" ends the options (what follows is taken as arguments); it is no argument itself.
   std::erase(extra, std::string("--"));
   for (const std::string& word : extra) {
-    if (IsOption(word)) return orvcali::Fail(2, "unknown option " + word);
+    if (IsOption(word)) return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_OPTION", {word}));
   }
   const orvcali::CommandRun* run = orvcali::RunOf(chosen);
   if (run == nullptr) {
     // The tool itself, or a group such as "sim", without a command.
     if (!extra.empty()) {
-      return orvcali::Fail(
-          2, "unknown command " + extra.front() + " (the commands: " + CommandList(chosen) + ")");
+      return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_COMMAND",
+                                                {extra.front(), CommandList(chosen)}));
     }
     std::cerr << chosen->help();
     return 2;
   }
-  if (!extra.empty()) return orvcali::Fail(2, "unexpected argument " + extra.front());
+  if (!extra.empty())
+    return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNEXPECTED_ARGUMENT", {extra.front()}));
   status = (*run)();
   // A command that failed has said why (a failed write to standard output among them).
   if (!orvcali::FlushStdout(&error) && status == 0) return orvcali::Fail(1, error);

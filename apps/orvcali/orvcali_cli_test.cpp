@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,11 +34,11 @@ class CliTest : public testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout.txt"), Read("stderr.txt")};
   }
   void Write(const std::string& name, const std::string& bytes) {
-    dir.Put(dir.Path(orv::FromUtf8(name)), bytes);
+    dir.Put(dir.Path(orv::DecodePath(name)), bytes);
   }
-  std::string Read(const std::string& name) { return dir.Get(dir.Path(orv::FromUtf8(name))); }
+  std::string Read(const std::string& name) { return dir.Get(dir.Path(orv::DecodePath(name))); }
   bool Exists(const std::string& name) {
-    const std::wstring path = dir.Path(orv::FromUtf8(name));
+    const std::wstring path = dir.Path(orv::DecodePath(name));
     return orv::Fs().FileExists(path) || orv::Fs().FolderExists(path);
   }
   // The nine points of a 3 x 3 grid over 80 mm, measured 0.1 % large.
@@ -164,6 +165,108 @@ TEST_F(CliTest, MessagesAreInOneLanguage) {
   }
 }
 
+// True when text holds a CJK character (the ideographs and the full-width forms).
+bool HasCjk(const std::string& text) {
+  const std::wstring wide = orv::FromUtf8(text);
+  return std::any_of(wide.begin(), wide.end(), [](wchar_t c) {
+    return (c >= 0x3000 && c <= 0x9fff) || (c >= 0xff00 && c <= 0xffef);
+  });
+}
+
+// The English words of text that are not in allowed: runs of two or more ASCII letters, with the
+// option names (--points, -o) and words in capitals (MEASURED, FILE) left out.
+std::vector<std::string> StrayWords(const std::string& text, const std::string& allowed) {
+  std::vector<std::string> stray;
+  const std::string padded = " " + allowed + " ";
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '-' && i + 1 < text.size() && (std::isalpha(text[i + 1]) || text[i + 1] == '-')) {
+      while (i < text.size() && (std::isalnum(text[i]) || text[i] == '-')) ++i;
+      continue;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+    const std::string word = text.substr(i, end - i);
+    const bool capitals = std::all_of(word.begin(), word.end(), [](char c) { return std::isupper(c); });
+    if (word.size() > 1 && !capitals && padded.find(" " + word + " ") == std::string::npos)
+      stray.push_back(word);
+    i = end;
+  }
+  return stray;
+}
+
+// Every fault of the command line, CLI11's own among them, reads in the one language chosen:
+// no CJK in English; in Chinese no English word but the option names, the values and file
+// names typed, the command names and the units.
+TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
+  const std::string fit = "fit --area 80 --field 100 -o o.cor ";
+  const char* const lines[] = {
+      "--frob",                                      // unknown option
+      "frobnicate",                                  // unknown command
+      "fit",                                         // a required option missing
+      "fit m.txt --points",                          // an option without its value
+      "fit --area 80 --field 100 -o o.cor --points", // the same at the end
+      "fit --points 3 --area 80 --field 100 -o o.cor",  // the positional missing
+  };
+  const std::string with_fit[] = {
+      "--points x m.txt",           // not a number
+      "--points 3 --points 5 m.txt",  // given twice
+      "--points 3 m.txt extra",     // an argument too many
+      "--points 7 m.txt",           // a number out of the list
+      "--points 3 --area 800 m.txt",  // a size out of range
+      "--points 3 --quiet=abc m.txt",  // a flag given a value
+  };
+  std::vector<std::string> cases(std::begin(lines), std::end(lines));
+  for (const std::string& tail : with_fit) cases.push_back(fit + tail);
+  cases.push_back("sim measure --seed abc --points 3 --area 80 --field 100");
+  cases.push_back("report x.cor --scale-um abc -o o.svg");
+  cases.push_back("sim verify x.cor --field 100 --area 80 --scale-um 0 --report r.svg");
+  // The commands' own checks of their command line.
+  for (const char* line : {
+           "map -",                                                   // the points' stream
+           "report - -o o.svg",                                       // a file, not '-'
+           "sim verify x.cor --field 100 --area 80 --grid 1",         // out of range
+           "sim verify x.cor --field 100 --area 80 --grid 3",         // no point in the area
+           "sim verify x.cor --field 100 --area 80 --scale-um 5",     // without --report
+           "sim verify x.cor --field 100 --area 80 --report r.txt",  // not a picture's name
+           "fit --points 3 --area 80 --field 100 -o m.txt m.txt",     // the input itself
+           "fit --points 9 --area 80 --field 100 --noise-um 0 -o o.cor m.txt",
+           "camera calibrate --board 9 --spacing 5 a.png",            // no COLSxROWS
+           "camera calibrate --board 2x2 --spacing 5 a.png",          // too few corners
+       }) {
+    cases.push_back(line);
+  }
+  Write("m.txt", NineLines());
+  const std::string commands =
+      "orvcali info fit map sim demo report camera measure verify calibrate mm um cor svg png";
+  for (const std::string& args : cases) {
+    const Result en = Run(args, "", "ORVCALI_LANG=en ");
+    EXPECT_EQ(en.status, 2) << args << "\n" << en.err;
+    EXPECT_FALSE(HasCjk(en.err)) << args << "\n" << en.err;
+    EXPECT_GT(StrayWords(en.err, args + " " + commands).size(), 0u) << args << ": no message";
+    const Result zh = Run(args, "", "ORVCALI_LANG=zh_CN ");
+    EXPECT_EQ(zh.status, 2) << args << "\n" << zh.err;
+    EXPECT_TRUE(HasCjk(zh.err)) << args << "\n" << zh.err;
+    std::string typed = args;  // "--quiet=abc" types the value abc, "r.txt" the word txt
+    for (char& c : typed) c = c == '=' || c == '.' ? ' ' : c;
+    const std::vector<std::string> stray = StrayWords(zh.err, typed + " " + commands);
+    EXPECT_TRUE(stray.empty()) << args << "\n" << zh.err << "(first: " << stray.front() << ")";
+    EXPECT_FALSE(Exists("o.cor") || Exists("o.svg") || Exists("r.svg")) << args;
+  }
+  // The help's headings follow the language; the option names stay.
+  const Result help = Run("fit --help", "", "ORVCALI_LANG=zh_CN ");
+  EXPECT_EQ(help.status, 0);
+  for (const char* heading : {"用法: orvcali fit [选项] MEASURED", "\n参数:\n", "\n选项:\n", "--points N"})
+    EXPECT_NE(help.out.find(heading), std::string::npos) << heading << "\n" << help.out;
+  EXPECT_EQ(help.out.find("Usage"), std::string::npos) << help.out;
+  const Result group = Run("sim", "", "ORVCALI_LANG=zh_CN ");
+  EXPECT_EQ(group.status, 2);
+  EXPECT_NE(group.err.find("\n命令:\n"), std::string::npos) << group.err;
+}
+
 TEST_F(CliTest, MapRejectsBadInput) {
   EXPECT_EQ(Run("map").status, 2);
   EXPECT_EQ(Run("map none.cor").status, 2);
@@ -198,6 +301,40 @@ TEST_F(CliTest, MapRejectsBadInput) {
   const Result edge = Run("map good.cor", std::string(4093, ' ') + "0 0\n1 1");
   EXPECT_EQ(edge.status, 0) << edge.err;
   EXPECT_EQ(std::count(edge.out.begin(), edge.out.end(), '\n'), 2) << edge.out;
+}
+
+// A file name is its bytes: names that are no UTF-8 (a Latin-1 byte, a lone continuation byte, a
+// cut sequence) are read and written under those very bytes, as UTF-8 and CJK names are, by
+// fit, info, map and report. Messages stay UTF-8: the tool's own show such a byte as \xNN, a
+// path's name in a summary as '?'.
+TEST_F(CliTest, FileNamesOfAnyBytesAreReadAndWritten) {
+  const std::string folder = orv::EncodePath(dir.Path(L""));
+  const auto on_disk = [&](const std::string& name) {
+    struct stat st;
+    return ::stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  for (const std::string name : {"caf\xE9", "x\x80y", "cut\xE4\xB8", "caf\xC3\xA9",
+                                 "\xE6\xA0\x87\xE5\xAE\x9A"}) {
+    const std::string q = "'" + name;  // quoted for the shell, ending added by each use
+    Write(name + ".txt", NineLines());
+    const Result fit = Run("fit --points 3 --area 80 --field 100 -o " + q + ".cor' " + q + ".txt'");
+    ASSERT_EQ(fit.status, 0) << name << ": " << fit.err;
+    EXPECT_TRUE(on_disk(name + ".cor")) << name;
+    const Result info = Run("info " + q + ".cor'");
+    EXPECT_EQ(info.status, 0) << name << ": " << info.err;
+    EXPECT_NE(info.out.find("verdict: usable"), std::string::npos) << name << ": " << info.out;
+    const Result map = Run("map " + q + ".cor'", "0 0\n");
+    EXPECT_EQ(map.status, 0) << name << ": " << map.err;
+    const Result report = Run("report " + q + ".cor' --measured " + q + ".txt' -o " + q + ".svg'");
+    EXPECT_EQ(report.status, 0) << name << ": " << report.err;
+    EXPECT_TRUE(on_disk(name + ".svg")) << name;
+  }
+  const Result latin1 = Run("fit --points 3 --area 80 --field 100 -o 'caf\xE9.cor' 'caf\xE9.txt'");
+  EXPECT_NE(latin1.out.find("caf?.cor: 3 x 3 points fitted"), std::string::npos) << latin1.out;
+  EXPECT_NE(latin1.err.find("wrote caf\\xE9.cor\n"), std::string::npos) << latin1.err;
+  const Result missing = Run("info 'gone\xE9.cor'");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "orvcali: info: gone\\xE9.cor: no such file\n");
 }
 
 // Points the engine refuses are bad input, reported with the check that refused them, not as a
@@ -471,11 +608,11 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"sim measure --points 3.0" + area, "--points: expected one of"},
       {"sim measure --points 3" + area + " --noise 0x1", "--noise: expected a distance in mm"},
       {"fit --points 9" + area + " --noise-um 5um -o a.cor m.txt",
-       "--noise-um: expected a standard deviation in um, not '5um'"},
+       "--noise-um: expected a standard deviation in "},
       {"fit --points 9" + area + " --noise-um 0 -o a.cor m.txt",
        "--noise-um 0: expected a standard deviation from 0.01 to 1000 um"},
       {"sim verify a.cor" + area + " --grid 0x10", "--grid: expected a whole number"},
-      {"report a.cor --scale-um 0x10 -o a.svg", "--scale-um: expected a size in um, not '0x10'"},
+      {"report a.cor --scale-um 0x10 -o a.svg", "--scale-um: expected a size in "},
       {"sim measure --points 3 --points 5" + area,
        "orvcali: sim measure: --points: given more than once"},
       // A grid whose points miss the area would report 0 um there.
@@ -483,7 +620,7 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"sim verify a.cor" + area + " --grid 1", "--grid 1"},
   };
   for (const auto& [args, expect] : cases) {
-    const Result r = Run(args);
+    const Result r = Run(args, "", "LC_ALL=C ");  // the micrometre as "um"
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
     EXPECT_EQ(r.out, "") << args;
@@ -657,7 +794,8 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
       const Result r = Run(args);
       EXPECT_EQ(r.status, w.status) << args << " over " << TrapName(trap);
       EXPECT_NE(r.err.find("it is not replaced"), std::string::npos)
-          << args << " over " << TrapName(trap) << "\n" << r.err;
+          << args << " over " << TrapName(trap) << "\n"
+          << r.err;
       EXPECT_EQ(TrapChanged(trap, path, other), "") << args << " over " << TrapName(trap);
     }
   }
@@ -745,7 +883,8 @@ TEST_F(CliTest, StandardStreamsAndOddBytes) {
   Write("nul.txt", nul);
   const Result bad = Run(fit + "-o nul.cor nul.txt");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("nul.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("nul.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos)
+      << bad.err;
 }
 
 // Every write is checked: a full disk, a file size limit and a reader that went away are
@@ -755,7 +894,7 @@ TEST_F(CliTest, FailedWritesAreReported) {
   const Result limited =
       Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt", "", "ulimit -f 1 && ");
   EXPECT_EQ(limited.status, 1) << limited.err;
-  EXPECT_NE(limited.err.find("out.cor: the correction file could not be written"),
+  EXPECT_NE(limited.err.find("out.cor: the correction file could not be written (File too large)"),
             std::string::npos)
       << limited.err;
   EXPECT_EQ(Files(), std::vector<std::wstring>{L"m.txt"}) << "a partial file was left behind";
@@ -815,6 +954,14 @@ TEST_F(CliTest, SaysWhatItWroteInTheLocalesUnits) {
     const Result fit = Run("fit --points 3 --area 80 --field 100 -o b.cor nine.txt", "", env);
     EXPECT_NE(fit.out.find(utf8 ? " \xC2\xB5m" : " um"), std::string::npos) << locale << fit.out;
     EXPECT_EQ(fit.out.find(utf8 ? " um" : "\xC2\xB5"), std::string::npos) << locale << fit.out;
+    // The help's units too, in the options' texts and in the checks' messages.
+    const Result help = Run("fit --help", "", env);
+    EXPECT_NE(help.out.find(utf8 ? "in \xC2\xB5m (0.01" : "in um (0.01"), std::string::npos)
+        << locale << help.out;
+    EXPECT_EQ(help.out.find(utf8 ? " um" : "\xC2\xB5"), std::string::npos) << locale << help.out;
+    const Result bad = Run("report good.cor --scale-um 0x10 -o a.svg", "", env);
+    EXPECT_NE(bad.err.find(utf8 ? "a size in \xC2\xB5m" : "a size in um"), std::string::npos)
+        << locale << bad.err;
   }
   // A plural only for more than one.
   EXPECT_NE(Run("fit --points 3 --area 80 --field 100 -o c.cor nine.txt").out.find(" 0 outliers"),

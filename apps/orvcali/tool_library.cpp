@@ -57,6 +57,10 @@ int CallSimCcd(const SimCcdOptions& options) {
   return Call(ORVCALI_CAMERA_LIBRARY, "OrvCaliSimCcd", options);
 }
 
+int CallCameraMarks(const CameraMarksOptions& options) {
+  return Call(ORVCALI_CAMERA_LIBRARY, "OrvCaliCameraMarks", options);
+}
+
 int CallReport(const ReportOptions& options) {
   return Call(ORVCALI_PICTURES_LIBRARY, "OrvCaliReport", options);
 }

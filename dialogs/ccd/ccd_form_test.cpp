@@ -6,6 +6,7 @@
 #include "dialogs/ccd/test_support.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/testing/fault_fs.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -262,6 +263,29 @@ TEST(CcdFormTest, RefusedFitAfterAMeasurementWritesNothing) {
   });
   EXPECT_EQ(b.BoxTexts().size(), 2u);
   EXPECT_EQ(b.bench.Get(path), "kept\n");
+}
+
+// The camera's save onto a full disk: the failure message names the file and the system's
+// words for why; no file is left.
+TEST(CcdFormTest, AFailedWriteAfterAMeasurementNamesItsCause) {
+  CcdBench b;
+  const std::wstring path = b.Path(L"field.cor");
+  b.vision.calib_galv = Measures(80, 0.012, -0.021);
+  const std::wstring failure = b.bench.Lang(L"ID_MSG_SAVE_CAL_PARAM_FAILURE").str() + L"\n" +
+                               path + L": No space left on device";
+  b.op.AnswerMessageBox(IDOK, L"Calib Galv success!").AnswerMessageBox(IDOK, failure);
+  orv::testing::FaultyFileSystem faulty;
+  WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
+    SetArea(form, L"80");
+    form.ResetGridData(0);
+    orv::testing::ScopedFileSystem use(&faulty);
+    faulty.FailWritesAfterBytes(0);
+    form.OnTimer(CCcdGalCal::kMeasureTimer);
+    EXPECT_FALSE(form.m_bCalChanged);
+  });
+  ASSERT_EQ(b.BoxTexts().size(), 2u);
+  EXPECT_EQ(b.BoxTexts()[1], failure);
+  EXPECT_EQ(b.bench.Get(path), "<missing>");
 }
 
 TEST(CcdFormTest, TimerTwoFailureKeepsTheStageAndTheList) {

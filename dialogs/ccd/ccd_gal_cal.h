@@ -112,6 +112,7 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   int m_bGridMethod = 0;
   float m_fSquareStep = 5.0f;
   CString m_strCalFile;
+  CString m_strWriteFailure;  // the last SaveCOEF's WriteFailureLine, for the failure message
   CDlgCCDCal* m_pWizard = nullptr;
 
   DECLARE_MESSAGE_MAP()

@@ -73,6 +73,7 @@ void CCcdGalCal::GetData(int nStack) {
 }
 
 bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
+  m_strWriteFailure.Empty();
   int i = nStack == -1 ? CurrentIndex() : nStack;
   if (i < 0 || i >= kStackCount) i = 0;
   GetData(i);
@@ -88,6 +89,7 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
     return false;
   }
   const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar, m_dCameraNoise);
+  m_strWriteFailure = WriteFailureLine(path, saved);
   if (saved.written) m_bCalChanged = true;
   return saved.written;
 }
@@ -109,7 +111,7 @@ void CCcdGalCal::OnBnClickedSave() {
   }
   m_dCameraNoise = 0.0;  // the operator's save: the values are the table's, typed or not
   if (!SaveCOEF(path, -1)) {
-    MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"), nullptr, MB_OK);
+    MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + m_strWriteFailure, nullptr, MB_OK);
     return;
   }
   orvcali::RecordCorFileName(m_pMarkMgr, path);
@@ -135,7 +137,7 @@ int CCcdGalCal::SaveCalibration(int nStack) {
     orvcali::RecordCorFileName(m_pMarkMgr, path);
     SetDlgItemText(IDC_CAL_FILE, path);
   } else {
-    MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"), nullptr, MB_OK);
+    MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + m_strWriteFailure, nullptr, MB_OK);
   }
   return 0;
 }

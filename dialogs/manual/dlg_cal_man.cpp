@@ -8,7 +8,9 @@
 #include "calibration/ini_file.h"
 #include "hostapi/base_frame.h"
 #include "hostapi/lang.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -77,9 +79,12 @@ void CDlgCalMan::OnBnClickedSave() {
   CBaseMarkMgr* mgr = frame != nullptr ? frame->GetMarkMgr() : nullptr;
   if (mgr == nullptr) return;
   // The writer leaves the old file whole when the new one cannot be written; the operator is
-  // told, as the other dialogs tell a failed save.
+  // told, as the other dialogs tell a failed save, with the file and the system's words for why.
+  orv::SetLastFileError("");
   if (!WriteCorFile(mgr->InstanceOfIni(m_strCalFile, 0, 0), m_LmcPar.CalPar)) {
-    AfxMessageBox(CLang::Instance()->GetString(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"));
+    const std::string why = orv::LastFileError();
+    AfxMessageBox(CLang::Instance()->GetString(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + L"\n" +
+                  m_strCalFile + L": " + (why.empty() ? L"cannot be written" : orv::FromUtf8(why)));
   }
 }
 

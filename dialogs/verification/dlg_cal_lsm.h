@@ -142,5 +142,6 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
 
   std::vector<PointFit> m_vFit;
   CString m_strFitLine;  // the fit's summary, shown in IDC_FIT_RESULT
+  CString m_strWriteFailure;  // the last SaveCOEF's WriteFailureLine, for the failure message
   std::unique_ptr<orv::pictures::FieldPicture> m_pFitPicture;
 };

@@ -127,6 +127,7 @@ void CDlgCalLsm::GetData() {
 }
 
 bool CDlgCalLsm::SaveCOEF(CString path) {
+  m_strWriteFailure.Empty();
   GetData();
   int i = CurrentIndex();
   if (i < 0) i = 0;
@@ -153,6 +154,7 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
   ClearFit();
   const GalvoCalRecord before = Rec();  // what the values are taken as marked through
   const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
+  m_strWriteFailure = WriteFailureLine(path, saved);
   if (saved.written && saved.reported && saved.report_count >= 0) {
     // The picture names the file, so only once it is written; the heat map maps the fitted
     // record (now the dialog's) through the engine's CalibPoint.
@@ -197,7 +199,7 @@ void CDlgCalLsm::OnBnClickedSave() {
     // exchange (the maximum figure has none) goes through the new correction.
     m_strCalFile = path;
   } else {
-    AfxMessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"));
+    AfxMessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + m_strWriteFailure);
   }
 }
 
@@ -208,7 +210,7 @@ void CDlgCalLsm::OnBnClickedSaveAs() {
     SetDlgItemText(IDC_CAL_FILE, path);
     m_strCalFile = path;
   } else {
-    AfxMessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE"));
+    AfxMessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + m_strWriteFailure);
   }
 }
 

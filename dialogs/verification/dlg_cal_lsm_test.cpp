@@ -533,6 +533,35 @@ TEST_F(DlgCalLsmTest, AFailedFitOrWriteIsReportedAsAFailure) {
                   .IsEmpty());
 }
 
+// A save whose file cannot be written says which file and why, in the system's words, under the
+// failure message: a full disk, a failing rename.
+TEST_F(DlgCalLsmTest, AFailedWriteNamesTheFileAndItsCause) {
+  const std::wstring path = bench.Path(L"a.cor");
+  dlg->m_strCalFile = path.c_str();
+  const std::wstring failure = VerificationBench::Lang(L"ID_MSG_SAVE_CAL_PARAM_FAILURE").str();
+  orv::testing::FaultyFileSystem faulty;
+  const std::wstring full = failure + L"\n" + path + L": No space left on device";
+  const std::wstring denied = failure + L"\n" + path + L": Permission denied";
+  FillThreeByThree();
+  bench.op.Do([&faulty] { faulty.FailWritesAfterBytes(0); })
+      .AnswerMessageBox(IDOK, full)
+      .Click(IDC_SAVE);
+  FillThreeByThree();
+  bench.op.Do([&faulty] { faulty.Reset(), faulty.FailRenames(true); })
+      .AnswerMessageBox(IDOK, denied)
+      .Click(IDC_SAVE)
+      .Do([&faulty] { faulty.Reset(); });
+  {
+    orv::testing::ScopedFileSystem use(&faulty);
+    Run();
+  }
+  const std::vector<std::wstring> boxes = bench.BoxTexts();
+  ASSERT_EQ(boxes.size(), 4u);  // each: the reset's question, then the failure
+  EXPECT_EQ(boxes[1], full);
+  EXPECT_EQ(boxes[3], denied);
+  EXPECT_EQ(VerificationBench::Get(path), "<missing>");
+}
+
 // A refused fit says why on the fit line: the check and its figure from the language table;
 // the failure message box stays as it is.
 TEST_F(DlgCalLsmTest, ARefusedFitNamesTheReasonOnTheFitLine) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "calibration/measured_text.h"
 #include "dialogs/common/figures.h"
 
 namespace orvcali {
@@ -110,14 +111,12 @@ std::vector<PointMm> LandedCameraMarks(const std::vector<orv::host::BurntLine>& 
 
 std::string MeasuredValueFile(const std::vector<PointMm>& landed,
                               orv::sim::MeasuringDevice& device) {
-  std::string text = "No X Y\r\n";
-  for (size_t k = 0; k < landed.size(); ++k) {
-    const orv::sim::Point2 read = device.Read({landed[k].x, landed[k].y});
-    char line[96];
-    std::snprintf(line, sizeof line, "%zu %.3f %.3f\r\n", k + 1, read.x, read.y);
-    text += line;
+  std::vector<tagCalPoint> points;
+  for (const PointMm& p : landed) {
+    const orv::sim::Point2 read = device.Read({p.x, p.y});
+    points.push_back({p.x, p.y, read.x, read.y});
   }
-  return text;
+  return FormatMeasuredText(points, 3);
 }
 
 FigureError VerificationCornerError(const std::vector<orv::host::BurntLine>& lines, double field,

@@ -24,7 +24,7 @@ std::vector<orv::host::PointMm> LandedCorrectionPoints(
 std::vector<orv::host::PointMm> LandedCameraMarks(const std::vector<orv::host::BurntLine>& lines,
                                                   int count, bool camera_on);
 
-// The measured-value file ("No X Y" header, then "k x y" with three decimals) of the device's
+// The measured-value file (FormatMeasuredText, three decimals) of the device's
 // readings of the landed points.
 std::string MeasuredValueFile(const std::vector<orv::host::PointMm>& landed,
                               orv::sim::MeasuringDevice& device);

@@ -611,6 +611,7 @@ class QtFrontEnd::Impl : public QObject {
     Image surface;
     std::vector<int> widths;
     int row_height = 0;
+    COLORREF list_back = RGB(255, 255, 255);
     bool is_default;
     FontSpec font;
     {
@@ -636,6 +637,7 @@ class QtFrontEnd::Impl : public QObject {
       }
       if (s->list) {
         for (const ListColumn& c : s->list->columns) widths.push_back(c.width);
+        list_back = s->list->back;
       }
     }
     if (destroyed) return;
@@ -732,6 +734,15 @@ class QtFrontEnd::Impl : public QObject {
           t->setColumnWidth(static_cast<int>(i), widths[i] > 0 ? widths[i] : 64);
         }
         if (row_height > 0) t->verticalHeader()->setDefaultSectionSize(row_height);
+        // A list's own background (SetBkColor) lies beyond its rows; the rows take the text
+        // background and a selected row the usual selection colour.
+        if (s->kind == WindowKind::kListView) {
+          QPalette palette = t->palette();
+          if (palette.color(QPalette::Base) != Color(list_back)) {
+            palette.setColor(QPalette::Base, Color(list_back));
+            t->setPalette(palette);
+          }
+        }
         if (auto* grid = dynamic_cast<GridView*>(t)) grid->Follow();
         break;
       }

@@ -146,6 +146,9 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
        list->InsertColumn(1, L"X", LVCFMT_LEFT, 88);
        list->InsertItem(0, L"1");
        list->SetItemText(0, 1, L"-40.000");
+       list->SetBkColor(RGB(255, 255, 224));  // the CCD form's point list
+       list->SetTextBkColor(RGB(160, 160, 160));
+       list->SetTextColor(RGB(0, 0, 255));
        auto* grid = static_cast<CGridCtrl*>(dlg.GetDlgItem(17));
        grid->SetColumnCount(5);
        grid->SetRowCount(1);
@@ -178,6 +181,19 @@ TEST_F(QtTest, EveryKindDrawsAModelChange) {
        EXPECT_EQ(lv->model()->rowCount(), 1);
        EXPECT_EQ(lv->model()->index(0, 1).data().toString(), "-40.000");
        EXPECT_EQ(lv->columnWidth(1), 88);
+       // The rows on the text background in the text colour, the rest of the list on its own
+       // background, a selected row in the selection colour.
+       EXPECT_EQ(lv->model()->index(0, 1).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(0, 0, 255));
+       const QRect row = lv->visualRect(lv->model()->index(0, 0));
+       QImage rows = lv->viewport()->grab().toImage();
+       EXPECT_EQ(QColor(rows.pixel(row.left() + 2, row.center().y())), QColor(160, 160, 160));
+       EXPECT_EQ(QColor(rows.pixel(row.left() + 2, row.bottom() + 8)), QColor(255, 255, 224));
+       lv->selectRow(0);
+       rows = lv->viewport()->grab().toImage();
+       EXPECT_EQ(QColor(rows.pixel(row.left() + 2, row.center().y())),
+                 lv->palette().color(QPalette::Active, QPalette::Highlight).rgb())
+           << "the selection";
        QTableView* gv = W<QTableView>(dlg, 17);
        ASSERT_TRUE(gv);
        EXPECT_EQ(gv->model()->rowCount(), 2);

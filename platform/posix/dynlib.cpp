@@ -5,18 +5,11 @@
 
 #include <cerrno>
 
+#include "platform/dynlib_error.h"
 #include "platform/text_codec.h"
 
 namespace orv {
 namespace {
-
-thread_local int t_error = kDynLibOk;
-thread_local std::string t_error_text;
-
-void Fail(int error, std::string text) {
-  t_error = error;
-  t_error_text = std::move(text);
-}
 
 std::string DlErrorText() {
   const char* text = ::dlerror();
@@ -32,9 +25,9 @@ std::wstring LibraryFileName(const std::wstring& name) {
 void PinLibraryOf(const void*) {}
 
 LibHandle LoadLibrary(const std::wstring& path) {
-  std::string file = ToUtf8(path);
+  std::string file = EncodePath(path);
   if (file.empty()) {
-    Fail(kDynLibNotFound, "empty library path");
+    SetLastDynLibError(kDynLibNotFound, "empty library path");
     return nullptr;
   }
   ::dlerror();
@@ -45,18 +38,18 @@ LibHandle LoadLibrary(const std::wstring& path) {
   bool missing = file.find('/') != std::string::npos
                      ? ::stat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)
                      : text.find("No such file") != std::string::npos;
-  Fail(missing ? kDynLibNotFound : kDynLibLoadFailed, text);
+  SetLastDynLibError(missing ? kDynLibNotFound : kDynLibLoadFailed, text);
   return nullptr;
 }
 
 void* GetProcAddress(LibHandle lib, const char* name) {
   if (lib == nullptr || name == nullptr) {
-    Fail(kDynLibNoEntry, lib == nullptr ? "no library" : "no entry name");
+    SetLastDynLibError(kDynLibNoEntry, lib == nullptr ? "no library" : "no entry name");
     return nullptr;
   }
   ::dlerror();
   void* entry = ::dlsym(lib, name);
-  if (entry == nullptr) Fail(kDynLibNoEntry, DlErrorText());
+  if (entry == nullptr) SetLastDynLibError(kDynLibNoEntry, DlErrorText());
   return entry;
 }
 
@@ -65,16 +58,9 @@ void FreeLibrary(LibHandle lib) {
 }
 
 bool IsLibraryLoaded(const std::wstring& path) {
-  void* h = ::dlopen(ToUtf8(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* h = ::dlopen(EncodePath(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (h != nullptr) ::dlclose(h);
   return h != nullptr;
-}
-
-int LastDynLibError() {
-  return t_error;
-}
-std::string LastDynLibErrorText() {
-  return t_error_text;
 }
 
 }  // namespace orv

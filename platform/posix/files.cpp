@@ -22,9 +22,16 @@
 namespace orv {
 namespace {
 
-// File names go to the system as UTF-8, whatever the code page of the files' content.
+// File names go to the system as their own bytes (UTF-8, whatever the code page of the files'
+// content, or the bytes of a name that is no UTF-8; text_codec.h).
 std::string OsPath(const std::wstring& path) {
-  return ToUtf8(path);
+  return EncodePath(path);
+}
+
+// Records errno's text as the thread's last file error; returns false for the caller's failure.
+bool FailWithErrno() {
+  SetLastFileError(sys::LastSystemErrorText());
+  return false;
 }
 
 bool StatOf(const std::wstring& path, struct stat* st) {
@@ -52,6 +59,7 @@ bool WriteAll(int fd, const char* data, size_t size, size_t* written = nullptr) 
 bool AppendAll(int fd, const std::string& bytes) {
   size_t written = 0;
   if (WriteAll(fd, bytes.data(), bytes.size(), &written)) return true;
+  FailWithErrno();
   struct stat st;
   if (written > 0 && ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= written)
     (void)::ftruncate(fd, st.st_size - static_cast<off_t>(written));
@@ -162,7 +170,7 @@ std::vector<std::wstring> ListEntries(const std::wstring& path, bool folders) {
       is_folder = S_ISDIR(st.st_mode);
       is_file = S_ISREG(st.st_mode);
     }
-    if (folders ? is_folder : is_file) names.push_back(FromUtf8(name));
+    if (folders ? is_folder : is_file) names.push_back(DecodePath(name));
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -202,25 +210,32 @@ bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& by
   std::string target = ResolvedTarget(OsPath(path));
   // A file we may not write (read-only) is not replaced either, although the folder would allow
   // the rename: the write fails as writing into the file itself would.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    return FailWithErrno();
+  }
   // A rename over a device, FIFO or socket would replace the node itself (as root, /dev/null).
   struct stat existing;
-  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    SetLastFileError("not a regular file");
+    return false;
+  }
   RemoveDeadWritersTemps(target);
   std::string temp;
   int fd = CreateTempBeside(target, &temp);
-  if (fd < 0) return false;
+  if (fd < 0) return FailWithErrno();
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   // An existing target keeps its permission bits; a new file has 0666 less the umask, which
   // open() applied already.
   struct stat old;
   if (ok && ::stat(target.c_str(), &old) == 0) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
   if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  int cause = ok ? 0 : errno;  // the first failure's, before the clean-up calls change errno
+  if (::close(fd) != 0 && ok) ok = false, cause = errno;
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, cause = errno;
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    errno = cause;
+    return FailWithErrno();
   }
   // Make the rename itself durable. The new content is in place already, so a folder that
   // cannot be flushed (some file systems refuse) does not make the write a failure.
@@ -234,9 +249,10 @@ bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& by
 
 bool FileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
   int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = AppendAll(fd, bytes) && ::fdatasync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
+  if (fd < 0) return FailWithErrno();
+  bool ok = AppendAll(fd, bytes);
+  if (ok && ::fdatasync(fd) != 0) ok = FailWithErrno();
+  if (::close(fd) != 0 && ok) ok = FailWithErrno();
   return ok;
 }
 
@@ -249,7 +265,8 @@ class PosixAppender : public FileAppender {
     if (fd_ >= 0) ::close(fd_);
   }
   bool Append(const std::string& bytes, FileStamp* after) override {
-    if (fd_ < 0 || !AppendAll(fd_, bytes)) return false;
+    if (fd_ < 0) return FailWithErrno();  // errno of the open that failed
+    if (!AppendAll(fd_, bytes)) return false;
     if (after != nullptr) *after = Stamp();
     return true;
   }
@@ -430,7 +447,7 @@ std::wstring CreateTempFolder(const std::wstring& prefix) {
   std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/" + OsPath(prefix) +
                         "XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return std::wstring();
-  return FromUtf8(pattern);
+  return DecodePath(pattern);
 }
 
 bool RemoveTree(const std::wstring& path) {

@@ -23,7 +23,7 @@ std::wstring WithSeparator(std::wstring folder) {
 std::wstring FolderOfFile(const char* file) {
   char buf[PATH_MAX];
   if (file == nullptr || ::realpath(file, buf) == nullptr) return std::wstring();
-  return WithSeparator(FolderOf(FromUtf8(buf)));
+  return WithSeparator(FolderOf(DecodePath(buf)));
 }
 
 }  // namespace
@@ -44,14 +44,14 @@ std::wstring ExeFolder() {
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return std::wstring();
   buf[n] = '\0';
-  return WithSeparator(FolderOf(FromUtf8(buf)));
+  return WithSeparator(FolderOf(DecodePath(buf)));
 }
 
 std::wstring AbsolutePath(const std::wstring& path) {
   if (IsAbsolutePath(path) || path.empty()) return NormalPath(path);
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf) == nullptr) return NormalPath(path);
-  return NormalPath(WithSeparator(FromUtf8(buf)) + path);
+  return NormalPath(WithSeparator(DecodePath(buf)) + path);
 }
 
 }  // namespace orv

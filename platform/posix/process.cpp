@@ -53,7 +53,7 @@ void SetEnvironment(const char* name, const char* value) {
 bool OpenInViewer(const std::string& viewer_name, const std::wstring& path,
                   std::function<void()> failed) {
   const std::string viewer = viewer_name.empty() ? std::string("xdg-open") : viewer_name;
-  std::string file = ToUtf8(path);
+  std::string file = EncodePath(path);
   if (file.empty()) return false;
   // A relative name could start with '-' and be taken for an option of the viewer.
   if (file[0] != '/') file = "./" + file;

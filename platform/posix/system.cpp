@@ -4,7 +4,9 @@
 #include <locale.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 namespace orv::sys {
@@ -35,9 +37,9 @@ std::wstring UserDataRoot() {
   const char* home = std::getenv("HOME");
   std::wstring root;
   if (xdg != nullptr && xdg[0] == '/')
-    root = DecodeUtf8(xdg);
+    root = DecodeSystemPath(xdg);
   else if (home != nullptr && home[0] == '/')
-    root = DecodeUtf8(home) + L"/.local/share";
+    root = DecodeSystemPath(home) + L"/.local/share";
   else
     return std::wstring();
   if (root.back() != L'/') root += L'/';
@@ -52,9 +54,25 @@ std::wstring FromSystemPath(std::wstring path) {
   return path;
 }
 
+// A file name is any bytes: those that are no UTF-8 travel as lone surrogates and come back.
+std::wstring DecodeSystemPath(const std::string& bytes) {
+  return DecodeUtf8(bytes, true);
+}
+std::string EncodeSystemPath(const std::wstring& path) {
+  return EncodeUtf8(path, true);
+}
+
+std::string SystemErrorText(unsigned long code) {
+  return code != 0 ? std::strerror(static_cast<int>(code)) : std::string();
+}
+
+std::string LastSystemErrorText() {
+  return SystemErrorText(static_cast<unsigned long>(errno));
+}
+
 std::wstring EnvironmentText(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr ? DecodeUtf8(value) : std::wstring();
+  return value != nullptr ? DecodeSystemPath(value) : std::wstring();
 }
 
 }  // namespace orv::sys

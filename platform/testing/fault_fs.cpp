@@ -1,5 +1,8 @@
 #include "platform/testing/fault_fs.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace orv::testing {
 
 FaultyFileSystem::FaultyFileSystem(FileSystem* base) : base_(base != nullptr ? base : &Fs()) {}
@@ -42,23 +45,27 @@ int FaultyFileSystem::failed_writes() const {
   return failed_writes_;
 }
 
+// A refused write leaves the system's words for its fault as the thread's last file error, as
+// the real file system does: a failing write EIO, a failing rename EACCES, a full disk ENOSPC.
 bool FaultyFileSystem::Allow(size_t size, bool renames) {
   std::lock_guard<std::mutex> lock(mu_);
   ++write_calls_;
-  bool ok = true;
+  int cause = 0;
   if (fail_next_ > 0) {
     --fail_next_;
-    ok = false;
+    cause = EIO;
   } else if (renames && fail_renames_) {
-    ok = false;
+    cause = EACCES;
   } else if (bytes_left_ >= 0 && static_cast<uint64_t>(bytes_left_) < size) {
     bytes_left_ = 0;
-    ok = false;
+    cause = ENOSPC;
   } else if (bytes_left_ >= 0) {
     bytes_left_ -= static_cast<int64_t>(size);
   }
-  if (!ok) ++failed_writes_;
-  return ok;
+  if (cause == 0) return true;
+  ++failed_writes_;
+  SetLastFileError(std::strerror(cause));
+  return false;
 }
 
 bool FaultyFileSystem::FileExists(const std::wstring& path) {

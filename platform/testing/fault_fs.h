@@ -17,6 +17,9 @@ class FaultyFileSystem : public FileSystem {
   // Wraps base, or the file system installed when this one is made.
   explicit FaultyFileSystem(FileSystem* base = nullptr);
 
+  // Each refused write leaves the system's words for its fault as LastFileError (files.h): a
+  // failing write "Input/output error", a failing rename "Permission denied", a full disk
+  // "No space left on device".
   // The next n writing calls (whole-file writes, appends, copies) fail without touching any file.
   void FailNextWrites(int n);
   // A full disk: after `bytes` more bytes have been written, writes fail. A write that does not

@@ -19,8 +19,11 @@ TempFolder::~TempFolder() {
 }
 
 std::filesystem::path SystemPath(const std::wstring& path) {
-  const std::string utf8 = ToUtf8(path);
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#ifdef _WIN32
+  return std::filesystem::path(path);
+#else
+  return std::filesystem::path(EncodePath(path));  // the name's own bytes
+#endif
 }
 
 std::string ReadBytes(const std::wstring& path) {

@@ -6,35 +6,16 @@
 // Our own names, not the system's A/W macros.
 #undef LoadLibrary
 
-#include <algorithm>
-
+#include "platform/dynlib_error.h"
+#include "platform/system.h"
 #include "platform/text_codec.h"
 
 namespace orv {
 namespace {
 
-// Plain arrays: the MinGW runtime may run a thread_local's destructor on storage it has already
-// freed (platform/thread_exit.h).
-thread_local int t_error = kDynLibOk;
-thread_local char t_error_text[512];
-
-void Fail(int error, const std::string& text) {
-  t_error = error;
-  const size_t n = std::min(text.size(), sizeof t_error_text - 1);
-  text.copy(t_error_text, n);
-  t_error_text[n] = '\0';
-}
-
 std::string SystemErrorText(DWORD code) {
-  wchar_t* buf = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::wstring text = n > 0 && buf != nullptr ? std::wstring(buf, n) : std::wstring();
-  if (buf != nullptr) ::LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-    text.pop_back();
-  return "system error " + std::to_string(code) + (text.empty() ? "" : ": " + ToUtf8(text));
+  const std::string text = sys::SystemErrorText(code);
+  return "system error " + std::to_string(code) + (text.empty() ? "" : ": " + text);
 }
 
 std::wstring SystemPath(std::wstring path) {
@@ -57,7 +38,7 @@ void PinLibraryOf(const void* address) {
 
 LibHandle LoadLibrary(const std::wstring& path) {
   if (path.empty()) {
-    Fail(kDynLibNotFound, "empty library path");
+    SetLastDynLibError(kDynLibNotFound, "empty library path");
     return nullptr;
   }
   const std::wstring file = SystemPath(path);
@@ -65,18 +46,20 @@ LibHandle LoadLibrary(const std::wstring& path) {
   if (lib != nullptr) return reinterpret_cast<LibHandle>(lib);
   const DWORD code = ::GetLastError();
   const bool missing = ::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES;
-  Fail(missing ? kDynLibNotFound : kDynLibLoadFailed, ToUtf8(path) + ": " + SystemErrorText(code));
+  SetLastDynLibError(missing ? kDynLibNotFound : kDynLibLoadFailed,
+                     ToUtf8(path) + ": " + SystemErrorText(code));
   return nullptr;
 }
 
 void* GetProcAddress(LibHandle lib, const char* name) {
   if (lib == nullptr || name == nullptr) {
-    Fail(kDynLibNoEntry, lib == nullptr ? "no library" : "no entry name");
+    SetLastDynLibError(kDynLibNoEntry, lib == nullptr ? "no library" : "no entry name");
     return nullptr;
   }
   FARPROC entry = ::GetProcAddress(reinterpret_cast<HMODULE>(lib), name);
   if (entry == nullptr) {
-    Fail(kDynLibNoEntry, std::string(name) + ": " + SystemErrorText(::GetLastError()));
+    SetLastDynLibError(kDynLibNoEntry,
+                       std::string(name) + ": " + SystemErrorText(::GetLastError()));
     return nullptr;
   }
   return reinterpret_cast<void*>(entry);
@@ -88,13 +71,6 @@ void FreeLibrary(LibHandle lib) {
 
 bool IsLibraryLoaded(const std::wstring& path) {
   return ::GetModuleHandleW(SystemPath(path).c_str()) != nullptr;
-}
-
-int LastDynLibError() {
-  return t_error;
-}
-std::string LastDynLibErrorText() {
-  return t_error_text;
 }
 
 }  // namespace orv

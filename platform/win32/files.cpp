@@ -310,21 +310,38 @@ bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& by
   if (attrs != INVALID_FILE_ATTRIBUTES) {
     // Only a regular file of the kind being written is replaced: never a folder, a device or a
     // read-only file.
-    if (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
-    if (!NonRegularKind(target).empty()) return false;
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
+      SetLastFileError("a folder");
+      return false;
+    }
+    if (attrs & FILE_ATTRIBUTE_READONLY) {
+      SetLastFileError("the file is read-only");
+      return false;
+    }
+    if (!NonRegularKind(target).empty()) {
+      SetLastFileError("not a regular file");
+      return false;
+    }
   }
   RemoveDeadWritersTemps(target);
   std::wstring temp;
   Handle h(CreateTempBeside(target, &temp));
-  if (!h.ok()) return false;
+  if (!h.ok()) {
+    SetLastFileError(sys::LastSystemErrorText());
+    return false;
+  }
   bool ok = WriteAll(h.get(), bytes.data(), bytes.size());
   if (ok) ok = ::FlushFileBuffers(h.get()) != FALSE;
-  if (!h.Close()) ok = false;
-  if (ok)
-    ok = ::MoveFileExW(WinPath(temp).c_str(), WinPath(target).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  // The first failure's text, before the clean-up calls change the thread's error.
+  std::string cause = ok ? std::string() : sys::LastSystemErrorText();
+  if (!h.Close() && ok) ok = false, cause = sys::LastSystemErrorText();
+  if (ok && !::MoveFileExW(WinPath(temp).c_str(), WinPath(target).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false, cause = sys::LastSystemErrorText();
+  }
   if (!ok) {
     ::DeleteFileW(WinPath(temp).c_str());
+    SetLastFileError(cause);
     return false;
   }
   return true;

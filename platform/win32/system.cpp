@@ -77,6 +77,32 @@ std::wstring FromSystemPath(std::wstring path) {
   return path;
 }
 
+// Names are wide on Windows; the bytes of a name are its UTF-8 (command lines, settings).
+std::wstring DecodeSystemPath(const std::string& bytes) {
+  return DecodeUtf8(bytes);
+}
+std::string EncodeSystemPath(const std::wstring& path) {
+  return EncodeUtf8(path);
+}
+
+std::string SystemErrorText(unsigned long code) {
+  wchar_t* buf = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::wstring text = n > 0 && buf != nullptr ? std::wstring(buf, n) : std::wstring();
+  if (buf != nullptr) ::LocalFree(buf);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                           text.back() == L'.'))
+    text.pop_back();
+  return EncodeUtf8(text);
+}
+
+std::string LastSystemErrorText() {
+  const DWORD code = ::GetLastError();
+  return code != 0 ? SystemErrorText(code) : std::string();
+}
+
 std::wstring EnvironmentText(const char* name) {
   const std::wstring wide_name = DecodeUtf8(name);
   const DWORD n = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);

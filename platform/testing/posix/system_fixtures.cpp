@@ -9,7 +9,7 @@
 namespace orv::testing {
 
 bool MakeFifo(const std::wstring& path) {
-  return ::mkfifo(ToUtf8(path).c_str(), 0600) == 0;
+  return ::mkfifo(EncodePath(path).c_str(), 0600) == 0;
 }
 
 bool RunInChildProcess(const std::function<int()>& body, int* exit_code) {

@@ -59,7 +59,7 @@ const char* TrapName(Trap trap) {
 }
 
 bool MakeTrap(Trap trap, const std::wstring& wpath, const std::string& other_bytes) {
-  const std::string path = ToUtf8(wpath);
+  const std::string path = EncodePath(wpath);
   const std::string target = path + ".target";
   switch (trap) {
     case Trap::kFifo: return ::mkfifo(path.c_str(), 0600) == 0;
@@ -72,14 +72,14 @@ bool MakeTrap(Trap trap, const std::wstring& wpath, const std::string& other_byt
     case Trap::kLinkToFolder:
       return ::mkdir(target.c_str(), 0700) == 0 && ::symlink(target.c_str(), path.c_str()) == 0;
     case Trap::kLinkToOtherKind:
-      WriteBytes(FromUtf8(target), other_bytes);
+      WriteBytes(DecodePath(target), other_bytes);
       return ::symlink(target.c_str(), path.c_str()) == 0;
   }
   return false;
 }
 
 std::string TrapChanged(Trap trap, const std::wstring& wpath, const std::string& other_bytes) {
-  const std::string path = ToUtf8(wpath);
+  const std::string path = EncodePath(wpath);
   const std::string target = path + ".target";
   std::string why;
   switch (trap) {
@@ -102,7 +102,7 @@ std::string TrapChanged(Trap trap, const std::wstring& wpath, const std::string&
     case Trap::kLinkToOtherKind:
       why = Expect(path, 'l', TypeOf(path, false));
       if (why.empty()) why = Expect(target, '-', TypeOf(target, false));
-      if (why.empty() && ReadBytes(FromUtf8(target)) != other_bytes) why = target + ": changed";
+      if (why.empty() && ReadBytes(DecodePath(target)) != other_bytes) why = target + ": changed";
       return why;
   }
   return "unknown trap";

@@ -1,0 +1,22 @@
+// What the camera commands share (camera calibrate, camera marks): the pictures of an input read
+// one at a time through host/picture_input, and JSON strings for --json. Main thread only.
+#pragma once
+
+#include <functional>
+#include <opencv2/core.hpp>
+#include <string>
+
+namespace orvcali {
+
+// The pictures of one input, each handed to take as it is read (never all held at once), 8-bit
+// grey: a picture file, the files of a pattern such as shot%02d.png, or the frames of a video file
+// ("NAME[k]"). False with *why when the input gives no picture or one is refused.
+bool ForEachPicture(const std::string& name,
+                    const std::function<void(const std::string&, const cv::Mat&)>& take,
+                    std::string* why);
+
+// A JSON string of s; a byte that is no part of well-formed UTF-8 (a file name in another
+// encoding) is written as the character of that code (\u00XX), so the output stays JSON.
+std::string JsonString(const std::string& s);
+
+}  // namespace orvcali

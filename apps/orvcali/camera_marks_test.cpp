@@ -1,0 +1,262 @@
+// orvcali camera marks run as a user runs it: the simulated camera is calibrated on the board by
+// the vision service (its folder, as the CCD wizard leaves it), sheets marked through a simulated
+// head are photographed into PNG files, and the command measures them. The file it writes is
+// compared with where the marks landed (the head's known distortion, in the board's frame) and
+// fitted by orvcali fit; the faults a user meets are refused with their cause.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/opencv_vision.h"
+#include "host/vision_test_scene.h"
+#include "host/work_surface.h"
+#include "platform/text_codec.h"
+#include "sim/scan_head.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace vt = orv::vision::testing;
+using orv::sim::Point2;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The measured values of a file of "No X Y" and "k X Y" lines, by row.
+std::vector<Point2> ReadMeasured(const std::string& text) {
+  std::vector<Point2> points;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    int k = 0;
+    double x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "%d %lf %lf", &k, &x, &y) != 3) continue;
+    EXPECT_EQ(k, static_cast<int>(points.size()) + 1) << line;
+    points.push_back({x, y});
+  }
+  return points;
+}
+
+// One camera calibration and the common pictures for the whole suite: rendering a 5-megapixel
+// picture and calibrating take a second or so each.
+class CameraMarks : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(fs::temp_directory_path() /
+                        ("orvcali-marks-test-" + std::to_string(::getpid())));
+    fs::create_directories(*dir_ / "empty");
+    auto source = std::make_unique<orv::vision::SimFrameSource>(&surface_, 3);
+    source_ = source.get();
+    vision_ = new orv::vision::OpenCvVision(std::move(source),
+                                            orv::FromUtf8((*dir_ / "vision").string()));
+    source_->PlaceBoard();
+    ASSERT_EQ(vision_->CalibCCD(), 1) << vision_->LastError();
+    source_->RemoveBoard();
+    head_ = new orv::sim::ScanHead(100.0, 5);  // uncorrected: marks land up to a millimetre off
+    Shoot("nine", vt::Grid(9, 40));
+    Shoot("three", vt::Grid(3, 40));
+    Photograph("three_again");  // the same sheet once more
+  }
+  static void TearDownTestSuite() {
+    delete vision_;
+    delete head_;
+    fs::remove_all(*dir_);
+    delete dir_;
+  }
+
+  // Photographs a fresh sheet with crosses marked through the head at points (commanded mm),
+  // shifted on the sheet by shift mm, as name.png.
+  static std::string Shoot(const std::string& name, const std::vector<Point2>& points,
+                           Point2 shift = {0, 0}) {
+    Mark(points, shift);
+    return Photograph(name);
+  }
+  static void Mark(const std::vector<Point2>& points, Point2 shift = {0, 0}) {
+    surface_.Clear();
+    for (const orv::sim::InkLine& line : vt::Land(vt::CrossFigure(points, 80, 4), [&](Point2 c) {
+           const Point2 p = head_->Landed(c.x, c.y);
+           return Point2{p.x + shift.x, p.y + shift.y};
+         })) {
+      std::vector<orv::host::PointMm> burnt;
+      for (Point2 p : line) burnt.push_back({p.x, p.y});
+      surface_.Burn(1, std::move(burnt));
+    }
+  }
+  // The sheet as it lies now, as name.png.
+  static std::string Photograph(const std::string& name) {
+    cv::Mat gray;
+    EXPECT_TRUE(source_->Grab(&gray));
+    const std::string file = (*dir_ / (name + ".png")).string();
+    EXPECT_TRUE(cv::imwrite(file, gray));
+    return file;
+  }
+  static Point2 Truth(Point2 command) {
+    const orv::sim::BoardPlacement board = *source_->LastPlacement();
+    return board.ToBoard(head_->Landed(command.x, command.y));
+  }
+
+  Result Run(const std::string& args, const char* lang = "en") {
+    const std::string out = (*dir_ / "stdout.txt").string(), err = (*dir_ / "stderr.txt").string();
+    const std::string cmd = std::string("ORVCALI_LANG=") + lang +
+                            " ORVCALI_HOME=" + dir_->string() + " " ORVCALI_BIN " " + args + " >" +
+                            out + " 2>" + err;
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  }
+  static std::string Picture(const char* name) { return (*dir_ / name).string() + ".png"; }
+  static std::string Calibration() { return " --calibration " + (*dir_ / "vision").string(); }
+
+  static fs::path* dir_;
+  static orv::host::WorkSurface surface_;
+  static orv::vision::SimFrameSource* source_;
+  static orv::vision::OpenCvVision* vision_;
+  static orv::sim::ScanHead* head_;
+};
+
+fs::path* CameraMarks::dir_ = nullptr;
+orv::host::WorkSurface CameraMarks::surface_;
+orv::vision::SimFrameSource* CameraMarks::source_ = nullptr;
+orv::vision::OpenCvVision* CameraMarks::vision_ = nullptr;
+orv::sim::ScanHead* CameraMarks::head_ = nullptr;
+
+// A 9 x 9 sheet: the file holds every mark where it landed, numbered as the point table numbers
+// its rows, and fits into a correction.
+TEST_F(CameraMarks, MeasuresASheetFromPicturesAndTheFileFits) {
+  const std::vector<Point2> grid = vt::Grid(9, 40);
+  const std::string file = (*dir_ / "measured.txt").string();
+  const Result r =
+      Run("camera marks --json" + Calibration() + " --points 9 -o " + file + " " + Picture("nine"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\"points\": 9, \"area\": 80.0000, \"pictures\": 1, ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("{\"mark\": 81, \"x\": "), std::string::npos);
+  EXPECT_NE(r.err.find("wrote " + file), std::string::npos) << r.err;
+  const std::string text = Slurp(file);
+  EXPECT_EQ(text.rfind("No X Y\r\n1 ", 0), 0u) << text.substr(0, 40);
+  const std::vector<Point2> measured = ReadMeasured(text);
+  ASSERT_EQ(measured.size(), 81u);
+  double sum = 0, worst = 0;
+  for (size_t k = 0; k < grid.size(); ++k) {
+    const Point2 t = Truth(grid[k]);
+    const double e = std::hypot(measured[k].x - t.x, measured[k].y - t.y);
+    sum += e * e;
+    worst = std::max(worst, e);
+  }
+  EXPECT_LE(1000 * std::sqrt(sum / 81), 5.0);
+  EXPECT_LE(1000 * worst, 15.0);
+
+  const Result fit =
+      Run("fit --points 9 --area 80 --field 100 -o " + (*dir_ / "fit.cor").string() + " " + file);
+  EXPECT_EQ(fit.status, 0) << fit.err;
+
+  // Without -o the file goes to standard output and the quality of each mark to standard error;
+  // two pictures of one sheet are averaged; -o replaces only a file of its own kind.
+  const Result out = Run("camera marks" + Calibration() + " --points 3 " + Picture("three") + " " +
+                         Picture("three_again"));
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(ReadMeasured(out.out).size(), 9u);
+  EXPECT_NE(out.err.find("9 marks measured in 2 picture(s)"), std::string::npos) << out.err;
+  EXPECT_NE(out.err.find(" mark      X mm      Y mm strength scatter um\n    1  "),
+            std::string::npos)
+      << out.err;
+  const Result over_cor = Run("camera marks" + Calibration() + " --points 3 -o " +
+                              (*dir_ / "fit.cor").string() + " " + Picture("three"));
+  EXPECT_EQ(over_cor.status, 2);
+  EXPECT_NE(over_cor.err.find("not a measured-value file"), std::string::npos) << over_cor.err;
+}
+
+// What goes wrong in the field is refused with its cause, and no file is written.
+TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
+  const std::vector<Point2> grid3 = vt::Grid(3, 40);
+  std::vector<Point2> gaps = grid3;
+  gaps.erase(gaps.begin() + 6);  // mark 7
+  gaps.erase(gaps.begin() + 1);  // mark 2
+  std::vector<Point2> doubled = grid3;
+  doubled.push_back({0.8, 0.5});  // beside mark 5
+  const std::string three = Picture("three"), nine = Picture("nine");
+  const std::string moved = Shoot("moved", grid3, {0.05, 0});
+  cv::Mat small;
+  cv::resize(cv::imread(three, cv::IMREAD_GRAYSCALE), small, {1296, 972});
+  const std::string other_size = (*dir_ / "other_size.png").string();
+  cv::imwrite(other_size, small);
+  const std::string cal = Calibration();
+  struct Case {
+    const char* what;
+    std::string args;
+    int status;
+    std::vector<std::string> says;
+    const char* lang = "en";
+  };
+  const Case cases[] = {
+      {"every fault of every picture told",
+       cal + " --points 3 " + Shoot("gaps", gaps) + " " + Shoot("doubled", doubled) + " " +
+           other_size,
+       2,
+       {"gaps.png: 2 of 9 marks not measured: 2, 7 (no mark found); check --points",
+        "doubled.png: 1 of 9 marks not measured: 5 (a second mark beside it)",
+        "1296 x 972 pixels, not the size the camera was calibrated at (2592 x 1944)"}},
+      {"in Chinese",
+       cal + " --points 3 " + Picture("gaps"),
+       1,
+       {"9 个标记中 2 个未能测量: 2, 7 (未找到标记)"},
+       "zh_CN"},
+      {"a denser sheet than --points",
+       cal + " --points 3 " + nine,
+       1,
+       {"a mark lies between marks 4 and 5, at (-20.000, 0.000) mm: the sheet holds more marks "
+        "than 3 x 3"}},
+      {"a sparser sheet than --points",
+       cal + " --points 5 " + three,
+       1,
+       {"16 of 25 marks not measured: 2, 4, 6-10, 12, 14, 16-20, 22, 24 (no mark found)"}},
+      {"marks off the picture", cal + " --points 3 --area 200 " + three, 1, {"(off the picture)"}},
+      {"the sheet moved between pictures",
+       cal + " --points 3 " + three + " " + moved,
+       1,
+       {"9 of 9 marks lie more than 20 um apart in two pictures, mark "}},
+      {"an uncalibrated folder",
+       " --calibration " + (*dir_ / "empty").string() + " --points 3 " + three,
+       2,
+       {"no board calibration of the camera (camera.yml) in this folder"}},
+      {"the data folder, not the vision folder",
+       " --calibration " + dir_->string() + " --points 3 " + three,
+       2,
+       {"vision holds one: give that folder"}},
+      {"no regular file", cal + " --points 3 " + dir_->string(), 2, {"a folder"}},
+      {"marks too close for their crosses",
+       cal + " --points 17 --area 40 " + three,
+       2,
+       {"the marks lie 2.50 mm apart, too close for crosses of 4.0 mm"}},
+      {"no grid size", cal + " --points 4 " + three, 2, {"--points 4"}},
+  };
+  const fs::path out = *dir_ / "refused.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = Run("camera marks -o " + out.string() + c.args, c.lang);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& text : c.says) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+}  // namespace
