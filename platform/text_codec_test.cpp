@@ -88,21 +88,12 @@ TEST(TextCodec, Utf8DecodingReplacesEachBadByte) {
   }
 }
 
-<<<<<<< HEAD
 TEST(TextCodec, AFileWithTheUtf16MarkIsReadAsUtf16) {
-=======
-// A file name is any bytes: each byte that is no part of well-formed UTF-8 travels as U+DC80 +
-// byte and comes back as itself, whatever surrounds it; UTF-8 decodes as usual. Messages (ToUtf8)
-// show such a byte as '?'.
-TEST(TextCodec, FileNamesRoundTripWhateverTheirBytes) {
-  if (orv::kWindowsBuild) GTEST_SKIP() << "Windows names are wide; its paths are UTF-8 text";
->>>>>>> main
   struct Case {
     std::string bytes;
     std::wstring wide;
   };
   const Case cases[] = {
-<<<<<<< HEAD
       {std::string("\xFF\xFE" "a\0\x2F\x63\r\0\n\0", 10), L"a振\r\n"},
       {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), L"\U0001F600"},  // a surrogate pair
       {std::string("\xFF\xFE\x3D\xD8" "b\0", 6), L"\xFFFD" L"b"},    // a lone surrogate
@@ -110,7 +101,18 @@ TEST(TextCodec, FileNamesRoundTripWhateverTheirBytes) {
       {"plain", L"plain"},                                               // no mark: the code page
   };
   for (const auto& c : cases) EXPECT_EQ(orv::TextOfFile(c.bytes), c.wide) << c.bytes.size();
-=======
+}
+
+// A file name is any bytes: each byte that is no part of well-formed UTF-8 travels as U+DC80 +
+// byte and comes back as itself, whatever surrounds it; UTF-8 decodes as usual. Messages (ToUtf8)
+// show such a byte as '?'.
+TEST(TextCodec, FileNamesRoundTripWhateverTheirBytes) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "Windows names are wide; its paths are UTF-8 text";
+  struct Case {
+    std::string bytes;
+    std::wstring wide;
+  };
+  const Case cases[] = {
       {"caf\xE9.cor", L"caf\xDCE9.cor"},            // Latin-1
       {"x\x80y", L"x\xDC80y"},                      // lone continuation byte
       {"cut\xE4\xB8", L"cut\xDCE4\xDCB8"},          // truncated sequence
@@ -128,7 +130,6 @@ TEST(TextCodec, FileNamesRoundTripWhateverTheirBytes) {
   EXPECT_EQ(orv::EncodePath(orv::DecodePath(every)), every);
   EXPECT_EQ(orv::ToUtf8(orv::DecodePath("caf\xE9.cor")), "caf?.cor");
   EXPECT_EQ(orv::FromUtf8("caf\xE9"), L"caf\xFFFD");  // text keeps its replacement character
->>>>>>> main
 }
 
 TEST(TextCodec, CodePageFallsBackToUtf8) {
