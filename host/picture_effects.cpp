@@ -40,7 +40,7 @@ void AddPaper(std::mt19937_64& rng, double scale, cv::Mat* gain) {
   std::uniform_real_distribution<double> u(0.0, 1.0);
   cv::Mat layer = 0.012 * Cloud(rng, size, 40 * scale) + 0.008 * Cloud(rng, size, 8 * scale);
   cv::Mat fibres(size, CV_32F, cv::Scalar(0));
-  const int count = static_cast<int>(9000 * size.area() / (kFullWidth * kFullWidth * 0.75));
+  const int count = static_cast<int>(9000.0 * size.area() / (kFullWidth * kFullWidth * 0.75));
   // A fibre one pixel wide at full size covers a fifth of a pixel in the live view.
   const float thin = static_cast<float>(std::min(1.0, scale));
   for (int k = 0; k < count; ++k) {
