@@ -5,7 +5,8 @@
 //
 //   engine_limits [--seeds N]     (default 20; the default head varies its marks and readings)
 //
-// Columns: the engine as it chooses (GCV), the engine given the measuring noise (5 um), a
+// Columns: the engine as it chooses (GCV), the engine given the measuring noise (5 um), the
+// engine's own fit at the smoothing and degree that minimise the true error (hindsight), a
 // thin-plate spline per axis with its smoothing chosen by GCV (its default) and with the
 // smoothing that minimises the true error (hindsight), and the limit: the error of the best
 // linear smoother that knows the truth, oracle shrinkage of the true node values in the engine
@@ -174,7 +175,7 @@ double Max(const std::vector<double>& v) {
 }
 
 struct Row {
-  std::vector<double> ours, ours_noise, tps, tps_best, limit;
+  std::vector<double> ours, ours_noise, ours_best, tps, tps_best, limit;
 };
 
 orv::sim::ScanHead HeadOf(const std::string& family, int seed) {
@@ -186,10 +187,10 @@ orv::sim::ScanHead HeadOf(const std::string& family, int seed) {
 int Run(int seeds) {
   const std::vector<Vec2> ev = EvalPoints();
   std::printf(
-      "| Field, grid | ours | ours, noise given | TPS, GCV | TPS, hindsight | limit | "
-      "ours / TPS hindsight (median, max) | ours / limit (median, max) | "
-      "ours with noise / limit (median, max) |\n"
-      "|---|---|---|---|---|---|---|---|---|\n");
+      "| Field, grid | ours | ours, noise given | ours, hindsight | TPS, GCV | TPS, hindsight | "
+      "limit | ours / TPS hindsight (median, max) | ours hindsight / TPS hindsight (median, max) "
+      "| ours / limit (median, max) | ours with noise / limit (median, max) |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (int n : {9, 17, 33}) {
     Bench probe;
     GalvoCalRecord rec0;
@@ -215,6 +216,7 @@ int Run(int seeds) {
         if (!a.ok || !b.ok) return 1;
         row.ours.push_back(TrueError(a.model, bench.head, kArea));
         row.ours_noise.push_back(TrueError(b.model, bench.head, kArea));
+        row.ours_best.push_back(HindsightBest(s.data, bench.head, kArea, a).error);
         // The thin-plate spline per axis on the same displacements.
         const size_t count = s.data.nominal.size();
         Eigen::VectorXd y[2] = {Eigen::VectorXd(count), Eigen::VectorXd(count)};
@@ -240,18 +242,20 @@ int Run(int seeds) {
         row.tps_best.push_back(std::sqrt(best2 / ev.size()) * 1000.0);
         row.limit.push_back(Limit(bench.head, n, u));
       }
-      std::vector<double> to_tps, to_limit, noise_to_limit;
+      std::vector<double> to_tps, best_to_tps, to_limit, noise_to_limit;
       for (size_t k = 0; k < row.ours.size(); ++k) {
         to_tps.push_back(row.ours[k] / row.tps_best[k]);
+        best_to_tps.push_back(row.ours_best[k] / row.tps_best[k]);
         to_limit.push_back(row.ours[k] / row.limit[k]);
         noise_to_limit.push_back(row.ours_noise[k] / row.limit[k]);
       }
       std::printf(
-          "| %s %d x %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.3f, %.3f | %.3f, %.3f | %.3f, "
-          "%.3f |\n",
-          family, n, n, Median(row.ours), Median(row.ours_noise), Median(row.tps),
-          Median(row.tps_best), Median(row.limit), Median(to_tps), Max(to_tps), Median(to_limit),
-          Max(to_limit), Median(noise_to_limit), Max(noise_to_limit));
+          "| %s %d x %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.3f, %.3f | %.3f, %.3f | "
+          "%.3f, %.3f | %.3f, %.3f |\n",
+          family, n, n, Median(row.ours), Median(row.ours_noise), Median(row.ours_best),
+          Median(row.tps), Median(row.tps_best), Median(row.limit), Median(to_tps), Max(to_tps),
+          Median(best_to_tps), Max(best_to_tps), Median(to_limit), Max(to_limit),
+          Median(noise_to_limit), Max(noise_to_limit));
       std::fflush(stdout);
     }
   }

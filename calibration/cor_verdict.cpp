@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "calibration/cor_file.h"
+#include "calibration/cor_plain_text.h"
 #include "calibration/galvo_cal_record.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -28,6 +29,22 @@ bool FiniteNumber(std::wstring_view piece) {
 
 std::string SectionName(int slot) {
   return orv::ToUtf8(CorSectionOfSlot(slot).str());
+}
+
+// The store reads whole numbers as _wtoi does, the engine's profile functions as
+// GetPrivateProfileInt does: they agree on a sign and up to nine decimal digits, not on hex
+// ("0x11"), an empty value, overflow or trailing text. Empty when key is absent or such a number.
+std::string WholeNumberProblem(CIniFile& store, const CString& section, const CString& key) {
+  const CString value = store.GetString(section, key, kAbsent);
+  if (value == kAbsent) return "";
+  std::wstring_view digits = value.str();
+  if (!digits.empty() && (digits.front() == L'-' || digits.front() == L'+'))
+    digits.remove_prefix(1);
+  bool plain = !digits.empty() && digits.size() <= 9;
+  for (wchar_t c : digits) plain = plain && c >= L'0' && c <= L'9';
+  if (plain) return "";
+  return "damaged: " + orv::ToUtf8(section.str()) + " " + orv::ToUtf8(key.str()) + " '" +
+         orv::ToUtf8(value.str()) + "' is no whole number";
 }
 
 }  // namespace
@@ -75,6 +92,13 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     return v;
   }
   v.keyed = true;
+  for (const wchar_t* key : {L"caltype", L"order"}) {
+    v.why = WholeNumberProblem(store, L"CalCoefs", key);
+    if (!v.why.empty()) {
+      v.state = CorState::kDamaged;
+      return v;
+    }
+  }
   // caltype 1 (also the reader's default) is a record corrected by its adjustment values, which
   // the engine does not prepare from a file.
   if (store.GetInt(L"CalCoefs", L"caltype", 1) == 1) {
@@ -123,6 +147,22 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     if (!v.stack.problem.empty()) v.why += " (" + v.stack.problem + ")";
     return v;
   }
+  const CString section = CorSectionOfSlot(v.slot);
+  for (const wchar_t* key : {L"grid", L"LineCount"}) {
+    v.why = WholeNumberProblem(store, section, key);
+    if (!v.why.empty()) {
+      v.state = CorState::kDamaged;
+      return v;
+    }
+  }
+  // More scale lines than the reader keeps: it would clamp them, the engine read none.
+  const int line_count = store.GetInt(section, L"LineCount", 0);
+  if (v.slot == 0 && line_count > kMaxLineCount) {
+    v.state = CorState::kDamaged;
+    v.why = "damaged: LineCount " + std::to_string(line_count) + " is more than " +
+            std::to_string(kMaxLineCount) + " scale lines";
+    return v;
+  }
   v.state = CorState::kUsable;
   return v;
 }
@@ -161,6 +201,16 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
     return v;
   }
   v = JudgeCorStore(store);
+  // A correction file the engine's reader would read otherwise than the store: damaged, whatever
+  // the store made of it.
+  if (v.keyed) {
+    const std::string problem = PlainCorTextProblem(bytes);
+    if (!problem.empty()) {
+      v.state = CorState::kDamaged;
+      v.why = "damaged: " + problem + " (the correction engine would read the file otherwise)";
+      return v;
+    }
+  }
   // Line ends are the fault only of a file that is a correction file but for them; any other
   // file is no correction file whatever its line ends.
   const bool looks_like_cor = bytes.find("[CalCoefs]") != std::string::npos ||

@@ -10,7 +10,10 @@
 //                      or "caltype" 1 (or none), which holds no field correction;
 //   damaged            a correction file whose "WorkSize" is no positive size, whose "order"
 //                      names no stack, or whose stack in use lost points or has a point line
-//                      that is no four finite numbers.
+//                      that is no four finite numbers; also one that the engine's reader would
+//                      read otherwise than the store: text not in plain form
+//                      (cor_plain_text.h), a "caltype", "order", "grid" or "LineCount" that is
+//                      no plain whole number, or more scale lines than the readers keep.
 // Stacks not in use are listed but do not make a file damaged. Plain functions, any thread.
 #pragma once
 

@@ -44,7 +44,9 @@ TEST(EngineBumpsTest, ChosenFitIsCloseToTheHindsightBest) {
   // On 17 x 17 and denser the narrow family's targets are its figures before the degree was
   // chosen with the smoothing (1.033, 1.015 against this hindsight), as is the broad family's
   // 9 x 9 without a noise figure (1.811: the bound keeps the noise). On the broad family GCV's
-  // spread from seed to seed costs up to 15 % on single seeds; its median stays within 5 %.
+  // spread from seed to seed costs up to 15 % on single seeds; its median stays within 5 %. The
+  // hindsight best is one draw's: on 17 x 17 seeds 5 and 15 even the smoothing that minimises
+  // the expected error is 14 % off it (bench/engine_choice_study, engine/README.md).
   const Case all[] = {
       {"narrow", 9, 0, 1.25, 0},     {"narrow", 9, 5, 1.10, 0},     {"narrow", 17, 0, 1.035, 0},
       {"narrow", 33, 0, 1.016, 0},   {"broad", 9, 0, 1.82, 0},      {"broad", 9, 5, 1.25, 1.06},

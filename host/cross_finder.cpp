@@ -30,18 +30,42 @@ std::string MarkError(size_t index, const cv::Point2d& nominal, MarkFault fault)
 struct Patch {
   int n = 0;
   double x0 = 0, y0 = 0, step = 0;
-  cv::Mat sum;  // integral of the darkness, CV_64F, (n + 1) x (n + 1)
+  // Integrals of the darkness, CV_64F, (n + 1) x (n + 1): against the patch's paper level (its
+  // median: the profiles across the arms, with a baseline of their own), and against the paper
+  // around each sample (the search, where a smudge or a shadow must not count).
+  cv::Mat sum, local_sum;
 
-  double Box(int c0, int c1, int r0, int r1) const {  // [c0, c1) x [r0, r1), clamped
+  double Box(int c0, int c1, int r0, int r1) const { return BoxOf(sum, c0, c1, r0, r1); }
+  double LocalBox(int c0, int c1, int r0, int r1) const { return BoxOf(local_sum, c0, c1, r0, r1); }
+  double BoxOf(const cv::Mat& s, int c0, int c1, int r0, int r1) const {  // [c0, c1) x [r0, r1)
     c0 = std::clamp(c0, 0, n);
     c1 = std::clamp(c1, 0, n);
     r0 = std::clamp(r0, 0, n);
     r1 = std::clamp(r1, 0, n);
     if (c1 <= c0 || r1 <= r0) return 0.0;
-    return sum.at<double>(r1, c1) - sum.at<double>(r0, c1) - sum.at<double>(r1, c0) +
-           sum.at<double>(r0, c0);
+    return s.at<double>(r1, c1) - s.at<double>(r0, c1) - s.at<double>(r1, c0) +
+           s.at<double>(r0, c0);
   }
 };
+
+// The paper's level at each sample of a patch: the patch at a coarse scale (cells of 0.16 mm)
+// with every dark feature narrower than about a millimetre closed over (a grey closing),
+// smoothed and brought back to the patch's scale. Against it a smudge, uneven light or a cloudy
+// sheet leave no darkness of their own; lines, specks and fibres do.
+cv::Mat PaperLevel(const cv::Mat& patch, double step) {
+  const int cell = std::max(1, static_cast<int>(std::lround(0.16 / step)));
+  cv::Mat coarse;
+  cv::resize(patch, coarse, cv::Size(), 1.0 / cell, 1.0 / cell, cv::INTER_AREA);
+  const int reach = std::max(1, static_cast<int>(std::lround(0.5 / (cell * step))));
+  const cv::Mat element =
+      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reach + 1, 2 * reach + 1));
+  cv::morphologyEx(coarse, coarse, cv::MORPH_CLOSE, element, cv::Point(-1, -1), 1,
+                   cv::BORDER_REPLICATE);
+  cv::GaussianBlur(coarse, coarse, cv::Size(), 1.0, 0, cv::BORDER_REPLICATE);
+  cv::Mat level;
+  cv::resize(coarse, level, patch.size(), 0, 0, cv::INTER_LINEAR);
+  return level;
+}
 
 bool MakePatch(const cv::Mat& imagef, const BoardCalibration& cal, cv::Point2d centre, double half,
                double step, Patch* out) {
@@ -88,6 +112,9 @@ bool MakePatch(const cv::Mat& imagef, const BoardCalibration& cal, cv::Point2d c
   cv::Mat dark = paper - patch;
   dark = cv::max(dark, 0.0);
   cv::integral(dark, out->sum, CV_64F);
+  cv::Mat local = PaperLevel(patch, step) - patch;
+  local = cv::max(local, 0.0);
+  cv::integral(local, out->local_sum, CV_64F);
   out->n = n;
   out->x0 = x0;
   out->y0 = y0;
@@ -129,6 +156,58 @@ Profile Centroid(int lo, int hi, SumAt sum_at) {
 double MedianOf(std::vector<double> v) {
   std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
   return v[v.size() / 2];
+}
+
+// The centre line of one half-arm, robust to what lies beside a part of it (a speck, a fibre, a
+// hair) and to a gap in it: the arm's stretch in slices, the darkness centroid across each, and
+// the straight line through them, fitted by weight of ink with the slices that disagree with the
+// others left out, taken at the stretch's middle (samples). across(k, a0, a1): the darkness at
+// across-sample k summed over along-samples [a0, a1). fallback: when too few slices hold ink.
+template <typename Across>
+double RobustCentre(int lo, int hi, int a0, int a1, double step, double fallback, Across across) {
+  const int slices = std::max(3, (a1 - a0) / 10);
+  std::vector<double> t, c, w;
+  for (int s = 0; s < slices; ++s) {
+    const int s0 = a0 + (a1 - a0) * s / slices, s1 = a0 + (a1 - a0) * (s + 1) / slices;
+    const Profile p = Centroid(lo, hi, [&](int k) { return across(k, s0, s1); });
+    if (p.mass <= 0) continue;
+    t.push_back((s0 + s1 - 1) / 2.0 - (a0 + a1 - 1) / 2.0);
+    c.push_back(p.centre);
+    w.push_back(p.mass);
+  }
+  if (t.size() < 3) return fallback;
+  // A slice with little ink lies in a gap: it only adds noise.
+  const double least = 0.25 * MedianOf(w);
+  std::vector<char> use(t.size());
+  for (size_t i = 0; i < t.size(); ++i) use[i] = w[i] >= least;
+  double a = fallback, b = 0;
+  for (int round = 0; round < 2; ++round) {
+    double sw = 0, st = 0, sc = 0, stt = 0, stc = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (!use[i]) continue;
+      sw += w[i];
+      st += w[i] * t[i];
+      sc += w[i] * c[i];
+      stt += w[i] * t[i] * t[i];
+      stc += w[i] * t[i] * c[i];
+    }
+    const double det = sw * stt - st * st;
+    if (sw <= 0 || det <= 1e-9 * sw * sw) return fallback;
+    b = (sw * stc - st * sc) / det;
+    a = (sc - b * st) / sw;
+    if (round == 1) break;
+    // Leave out the slices beyond three robust deviations from the line (and 10 um).
+    std::vector<double> r;
+    for (size_t i = 0; i < t.size(); ++i)
+      if (use[i]) r.push_back(std::fabs(c[i] - a - b * t[i]));
+    const double limit = std::max(3 * 1.4826 * MedianOf(r), 0.01 / step);
+    size_t kept = 0;
+    for (size_t i = 0; i < t.size(); ++i) kept += use[i] && std::fabs(c[i] - a - b * t[i]) <= limit;
+    if (kept < 3) break;
+    for (size_t i = 0; i < t.size(); ++i)
+      use[i] = use[i] && std::fabs(c[i] - a - b * t[i]) <= limit;
+  }
+  return a;
 }
 
 // The centres' noise per axis from the half-arm disagreements d of each axis: about their
@@ -199,10 +278,10 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
     }
     const int mid = (p.n - 1) / 2;
     auto score = [&](int c, int r) {
-      const double left = p.Box(c - e1, c - e0 + 1, r - hw, r + hw + 1);
-      const double right = p.Box(c + e0, c + e1 + 1, r - hw, r + hw + 1);
-      const double up = p.Box(c - hw, c + hw + 1, r - e1, r - e0 + 1);
-      const double down = p.Box(c - hw, c + hw + 1, r + e0, r + e1 + 1);
+      const double left = p.LocalBox(c - e1, c - e0 + 1, r - hw, r + hw + 1);
+      const double right = p.LocalBox(c + e0, c + e1 + 1, r - hw, r + hw + 1);
+      const double up = p.LocalBox(c - hw, c + hw + 1, r - e1, r - e0 + 1);
+      const double down = p.LocalBox(c - hw, c + hw + 1, r + e0, r + e1 + 1);
       return std::min(std::min(left, right), std::min(up, down)) * area;
     };
     double best = -1;
@@ -242,6 +321,12 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
       right =
           Centroid(r - win, r + win, [&](int k) { return p.Box(c + f0, c + f1 + 1, k, k + 1); });
       if (up.mass <= 0 || down.mass <= 0 || left.mass <= 0 || right.mass <= 0) break;
+      auto columns = [&](int k, int a0, int a1) { return p.Box(k, k + 1, a0, a1); };
+      auto rows = [&](int k, int a0, int a1) { return p.Box(a0, a1, k, k + 1); };
+      up.centre = RobustCentre(c - win, c + win, r - f1, r - f0 + 1, step, up.centre, columns);
+      down.centre = RobustCentre(c - win, c + win, r + f0, r + f1 + 1, step, down.centre, columns);
+      left.centre = RobustCentre(r - win, r + win, c - f1, c - f0 + 1, step, left.centre, rows);
+      right.centre = RobustCentre(r - win, r + win, c + f0, c + f1 + 1, step, right.centre, rows);
       xc = (up.centre + down.centre) / 2;
       yc = (left.centre + right.centre) / 2;
     }

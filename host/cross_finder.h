@@ -3,7 +3,10 @@
 // darkness profile across it), in board millimetres through the board calibration.
 //
 // A cross is found by its four half-arms: a place counts only as strong as its weakest half-arm,
-// so a straight line passing by (an orientation glyph, a ring) is not taken for a cross. A mark
+// so a straight line passing by (an orientation glyph, a ring) is not taken for a cross; the
+// search measures darkness against the paper around each place, so a smudge, a shadow or
+// uneven light is no cross either. Each arm's centre line is the line through the centres of
+// its slices, those that disagree with the rest (a speck or a fibre beside the arm) left out. A mark
 // is refused, and with it the whole measurement, when it is missing or faint, when a second cross
 // lies near it (doubled, ambiguous), when its arms are smeared or do not meet, or when it lies
 // off the picture. Nothing is ever guessed.

@@ -7,6 +7,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "host/picture_input.h"
+#include "host/timed_frame_source.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -16,6 +17,17 @@ namespace {
 
 cv::Mat ToMat(orv::sim::GrayImage& img) {
   return cv::Mat(img.height, img.width, CV_8UC1, img.pixels.data()).clone();
+}
+
+// A camera number ("0") or a device path: opened through the kernel's video devices.
+bool IsCameraNumber(const std::string& name) {
+  return !name.empty() && name.size() < 6 && std::all_of(name.begin(), name.end(), [](char c) {
+           return std::isdigit(static_cast<unsigned char>(c)) != 0;
+         });
+}
+
+bool IsCameraDevice(const std::string& name) {
+  return IsCameraNumber(name) || name.rfind("/dev/", 0) == 0;
 }
 
 }  // namespace
@@ -215,11 +227,7 @@ bool CaptureFrameSource::Opened() const {
 bool OpenCapture(cv::VideoCapture* capture, const std::string& name) {
   try {
     capture->release();
-    const bool number =
-        !name.empty() && name.size() < 6 && std::all_of(name.begin(), name.end(), [](char c) {
-          return std::isdigit(static_cast<unsigned char>(c)) != 0;
-        });
-    if (number) return capture->open(std::stoi(name), cv::CAP_V4L2);
+    if (IsCameraNumber(name)) return capture->open(std::stoi(name), cv::CAP_V4L2);
     // Only what can give pictures without blocking the caller: a video device, or a regular
     // file (a FIFO would block the open until someone writes to it).
     const orv::PathType type = orv::Fs().Inspect(orv::DecodePath(name)).type;
@@ -236,6 +244,10 @@ bool OpenCapture(cv::VideoCapture* capture, const std::string& name) {
     capture->release();
   }
   return false;
+}
+
+std::string CaptureFrameSource::WhyNoPicture() const {
+  return Opened() ? "gives no picture" : "cannot be opened";
 }
 
 bool CaptureFrameSource::Reopen() {
@@ -266,6 +278,10 @@ std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
                                              unsigned effects) {
   const std::string s = setting == nullptr ? "" : setting;
   if (s.empty() || s == "sim") return std::make_unique<SimFrameSource>(surface, seed, effects);
+  if (IsCameraDevice(s)) {
+    return std::make_unique<TimedFrameSource>(
+        s, [s]() -> std::unique_ptr<FrameSource> { return std::make_unique<CaptureFrameSource>(s); });
+  }
   return std::make_unique<CaptureFrameSource>(s);
 }
 

@@ -33,6 +33,9 @@ class ORVVISION_API FrameSource {
   // Opens the source again (after a failure); false when it still gives nothing.
   virtual bool Reopen() { return true; }
   virtual std::string Describe() const = 0;
+  // Why the last Grab, GrabPreview or Reopen failed, after Describe() in a message ("cannot be
+  // opened", "does not answer within 5 s"); empty when the source cannot tell.
+  virtual std::string WhyNoPicture() const { return ""; }
 };
 
 // The simulated camera looking at the simulated laser's work surface, with the paper and the
@@ -103,6 +106,7 @@ class ORVVISION_API CaptureFrameSource : public FrameSource {
   bool Grab(cv::Mat* gray) override;
   bool Reopen() override;
   std::string Describe() const override { return name_; }
+  std::string WhyNoPicture() const override;
 
  private:
   struct Impl;
@@ -117,7 +121,9 @@ class ORVVISION_API CaptureFrameSource : public FrameSource {
 ORVVISION_API bool OpenCapture(cv::VideoCapture* capture, const std::string& name);
 
 // The source the setting names (setting null or empty: the simulation over surface, with the
-// realistic effects given).
+// realistic effects given). A camera device (a number, a name under /dev/) may block in its open
+// and its reads: it is kept behind a TimedFrameSource (host/timed_frame_source.h), made on the
+// source's own thread.
 ORVVISION_API std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
                                                          const orv::host::WorkSurface* surface,
                                                          uint64_t seed = 1, unsigned effects = 0);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
+#include "sim/realism.h"
 
 namespace {
 
@@ -218,6 +220,65 @@ TEST_F(VisionService, MeasuresMarksTheMarkingManagerBurnt) {
     sum += std::pow(points[k].x - t.x, 2) + std::pow(points[k].y - t.y, 2);
   }
   EXPECT_LE(1000 * std::sqrt(sum / 81), 5.0);
+}
+
+// Pictures of marks as a real sheet shows them (every realistic effect: width, ragged edges, a
+// rim, gaps, fibres, dust and a smudge, uneven light, defocus, JPEG): the centres within about a
+// tenth of a pixel RMS and a third of one at worst (the table over many seeds is host/README.md's:
+// the three lines of an arm burnt unevenly pull its centre by up to 0.1 px), and a mark that is
+// missing (its rings left: rings are no mark) or doubled fails the whole measurement, naming the
+// mark. The board calibration of the ideal pictures serves: the camera's geometry is the seed's
+// either way.
+TEST_F(VisionService, RealisticMarksAreMeasuredAndAMissingOrDoubledOneIsNamed) {
+  service_.reset();
+  auto source = std::make_unique<SimFrameSource>(&surface_, 1, orv::sim::kAllEffects);
+  source_ = source.get();
+  service_ = std::make_unique<OpenCvVision>(std::move(source), folder_.path());
+  InstallCalibration();
+  const orv::sim::ScanHead head(100.0, 2);
+  const std::vector<Point2> nominal = vt::Grid(5, 40);  // 25 marks: drawn sooner than 81
+  const auto figure = vt::CrossFigure(nominal, 80, 4);  // per mark 6 lines and its rings
+  auto burn_without = [&](size_t missing, std::optional<size_t> doubled) {
+    std::vector<std::vector<Point2>> lines;
+    for (size_t k = 0; k < figure.size(); ++k) {
+      const size_t mark = k / 7;
+      if (mark == missing && k % 7 != 6) continue;
+      lines.push_back(figure[k]);
+      if (doubled && mark == *doubled && k % 7 != 6) {
+        lines.push_back(figure[k]);
+        for (Point2& p : lines.back()) p.x += 1.0;
+      }
+    }
+    surface_.Clear();
+    Burn(&surface_, vt::Land(lines, head));
+  };
+
+  burn_without(nominal.size(), std::nullopt);  // every mark
+  std::vector<tagPOINTF> points;
+  ASSERT_EQ(service_->CalibGalv(25, points, 40, 40), 1) << service_->LastError();
+  double sum = 0, worst = 0;
+  for (size_t k = 0; k < nominal.size(); ++k) {
+    const Point2 landed = head.Landed(nominal[k].x, nominal[k].y);
+    const Point2 t = placement_->ToBoard(landed);
+    const Point2 a = source_->Camera().Project(landed);
+    const Point2 b = source_->Camera().Project({landed.x + 0.01, landed.y});
+    const double px = std::hypot(points[k].x - t.x, points[k].y - t.y) *
+                      std::hypot(b.x - a.x, b.y - a.y) / 0.01;
+    sum += px * px;
+    worst = std::max(worst, px);
+  }
+  EXPECT_LE(std::sqrt(sum / 25), 0.12);
+  EXPECT_LE(worst, 0.35);
+
+  burn_without(6, std::nullopt);
+  EXPECT_EQ(service_->CalibGalv(25, points, 40, 40), 0);
+  EXPECT_NE(service_->LastError().find("mark 7 "), std::string::npos) << service_->LastError();
+  EXPECT_NE(service_->LastError().find("no mark found"), std::string::npos);
+
+  burn_without(nominal.size(), 18);
+  EXPECT_EQ(service_->CalibGalv(25, points, 40, 40), 0);
+  EXPECT_NE(service_->LastError().find("mark 19 "), std::string::npos) << service_->LastError();
+  EXPECT_NE(service_->LastError().find("second mark"), std::string::npos);
 }
 
 TEST_F(VisionService, LivePictureFollowsTheSheetAsLinesAreBurnt) {

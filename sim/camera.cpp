@@ -246,15 +246,18 @@ uint64_t SplitMix(uint64_t x) {
 }
 
 // How one burnt line looks under the mark effects: its width along it, its two edges and its
-// gaps, as functions of the length s (mm) from the line's start. Drawn from the effect seed and
-// the line's first point, so a line looks the same in every picture and at every resolution.
+// gaps, as functions of the length s (mm) from the line's start, kept as tables every kStep mm.
+// Drawn from the effect seed and the line's first point, so a line looks the same in every
+// picture and at every resolution.
 class LineLook {
  public:
-  static constexpr double kWalkStep = 0.005;  // mm between the edges' random-walk samples
+  static constexpr double kStep = 0.005;       // mm between the tables' samples
   static constexpr double kRimDarkness = 0.5;  // of the rim, against the core's 1
   static constexpr double kCoreShare = 0.5;    // of the line's width
 
-  LineLook(unsigned effects, uint64_t seed, const InkLine& line, double length) : fx_(effects) {
+  // sigma: the picture's blur on the surface (mm), for the gaps' ends.
+  LineLook(unsigned effects, uint64_t seed, const InkLine& line, double length, double sigma)
+      : fx_(effects) {
     if (effects == 0) return;
     uint64_t bits[2];
     std::memcpy(&bits[0], &line[0].x, sizeof bits[0]);
@@ -262,68 +265,75 @@ class LineLook {
     std::mt19937_64 rng(SplitMix(seed ^ SplitMix(bits[0] ^ SplitMix(bits[1]))));
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::normal_distribution<double> n01(0.0, 1.0);
+    const size_t samples = static_cast<size_t>(length / kStep) + 2;
+    width_.assign(samples, 1.0f);
+    left_.assign(samples, 0.0f);
+    right_.assign(samples, 0.0f);
+    burnt_.assign(samples, 1.0f);
     // Width: three waves of 0.4 to 3 mm whose amplitudes add up to 30 %.
     const double amp[3] = {0.15, 0.09, 0.06};
+    double wave[3][2];
     for (int i = 0; i < 3; ++i) {
-      wave_[i][0] = amp[i];
-      wave_[i][1] = 2 * M_PI / (0.4 + 2.6 * u(rng));
-      wave_[i][2] = 2 * M_PI * u(rng);
+      wave[i][0] = 2 * M_PI / (0.4 + 2.6 * u(rng));
+      wave[i][1] = 2 * M_PI * u(rng);
+    }
+    if (effects & kEffectWidth) {
+      for (size_t k = 0; k < samples; ++k) {
+        double f = 0;
+        for (int i = 0; i < 3; ++i) f += amp[i] * std::sin(wave[i][0] * k * kStep + wave[i][1]);
+        width_[k] = static_cast<float>(1 + f);
+      }
     }
     // Edges: each a random walk held to about 4 um by a pull back to the line (correlation
     // length 60 um).
-    const size_t samples = static_cast<size_t>(length / kWalkStep) + 2;
-    const double a = std::exp(-kWalkStep / 0.06), sigma = 0.004;
+    const double a = std::exp(-kStep / 0.06), walk = 0.004;
     for (std::vector<float>* edge : {&left_, &right_}) {
-      edge->resize(samples);
-      double v = sigma * n01(rng);
+      double v = walk * n01(rng);
       for (float& e : *edge) {
-        e = static_cast<float>(v);
-        v = a * v + std::sqrt(1 - a * a) * sigma * n01(rng);
+        if (effects & kEffectEdges) e = static_cast<float>(v);
+        v = a * v + std::sqrt(1 - a * a) * walk * n01(rng);
       }
     }
-    // Gaps: one in about every 3 mm of line, 30 to 120 um long.
+    // Gaps: one in about every 3 mm of line, 30 to 120 um long, their ends blurred by sigma.
     std::poisson_distribution<int> count(length / 3.0);
-    for (int k = count(rng); k > 0; --k) {
+    for (int g = count(rng); g > 0; --g) {
       const double at = length * u(rng), len = 0.03 + 0.09 * u(rng);
-      gaps_.push_back({at, at + len});
+      if (!(effects & kEffectGaps)) continue;
+      for (size_t k = 0; k < samples; ++k) {
+        const double s = k * kStep;
+        if (s > at - 4 * sigma && s < at + len + 4 * sigma)
+          burnt_[k] -= static_cast<float>(Phi()((s - at) / sigma) - Phi()((s - at - len) / sigma));
+      }
     }
+    for (float& b : burnt_) b = std::max(0.0f, b);
   }
 
-  // The line's extent across, in units of the beam's half width: [*lo, *hi] at s.
+  // The line's extent across at s, in pixels from its centre line: [*lo, *hi].
   void Edges(double s, double half_w, double px_per_mm, double* lo, double* hi) const {
-    double w = half_w;
-    if (fx_ & kEffectWidth) {
-      double f = 0;
-      for (const auto& wv : wave_) f += wv[0] * std::sin(wv[1] * s + wv[2]);
-      w *= 1 + f;
-    }
-    *lo = -w;
-    *hi = w;
-    if (fx_ & kEffectEdges) {
-      const double k = std::clamp(s / kWalkStep, 0.0, static_cast<double>(left_.size() - 1));
-      const size_t i = std::min(static_cast<size_t>(k), left_.size() - 2);
-      const double t = k - i;
-      *lo -= (left_[i] * (1 - t) + left_[i + 1] * t) * px_per_mm;
-      *hi += (right_[i] * (1 - t) + right_[i + 1] * t) * px_per_mm;
-    }
+    double t;
+    const size_t i = Index(s, &t);
+    const double w = half_w * (width_[i] * (1 - t) + width_[i + 1] * t);
+    *lo = -w - (left_[i] * (1 - t) + left_[i + 1] * t) * px_per_mm;
+    *hi = w + (right_[i] * (1 - t) + right_[i + 1] * t) * px_per_mm;
   }
   bool Rim() const { return (fx_ & kEffectRim) != 0; }
-  // 1 where the beam burnt, 0 in a gap, blurred by sigma (mm).
-  double Burnt(double s, double sigma) const {
-    if (!(fx_ & kEffectGaps)) return 1.0;
-    double w = 1.0;
-    for (const auto& g : gaps_) {
-      if (s > g.first - 4 * sigma && s < g.second + 4 * sigma)
-        w -= Phi()((s - g.first) / sigma) - Phi()((s - g.second) / sigma);
-    }
-    return std::max(0.0, w);
+  // 1 where the beam burnt, 0 in a gap.
+  double Burnt(double s) const {
+    double t;
+    const size_t i = Index(s, &t);
+    return burnt_[i] * (1 - t) + burnt_[i + 1] * t;
   }
 
  private:
+  size_t Index(double s, double* t) const {
+    const double k = std::clamp(s / kStep, 0.0, static_cast<double>(width_.size() - 1));
+    const size_t i = std::min(static_cast<size_t>(k), width_.size() - 2);
+    *t = k - i;
+    return i;
+  }
+
   unsigned fx_;
-  double wave_[3][3] = {};
-  std::vector<float> left_, right_;
-  std::vector<std::pair<double, double>> gaps_;
+  std::vector<float> width_, left_, right_, burnt_;
 };
 
 }  // namespace
@@ -347,7 +357,8 @@ void SimCamera::AddInk(const std::vector<InkLine>& lines, double beam_width,
       length.push_back(length.back() +
                        std::hypot(line[k].x - line[k - 1].x, line[k].y - line[k - 1].y));
     }
-    const LineLook look(marks, p_.effect_seed, line, length.back());
+    const LineLook look(marks, p_.effect_seed, line, length.back(),
+                        std::sqrt(base_var) * mm_per_px_);
     // The beam's width in pixels, from the local scale at the line's start.
     const Point2 p2 = Project({line[0].x + 0.01, line[0].y});
     const double px_per_mm = std::hypot(p2.x - projected[0].x, p2.y - projected[0].y) / 0.01;
@@ -388,6 +399,7 @@ void SimCamera::AddInk(const std::vector<InkLine>& lines, double beam_width,
           double across;
           double burnt = 1.0;
           if (marks != 0) {
+            if (std::fabs(n) > reach) continue;  // beyond the widest the line gets
             // Where along the line this pixel lies, in mm from the line's start.
             const double along_mm = len > 1e-12 ? t / len * seg_mm : 0.0;
             const double s = length[k] + std::clamp(along_mm, 0.0, seg_mm);
@@ -400,7 +412,8 @@ void SimCamera::AddInk(const std::vector<InkLine>& lines, double beam_width,
                   phi((n - mid + core) / sigma_px) - phi((n - mid - core) / sigma_px);
               across = LineLook::kRimDarkness * across + (1 - LineLook::kRimDarkness) * inner;
             }
-            burnt = look.Burnt(length[k] + along_mm, sigma_px / px_per_mm);
+            if (across < 1e-4) continue;
+            burnt = look.Burnt(length[k] + along_mm);
           } else {
             across = phi((n + half_w) / sigma_px) - phi((n - half_w) / sigma_px);
           }

@@ -61,22 +61,22 @@ void PrintLine(const std::string& text) {
 
 }  // namespace
 
-CLI::Validator DecimalNumber(const std::string& what) {
+CLI::Validator DecimalNumber(const char* what, const std::string& arg) {
   return CLI::Validator(
-      [what](std::string& text) -> std::string {
-        return ParseNumber(text) ? "" : ToolText("IDS_CLI_EXPECTED", {what, text});
+      [what, arg](std::string& text) -> std::string {
+        return ParseNumber(text) ? "" : ToolText("IDS_CLI_EXPECTED", {ToolText(what, {arg}), text});
       },
       "");
 }
 
-CLI::Validator WholeNumber(const std::string& what) {
+CLI::Validator WholeNumber(const char* what, const std::string& arg) {
   return CLI::Validator(
-      [what](std::string& text) -> std::string {
+      [what, arg](std::string& text) -> std::string {
         const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
         bool digits = text.size() > sign && text.size() - sign <= 9;
         for (size_t i = sign; i < text.size(); ++i)
           digits = digits && text[i] >= '0' && text[i] <= '9';
-        return digits ? "" : ToolText("IDS_CLI_EXPECTED", {what, text});
+        return digits ? "" : ToolText("IDS_CLI_EXPECTED", {ToolText(what, {arg}), text});
       },
       "");
 }
@@ -134,7 +134,7 @@ CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
       ->add_option("--field", *field,
                    "field size W in mm: the span of galvo units 0 to 65535, centre 32768")
       ->type_name("W")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->required();
 }
 
@@ -143,7 +143,7 @@ CLI::Option* AddAreaOption(CLI::App* sub, double* area) {
       ->add_option("--area", *area,
                    "calibration area V in mm: the side of the grid of marks, at most W")
       ->type_name("V")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->required();
 }
 
@@ -162,7 +162,7 @@ CLI::Option* AddPointsOption(CLI::App* sub, int* points) {
       ->add_option("--points", *points,
                    "points per side N of the grid of marks: " + OrderList(" or "))
       ->type_name("N")
-      ->check(WholeNumber(ToolText("IDS_CLI_VALUE_ONE_OF", {OrderList(", ")})))
+      ->check(WholeNumber("IDS_CLI_VALUE_ONE_OF", OrderList(", ")))
       ->required();
 }
 

@@ -56,10 +56,11 @@ bool CheckScale(double scale_um, std::string* error);
 // The whole text is a finite decimal number.
 std::optional<double> ParseNumber(const std::string& text);
 // An option check that takes decimal numbers only (CLI11 alone takes "0x50" and says "Could not
-// convert" of "80mm"); what names the value expected ("a size in mm").
-CLI::Validator DecimalNumber(const std::string& what);
+// convert" of "80mm"); what is the language table's key of the value expected ("a size in mm"),
+// with arg for its "%1", looked up only when a value is refused (start-up reads no table).
+CLI::Validator DecimalNumber(const char* what, const std::string& arg = "");
 // An option check that takes whole decimal numbers only ("9", not "0x9" or "9.0").
-CLI::Validator WholeNumber(const std::string& what);
+CLI::Validator WholeNumber(const char* what, const std::string& arg = "");
 // A seed: a whole number of 1 to 19 digits (what --seed takes).
 CLI::Validator SeedNumber();
 

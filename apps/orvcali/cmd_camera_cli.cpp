@@ -32,7 +32,7 @@ void AddCameraCommand(CLI::App& app) {
       ->type_name("COLSxROWS");
   calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
       ->required()
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->type_name("MM");
   calibrate->add_flag("--json", o->json,
                       "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
@@ -80,7 +80,7 @@ void AddCameraCommand(CLI::App& app) {
   AddPointsOption(marks, &m->points);
   marks->add_option("--area", m->area, area_help)
       ->type_name("V")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_MM")));
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"));
   marks->add_flag("--json", m->json,
                   "print one JSON object: points, area, pictures, noise_um, output and per mark "
                   "x, y, strength, scatter_um; on failure error and faults");

@@ -119,7 +119,7 @@ void AddFitCommand(CLI::App& app) {
                   "with --through on the same grid the rounds are averaged and the figure is "
                   "divided down for them")
       ->type_name("S")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_STDDEV_UM", {"µm"})))
+      ->check(DecimalNumber("IDS_CLI_VALUE_STDDEV_UM", "µm"))
       ->each([o](const std::string&) { o->noise_given = true; });
   AddOutputOption(sub, &o->out, "the correction file to write (.cor)")->required();
   AddQuietOption(sub);

@@ -35,7 +35,7 @@ void AddReportCommand(CLI::App& app) {
                   "top of the colour scale in µm (default: from the data); give two pictures "
                   "the same value to compare them")
       ->type_name("UM")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {"µm"})))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_UM", "µm"))
       ->each([opt](const std::string&) { opt->scale_given = true; });
   AddOutputOption(sub, &opt->output,
                   "the picture written, SVG or PNG by its extension (SVG for '-')")

@@ -7,8 +7,8 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
-#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
@@ -151,7 +151,7 @@ void AddSimCommand(CLI::App& app) {
           "reading noise of the measuring device: the standard deviation per axis in mm, 0 to "
           "10 (default 0.005)")
       ->type_name("MM")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_DISTANCE_MM")))
+      ->check(DecimalNumber("IDS_CLI_VALUE_DISTANCE_MM"))
       ->each([m](const std::string&) { m->noise_given = true; });
   measure->footer("Example: orvcali sim measure --points 9 --area 80 --field 100 > measured.txt");
   SetRun(measure, [m] { return RunMeasure(*m); });
@@ -171,7 +171,7 @@ void AddSimCommand(CLI::App& app) {
                    "points per side of the verification grid over the field (default 41); at "
                    "least 2 must fall inside the area")
       ->type_name("N")
-      ->check(WholeNumber(ToolText("IDS_CLI_VALUE_POINT_COUNT")));
+      ->check(WholeNumber("IDS_CLI_VALUE_POINT_COUNT"));
   AddSeedOption(verify, &v->seed);
   verify
       ->add_option("--report", v->report,
@@ -183,7 +183,7 @@ void AddSimCommand(CLI::App& app) {
                    "top of the picture's colour scale in µm (default: from the data); give two "
                    "runs the same value to compare them")
       ->type_name("UM")
-      ->check(DecimalNumber(ToolText("IDS_CLI_VALUE_SIZE_UM", {"µm"})))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_UM", "µm"))
       ->each([v](const std::string&) { v->scale_given = true; });
   verify->footer(
       "The simulated head has the field W; a file fitted for another field is named in a "

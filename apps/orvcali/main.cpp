@@ -105,7 +105,6 @@ int main(int argc, char** argv) {
       if (named == nullptr || named == &command) command.add(app);
     }
   }
-  orvcali::UseToolLanguageInHelp(&app);
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
       "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "
@@ -120,9 +119,12 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    // The help's headings come from the language table, read only when help is shown.
+    orvcali::UseToolLanguageInHelp(&app);
     status = app.exit(e);
     return orvcali::FlushStdout(&error) ? status : orvcali::Fail(1, error);
   } catch (const CLI::CallForAllHelp&) {
+    orvcali::UseToolLanguageInHelp(&app);
     PrintAllHelp(&app, "");
     return orvcali::FlushStdout(&error) ? 0 : orvcali::Fail(1, error);
   } catch (const CLI::CallForVersion& e) {
@@ -147,15 +149,17 @@ int main(int argc, char** argv) {
   // "--" ends the options (what follows is taken as arguments); it is no argument itself.
   std::erase(extra, std::string("--"));
   for (const std::string& word : extra) {
-    if (IsOption(word)) return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_OPTION", {word}));
+    if (IsOption(word))
+      return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_OPTION", {word}));
   }
   const orvcali::CommandRun* run = orvcali::RunOf(chosen);
   if (run == nullptr) {
     // The tool itself, or a group such as "sim", without a command.
     if (!extra.empty()) {
-      return orvcali::Fail(2, orvcali::ToolText("IDS_CLI_UNKNOWN_COMMAND",
-                                                {extra.front(), CommandList(chosen)}));
+      return orvcali::Fail(
+          2, orvcali::ToolText("IDS_CLI_UNKNOWN_COMMAND", {extra.front(), CommandList(chosen)}));
     }
+    orvcali::UseToolLanguageInHelp(&app);
     std::cerr << chosen->help();
     return 2;
   }
