@@ -81,9 +81,11 @@ std::wstring DecodeUtf8(const std::string& bytes, bool escape_bytes) {
   size_t i = 0;
   while (i < n) {
     unsigned char b = p[i];
-    if (b < 0x80) {
-      out += wchar_t(b);
-      ++i;
+    if (b < 0x80) {  // a run of ASCII at once: most text is
+      size_t end = i + 1;
+      while (end < n && p[end] < 0x80) ++end;
+      out.append(p + i, p + end);
+      i = end;
       continue;
     }
     int len = 0;
