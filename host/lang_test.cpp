@@ -71,9 +71,6 @@ TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
 }
 
 TEST(LangTest, MissingKeyGivesTheKeyAndOneLogLine) {
-  // The process's run log keeps the folder of its first line; under Wine an earlier test of
-  // this program writes one (it passes run alone there).
-  if (orv::kWindowsBuild) GTEST_SKIP() << "the run log was started in another folder";
   orv::VirtualClock clock;  // 2024-03-05, the run log's day folder
   orv::SetProcessClock(&clock);
   const char kTable[] = "[FileBegin]\r\n[lang]\r\nIDC_OK=Fine\r\n[FileEnd]\r\n";
