@@ -292,6 +292,73 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   for (const auto& [key, word] : words) EXPECT_EQ(entries[key], word) << key;
 }
 
+// The faults the libraries find in a file (the correction file's verdict, what a path is, the
+// write rule's refusal) read in the language chosen as well: the English as the libraries word it,
+// the Chinese with no English word but the file's own key names and values.
+TEST_F(CliTest, FileFaultsAreInOneLanguage) {
+  const std::string good = GoodCor();
+  Write("lf.cor", [&] {
+    std::string lf = good;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    return lf;
+  }());
+  Write("fields.cor", WithLine(good, "PNT5=", "PNT5=1 2 3"));
+  Write("nan.cor", WithLine(good, "PNT5=", "PNT5=1 2 3 abc"));
+  Write("short.cor", WithLine(good, "PNT5=", ""));
+  Write("order.cor", WithLine(good, "order=3", "order=7"));
+  Write("size.cor", WithLine(good, "WorkSize=", "WorkSize=abc"));
+  Write("hex.cor", WithLine(good, "caltype=", "caltype=0x2"));
+  Write("one.cor", WithLine(good, "caltype=", "caltype=1"));
+  Write("quoted.cor", WithLine(good, "PNT5=", "PNT5=\"1 2 3 4\""));
+  Write("text.txt", "hello\r\n");
+  Write("empty.cor", "");
+  Write("pic.svg", "hello\r\n");
+  ASSERT_EQ(mkfifo(orv::ToUtf8(dir.Path(L"fifo")).c_str(), 0600), 0);
+  ASSERT_EQ(symlink("fifo", orv::ToUtf8(dir.Path(L"link.svg")).c_str()), 0);
+  Write("m.txt", NineLines());
+  const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  const std::pair<std::string, const char*> cases[] = {
+      {"info none.cor", "none.cor: no such file"},
+      {"info .", ".: is a folder, not a file"},
+      {"info fifo", "fifo: is a FIFO, not a regular file"},
+      {"info empty.cor", "empty.cor: not a correction file (the file is empty)"},
+      {"info text.txt", "text.txt: not a correction file (no [CalCoefs] values)"},
+      {"info lf.cor", "its lines end in LF only, correction files end each line with CR LF"},
+      {"info one.cor", "holds no field correction (caltype 1 or no caltype"},
+      {"info hex.cor", "damaged: CalCoefs caltype '0x2' is no whole number"},
+      {"info size.cor", "damaged: WorkSize 'abc' is no field size in mm"},
+      {"info order.cor", "damaged: order 7 names no stack"},
+      {"info short.cor", "damaged: stack Cal3 in use holds 5 of 9 points (no PNT5)"},
+      {"map fields.cor", "holds 5 of 9 points (PNT5: 3 fields, expected 4)"},
+      {"report nan.cor -o o.svg", "(PNT5: 'abc' is no finite number)"},
+      {"info quoted.cor", "damaged: line 14: the value of PNT5 is in quotes (the correction"},
+      {fit + "--through short.cor -o o.cor m.txt", "short.cor: damaged: stack Cal3"},
+      {fit + "-o text.txt m.txt",
+       "-o text.txt: not a correction file (no [CalCoefs] values); it is not replaced (choose"},
+      {fit + "-o fifo m.txt", "-o fifo: is a FIFO, not a regular file; it is not replaced"},
+      {"report good.cor -o pic.svg", "not a picture (no PNG or SVG content); it is not replaced"},
+      {"report good.cor -o link.svg", "link.svg: is a link to a FIFO, not a regular file"},
+  };
+  const std::string allowed =
+      "orvcali info fit map report cor txt svg fifo mm CalCoefs caltype WorkSize order Cal PNT abc";
+  for (const auto& [args, english] : cases) {
+    const Result en = Run(args, "", "ORVCALI_LANG=en ");
+    EXPECT_EQ(en.status, 2) << args << "\n" << en.err;
+    EXPECT_NE(en.err.find(english), std::string::npos) << args << "\n" << en.err;
+    EXPECT_FALSE(HasCjk(en.err)) << args << "\n" << en.err;
+    const Result zh = Run(args, "", "ORVCALI_LANG=zh_CN ");
+    EXPECT_EQ(zh.status, 2) << args << "\n" << zh.err;
+    EXPECT_TRUE(HasCjk(zh.err)) << args << "\n" << zh.err;
+    std::string typed = args;
+    for (char& c : typed) c = c == '.' ? ' ' : c;
+    const std::vector<std::string> stray = StrayWords(zh.err, typed + " " + allowed);
+    EXPECT_TRUE(stray.empty()) << args << "\n" << zh.err << "(first: " << stray.front() << ")";
+    EXPECT_FALSE(Exists("o.cor") || Exists("o.svg")) << args;
+  }
+  EXPECT_EQ(Read("text.txt"), "hello\r\n");
+  EXPECT_EQ(Read("pic.svg"), "hello\r\n");
+}
+
 TEST_F(CliTest, MapRejectsBadInput) {
   EXPECT_EQ(Run("map").status, 2);
   EXPECT_EQ(Run("map none.cor").status, 2);
