@@ -239,7 +239,7 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
       v.state = CorState::kDamaged;
       v.why = "damaged: " + problem + " (the correction engine would read the file otherwise)";
       v.reason = CorReason::kNotPlainText;
-      v.args = {std::to_string(line), problem};
+      v.args = {std::to_string(line), problem.substr(problem.find(": ") + 2)};
       return v;
     }
   }

@@ -52,7 +52,7 @@ enum class CorReason {
   kNoStack,             // order
   kStackShort,          // section, points found, points expected; the stack's fault says why
   kTooManyLines,        // LineCount, the most the readers keep
-  kNotPlainText,        // line number, the English problem (cor_plain_text.h)
+  kNotPlainText,        // line number, the problem in that line (cor_plain_text.h), in English
 };
 
 // One stack as the file holds it.

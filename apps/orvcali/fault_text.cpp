@@ -60,6 +60,47 @@ std::string MeasuredWhyText(const std::string& why) {
   return ToolText("IDS_WRITE_NOT_MEASURED_LINE", {why.substr(digits, end - digits)});
 }
 
+// A line's departure from the plain form of a correction file (cor_plain_text.h), from its
+// English: a fixed text, or one around a key or section name.
+std::string PlainProblemText(const std::string& problem) {
+  struct Form {
+    const char* before;
+    const char* after;  // nullptr: the whole text is before
+    const char* key;
+  };
+  static constexpr Form kForms[] = {
+      {"a line end other than CR LF", nullptr, "IDS_COR_PLAIN_LINE_END"},
+      {"a byte that is no printable ASCII", nullptr, "IDS_COR_PLAIN_BYTE"},
+      {"a section header with text after its ']' or without ']'", nullptr,
+       "IDS_COR_PLAIN_HEADER"},
+      {"a section header without a name", nullptr, "IDS_COR_PLAIN_NO_NAME"},
+      {"blanks around the section name", nullptr, "IDS_COR_PLAIN_BLANKS"},
+      {"'[', ']' or '=' in the section name", nullptr, "IDS_COR_PLAIN_NAME_MARKS"},
+      {"a value without a key", nullptr, "IDS_COR_PLAIN_NO_KEY"},
+      {"key ", " before the first section header", "IDS_COR_PLAIN_KEY_FIRST"},
+      {"a second '=' in the line of ", "", "IDS_COR_PLAIN_SECOND_EQUALS"},
+      {"the value of ", " is longer than 255 characters", "IDS_COR_PLAIN_LONG"},
+      {"the value of ", " is in quotes", "IDS_COR_PLAIN_QUOTES"},
+      {"section [", "] comes a second time", "IDS_COR_PLAIN_SECTION_TWICE"},
+  };
+  // A text of the table cannot hold '=' (its reader ends a value there): it is an argument.
+  for (const Form& f : kForms) {
+    const std::string before = f.before;
+    if (f.after == nullptr) {
+      if (problem == before) return ToolText(f.key, {"="});
+      continue;
+    }
+    const std::string after = f.after;
+    if (problem.size() > before.size() + after.size() && problem.rfind(before, 0) == 0 &&
+        problem.compare(problem.size() - after.size(), after.size(), after) == 0) {
+      return ToolText(f.key, {problem.substr(before.size(),
+                                             problem.size() - before.size() - after.size()),
+                              "="});
+    }
+  }
+  return problem;
+}
+
 }  // namespace
 
 std::string ReadFaultText(const std::string& why) {
@@ -97,7 +138,7 @@ std::string VerdictText(const CorVerdict& v) {
       if (v.stack.problem.empty()) return ToolText("IDS_COR_STACK_SHORT", {a[0], a[1], a[2]});
       return ToolText("IDS_COR_STACK_SHORT_WHY", {a[0], a[1], a[2], PointFaultText(v.stack)});
     case CorReason::kTooManyLines: return ToolText("IDS_COR_TOO_MANY_LINES", {a[0], a[1]});
-    case CorReason::kNotPlainText: return ToolText("IDS_COR_NOT_PLAIN", {a[0], a[1]});
+    case CorReason::kNotPlainText: return ToolText("IDS_COR_NOT_PLAIN", {a[0], PlainProblemText(a[1])});
   }
   return v.why;
 }

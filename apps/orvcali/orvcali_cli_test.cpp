@@ -310,6 +310,7 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
   Write("hex.cor", WithLine(good, "caltype=", "caltype=0x2"));
   Write("one.cor", WithLine(good, "caltype=", "caltype=1"));
   Write("quoted.cor", WithLine(good, "PNT5=", "PNT5=\"1 2 3 4\""));
+  Write("equals.cor", WithLine(good, "PNT5=", "PNT5=1 2 3 4=5"));
   Write("text.txt", "hello\r\n");
   Write("empty.cor", "");
   Write("pic.svg", "hello\r\n");
@@ -332,6 +333,7 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
       {"map fields.cor", "holds 5 of 9 points (PNT5: 3 fields, expected 4)"},
       {"report nan.cor -o o.svg", "(PNT5: 'abc' is no finite number)"},
       {"info quoted.cor", "damaged: line 14: the value of PNT5 is in quotes (the correction"},
+      {"info equals.cor", "damaged: line 14: a second '=' in the line of PNT5 (the correction"},
       {fit + "--through short.cor -o o.cor m.txt", "short.cor: damaged: stack Cal3"},
       {fit + "-o text.txt m.txt",
        "-o text.txt: not a correction file (no [CalCoefs] values); it is not replaced (choose"},
