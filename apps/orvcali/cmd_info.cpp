@@ -87,7 +87,7 @@ void PrintSummary(const std::string& name, const std::wstring& path, const CorVe
 // Whether the engine, when it can be loaded, refuses to prepare a card for the file at path.
 bool EngineRefuses(const std::wstring& path) {
   if (CCalAlg().m_hEngine == nullptr) {
-    Warn("the correction engine cannot be loaded; the verdict is the file's form alone");
+    Warn(ToolText("IDS_WORK_INFO_NO_ENGINE"));
     return false;
   }
   GalvoCalRecord record;
@@ -104,7 +104,7 @@ int RunInfo(const std::string& name) {
     copy = std::make_unique<TempDir>();
     path = copy->File(L"stdin.cor");
     if (!copy->ok() || !orv::Fs().WriteFileAtomic(path, bytes))
-      return Fail(1, "cannot keep a copy of standard input in the temporary folder");
+      return Fail(1, ToolText("IDS_WORK_STDIN_COPY"));
   }
   const CorVerdict verdict = JudgeCorFile(path);
   if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {
