@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
       "seeds 1..%d\n\n",
       seeds, seeds);
   std::printf(
-      "| effects | board reprojection, worst (px) | centre RMS (px) | centre max (px) | "
+      "| effects | board reprojection, worst (px) | centre RMS (px) | centre max (px), where | "
       "measurements failed |\n|---|---|---|---|---|\n");
   bool all_met = true;
   for (const auto& [name, effects] : rows) {
