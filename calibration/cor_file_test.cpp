@@ -1,4 +1,5 @@
 #include "calibration/cor_file.h"
+#include "calibration/cor_plain_text.h"
 
 #include <gtest/gtest.h>
 
@@ -451,6 +452,8 @@ TEST_F(CorFileTest, FullRecordRoundTripsThroughBothModes) {
   EXPECT_NE(DataFolder::Get(cached), DataFolder::Get(direct));
   for (const std::wstring& path : {cached, direct}) {
     SCOPED_TRACE(orv::ToUtf8(path));
+    // Both forms are read alike by the store and by the engine's profile functions.
+    EXPECT_EQ(PlainCorTextProblem(DataFolder::Get(path)), "");
     GalvoCalRecord read;
     // Cached and direct reading of each form.
     for (bool load : {true, false}) {

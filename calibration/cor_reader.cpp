@@ -12,8 +12,6 @@
 
 namespace {
 
-// More scale lines than any scan head is measured with; a larger "LineCount" is clamped.
-constexpr int kMaxLineCount = 10000;
 constexpr float kHalfPiFloat = static_cast<float>(kHalfPi);
 
 // A real through single precision, as every stored real is.
@@ -76,7 +74,7 @@ void ReadScaleLines(CIniFile& store, const CString& section, double work_size, t
     stack.YR.clear();
   }
   int count = store.GetInt(section, L"LineCount", 21);
-  if (count > kMaxLineCount) count = kMaxLineCount;
+  if (count > kMaxLineCount) count = kMaxLineCount;  // clamped
   stack.LineCount = count;
   if (count <= 1) return;
   const double step = work_size / (count - 1);

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "calibration/cor_plain_text.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 
 namespace {
 
+using orv::testing::ReadBytes;
 using orv::testing::TempFolder;
 using orv::testing::WriteBytes;
 
@@ -108,6 +111,86 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
     EXPECT_EQ(v.state, CorState::kUnreadable) << orv::ToUtf8(path);
     EXPECT_NE(v.why.find(why), std::string::npos) << v.why;
   }
+}
+
+// The complete 3 x 3 file with the first `from` replaced by `to`.
+std::string Edited(const std::string& from, const std::string& to) {
+  std::string text = Cor(Points(9));
+  return text.replace(text.find(from), from.size(), to);
+}
+
+// Files that the store reads as a usable correction and the engine's reader (the profile
+// functions) reads otherwise: another caltype or order, lost points, other scale lines. Each was
+// called usable, and the card was then prepared from what the engine made of it. The files the
+// differential fuzz target found are its seeds too.
+TEST(CorVerdict, FilesTheTwoReadersReadOtherwiseAreDamaged) {
+  TempFolder dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;   // part of the reason
+    const char* seed;  // the file in fuzz/corpus/, or null
+  };
+  const std::string no_caltype = Cor(Points(9), 3, "\r\n", "");
+  const Case cases[] = {
+      // The store joins the two, the engine reads the first alone: no caltype.
+      {"a repeated section header",
+       Edited("WorkSize=1.000000e+02\r\n", "WorkSize=1.000000e+02\r\n[CalCoefs]\r\n"),
+       "line 4: section [CalCoefs] comes a second time", "diff_repeated_section.cor"},
+      // The store keeps "x\norder" as one key, the engine reads order 5.
+      {"a line end LF alone", Edited("order=3\r\n", "x\norder=5\r\norder=3\r\n"),
+       "line 4: a line end other than CR LF", "diff_lone_lf.cor"},
+      // The store passes over "[CalCoefs] old", the engine takes it for the first [CalCoefs].
+      {"text after a header's ']'",
+       Edited("[CalCoefs]\r\n", "[CalCoefs] old\r\norder=5\r\n[CalCoefs]\r\n"),
+       "line 2: a section header with text after its ']'", "diff_text_after_header.cor"},
+      // The store gives the key to the first section, the engine to none.
+      {"a key before the first header",
+       "caltype=2\r\n" + no_caltype.substr(no_caltype.find("[CalCoefs]")),
+       "line 1: key caltype before the first section header", nullptr},
+      // "==3": the store reads 3, the engine "=3", which is 0.
+      {"a second '='", Edited("order=3\r\n", "order==3\r\n"),
+       "line 4: a second '=' in the line of order", "diff_second_equals.cor"},
+      {"a value in quotes", Edited("caltype=2", "caltype=\"1\""),
+       "line 5: the value of caltype is in quotes", nullptr},
+      // The engine reads 255 characters of a value: three fields.
+      {"a value beyond 255 characters",
+       Edited("0.51 -40\r\n", "0.51" + std::string(260, ' ') + "-40\r\n"),
+       "line 7: the value of PNT0 is longer than 255 characters", nullptr},
+      {"a byte beyond ASCII", Edited("order=3\r\n", "order=3\r\nunit=\xb5m\r\n"),
+       "line 5: a byte that is no printable ASCII", nullptr},
+      // Whole numbers: the store reads 0 from hex and from nothing, the engine 1.
+      {"caltype in hex", Edited("caltype=2", "caltype=0x1"),
+       "CalCoefs caltype '0x1' is no whole number", "diff_hex_caltype.cor"},
+      {"caltype empty", Edited("caltype=2", "caltype="), "CalCoefs caltype '' is no whole number",
+       nullptr},
+      {"grid in hex", Edited("[Cal3]\r\n", "[Cal3]\r\ngrid=0x1\r\n"),
+       "Cal3 grid '0x1' is no whole number", nullptr},
+      // The store keeps 10000 scale lines, the engine none. No seed: a file of 10000 scale lines
+      // takes seconds a run under the fuzzer's sanitizers.
+      {"more scale lines than are kept", Edited("[Cal3]\r\n", "[Cal3]\r\nLineCount=20000\r\n"),
+       "LineCount 20000 is more than 10000 scale lines", nullptr},
+  };
+  const bool update = std::getenv("ORV_UPDATE_SAMPLES") != nullptr;
+  for (const Case& c : cases) {
+    WriteBytes(dir.File(L"f.cor"), c.bytes);
+    const CorVerdict v = JudgeCorFile(dir.File(L"f.cor"));
+    EXPECT_EQ(v.state, CorState::kDamaged) << c.what << ": " << v.why;
+    EXPECT_NE(v.why.find(c.why), std::string::npos) << c.what << ": " << v.why;
+    if (c.seed == nullptr) continue;
+    const std::wstring seed = orv::FromUtf8(std::string(ORV_SOURCE_DIR "/fuzz/corpus/") + c.seed);
+    if (update) WriteBytes(seed, c.bytes);
+    EXPECT_TRUE(ReadBytes(seed) == c.bytes)
+        << c.seed << " differs from the case; regenerate with ORV_UPDATE_SAMPLES=1";
+  }
+
+  // What both read alike stays usable: blanks around a header, a line without '=', a value with
+  // blanks inside, no line end after the last line.
+  std::string plain = Edited("[Cal3]\r\n", "  [Cal3]\t\r\n; written by hand\r\n");
+  plain.resize(plain.size() - 2);
+  EXPECT_EQ(PlainCorTextProblem(plain), "");
+  WriteBytes(dir.File(L"f.cor"), plain);
+  EXPECT_TRUE(JudgeCorFile(dir.File(L"f.cor")).Usable()) << JudgeCorFile(dir.File(L"f.cor")).why;
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ inline int SlotOfOrder(int order) {
   return -1;
 }
 inline constexpr double kHalfPi = 1.5707963267948966;
+// The most scale lines a stack 0 is read with (more than any scan head is measured with): the
+// correction file readers keep no more, so that a "LineCount" cannot exhaust memory.
+inline constexpr int32_t kMaxLineCount = 10000;
 
 struct tagStack {
   int32_t order = 3;

@@ -185,7 +185,7 @@ bool CIniFile::ReadText(std::wstring* text) {
   WaitLock();
   std::string bytes;
   const bool ok = orv::Fs().ReadFile(m_strPath.str(), &bytes);
-  if (ok) *text = orv::FromAnsi(bytes);
+  if (ok) *text = orv::TextOfFile(bytes);
   SignalLock();
   return ok;
 }

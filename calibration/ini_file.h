@@ -2,6 +2,9 @@
 // key=value lines. Cached mode (after a Load that read text): the whole file sits in an ordered,
 // case-insensitive map and Save rewrites it in one go between "[FileBegin]" and "[FileEnd]".
 // Direct mode (nothing loaded): every read and write goes to the private-profile functions.
+// Files are text in the system code page; Load reads a file that starts with the UTF-16 LE
+// byte-order mark as UTF-16, as those functions do (the Windows package's language tables), and
+// Save writes the code page.
 //
 // The object's layout is shared with the host, which creates most stores (28 bytes in the 32-bit
 // layout): the table of virtual operations, m_strDir, m_strPath, m_hLock, m_bLoaded and the

@@ -13,7 +13,8 @@ if(TARGET orvcali)
   install(TARGETS orvcali RUNTIME DESTINATION .)
 endif()
 install(FILES ${ORV_MINGW_RUNTIME_DLLS} DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en.lng
+# The language tables as the build writes them for Windows (UTF-16, host/CMakeLists.txt).
+install(FILES ${CMAKE_BINARY_DIR}/bin/lang/zh_CN.lng ${CMAKE_BINARY_DIR}/bin/lang/en.lng
         DESTINATION lang)
 # The help documents: docs/CMakeLists.txt installs them to help/.
 
@@ -24,11 +25,12 @@ set(CPACK_SYSTEM_NAME win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)
 
-# The zip as a user gets it: unpacked into a fresh folder, `orvcali.exe demo` runs from there.
+# The zip as a user gets it: unpacked into a fresh folder, `orvcali.exe demo` runs from there, and
+# a host program elsewhere loads the module from it.
 if(ORV_WINE64)
   add_test(NAME zip_install_test
            COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/windows_zip_test.sh ${CMAKE_BINARY_DIR}
-                   ${CMAKE_CPACK_COMMAND} ${ORV_WINE64})
+                   ${CMAKE_CPACK_COMMAND} ${ORV_WINE64} $<TARGET_FILE:module_folder_probe>)
   set_tests_properties(zip_install_test PROPERTIES TIMEOUT 300
                        ENVIRONMENT "WINEPREFIX=${ORV_WINEPREFIX};WINEDEBUG=-all")
 endif()

@@ -21,8 +21,9 @@ if(CMAKE_CROSSCOMPILING)
   find_program(ORV_WINE64 NAMES wine64 wine)
   if(ORV_WINE64)
     set(ORV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    # Through cmake/wine_run.sh, which fails a run whose program crashed (see there).
     set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${ORV_WINEPREFIX} WINEDEBUG=-all
-        ${ORV_WINE64})
+        sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${ORV_WINE64})
   endif()
 endif()
 
@@ -46,3 +47,4 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   list(APPEND ORV_MINGW_RUNTIME_DLLS ${path})
 endforeach()
 file(COPY ${ORV_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+

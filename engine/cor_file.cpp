@@ -63,7 +63,7 @@ bool ReadCorFile(const std::wstring& path, double work_size, CorFileContent* out
   for (int j = 0; j < 20; ++j) st.k[j] = Real(section, Key(L"k%d", j), 1.0, path);
   if (out->slot == 0) {
     st.LineCount = orv::ProfileGetInt(section, L"LineCount", 21, path);
-    if (st.LineCount > 1 && st.LineCount <= 10000) {
+    if (st.LineCount > 1 && st.LineCount <= kMaxLineCount) {
       const double step = work_size / (st.LineCount - 1);
       for (int j = 0; j < st.LineCount; ++j) {
         const double p = j * step - work_size * 0.5;

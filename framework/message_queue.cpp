@@ -8,6 +8,7 @@
 #include "framework/window_state.h"
 #include "framework/wnd.h"
 #include "platform/clock.h"
+#include "platform/thread_exit.h"
 
 namespace orv::ui {
 
@@ -19,13 +20,16 @@ struct ThreadQueue::Sent {
 
 namespace {
 
-// Closes the thread's queue when the thread ends, so that senders waiting on it are released
-// and later posts are dropped.
-struct QueueHolder {
-  std::shared_ptr<ThreadQueue> queue;
-  ~QueueHolder();
-};
-thread_local QueueHolder t_holder;
+// The thread's queue, closed when the thread ends (platform/thread_exit.h), so that senders
+// waiting on it are released and later posts are dropped. A plain pointer: no thread_local
+// destructor, which the MinGW runtime may run on storage it has already freed.
+thread_local std::shared_ptr<ThreadQueue>* t_queue = nullptr;
+
+void CloseThreadQueue(void* holder) {
+  auto* queue = static_cast<std::shared_ptr<ThreadQueue>*>(holder);
+  (*queue)->ForgetWindow(nullptr);
+  delete queue;
+}
 
 int64_t Now() {
   return ProcessClock().NowMs();
@@ -38,12 +42,11 @@ ThreadQueue::ThreadQueue() : owner_(std::this_thread::get_id()) {}
 ThreadQueue::~ThreadQueue() = default;
 
 std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
-  if (!t_holder.queue) t_holder.queue = std::make_shared<ThreadQueue>();
-  return t_holder.queue;
-}
-
-QueueHolder::~QueueHolder() {
-  if (queue) queue->ForgetWindow(nullptr);
+  if (t_queue == nullptr) {
+    t_queue = new std::shared_ptr<ThreadQueue>(std::make_shared<ThreadQueue>());
+    AtThreadExit(&CloseThreadQueue, t_queue);
+  }
+  return *t_queue;
 }
 
 void ThreadQueue::Wake() {

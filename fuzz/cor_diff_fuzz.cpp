@@ -1,16 +1,13 @@
-// Differential fuzz target: the same bytes as a correction file, read by the module's reader
-// (a keyed text store, ReadCorFile, and the verdict JudgeCorStore) and by the engine's own reader
-// (galvofit::ReadCorFile through the profile functions, and the check InitCalib makes). The two
-// must agree on the type and the order, a file the module calls usable must be one the engine
-// prepares a correction from, and for a usable file on the stack in use: its points and, for a
-// complete stack (the only kind the module reads further), its grid, coefficients and, for
-// stack 0, its scale lines. A difference aborts the run naming it. Files live in memory.
-//
-// Known and left out, both found by this target: a file that repeats a section header (the keyed
-// store joins the repeated sections, the profile functions read the first), and a file with a
-// line end other than CR LF (the store and the profile functions split such lines differently).
-// The module writes neither.
-#include <cctype>
+// Differential fuzz target: the same bytes as a correction file, read by the module (its verdict
+// JudgeCorFile, as the card correction loader asks it, and ReadCorFile through a keyed text store)
+// and by the engine's own reader (galvofit::ReadCorFile through the profile functions, and the
+// check InitCalib makes). A file the module calls usable must be one the engine prepares a
+// correction from, read alike: the same type and order, the same points of the stack in use and,
+// for a complete stack, its grid, coefficients and, for stack 0, its scale lines. What the verdict
+// refuses never reaches the engine, so only what it accepts must be read alike; it refuses every
+// text that is not in plain form (calibration/cor_plain_text.h) for that reason. A difference
+// aborts the run naming it. Whatever the verdict, on a text in plain form the store and the profile
+// functions must read every key of the file alike. Files live in memory.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +16,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calibration/cor_file.h"
+#include "calibration/cor_plain_text.h"
 #include "calibration/cor_verdict.h"
 #include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
@@ -50,41 +49,41 @@ bool SameList(const std::vector<double>& a, const std::vector<double>& b) {
   return true;
 }
 
-// Whether a section header ("[name]" at a line start, names compared without case) comes twice.
-bool RepeatsASection(const std::string& bytes) {
-  std::vector<std::string> names;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", i);
-    if (end == std::string::npos) end = bytes.size();
-    size_t start = bytes.find_first_not_of(" \t", i);
-    if (start < end && bytes[start] == '[') {
-      const size_t close = bytes.find(']', start);
-      if (close < end) {
-        std::string name = bytes.substr(start + 1, close - start - 1);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (const std::string& seen : names)
-          if (seen == name) return true;
-        names.push_back(name);
-      }
-    }
-    i = end + 1;
-  }
-  return false;
-}
-
-// Every line ends with CR LF: no lone CR, no lone LF.
-bool OnlyCrLf(const std::string& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')) return false;
-    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return false;
-  }
-  return true;
-}
-
 [[noreturn]] void Differ(const char* what) {
   std::fprintf(stderr, "the module's and the engine's readers differ: %s\n", what);
   std::abort();
+}
+
+std::wstring Widened(std::string_view ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Every key line of a text in plain form (ASCII, CR LF lines), looked up in the loaded store and
+// through the profile functions: the same value, or absent from both.
+void CompareEveryKey(std::string_view bytes, CIniFile& store) {
+  std::wstring section;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find("\r\n");
+    const std::string_view line = Trimmed(bytes.substr(0, end));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      section = Widened(line.substr(1, line.size() - 2));
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::wstring key = Widened(Trimmed(line.substr(0, eq)));
+    const CString in_store = store.GetString(CString(section), CString(key), L"\x01");
+    if (in_store.str() != orv::ProfileGetString(section, key, L"\x01", kPath))
+      Differ("a key of a text in plain form");
+  }
 }
 
 }  // namespace
@@ -96,22 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return memory;
   }();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (RepeatsASection(bytes) || !OnlyCrLf(bytes)) return 0;
   fs->Reset(kPath, bytes);
   orv::ProfileFlushCache();
 
+  const bool module_accepts = JudgeCorFile(kPath).Usable();
   GalvoCalRecord module;
   module.WorkSize = kWorkSize;
-  bool module_accepts = false;
   {
     CIniFile store(kPath, true);
     store.SetReadOnly(true);
     store.Load();
-    module_accepts = JudgeCorStore(store).Usable();
     ReadCorFile(store, module);
+    if (PlainCorTextProblem(bytes).empty()) CompareEveryKey(bytes, store);
   }
   galvofit::CorFileContent engine;
   if (!galvofit::ReadCorFile(kPath, kWorkSize, &engine)) Differ("the engine finds no file");
+  // What is refused is never prepared nor mapped through.
+  if (!module_accepts) return 0;
 
   if (module.caltype != engine.caltype) Differ("caltype");
   if (module.order != engine.order) Differ("order");
@@ -125,11 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine_accepts = galvofit::SourceFromStack(probe, engine.slot, &source);
   }
   // A file the module calls usable must give the card its correction. The engine may take more
-  // (a point value "0.0h0" reads as 0 in both readers, which the module's verdict calls damaged):
-  // the card correction loader asks the verdict before the engine, so that never reaches a card.
-  if (module_accepts && !engine_accepts) Differ("the module accepts what the engine refuses");
-  // What is refused is never mapped through: the stacks matter only for a usable file.
-  if (!module_accepts) return 0;
+  // (a point value "0.0h0" reads as 0 in both readers, which the module's verdict calls damaged).
+  if (!engine_accepts) Differ("the module accepts what the engine refuses");
   const tagStack& m = module.Stacks[engine.slot];
   const tagStack& e = engine.stack;
   if (m.Points.size() != e.Points.size()) Differ("point count");

@@ -30,6 +30,20 @@ class MemoryFs : public orv::FileSystem {
     *bytes = it->second.bytes;
     return true;
   }
+  bool ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
+                       std::string* why) override {
+    auto it = files_.find(path);
+    if (it == files_.end()) {
+      *why = "no such file";
+      return false;
+    }
+    if (it->second.bytes.size() > max_bytes) {
+      *why = "is too large";
+      return false;
+    }
+    *bytes = it->second.bytes;
+    return true;
+  }
   bool WriteFileAtomic(const std::wstring& path, const std::string& bytes) override {
     Change(path).bytes = bytes;
     return true;

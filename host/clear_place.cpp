@@ -20,7 +20,7 @@ void ClearPlace::Point(double x, double y) {
 void ClearPlace::Line(double x0, double y0, double x1, double y1) {
   const double length = std::hypot(x1 - x0, y1 - y0);
   if (!std::isfinite(length)) return;
-  // A line far longer than the picture is no mark of it; its pieces would be counted for long.
+  // A line reaching far off the picture (a stray point) is sampled more coarsely, not for long.
   const int steps = std::min(static_cast<int>(length / 2), 4 * (columns_ + rows_) * kCell);
   for (int i = 0; i <= steps; ++i) {
     const double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;

@@ -1,6 +1,8 @@
 #include "hostapi/lang.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +17,8 @@
 namespace {
 
 const std::string kLangDir = ORV_LANG_SOURCE_DIR;
+// The tables as the build puts them beside the libraries (Windows: UTF-16, for every code page).
+const std::string kTableDir = ORV_LANG_TABLE_DIR;
 
 // The project's key list: every key the module looks up, one a line, '#' starts a comment.
 std::vector<std::wstring> ProjectKeys() {
@@ -30,19 +34,21 @@ std::vector<std::wstring> ProjectKeys() {
 }
 
 TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
-  if (orv::kWindowsBuild && orv::AnsiCodePage() != "UTF-8")
-    GTEST_SKIP() << "the tables are UTF-8, read in the system code page, which is not";
+  // The code page a test entry runs the tables under (host_lang_cp936_test) is the one in use.
+  if (const char* code_page = std::getenv("ORV_TEST_CODE_PAGE")) {
+    ASSERT_EQ(orv::AnsiCodePage(), code_page);
+  }
   const std::vector<std::wstring> keys = ProjectKeys();
   ASSERT_GE(keys.size(), 30u) << "lang/keys.txt is missing or short";
   for (const char* language : {"zh_CN", "en"}) {
-    CLang table(orv::FromUtf8(kLangDir + "/" + language + ".lng"));
+    CLang table(orv::FromUtf8(kTableDir + "/" + language + ".lng"));
     EXPECT_EQ(table.Language(), orv::FromUtf8(language));
     for (const std::wstring& key : keys) {
       EXPECT_TRUE(table.HasString(CString(key))) << language << " lacks " << orv::ToUtf8(key);
     }
   }
-  CLang zh(orv::FromUtf8(kLangDir + "/zh_CN.lng"));
-  CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
+  CLang zh(orv::FromUtf8(kTableDir + "/zh_CN.lng"));
+  CLang en(orv::FromUtf8(kTableDir + "/en.lng"));
   // A translation keeps every figure mark ("%1" to "%9") of its text, or a figure is lost.
   auto marks = [](const CString& text) {
     std::string found;
@@ -65,9 +71,6 @@ TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
 }
 
 TEST(LangTest, MissingKeyGivesTheKeyAndOneLogLine) {
-  // The process's run log keeps the folder of its first line; under Wine an earlier test of
-  // this program writes one (it passes run alone there).
-  if (orv::kWindowsBuild) GTEST_SKIP() << "the run log was started in another folder";
   orv::VirtualClock clock;  // 2024-03-05, the run log's day folder
   orv::SetProcessClock(&clock);
   const char kTable[] = "[FileBegin]\r\n[lang]\r\nIDC_OK=Fine\r\n[FileEnd]\r\n";

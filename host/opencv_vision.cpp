@@ -226,7 +226,7 @@ int OpenCvVision::CompareLibrate() {
   if (!cal_) return cal_damaged_ ? -2 : -1;
   cv::Mat gray;
   if (!source_->Grab(&gray) || gray.empty()) {
-    error_ = "the camera gives no picture";
+    error_ = NoPicture();
     return -2;
   }
   if (gray.size() != cal_->image_size) {
@@ -251,7 +251,11 @@ int OpenCvVision::ClearCalibNpoints() {
 bool OpenCvVision::SaveCailCCDBmp(int nIndex) {
   std::lock_guard<std::mutex> lock(mu_);
   cv::Mat gray;
-  if (nIndex < 0 || !source_->Grab(&gray) || gray.empty()) return false;
+  if (nIndex < 0) return false;
+  if (!source_->Grab(&gray) || gray.empty()) {
+    error_ = NoPicture();
+    return false;
+  }
   std::vector<uint8_t> png;
   if (!cv::imencode(".png", gray, png)) return false;
   wchar_t name[40];
@@ -298,7 +302,7 @@ int OpenCvVision::CalibCCD() {
   cv::Mat gray = stored_board_;
   stored_board_.release();
   if (gray.empty() && (!source_->Grab(&gray) || gray.empty())) {
-    error_ = "the camera gives no picture";
+    error_ = NoPicture();
     return 0;
   }
   if (!(space_ > 0) || !std::isfinite(space_)) {
@@ -369,7 +373,7 @@ bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
   }
   cv::Mat gray;
   if (!source_->Grab(&gray) || gray.empty()) {
-    error_ = "the camera gives no picture";
+    error_ = NoPicture();
     return false;
   }
   if (gray.size() != cal_->image_size) {
@@ -482,6 +486,12 @@ cv::Size OpenCvVision::FrameSize() {
   cv::Mat gray;
   if (!source_->Grab(&gray)) return {};
   return gray.size();
+}
+
+std::string OpenCvVision::NoPicture() const {
+  const std::string why = source_->WhyNoPicture();
+  return "the camera gives no picture (" + source_->Describe() + (why.empty() ? "" : " " + why) +
+         ")";
 }
 
 std::string OpenCvVision::LastError() {

@@ -85,6 +85,8 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   bool WriteLocked(const std::wstring& name, const std::string& bytes,
                    const orv::WrittenKind& kind);
   std::wstring PathOf(const std::wstring& name) const;
+  // "the camera gives no picture (SOURCE why)": the source named, with why it failed.
+  std::string NoPicture() const;
   // spread (may be null): the cross finder's spread of the centres, mm.
   bool MeasureLocked(const std::vector<cv::Point2d>& nominal, std::vector<cv::Point2d>* centres,
                      double* spread = nullptr);

@@ -115,15 +115,22 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   while (arrow_um * 1e-3 * mag * s > width / 4.0 && arrow_um > 1e-3)
     arrow_um = orv::pictures::RoundDown125(arrow_um * 0.99);
   const double len = arrow_um * 1e-3 * mag * s;
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  // Bilingual as the host window's own texts are ("显示落点误差 (show landing errors)"), in a
+  // font that has the Chinese characters.
+  cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 12);
-  const std::string text = "landing error ×" + Number(mag) + ": " + Number(arrow_um) + " " + orv::MicrometreUnit();
-  cairo_text_extents_t e;
+  // Line 1 the caption, line 2 the key arrow with its length.
+  const std::string text = "落点误差 (landing error)";
+  const std::string figures =
+      "×" + Number(mag) + ": " + Number(arrow_um) + " " + orv::MicrometreUnit();
+  cairo_text_extents_t e, f;
   cairo_text_extents(cr, text.c_str(), &e);
+  cairo_text_extents(cr, figures.c_str(), &f);
   // The legend's box (two lines) goes inside the field's outline where it covers the fewest
   // arrows and marks: the bottom right when nothing is in the way, else the first clear place
   // along the bottom, the top, the right and the left, else inside the field.
-  const double box_w = std::max(len + 12, e.x_advance + 6) + 6, box_h = 34;
+  const double box_w = std::max(len + 12 + f.x_advance + 6, e.x_advance + 6) + 6, box_h = 34;
   const double half = view.field_mm > 0 ? view.field_mm / 2 : 0;
   const double fx0 = half > 0 ? std::max(0.0, (-half - view.x0) * s) : 0.0;
   const double fy0 = half > 0 ? std::max(0.0, (view.y1 - half) * s) : 0.0;
@@ -141,6 +148,7 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   cairo_fill(cr);
   const double x = best.left + 6, y = best.top + box_h - 9;
   Label(cr, x, y - 14, text);
+  Label(cr, x + len + 12, y + 2, figures);
   orv::pictures::MapLayout key = m;
   key.left = 0, key.top = 0, key.half_mm = 1.0, key.side = 2.0 * s;  // page units = mm * s
   orv::pictures::DrawErrorVectors(

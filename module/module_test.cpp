@@ -1,6 +1,5 @@
 // The module library as the host sees it: the exported classes link, InitOrvCaliDLL is found by
 // name, and the internal symbols stay hidden.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,15 +7,71 @@
 #include "calibration/cal_alg.h"
 #include "calibration/ini_registry.h"
 #include "calibration/util.h"
+#include "platform/dynlib.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
 
 namespace {
 
+orv::LibHandle OpenModule() {
+  return orv::LoadLibrary(orv::FromUtf8(ORVCALI_MODULE_FILE));
+}
+
+void* Symbol(orv::LibHandle lib, const char* name) {
+  return orv::GetProcAddress(lib, name);
+}
+
+#if defined(_WIN32)
+// Whether the module itself defines name: GetProcAddress reads the module's own export table.
+bool ModuleDefines(orv::LibHandle module, const char* name) {
+  return Symbol(module, name) != nullptr;
+}
+
+// UINT_PTR is unsigned long long on 64-bit Windows.
+const char* const kOnTimer =
+    sizeof(void*) == 8 ? "_ZN10CDlgCCDCal7OnTimerEy" : "_ZN10CDlgCCDCal7OnTimerEj";
+
+// One copy of the calibration code per process: neither the module nor the host's base library
+// exports one of its own; both import the run log, the store registry, the keyed text store and
+// the card loader from OrvCalibration.dll beside them.
+TEST(ModuleTest, ModuleAndHostShareOneCalibrationLibrary) {
+  orv::LibHandle module = OpenModule();
+  const std::wstring folder = orv::FolderOfAddress(reinterpret_cast<const void*>(&OpenModule));
+  orv::LibHandle host = orv::LoadLibrary(folder + orv::LibraryFileName(L"OrvBase"));
+  orv::LibHandle calibration = orv::LoadLibrary(folder + orv::LibraryFileName(L"OrvCalibration"));
+  ASSERT_NE(module, nullptr);
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(calibration, nullptr);
+  for (const char* name : {"_ZN6RunLog8InstanceEv", "_ZN11IniRegistry8InstanceERK7CStringb",
+                           "_ZN8CIniFileC1E7CStringb", "_ZN5CUtil11InitCalParaER9tagLmcPar",
+                           "_Z11ReadCorFileR8CIniFileR14GalvoCalRecord"}) {
+    EXPECT_NE(Symbol(calibration, name), nullptr) << name;
+    EXPECT_FALSE(ModuleDefines(module, name)) << name;
+    EXPECT_EQ(Symbol(host, name), nullptr) << name;
+  }
+  orv::FreeLibrary(calibration);
+  orv::FreeLibrary(host);
+  orv::FreeLibrary(module);
+}
+#else
 // The file of the library that defines the symbol at address, "" for none.
 std::string LibraryOf(void* address) {
   Dl_info info{};
   if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return "";
   return info.dli_fname;
 }
+
+// Whether the module itself defines name: dlsym searches the module's dependencies too.
+bool ModuleDefines(orv::LibHandle module, const char* name) {
+  return LibraryOf(Symbol(module, name)) == ORVCALI_MODULE_FILE;
+}
+
+const char* const kOnTimer =
+    sizeof(void*) == 8 ? "_ZN10CDlgCCDCal7OnTimerEm" : "_ZN10CDlgCCDCal7OnTimerEj";
 
 // One copy of the calibration code per process: the module and the host's base library each find
 // the run log, the store registry, the keyed text store and the card loader in
@@ -44,17 +99,18 @@ TEST(ModuleTest, ModuleAndHostShareOneCalibrationLibrary) {
   dlclose(host);
   dlclose(module);
 }
+#endif
 
 TEST(ModuleTest, ExportsItsInterfaceOnly) {
-  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
+  orv::LibHandle self = OpenModule();
   ASSERT_NE(self, nullptr);
-  auto init = reinterpret_cast<void (*)()>(dlsym(self, "InitOrvCaliDLL"));
+  auto init = reinterpret_cast<void (*)()>(Symbol(self, "InitOrvCaliDLL"));
   ASSERT_NE(init, nullptr);
   init();  // without the dialog framework there is nothing to link; it must not fail
   init();
   // The calibration library's helpers are its own, not the module's.
   for (const char* name : {"_Z20ResetCUtilForTestingv", "_ZN3orv12LoadGalvoFitEv"}) {
-    EXPECT_NE(LibraryOf(dlsym(self, name)), ORVCALI_MODULE_FILE) << name;
+    EXPECT_FALSE(ModuleDefines(self, name)) << name;
   }
   // The dialogs the host opens, by their exported names (constructor, destructor, and the CCD
   // wizard's operations).
@@ -63,17 +119,17 @@ TEST(ModuleTest, ExportsItsInterfaceOnly) {
         "_ZN10CDlgCCDCalC1EP4CWnd", "_ZN10CDlgCCDCalD1Ev",
         "_ZN10CDlgCCDCal13ExitCalibrateEv", "_ZN10CDlgCCDCal12ShowStepTipsEi",
         "_ZN10CDlgCCDCal13ShowChildFormEi", "_ZN10CDlgCCDCal12OnInitDialogEv"}) {
-    EXPECT_NE(dlsym(self, name), nullptr) << name;
+    EXPECT_NE(Symbol(self, name), nullptr) << name;
   }
   // Shared helpers of the dialogs stay inside the module.
-  EXPECT_EQ(dlsym(self, "_ZN7orvcali10MaxFigureEd"), nullptr);
-  dlclose(self);
+  EXPECT_EQ(Symbol(self, "_ZN7orvcali10MaxFigureEd"), nullptr);
+  orv::FreeLibrary(self);
 }
 
 // The manual correction dialog as the host links it: constructor, destructor, the overridden
 // members, the message map, the run-time class information and the public handlers.
 TEST(ModuleTest, ExportsTheManualDialog) {
-  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
+  orv::LibHandle self = OpenModule();
   ASSERT_NE(self, nullptr);
   const char* names[] = {
       "_ZN10CDlgCalManC1E9tagLmcParP12CBaseMarkMgr9tagPenParP4CWnd",
@@ -100,14 +156,14 @@ TEST(ModuleTest, ExportsTheManualDialog) {
       "_ZN10CDlgCalMan20OnBnClickedBtnScale1Ev",
       "_ZN10CDlgCalMan20OnBnClickedBtnScale2Ev",
   };
-  for (const char* name : names) EXPECT_NE(dlsym(self, name), nullptr) << name;
-  dlclose(self);
+  for (const char* name : names) EXPECT_NE(Symbol(self, name), nullptr) << name;
+  orv::FreeLibrary(self);
 }
 
 // The CCD wizard as the host links it: constructor, destructor, the overridden members, the
 // message map, the run-time class information, its operations and the public handlers.
 TEST(ModuleTest, ExportsTheCcdWizard) {
-  void* self = dlopen(ORVCALI_MODULE_FILE, RTLD_NOW);
+  orv::LibHandle self = OpenModule();
   ASSERT_NE(self, nullptr);
   const char* names[] = {
       "_ZN10CDlgCCDCalC1EP4CWnd",
@@ -121,7 +177,7 @@ TEST(ModuleTest, ExportsTheCcdWizard) {
       "_ZN10CDlgCCDCal12ShowStepTipsEi",
       "_ZN10CDlgCCDCal13ShowChildFormEi",
       "_ZN10CDlgCCDCal13ExitCalibrateEv",
-      sizeof(void*) == 8 ? "_ZN10CDlgCCDCal7OnTimerEm" : "_ZN10CDlgCCDCal7OnTimerEj",
+      kOnTimer,
       "_ZN10CDlgCCDCal7OnCloseEv",
       "_ZN10CDlgCCDCal17OnBnClickedCancelEv",
       "_ZN10CDlgCCDCal24OnBnClickedMarkCcdButtonEv",
@@ -130,8 +186,8 @@ TEST(ModuleTest, ExportsTheCcdWizard) {
       "_ZN10CDlgCCDCal28OnBnClickedBtnCcdcailbCancleEv",
       "_ZN10CDlgCCDCal21OnBnClickedCallsmHelpEv",
   };
-  for (const char* name : names) EXPECT_NE(dlsym(self, name), nullptr) << name;
-  dlclose(self);
+  for (const char* name : names) EXPECT_NE(Symbol(self, name), nullptr) << name;
+  orv::FreeLibrary(self);
 }
 
 TEST(ModuleTest, ExportedClassesWorkThroughTheLibrary) {

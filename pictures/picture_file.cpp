@@ -72,6 +72,10 @@ bool WritePicture(const FieldPicture& picture, const std::wstring& path, std::st
   return WriteOwnFile(path, bytes, kPictureFile, error);
 }
 
+bool PicturesInThisBuild() {
+  return true;
+}
+
 Raster RenderRaster(const FieldPicture& picture, int width, int height) {
   Raster out;
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return out;

@@ -10,6 +10,7 @@
 
 #include "pictures/field_picture.h"
 #include "pictures/picture_format.h"
+#include "pictures/raster.h"
 
 namespace orv::pictures {
 
@@ -24,14 +25,5 @@ bool EncodePicture(const FieldPicture& picture, PictureFormat format, std::strin
 // Writes the picture to path in the format of its extension. False with *error (naming the file)
 // for an unknown extension, a picture that cannot be made, or a write that fails.
 bool WritePicture(const FieldPicture& picture, const std::wstring& path, std::string* error);
-
-// Pixels 0xAARRGGBB (opaque), rows from the top.
-struct Raster {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-};
-// The picture drawn at width x height pixels; empty when the size is not 1..8192 a side.
-Raster RenderRaster(const FieldPicture& picture, int width, int height);
 
 }  // namespace orv::pictures

@@ -81,9 +81,11 @@ std::wstring DecodeUtf8(const std::string& bytes, bool escape_bytes) {
   size_t i = 0;
   while (i < n) {
     unsigned char b = p[i];
-    if (b < 0x80) {
-      out += wchar_t(b);
-      ++i;
+    if (b < 0x80) {  // a run of ASCII at once: most text is
+      size_t end = i + 1;
+      while (end < n && p[end] < 0x80) ++end;
+      out.append(p + i, p + end);
+      i = end;
       continue;
     }
     int len = 0;
@@ -124,6 +126,31 @@ std::wstring DecodePath(const std::string& bytes) {
 }
 std::string EncodePath(const std::wstring& path) {
   return sys::EncodeSystemPath(path);
+}
+
+std::wstring TextOfFile(const std::string& bytes) {
+  if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return FromAnsi(bytes);
+  std::wstring out;
+  out.reserve(bytes.size() / 2);
+  auto unit = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+  };
+  size_t i = 2;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const uint32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendWide(&out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    out += c >= 0xD800 && c <= 0xDFFF ? kReplacementChar : wchar_t(c);
+  }
+  if (i < bytes.size()) out += kReplacementChar;  // an odd last byte
+  return out;
 }
 
 }  // namespace orv

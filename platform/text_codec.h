@@ -15,6 +15,10 @@ ORV_PLATFORM_API std::wstring FromAnsi(const std::string& bytes);
 // UTF-8 conversions for paths and for the Qt front end, independent of the code page.
 ORV_PLATFORM_API std::string ToUtf8(const std::wstring& text);
 ORV_PLATFORM_API std::wstring FromUtf8(const std::string& bytes);
+// The text of a file's bytes: UTF-16 LE after the byte-order mark FF FE, as the system's profile
+// functions read such a file, else the code page (FromAnsi). A lone surrogate or an odd last
+// byte becomes U+FFFD.
+ORV_PLATFORM_API std::wstring TextOfFile(const std::string& bytes);
 // File names between the system's bytes and our wide paths. On POSIX a name is any bytes: a
 // byte that is no part of well-formed UTF-8 becomes the lone surrogate U+DC80 + byte (U+DC80 to
 // U+DCFF), and EncodePath turns each such surrogate back into its byte, so every name the system

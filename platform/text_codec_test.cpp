@@ -88,6 +88,21 @@ TEST(TextCodec, Utf8DecodingReplacesEachBadByte) {
   }
 }
 
+TEST(TextCodec, AFileWithTheUtf16MarkIsReadAsUtf16) {
+  struct Case {
+    std::string bytes;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {std::string("\xFF\xFE" "a\0\x2F\x63\r\0\n\0", 10), L"a振\r\n"},
+      {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), L"\U0001F600"},  // a surrogate pair
+      {std::string("\xFF\xFE\x3D\xD8" "b\0", 6), L"\xFFFD" L"b"},    // a lone surrogate
+      {std::string("\xFF\xFE" "a\0b", 5), L"a\xFFFD"},                // an odd last byte
+      {"plain", L"plain"},                                               // no mark: the code page
+  };
+  for (const auto& c : cases) EXPECT_EQ(orv::TextOfFile(c.bytes), c.wide) << c.bytes.size();
+}
+
 // A file name is any bytes: each byte that is no part of well-formed UTF-8 travels as U+DC80 +
 // byte and comes back as itself, whatever surrounds it; UTF-8 decodes as usual. Messages (ToUtf8)
 // show such a byte as '?'.

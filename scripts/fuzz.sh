@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Bounded fuzz run: scripts/fuzz.sh SECONDS. Builds the clang targets in build-fuzz and runs
-# cor_fuzz (the keyed text store and the correction file reader) on a copy of the seed corpus;
-# fails when libFuzzer finds a crash, a leak, undefined behaviour or an input that needs too much
-# memory. With ORV_FUZZ_DIFF=1 the seconds are shared with cor_diff_fuzz (the module's reader
-# against the engine's on the same bytes, one third): it still finds inputs the two read
-# differently (fuzz/README.md), so CI runs it only once those are settled.
+# Bounded fuzz run: scripts/fuzz.sh SECONDS. Builds the clang targets in build-fuzz and runs, each
+# on a copy of the seed corpus and for half of the seconds, cor_fuzz (the keyed text store and
+# the correction file reader) and cor_diff_fuzz (the module's verdict and reader against the
+# engine's reader on the same bytes); fails when libFuzzer finds a crash, a leak, undefined
+# behaviour, an input that needs too much memory, or a file the two readers read otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -26,10 +25,6 @@ run() {  # TARGET SECONDS
     -artifact_prefix="$dir/artifacts/$1-" -print_final_stats=1 "$corpus"
   rm -rf "$corpus"
 }
-if [ "${ORV_FUZZ_DIFF:-0}" = 1 ]; then
-  diff_seconds=$((seconds / 3 > 0 ? seconds / 3 : 1))
-  run cor_fuzz $((seconds - diff_seconds > 0 ? seconds - diff_seconds : 1))
-  run cor_diff_fuzz "$diff_seconds"
-else
-  run cor_fuzz "$seconds"
-fi
+diff_seconds=$((seconds / 2 > 0 ? seconds / 2 : 1))
+run cor_fuzz $((seconds - diff_seconds > 0 ? seconds - diff_seconds : 1))
+run cor_diff_fuzz "$diff_seconds"

@@ -7,10 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-win64
 
-# Debian packages: the cross compiler, Wine, and what the build takes from the host (CMake,
-# Ninja, the GoogleTest sources, the header-only Eigen and CLI11, the help renderer).
-bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix wine64 cmake ninja-build \
-  googletest libeigen3-dev libcli11-dev python3 python3-markdown
+# Debian packages: the cross compiler (and its 32-bit sibling, which checks the record's 32-bit
+# Windows layout), Wine, and what the build takes from the host (CMake, Ninja, the GoogleTest
+# sources, the header-only Eigen and CLI11, the help renderer).
+bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
+  wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown
 
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.

@@ -1,7 +1,5 @@
 #include "apps/host/host_window.h"
 
-#include <cstdio>
-
 #include <algorithm>
 
 #include <QCheckBox>
@@ -36,45 +34,17 @@
 #include "dialogs/common/figures.h"
 #include "dialogs/manual/dlg_cal_man.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
-#include "dialogs/verification/sim_bench.h"
-#include "framework/headless.h"
-#include "framework/message_queue.h"
-#include "framework/qt/qt_front_end.h"
 #include "framework/resources.h"
-#include "framework/window_state.h"
 #include "hostapi/help_opener.h"
 #include "hostapi/set_rv_dialog.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/write_rule.h"
 #include "platform/paths.h"
-#include "platform/text_codec.h"
-#include "resources/resource_ids.h"
 
 namespace {
 
 QString Q(const CString& text) {
   return QString::fromStdWString(text.str());
-}
-
-// A screenshot of the dialog, and its texts measured against their controls: a road fails when
-// the picture cannot be written or a label of the chosen language does not fit.
-bool ShotOf(CWnd& dialog, const std::wstring& path) {
-  const bool saved = orv::ui::SaveScreenshot(dialog, path);
-  const std::vector<std::string> misfits = orv::ui::TextsThatDoNotFit(dialog);
-  for (const std::string& m : misfits) {
-    std::fprintf(stderr, "orvcali-host: %s: %s\n", orv::ToUtf8(path).c_str(), m.c_str());
-  }
-  return saved && misfits.empty();
-}
-
-// The fit picture's screenshot beside the dialog's: "shot.png" gives "shot-picture.png".
-std::wstring PictureShotPath(const std::wstring& shot) {
-  const size_t dot = shot.rfind(L'.');
-  const size_t slash = shot.rfind(L'/');
-  const bool has_ext = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
-  return (has_ext ? shot.substr(0, dot) : shot) + L"-picture" +
-         (has_ext ? shot.substr(dot) : L".png");
 }
 
 }  // namespace
@@ -464,94 +434,6 @@ void HostWindow::OpenCcdWizard() {
       }, index);
 }
 
-void HostWindow::RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
-                            std::function<void(bool)> done) {
-  auto ok = std::make_shared<bool>(false);
-  // The closing switch keeps its tip up for 8 to 16 s of real time after the script has ended.
-  op->SetStallTimeout(60000);
-  const std::wstring cor = folder + L"/ccd.cor";
-  tagLmcPar& live = (*mgr_.m_pLmcPars)[0];
-  live.nUseCorFile = 1;
-  live.strCorFile = cor.c_str();
-  auto* camera = dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source());
-  if (camera == nullptr) {
-    QMetaObject::invokeMethod(
-        this, [done] { done(false); }, Qt::QueuedConnection);
-    return;
-  }
-  camera->PlaceBoard();
-  RunDialog(
-      [this, op, cor, folder, camera, ok] {
-        CDlgCCDCal wizard(nullptr);
-        wizard.m_dlgCcdGalvo.SetMarkMgr(&mgr_);
-        wizard.m_LmcPar = (*mgr_.m_pLmcPars)[0];
-        wizard.m_LmcPar.CalPar.ValSize = 80.0;
-        CCcdGalCal& form = wizard.m_dlgCcdGalvo;
-        bool shots = true;
-        auto shot = [&, folder](int stage) {
-          return [&, folder, stage] {
-            const std::wstring path = folder + L"/ccd_stage" + std::to_wstring(stage) + L".png";
-            shots = ShotOf(wizard, path) && shots;
-            std::fprintf(stderr, "orvcali-host: CCD road: stage %d of 3 on screen: %s\n", stage,
-                         orv::ToUtf8(path).c_str());
-          };
-        };
-        // The road takes about half a minute (real camera switches): a line per step on stderr.
-        auto say = [](const char* what) {
-          return [what] { std::fprintf(stderr, "orvcali-host: CCD road: %s\n", what); };
-        };
-        auto fresh_paper = [this] { mgr_.Surface().Clear(); };
-        auto stage_is = [&form](int s) {
-          return [&form, s] { return form.m_nStep == s && !form.IsMarking(); };
-        };
-        // A few live-picture ticks, so that the picture shows what lies under the camera now.
-        auto settle = [] { orv::ProcessClock().SleepMs(600); };
-        say("the wizard switches the camera (about 8 s)")();
-        op->WaitUntil([&] { return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE; },
-                      "the wizard has switched the camera", 60000)
-            .Do(settle)
-            .Do(shot(0))
-            .Do(say("calibrating the camera on the board"))
-            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_BOARD_CAL_OK", L"标定板标定成功!"))
-            .Click(IDC_MARK_CCD_BUTTON)
-            .Do([camera, fresh_paper] {
-              camera->RemoveBoard();
-              fresh_paper();
-            })
-            .Do(settle)
-            .Do(shot(1))
-            .Do(say("marking and measuring the 3 x 3 stage"))
-            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?"))
-            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
-            .AnswerMessageBox(IDOK, L"Calib Galv success!")
-            .Click(IDC_MARK_CCD_BUTTON)
-            .WaitUntil(stage_is(2), "the 3 x 3 stage is measured", 120000)
-            .Do(settle)
-            .Do(shot(2))
-            .Do(say("marking and measuring the 9 x 9 stage"))
-            .Do(fresh_paper)
-            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
-            .AnswerMessageBox(IDOK, L"Calib Galv success!")
-            .Click(IDC_MARK_CCD_BUTTON)
-            .WaitUntil(stage_is(3), "the 9 x 9 stage is measured", 120000)
-            .Do(settle)
-            .Do(shot(3))
-            .Do(say("marking the nine points of the view calibration"))
-            .Do(fresh_paper)
-            .AnswerMessageBox(IDYES, orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?"))
-            .AnswerMessageBox(IDOK, L"Npoints Calib success!")
-            .Click(IDC_MARK_CCD_BUTTON);
-        wizard.DoModal();
-        *ok = shots && wizard.m_bCalChanged && form.m_nStep == 3 && vision_->HasNpoints();
-      },
-      [this, ok, folder, done] {
-        BuildCards();
-        view_->repaint();
-        const bool saved = orv::ui::WritePng(grab(), folder + L"/ccd_done.png");
-        done(*ok && saved);
-      }, 0);
-}
-
 void HostWindow::OpenManual() {
   const tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
   const tagPenPar pen = pen_;
@@ -561,73 +443,4 @@ void HostWindow::OpenManual() {
         dialog.DoModal();
       },
       [] {}, ChosenCard());
-}
-
-void HostWindow::RunManualShot(orv::ui::HeadlessOperator* op, const std::wstring& shot,
-                               std::function<void(bool)> done) {
-  auto ok = std::make_shared<bool>(false);
-  const tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
-  RunDialog(
-      [this, op, shot, ok, card] {
-        CDlgCalMan dialog(card, &mgr_, pen_, nullptr);
-        op->Do([&] { *ok = ShotOf(dialog, shot); }).Click(IDCANCEL);
-        dialog.DoModal();
-      },
-      [ok, done] { done(*ok); });
-}
-
-void HostWindow::RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
-                                     const std::wstring& shot, std::function<void(bool)> done) {
-  auto ok = std::make_shared<bool>(false);
-  // The first card marks through the file the dialog saves, as a host configured for it would.
-  const std::wstring cor = folder + L"/field.cor";
-  const std::wstring measured = folder + L"/measured.txt";
-  tagLmcPar& live = (*mgr_.m_pLmcPars)[0];
-  live.nUseCorFile = 1;
-  live.strCorFile = cor.c_str();
-  RunDialog(
-      [this, op, cor, measured, shot, ok] {
-        CDlgCalLsm dialog(nullptr);
-        dialog.SetMarkMgr(&mgr_);
-        dialog.m_LmcPar = (*mgr_.m_pLmcPars)[0];
-        dialog.m_LmcPar.strCorFile = L"";
-        orv::sim::MeasuringDevice device(1);
-        auto idle = [&dialog] {
-          return !dialog.IsMarking() && dialog.GetDlgItem(IDC_MARK_MCAL)->IsWindowEnabled();
-        };
-        op->ChooseFile(cor)
-            .Click(IDC_LOAD_NEWFILE)
-            .Select(IDC_CMB_PNTCOUNT, 2)
-            .AnswerMessageBox(IDYES)
-            .Click(IDC_RESET)
-            .Click(IDC_MARK_MCAL)
-            .WaitUntil(idle, "the correction points are marked", 120000)
-            .Do([&] {
-              const auto lines = mgr_.Surface().LinesOfRun(mgr_.LastRun());
-              const auto landed = orvcali::LandedCorrectionPoints(lines, 9);
-              std::string error;
-              orv::WriteOwnFile(measured, orvcali::MeasuredValueFile(landed, device),
-                                orv::kTextFile, &error);
-            })
-            .ChooseFile(measured)
-            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_IMPORT_DONE", L"导入成功"))
-            .Click(IDC_BUTTON_LOAD_DATA)
-            .AnswerMessageBox(IDOK, orv::ui::LocalText(L"LIT_SAVED", L"保存成功"))
-            .Click(IDC_SAVE)
-            .Do([&] { *ok = dialog.LastFit().size() == 81 && ShotOf(dialog, shot); })
-            // The fit's picture, opened from the residual line, beside the dialog's shot.
-            .Click(IDC_FIT_RESULT)
-            .Do([&] {
-              orv::ui::WindowState* picture = dialog.State()->queue->ActiveModal();
-              *ok = *ok && picture != dialog.State().get() && picture->wnd != nullptr &&
-                    ShotOf(*picture->wnd, PictureShotPath(shot));
-            })
-            .Click(IDCANCEL)
-            .Click(IDCANCEL);
-        dialog.DoModal();
-      },
-      [this, ok, done] {
-        BuildCards();
-        done(*ok);
-      }, 0);
 }

@@ -26,10 +26,6 @@ class QTextBrowser;
 class BenchWindow;
 class SurfaceView;
 class HostWindow;
-namespace orv::ui {
-class HeadlessOperator;
-}
-// namespace orv::vision
 
 // The frame object the module finds through AfxGetMainWnd: state changes from any thread are
 // handed to the window on the GUI thread.
@@ -79,24 +75,15 @@ class HostWindow : public QMainWindow {
   void OpenCcdWizard();
   // Opens the module's manual correction dialog with the chosen card and the host's pen.
   void OpenManual();
-  // Opens the manual correction dialog on the chosen card with op (the scripted operator the Qt
-  // front end was given), writes its screenshot to shot and closes it; done(ok) runs on the GUI
-  // thread.
-  void RunManualShot(orv::ui::HeadlessOperator* op, const std::wstring& shot,
-                     std::function<void(bool)> done);
-  // The verification dialog's main road on the first card, played by op (the scripted operator
-  // the Qt front end was given): new file in folder, 9 x 9, reset, mark the correction points,
-  // measure them, import, save; then writes the dialog's screenshot to shot and closes it.
-  // done(ok) runs on the GUI thread.
-  void RunVerificationShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
-                           const std::wstring& shot, std::function<void(bool)> done);
-  // The CCD wizard's road on the first card, played by op on the simulated camera: board laid
-  // down, camera calibration, board taken away, 3 x 3, 9 x 9 and the nine-point calibration on
-  // fresh paper each; a screenshot of the wizard per stage into folder (ccd_stage0.png to
-  // ccd_stage3.png) and one of the window with the last marks (ccd_done.png).
-  // done(ok) runs on the GUI thread.
-  void RunCcdShot(orv::ui::HeadlessOperator* op, const std::wstring& folder,
-                  std::function<void(bool)> done);
+  // The pen the host marks with, which the manual correction dialog is given.
+  const tagPenPar& Pen() const { return pen_; }
+
+  // Runs a modal dialog of the module or the host on a thread of its own, with the calibration
+  // menu disabled meanwhile; after() runs on the GUI thread when it has closed.
+  // card: the card the dialog works on (-1: none), which takes the correction file it records.
+  void RunDialog(std::function<void()> run, std::function<void()> after, int card = -1);
+  // Shows the cards as the marking manager holds them now.
+  void BuildCards();
 
  protected:
   // A dialog still open keeps the window open: its thread must end before the window goes.
@@ -110,11 +97,6 @@ class HostWindow : public QMainWindow {
                 std::function<void(bool)> done);
   QWidget* BuildCameraBox(QWidget* parent);
   void BuildMenus();
-  void BuildCards();
-  // Runs a modal dialog of the module or the host on a thread of its own, with the calibration
-  // menu disabled meanwhile; after() runs on the GUI thread when it has closed.
-  // card: the card the dialog works on (-1: none), which takes the correction file it records.
-  void RunDialog(std::function<void()> run, std::function<void()> after, int card = -1);
   // The correction file a dialog recorded in the configuration: the dialog's card takes it.
   void TakeRecordedCorFile(const std::wstring& path);
   void OpenScaleLines(int axis);

@@ -22,6 +22,7 @@
 #include "host/vision_test_scene.h"
 #include "host/work_surface.h"
 #include "platform/text_codec.h"
+#include "sim/realism.h"
 #include "sim/scan_head.h"
 
 namespace {
@@ -58,7 +59,82 @@ std::vector<Point2> ReadMeasured(const std::string& text) {
   return points;
 }
 
-// One camera calibration and the common pictures for the whole suite: rendering a 5-megapixel
+// Marks per side of the full sheets: 9, as the CCD road marks them; fewer in the sanitizer builds,
+// where the finder runs several times slower (ORV_MARKS_POINTS, set by the build).
+int SheetPoints() {
+  const char* v = std::getenv("ORV_MARKS_POINTS");
+  return v != nullptr && std::atoi(v) >= 3 ? std::atoi(v) : 9;
+}
+
+std::string Text(int n) {
+  return std::to_string(n);
+}
+
+// The head the sheets are marked through: uncorrected, its marks land up to a millimetre off.
+const orv::sim::ScanHead& Head() {
+  static const orv::sim::ScanHead head(100.0, 5);
+  return head;
+}
+
+// A simulated camera over a sheet of its own, calibrated on the board by the vision service, which
+// stores the calibration in folder as the CCD wizard does; effects: the realistic ones of
+// sim/realism.h.
+struct Bench {
+  Bench(const fs::path& at, uint64_t seed, unsigned effects) : folder(at) {
+    auto owned = std::make_unique<orv::vision::SimFrameSource>(&surface, seed, effects);
+    source = owned.get();
+    vision = std::make_unique<orv::vision::OpenCvVision>(std::move(owned),
+                                                         orv::FromUtf8(folder.string()));
+    source->PlaceBoard();
+    EXPECT_EQ(vision->CalibCCD(), 1) << vision->LastError();
+    source->RemoveBoard();
+  }
+  // Photographs a fresh sheet with crosses marked through the head at points (commanded mm),
+  // shifted on the sheet by shift mm, into file (PNG or JPEG by its name).
+  std::string Shoot(const fs::path& file, const std::vector<Point2>& points,
+                    Point2 shift = {0, 0}) {
+    surface.Clear();
+    for (const orv::sim::InkLine& line : vt::Land(vt::CrossFigure(points, 80, 4), [&](Point2 c) {
+           const Point2 p = Head().Landed(c.x, c.y);
+           return Point2{p.x + shift.x, p.y + shift.y};
+         })) {
+      std::vector<orv::host::PointMm> burnt;
+      for (Point2 p : line) burnt.push_back({p.x, p.y});
+      surface.Burn(1, std::move(burnt));
+    }
+    return Photograph(file);
+  }
+  // The sheet as it lies now.
+  std::string Photograph(const fs::path& file) {
+    cv::Mat gray;
+    EXPECT_TRUE(source->Grab(&gray));
+    EXPECT_TRUE(cv::imwrite(file.string(), gray));
+    return file.string();
+  }
+  // Where the mark commanded at command landed, in the board's frame.
+  Point2 Truth(Point2 command) const {
+    return source->LastPlacement()->ToBoard(Head().Landed(command.x, command.y));
+  }
+  // The RMS and the largest distance, in um, of measured from where the marks at points landed.
+  std::pair<double, double> Error(const std::vector<Point2>& points,
+                                  const std::vector<Point2>& measured) const {
+    double sum = 0, worst = 0;
+    for (size_t k = 0; k < points.size() && k < measured.size(); ++k) {
+      const Point2 t = Truth(points[k]);
+      const double e = std::hypot(measured[k].x - t.x, measured[k].y - t.y);
+      sum += e * e;
+      worst = std::max(worst, e);
+    }
+    return {1000 * std::sqrt(sum / points.size()), 1000 * worst};
+  }
+
+  fs::path folder;
+  orv::host::WorkSurface surface;
+  orv::vision::SimFrameSource* source = nullptr;
+  std::unique_ptr<orv::vision::OpenCvVision> vision;
+};
+
+// One calibrated camera and the common pictures for the whole suite: rendering a 5-megapixel
 // picture and calibrating take a second or so each.
 class CameraMarks : public testing::Test {
  protected:
@@ -66,54 +142,15 @@ class CameraMarks : public testing::Test {
     dir_ = new fs::path(fs::temp_directory_path() /
                         ("orvcali-marks-test-" + std::to_string(::getpid())));
     fs::create_directories(*dir_ / "empty");
-    auto source = std::make_unique<orv::vision::SimFrameSource>(&surface_, 3);
-    source_ = source.get();
-    vision_ = new orv::vision::OpenCvVision(std::move(source),
-                                            orv::FromUtf8((*dir_ / "vision").string()));
-    source_->PlaceBoard();
-    ASSERT_EQ(vision_->CalibCCD(), 1) << vision_->LastError();
-    source_->RemoveBoard();
-    head_ = new orv::sim::ScanHead(100.0, 5);  // uncorrected: marks land up to a millimetre off
-    Shoot("nine", vt::Grid(9, 40));
-    Shoot("three", vt::Grid(3, 40));
-    Photograph("three_again");  // the same sheet once more
+    bench_ = new Bench(*dir_ / "vision", 3, 0);
+    bench_->Shoot(Picture("sheet"), vt::Grid(SheetPoints(), 40));
+    bench_->Shoot(Picture("three"), vt::Grid(3, 40));
+    bench_->Photograph(Picture("three_again"));  // the same sheet once more
   }
   static void TearDownTestSuite() {
-    delete vision_;
-    delete head_;
+    delete bench_;
     fs::remove_all(*dir_);
     delete dir_;
-  }
-
-  // Photographs a fresh sheet with crosses marked through the head at points (commanded mm),
-  // shifted on the sheet by shift mm, as name.png.
-  static std::string Shoot(const std::string& name, const std::vector<Point2>& points,
-                           Point2 shift = {0, 0}) {
-    Mark(points, shift);
-    return Photograph(name);
-  }
-  static void Mark(const std::vector<Point2>& points, Point2 shift = {0, 0}) {
-    surface_.Clear();
-    for (const orv::sim::InkLine& line : vt::Land(vt::CrossFigure(points, 80, 4), [&](Point2 c) {
-           const Point2 p = head_->Landed(c.x, c.y);
-           return Point2{p.x + shift.x, p.y + shift.y};
-         })) {
-      std::vector<orv::host::PointMm> burnt;
-      for (Point2 p : line) burnt.push_back({p.x, p.y});
-      surface_.Burn(1, std::move(burnt));
-    }
-  }
-  // The sheet as it lies now, as name.png.
-  static std::string Photograph(const std::string& name) {
-    cv::Mat gray;
-    EXPECT_TRUE(source_->Grab(&gray));
-    const std::string file = (*dir_ / (name + ".png")).string();
-    EXPECT_TRUE(cv::imwrite(file, gray));
-    return file;
-  }
-  static Point2 Truth(Point2 command) {
-    const orv::sim::BoardPlacement board = *source_->LastPlacement();
-    return board.ToBoard(head_->Landed(command.x, command.y));
   }
 
   Result Run(const std::string& args, const char* lang = "en") {
@@ -128,45 +165,36 @@ class CameraMarks : public testing::Test {
   static std::string Calibration() { return " --calibration " + (*dir_ / "vision").string(); }
 
   static fs::path* dir_;
-  static orv::host::WorkSurface surface_;
-  static orv::vision::SimFrameSource* source_;
-  static orv::vision::OpenCvVision* vision_;
-  static orv::sim::ScanHead* head_;
+  static Bench* bench_;
 };
 
 fs::path* CameraMarks::dir_ = nullptr;
-orv::host::WorkSurface CameraMarks::surface_;
-orv::vision::SimFrameSource* CameraMarks::source_ = nullptr;
-orv::vision::OpenCvVision* CameraMarks::vision_ = nullptr;
-orv::sim::ScanHead* CameraMarks::head_ = nullptr;
+Bench* CameraMarks::bench_ = nullptr;
 
-// A 9 x 9 sheet: the file holds every mark where it landed, numbered as the point table numbers
+// A full sheet: the file holds every mark where it landed, numbered as the point table numbers
 // its rows, and fits into a correction.
 TEST_F(CameraMarks, MeasuresASheetFromPicturesAndTheFileFits) {
-  const std::vector<Point2> grid = vt::Grid(9, 40);
+  const int n = SheetPoints();
+  const std::vector<Point2> grid = vt::Grid(n, 40);
   const std::string file = (*dir_ / "measured.txt").string();
-  const Result r =
-      Run("camera marks --json" + Calibration() + " --points 9 -o " + file + " " + Picture("nine"));
+  const Result r = Run("camera marks --json" + Calibration() + " --points " + Text(n) + " -o " +
+                       file + " " + Picture("sheet"));
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("{\"points\": 9, \"area\": 80.0000, \"pictures\": 1, ", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("{\"mark\": 81, \"x\": "), std::string::npos);
+  EXPECT_EQ(r.out.rfind("{\"points\": " + Text(n) + ", \"area\": 80.0000, \"pictures\": 1, ", 0),
+            0u)
+      << r.out;
+  EXPECT_NE(r.out.find("{\"mark\": " + Text(n * n) + ", \"x\": "), std::string::npos);
   EXPECT_NE(r.err.find("wrote " + file), std::string::npos) << r.err;
   const std::string text = Slurp(file);
   EXPECT_EQ(text.rfind("No X Y\r\n1 ", 0), 0u) << text.substr(0, 40);
   const std::vector<Point2> measured = ReadMeasured(text);
-  ASSERT_EQ(measured.size(), 81u);
-  double sum = 0, worst = 0;
-  for (size_t k = 0; k < grid.size(); ++k) {
-    const Point2 t = Truth(grid[k]);
-    const double e = std::hypot(measured[k].x - t.x, measured[k].y - t.y);
-    sum += e * e;
-    worst = std::max(worst, e);
-  }
-  EXPECT_LE(1000 * std::sqrt(sum / 81), 5.0);
-  EXPECT_LE(1000 * worst, 15.0);
+  ASSERT_EQ(measured.size(), grid.size());
+  const auto [rms_um, max_um] = bench_->Error(grid, measured);
+  EXPECT_LE(rms_um, 5.0);
+  EXPECT_LE(max_um, 15.0);
 
-  const Result fit =
-      Run("fit --points 9 --area 80 --field 100 -o " + (*dir_ / "fit.cor").string() + " " + file);
+  const Result fit = Run("fit --points " + Text(n) + " --area 80 --field 100 -o " +
+                         (*dir_ / "fit.cor").string() + " " + file);
   EXPECT_EQ(fit.status, 0) << fit.err;
 
   // Without -o the file goes to standard output and the quality of each mark to standard error;
@@ -193,8 +221,8 @@ TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
   gaps.erase(gaps.begin() + 1);  // mark 2
   std::vector<Point2> doubled = grid3;
   doubled.push_back({0.8, 0.5});  // beside mark 5
-  const std::string three = Picture("three"), nine = Picture("nine");
-  const std::string moved = Shoot("moved", grid3, {0.05, 0});
+  const std::string three = Picture("three"), sheet = Picture("sheet");
+  const std::string moved = bench_->Shoot(Picture("moved"), grid3, {0.05, 0});
   cv::Mat small;
   cv::resize(cv::imread(three, cv::IMREAD_GRAYSCALE), small, {1296, 972});
   const std::string other_size = (*dir_ / "other_size.png").string();
@@ -209,19 +237,14 @@ TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
   };
   const Case cases[] = {
       {"every fault of every picture told",
-       cal + " --points 3 " + Shoot("gaps", gaps) + " " + Shoot("doubled", doubled) + " " +
-           other_size,
+       cal + " --points 3 " + bench_->Shoot(Picture("gaps"), gaps) + " " +
+           bench_->Shoot(Picture("doubled"), doubled) + " " + other_size,
        2,
        {"gaps.png: 2 of 9 marks not measured: 2, 7 (no mark found); check --points",
         "doubled.png: 1 of 9 marks not measured: 5 (a second mark beside it)",
         "1296 x 972 pixels, not the size the camera was calibrated at (2592 x 1944)"}},
-      {"in Chinese",
-       cal + " --points 3 " + Picture("gaps"),
-       1,
-       {"9 个标记中 2 个未能测量: 2, 7 (未找到标记)"},
-       "zh_CN"},
       {"a denser sheet than --points",
-       cal + " --points 3 " + nine,
+       cal + " --points 3 " + sheet,
        1,
        {"a mark lies between marks 4 and 5, at (-20.000, 0.000) mm: the sheet holds more marks "
         "than 3 x 3"}},
@@ -229,7 +252,11 @@ TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
        cal + " --points 5 " + three,
        1,
        {"16 of 25 marks not measured: 2, 4, 6-10, 12, 14, 16-20, 22, 24 (no mark found)"}},
-      {"marks off the picture", cal + " --points 3 --area 200 " + three, 1, {"(off the picture)"}},
+      {"marks off the picture, in Chinese",
+       cal + " --points 3 --area 200 " + three,
+       1,
+       {"9 个标记中 8 个未能测量: 1-4, 6-9 (在图片之外)"},
+       "zh_CN"},
       {"the sheet moved between pictures",
        cal + " --points 3 " + three + " " + moved,
        1,
@@ -257,6 +284,28 @@ TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
     for (const std::string& text : c.says) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out));
   }
+}
+
+// Pictures as photographs of marks burnt into paper (every realistic effect of the simulated
+// camera: varying width, ragged edges, a burnt rim, gaps, fibres, dust, uneven light, defocus,
+// JPEG, a matte board), saved as a camera saves them, in JPEG: the file still holds every mark near
+// where it landed.
+TEST_F(CameraMarks, MeasuresRealisticPictures) {
+  Bench real(*dir_ / "real_vision", 4, orv::sim::kAllEffects);  // a smudge over mark 31
+  const int n = SheetPoints();
+  const std::vector<Point2> grid = vt::Grid(n, 40);
+  const std::string shot = real.Shoot(*dir_ / "real.jpg", grid);
+  const std::string file = (*dir_ / "real.txt").string();
+  const Result r = Run("camera marks --calibration " + real.folder.string() + " --points " +
+                       Text(n) + " -o " + file + " " + shot);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Point2> measured = ReadMeasured(Slurp(file));
+  ASSERT_EQ(measured.size(), grid.size());
+  const auto [rms_um, max_um] = real.Error(grid, measured);
+  RecordProperty("realistic_rms_um", std::to_string(rms_um));
+  RecordProperty("realistic_max_um", std::to_string(max_um));
+  EXPECT_LE(rms_um, 10.0);
+  EXPECT_LE(max_um, 30.0);
 }
 
 }  // namespace

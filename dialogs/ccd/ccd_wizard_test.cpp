@@ -3,6 +3,7 @@
 // results, the camera form's calibration, and what closing hands back.
 #include "dialogs/ccd/test_support.h"
 #include "framework/window_state.h"
+#include "hostapi/vision.h"
 #include "platform/files.h"
 #include "resources/resource_ids.h"
 
@@ -216,6 +217,24 @@ TEST(CcdWizardTest, CameraCalibrationAtStageZero) {
   EXPECT_EQ(reinit, 2);
   EXPECT_EQ(b.vision.m_nCalibPicIndex, 3);
   EXPECT_FLOAT_EQ(b.vision.last_space, 1.235f);
+}
+
+// With the host's base service (no camera), the wizard opens and stage 0 says why nothing is
+// calibrated: the board calibration fails, or, in a build without the camera (Windows: no
+// OpenCV), the camera is not in this build.
+TEST(CcdWizardTest, WithoutACameraStageZeroSaysSo) {
+  CcdBench b;
+  RADUvevez::SetInstance(nullptr);
+  auto wizard = b.NewWizard();
+  b.WaitOpened(*wizard);
+  b.op.AnswerMessageBox(IDOK, ORV_CAMERA_IN_BUILD ? L"标定板标定失败!" : L"此版本没有相机")
+      .Click(IDC_MARK_CCD_BUTTON)
+      .Do([&] {
+        EXPECT_EQ(wizard->m_dlgCcdGalvo.m_nStep, 0);
+        EXPECT_TRUE(wizard->m_dlgCamera.IsWindowVisible());
+      })
+      .Click(IDCANCEL);
+  wizard->DoModal();
 }
 
 // Stages 1 to 3: CompareLibrate's answer decides; only stage 1 asks to clear the file; No to a

@@ -34,6 +34,15 @@ BOOL CXiangJiCal::OnInitDialog() {
 
 bool CXiangJiCal::CalibrateCamera() {
   RADUvevez* vision = RADUvevez::GetInstance();
+#if !ORV_CAMERA_IN_BUILD
+  // This build's host libraries have no camera (theirs is on OpenCV): unless the host installed
+  // a service of its own, there is no board picture to calibrate on.
+  if (!vision->GetEnableCCD()) {
+    MessageBox(orv::ui::LocalText(L"LIT_NO_CAMERA", L"此版本没有相机（不含 OpenCV）").c_str(), nullptr,
+               MB_OK);
+    return false;
+  }
+#endif
   const int index = vision->m_nCalibPicIndex;
   vision->SaveCailCCDBmp(index);
   DrawCalibPicture(index);

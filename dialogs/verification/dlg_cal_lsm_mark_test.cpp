@@ -307,6 +307,7 @@ TEST_F(MarkTest, AFinishedRunStillGetsOneStopRequestAtClose) {
 // The build renders the help documents beside the programs (bin/help/): the button opens the
 // guide's page in the viewer. Without the page, the "no help document" message.
 TEST_F(MarkTest, TheHelpButtonOpensTheGuidePage) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "the stand-in viewer is a shell script";
   orv::testing::TempFolder dir;
   const std::wstring viewer = dir.File(L"viewer.sh");
   orv::testing::WriteBytes(viewer,

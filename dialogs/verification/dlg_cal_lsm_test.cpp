@@ -9,6 +9,7 @@
 #include "framework/message_queue.h"
 #include "framework/window_state.h"
 #include "pictures/field_picture.h"
+#include "pictures/raster.h"
 #include "platform/numconv.h"
 #include "platform/testing/fault_fs.h"
 #include "resources/resource_ids.h"
@@ -435,6 +436,10 @@ TEST_F(DlgCalLsmTest, ResidualLineOpensTheFitPicture) {
     orv::ui::WindowState* frame = window->Child(IDC_FIT_PICTURE);
     ASSERT_NE(frame, nullptr);
     std::lock_guard<std::mutex> lock(frame->mu);
+    if (!orv::pictures::PicturesInThisBuild()) {  // the Windows build: a text says why
+      EXPECT_NE(frame->text.find(L"Cairo"), std::wstring::npos);
+      return;
+    }
     const orv::ui::Image& image = frame->surface;
     ASSERT_EQ(image.width, frame->rect.Width());
     const orv::pictures::MapLayout m = orv::pictures::LayoutOf(*picture, image.width, image.height);

@@ -1,7 +1,8 @@
 #include "dialogs/verification/dlg_fit_picture.h"
 
 #include "hostapi/lang.h"
-#include "pictures/picture_file.h"
+#include "framework/local_text.h"
+#include "pictures/raster.h"
 #include "resources/resource_ids.h"
 
 BEGIN_MESSAGE_MAP(CDlgFitPicture, CDialogEx)
@@ -17,6 +18,14 @@ BOOL CDlgFitPicture::OnInitDialog() {
   SetWindowText(CLang::Instance()->GetString(L"IDD_DLG_FIT_PICTURE"));
   SetDlgItemText(IDCANCEL, CLang::Instance()->GetString(L"IDC_OK"));
   CWnd* frame = GetDlgItem(IDC_FIT_PICTURE);
+  // A build without pictures shows why in the picture's place.
+  if (!orv::pictures::PicturesInThisBuild()) {
+    if (frame != nullptr) {
+      frame->SetWindowText(orv::ui::LocalText(L"LIT_NO_PICTURES",
+                                              L"此版本不含误差图（没有 Cairo）").c_str());
+    }
+    return TRUE;
+  }
   CDC* dc = frame != nullptr ? frame->GetDC() : nullptr;
   if (dc == nullptr) return TRUE;
   const CSize size = dc->GetSurfaceSize();

@@ -1,6 +1,7 @@
 // CDlgFitPicture (template 18090): the picture of the verification dialog's last fit in a window
 // of its own, opened by a click on the residual line. It draws the picture given at construction
-// into its picture control (18091) at the control's size; the close button ends it.
+// into its picture control (18091) at the control's size; a build without pictures puts a text
+// saying so there instead. The close button ends it.
 // Dialog thread only; the picture is copied in.
 #pragma once
 

@@ -1,0 +1,62 @@
+// ShotRoads: the host's screenshot roads, scripted runs of the window and of the module's dialogs
+// that write screenshots and end the program (status 0 when the road succeeded, 1 when not). The
+// tests and CI run them offscreen and under a real X server.
+//   --shot OUT.png               marks the verification dialog's maximum figure on the default card
+//                                and writes a screenshot of the window with the marks.
+//   --shot-verification OUT.png  plays the verification dialog's main road (new file, 9 x 9, reset,
+//                                mark, measure, import, save) with a scripted operator, writes the
+//                                dialog's screenshot after the save, and OUT-picture.png of the
+//                                fit's picture opened from the residual line.
+//   --shot-manual OUT.png        opens the manual correction dialog on the default card and writes
+//                                its screenshot.
+//   --shot-ccd DIR               plays the CCD wizard's road on the simulated camera (board, camera
+//                                calibration, 3 x 3, 9 x 9, nine-point calibration) and writes a
+//                                screenshot per stage and one of the window at the end into DIR.
+// The verification and CCD roads keep their files in a temporary data folder. A dialog's
+// screenshot fails its road when a label of the chosen language does not fit its control.
+// Made and used on the GUI thread; it must outlive the event loop that runs its roads.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <string>
+
+#include "framework/headless.h"
+
+class HostWindow;
+class QApplication;
+class QCommandLineParser;
+
+class ShotRoads {
+ public:
+  // The roads' options, one each, for the host's parser.
+  static void AddOptions(QCommandLineParser& parser);
+
+  // The roads a parsed command line asks for; their paths are made absolute against the working
+  // folder, since the roads resolve relative names against their own data folder.
+  explicit ShotRoads(const QCommandLineParser& parser);
+  ShotRoads(const ShotRoads&) = delete;
+  ShotRoads& operator=(const ShotRoads&) = delete;
+
+  // The simulated laser's speed when none is given: the dialog roads run 1000 times faster.
+  double DefaultTimeFactor() const;
+  // Before the window is made: the temporary data folder (ORVCALI_HOME) of the roads that keep
+  // files, the scripted operator's failure report, and the folder of --shot-ccd. False, with
+  // *error, when one cannot be made.
+  bool Prepare(std::string* error);
+  // The scripted operator the Qt front end is to be given; null when no road plays one.
+  orv::ui::HeadlessOperator* Operator();
+  // Starts the roads asked for on window once the event loop runs; each ends app.
+  void Start(HostWindow& window, QApplication& app);
+
+ private:
+  bool Scripted() const;
+
+  QString window_shot_;   // --shot
+  QString verification_;  // --shot-verification
+  QString manual_;        // --shot-manual
+  QString ccd_;           // --shot-ccd, a folder
+  QTemporaryDir data_;
+  orv::ui::HeadlessOperator op_;
+  bool script_failed_ = false;  // the operator reported a step that failed
+};

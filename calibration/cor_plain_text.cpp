@@ -1,0 +1,82 @@
+#include "calibration/cor_plain_text.h"
+
+#include <set>
+
+namespace {
+
+// The profile functions return at most this many characters of a value.
+constexpr size_t kMaxValue = 255;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return out;
+}
+
+// The problem of one line (without its CR LF), or empty; *section is the header's name when the
+// line is a header.
+std::string LineProblem(std::string_view line, bool under_header, std::string* section) {
+  for (char c : line) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\r' || c == '\n') return "a line end other than CR LF";
+    if ((u < 0x20 && c != '\t') || u >= 0x7F) return "a byte that is no printable ASCII";
+  }
+  const std::string_view text = Trimmed(line);
+  if (text.empty()) return "";
+  if (text.front() == '[') {
+    if (text.back() != ']') return "a section header with text after its ']' or without ']'";
+    const std::string_view name = text.substr(1, text.size() - 2);
+    if (name.empty()) return "a section header without a name";
+    if (name != Trimmed(name)) return "blanks around the section name";
+    if (name.find_first_of("[]=") != std::string_view::npos)
+      return "'[', ']' or '=' in the section name";
+    *section = std::string(name);
+    return "";
+  }
+  const size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return "";  // no key: both readers pass over it
+  const std::string_view key = Trimmed(text.substr(0, eq));
+  const std::string_view value = Trimmed(text.substr(eq + 1));
+  if (key.empty()) return "a value without a key";
+  const std::string name(key);
+  if (!under_header) return "key " + name + " before the first section header";
+  if (value.find('=') != std::string_view::npos) return "a second '=' in the line of " + name;
+  if (value.size() > kMaxValue) return "the value of " + name + " is longer than 255 characters";
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return "the value of " + name + " is in quotes";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string PlainCorTextProblem(std::string_view bytes, size_t* line_number) {
+  std::set<std::string> sections;  // lower-cased names met so far
+  size_t number = 0;
+  while (!bytes.empty()) {
+    ++number;
+    const size_t end = bytes.find("\r\n");
+    const std::string_view line = bytes.substr(0, end);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
+    std::string section;
+    std::string problem = LineProblem(line, !sections.empty(), &section);
+    if (problem.empty() && !section.empty() && !sections.insert(Lower(section)).second)
+      problem = "section [" + section + "] comes a second time";
+    if (!problem.empty()) {
+      if (line_number != nullptr) *line_number = number;
+      return "line " + std::to_string(number) + ": " + problem;
+    }
+  }
+  return "";
+}
