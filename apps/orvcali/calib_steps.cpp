@@ -85,13 +85,6 @@ bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec) {
 
 namespace {
 
-// value written by a printf format of one number ("%.1f").
-std::string Figure(const char* format, double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 // The points the engine flags as far off their neighbours, as warnings.
 void WarnOutliers(const std::vector<GalvoFitPoint>& points) {
   for (size_t i = 0; i < points.size(); ++i) {

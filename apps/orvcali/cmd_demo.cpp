@@ -24,7 +24,7 @@ constexpr double kArea = 80.0;
 constexpr int kVerifyGrid = 41;
 
 struct Round {
-  const char* name;
+  std::string name;
   int points;        // 0: no correction
   const char* file;  // written by this round; each round marks through the one before
 };
@@ -65,21 +65,28 @@ int RunDemo(const DemoOptions& o) {
   }
   const uint64_t seed = o.seed;
   const Round rounds[] = {
-      {"uncorrected", 0, nullptr},
+      {ToolText("IDS_DEMO_UNCORRECTED"), 0, nullptr},
       {"3 x 3", 3, "demo_3x3.cor"},
-      {"9 x 9 through 3 x 3", 9, "demo_9x9.cor"},
-      {"9 x 9 through 9 x 9", 9, "demo_9x9_2.cor"},
+      {ToolText("IDS_DEMO_THROUGH", {"9", "3"}), 9, "demo_9x9.cor"},
+      {ToolText("IDS_DEMO_THROUGH", {"9", "9"}), 9, "demo_9x9_2.cor"},
   };
   std::string error;
   if (!CheckOutputsIn("-o", folder, {"demo_3x3.cor", "demo_9x9.cor", "demo_9x9_2.cor"}, &error))
     return Fail(2, error);
-  std::printf(
-      "Simulated head, seed %llu: field %.0f mm, calibration area %.0f mm; errors of a\n"
-      "%d x %d grid of marks, in %s. Correction files in %s\n\n",
-      static_cast<unsigned long long>(seed), kField, kArea, kVerifyGrid, kVerifyGrid,
-      orv::MicrometreUnit(), orv::ToUtf8(folder).c_str());
-  std::printf("%-22s %10s %10s %10s %10s  %s\n", "round", "area rms", "area max", "field rms",
-              "field max", "correction file");
+  // Two lines, as the table holds no line break.
+  std::printf("%s\n%s\n\n",
+              ToolText("IDS_DEMO_HEAD", {std::to_string(seed), Figure("%.0f", kField),
+                                         Figure("%.0f", kArea)})
+                  .c_str(),
+              ToolText("IDS_DEMO_HEAD_FILES", {std::to_string(kVerifyGrid),
+                                               orv::MicrometreUnit(), orv::ToUtf8(folder)})
+                  .c_str());
+  std::string head = Padded(ToolText("IDS_DEMO_ROUND"), 22);
+  for (const char* key : {"IDS_DEMO_AREA_RMS", "IDS_DEMO_AREA_MAX", "IDS_DEMO_FIELD_RMS",
+                          "IDS_DEMO_FIELD_MAX"}) {
+    head += " " + Padded(ToolText(key), 10, true);
+  }
+  std::printf("%s  %s\n", head.c_str(), ToolText("IDS_DEMO_FILE").c_str());
   SimLab lab(kField, seed);
   const std::wstring* active = nullptr;  // the correction the head marks through
   std::wstring active_path;
@@ -99,7 +106,8 @@ int RunDemo(const DemoOptions& o) {
     tagLmcPar card;
     if (!CardThrough(active, kField, &card)) return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
     const ErrorStats e = VerifyGrid(lab, card, kVerifyGrid, kArea, kField);
-    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f  %s\n", round.name, e.area_rms_um, e.area_max_um,
+    std::printf("%s %10.1f %10.1f %10.1f %10.1f  %s\n", Padded(round.name, 22).c_str(),
+                e.area_rms_um, e.area_max_um,
                 e.field_rms_um, e.field_max_um,
                 written.empty() ? "-" : orv::ToUtf8(written).c_str());
   }

@@ -42,11 +42,8 @@ void WarnOnOtherField(const std::string& name, const std::wstring& path, double 
   GalvoCalRecord rec;
   if (!ReadCorrectionFile(path, &rec, true)) return;
   if (std::fabs(rec.WorkSize - field) <= 1e-6 * field) return;
-  char text[200];
-  std::snprintf(text, sizeof text,
-                "%s was fitted for a %g mm field (its WorkSize), the head here has --field %g mm",
-                name.c_str(), rec.WorkSize, field);
-  Warn(text);
+  Warn(ToolText("IDS_SIM_OTHER_FIELD",
+                {name, Figure("%g", rec.WorkSize), "--field", Figure("%g", field)}));
 }
 
 int RunMeasure(const MeasureOptions& o) {
@@ -118,10 +115,14 @@ int RunVerify(const VerifyOptions& o) {
   const ErrorStats e =
       VerifyGrid(lab, card, o.grid, o.area, o.field, o.report.empty() ? nullptr : &landed);
   const char* um = orv::MicrometreUnit();
-  std::printf("inside the area (%g mm, %d points): rms %.1f %s, max %.1f %s\n", o.area,
-              e.area_points, e.area_rms_um, um, e.area_max_um, um);
-  std::printf("whole field (%g mm, %d points): rms %.1f %s, max %.1f %s\n", o.field, e.field_points,
-              e.field_rms_um, um, e.field_max_um, um);
+  std::printf("%s\n", ToolText("IDS_SIM_AREA_ERRORS",
+                               {Figure("%g", o.area), std::to_string(e.area_points),
+                                Figure("%.1f", e.area_rms_um), um, Figure("%.1f", e.area_max_um)})
+                          .c_str());
+  std::printf("%s\n", ToolText("IDS_SIM_FIELD_ERRORS",
+                               {Figure("%g", o.field), std::to_string(e.field_points),
+                                Figure("%.1f", e.field_rms_um), um, Figure("%.1f", e.field_max_um)})
+                          .c_str());
   if (!o.report.empty()) {
     return CallVerifyReport({o.file, o.report, o.area, o.field, o.seed, o.scale_um, &e, &landed});
   }

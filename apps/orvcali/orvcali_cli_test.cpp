@@ -371,11 +371,25 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
   }
   EXPECT_EQ(Read("text.txt"), "hello\r\n");
   EXPECT_EQ(Read("pic.svg"), "hello\r\n");
-  // What a fit that succeeds says on standard error: the summary and "wrote".
-  const Result done = Run(fit + "-o o.cor m.txt", "", "ORVCALI_LANG=zh_CN ");
-  EXPECT_EQ(done.status, 0) << done.err;
-  const std::vector<std::string> stray = StrayWords(done.err, allowed + " um");
-  EXPECT_TRUE(HasCjk(done.err) && stray.empty()) << done.err;
+  // What a fit that succeeds says on standard error (the summary and "wrote"), and the reports
+  // on standard output; English keeps its tables' words.
+  const std::string keys = " um ValSize TagSize nStack RMS x o " + orv::ToUtf8(dir.Path(L"demo"));
+  for (const char* args :
+       {"fit --points 3 --area 80 --field 100 -o o.cor m.txt", "info good.cor", "info short.cor",
+        "sim verify good.cor --area 80 --field 120 --grid 9", "demo -o demo"}) {
+    const Result zh = Run(args, "", "ORVCALI_LANG=zh_CN ");
+    const std::string said = zh.out + zh.err;
+    std::string words = allowed + keys + " " + args;
+    for (char& c : words) c = std::isalpha(static_cast<unsigned char>(c)) ? c : ' ';
+    const std::vector<std::string> stray = StrayWords(said, words);
+    EXPECT_TRUE(HasCjk(said) && stray.empty()) << args << "\n" << said;
+    const Result en = Run(args, "", "ORVCALI_LANG=en ");
+    EXPECT_FALSE(HasCjk(en.out + en.err)) << args << "\n" << en.out << en.err;
+  }
+  EXPECT_NE(Run("info good.cor", "", "ORVCALI_LANG=en ").out.find(
+                "  caltype   2  (kind of correction: 2 = from this file's points)\n"
+                "  order     3  (points per side of the stack in use)\n"),
+            std::string::npos);
 }
 
 TEST_F(CliTest, MapRejectsBadInput) {
