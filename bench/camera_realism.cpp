@@ -55,6 +55,7 @@ struct EffectRow {
   double board_px = 0;  // the worst board calibration's reprojection error
   int boards_failed = 0, measurements = 0, failed = 0;
   std::string first_failure;
+  std::string worst;  // where the largest centre error lies
 };
 
 void Burn(orv::host::WorkSurface* surface, const std::vector<orv::sim::InkLine>& lines) {
@@ -139,7 +140,12 @@ EffectRow MeasureEffect(const std::string& name, unsigned effects, int seeds,
         const Point2 a = source->Camera().Project(landed);
         const Point2 b = source->Camera().Project({landed.x + 0.01, landed.y});
         const double px_per_mm = std::hypot(b.x - a.x, b.y - a.y) / 0.01;
-        row.centre_px.Add(std::hypot(points[k].x - truth.x, points[k].y - truth.y) * px_per_mm);
+        const double e = std::hypot(points[k].x - truth.x, points[k].y - truth.y) * px_per_mm;
+        if (e > row.centre_px.max) {
+          row.worst = "camera " + std::to_string(c) + ", head " + std::to_string(h) + ", mark " +
+                      std::to_string(k + 1);
+        }
+        row.centre_px.Add(e);
       }
     }
   }
@@ -211,15 +217,15 @@ int main(int argc, char** argv) {
       "seeds 1..%d\n\n",
       seeds, seeds);
   std::printf(
-      "| effects | board reprojection, worst (px) | centre RMS (px) | centre max (px) | "
+      "| effects | board reprojection, worst (px) | centre RMS (px) | centre max (px), where | "
       "measurements failed |\n|---|---|---|---|---|\n");
   bool all_met = true;
   for (const auto& [name, effects] : rows) {
     const EffectRow r = MeasureEffect(name, effects, seeds, pictures);
     std::printf(
-        "| %s | %.3f%s | %.3f | %.3f | %d of %d%s%s |\n", r.name.c_str(), r.board_px,
+        "| %s | %.3f%s | %.3f | %.3f (%s) | %d of %d%s%s |\n", r.name.c_str(), r.board_px,
         r.boards_failed ? (" (" + std::to_string(r.boards_failed) + " failed)").c_str() : "",
-        r.centre_px.Rms(), r.centre_px.max, r.failed, r.measurements,
+        r.centre_px.Rms(), r.centre_px.max, r.worst.c_str(), r.failed, r.measurements,
         r.first_failure.empty() ? "" : "; ", r.first_failure.c_str());
     std::fflush(stdout);
     if (effects == orv::sim::kAllEffects) {

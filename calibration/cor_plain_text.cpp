@@ -61,7 +61,7 @@ std::string LineProblem(std::string_view line, bool under_header, std::string* s
 
 }  // namespace
 
-std::string PlainCorTextProblem(std::string_view bytes) {
+std::string PlainCorTextProblem(std::string_view bytes, size_t* line_number) {
   std::set<std::string> sections;  // lower-cased names met so far
   size_t number = 0;
   while (!bytes.empty()) {
@@ -73,7 +73,10 @@ std::string PlainCorTextProblem(std::string_view bytes) {
     std::string problem = LineProblem(line, !sections.empty(), &section);
     if (problem.empty() && !section.empty() && !sections.insert(Lower(section)).second)
       problem = "section [" + section + "] comes a second time";
-    if (!problem.empty()) return "line " + std::to_string(number) + ": " + problem;
+    if (!problem.empty()) {
+      if (line_number != nullptr) *line_number = number;
+      return "line " + std::to_string(number) + ": " + problem;
+    }
   }
   return "";
 }

@@ -17,11 +17,12 @@
 // card is never prepared from a file the engine would read otherwise. Plain functions, any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "calibration/calibration_api.h"
 
 // Empty when bytes is in plain form; otherwise the first departure, with its line
-// ("line 7: a line end other than CR LF").
-ORV_CALIBRATION_API std::string PlainCorTextProblem(std::string_view bytes);
+// ("line 7: a line end other than CR LF"), and *line (when given) that line's number.
+ORV_CALIBRATION_API std::string PlainCorTextProblem(std::string_view bytes, size_t* line = nullptr);

@@ -34,7 +34,9 @@ std::string SectionName(int slot) {
 // The store reads whole numbers as _wtoi does, the engine's profile functions as
 // GetPrivateProfileInt does: they agree on a sign and up to nine decimal digits, not on hex
 // ("0x11"), an empty value, overflow or trailing text. Empty when key is absent or such a number.
-std::string WholeNumberProblem(CIniFile& store, const CString& section, const CString& key) {
+// Also sets v's reason and arguments when the value is no such number.
+std::string WholeNumberProblem(CIniFile& store, const CString& section, const CString& key,
+                               CorVerdict* v) {
   const CString value = store.GetString(section, key, kAbsent);
   if (value == kAbsent) return "";
   std::wstring_view digits = value.str();
@@ -43,6 +45,8 @@ std::string WholeNumberProblem(CIniFile& store, const CString& section, const CS
   bool plain = !digits.empty() && digits.size() <= 9;
   for (wchar_t c : digits) plain = plain && c >= L'0' && c <= L'9';
   if (plain) return "";
+  v->reason = CorReason::kNotWholeNumber;
+  v->args = {orv::ToUtf8(section.str()), orv::ToUtf8(key.str()), orv::ToUtf8(value.str())};
   return "damaged: " + orv::ToUtf8(section.str()) + " " + orv::ToUtf8(key.str()) + " '" +
          orv::ToUtf8(value.str()) + "' is no whole number";
 }
@@ -60,7 +64,11 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
     const CString text = store.GetString(section, key, kAbsent);
     const std::string name = orv::ToUtf8(key.str());
     if (text == kAbsent) {
-      if (j > 0) check.problem = "no " + name;
+      if (j > 0) {
+        check.problem = "no " + name;
+        check.fault = CorPointFault::kMissing;
+        check.fault_args = {name};
+      }
       return check;
     }
     parts.clear();
@@ -68,11 +76,15 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
     if (parts.size() != 4) {
       check.problem = name + ": " + std::to_string(parts.size()) +
                       (parts.size() == 5 ? " or more" : "") + " fields, expected 4";
+      check.fault = CorPointFault::kFieldCount;
+      check.fault_args = {name, std::to_string(parts.size())};
       return check;
     }
     for (std::wstring_view piece : parts) {
       if (!FiniteNumber(piece)) {
         check.problem = name + ": '" + orv::ToUtf8(std::wstring(piece)) + "' is no finite number";
+        check.fault = CorPointFault::kNotNumber;
+        check.fault_args = {name, orv::ToUtf8(std::wstring(piece))};
         return check;
       }
     }
@@ -89,11 +101,12 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   if (!any) {
     v.state = CorState::kNotCorFile;
     v.why = "not a correction file (no [CalCoefs] values)";
+    v.reason = CorReason::kNoCalCoefs;
     return v;
   }
   v.keyed = true;
   for (const wchar_t* key : {L"caltype", L"order"}) {
-    v.why = WholeNumberProblem(store, L"CalCoefs", key);
+    v.why = WholeNumberProblem(store, L"CalCoefs", key, &v);
     if (!v.why.empty()) {
       v.state = CorState::kDamaged;
       return v;
@@ -104,6 +117,7 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   if (store.GetInt(L"CalCoefs", L"caltype", 1) == 1) {
     v.state = CorState::kNotCorFile;
     v.why = "holds no field correction (caltype 1 or no caltype; a correction file has 2)";
+    v.reason = CorReason::kNoFieldCorrection;
     return v;
   }
   // The writer always stores the field the correction was fitted for; anything but a field size
@@ -116,6 +130,8 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     if (!FiniteNumber(work_size.str()) || !(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
       v.why = "damaged: WorkSize '" + text + "' is no field size in mm";
+      v.reason = CorReason::kBadWorkSize;
+      v.args = {text};
       return v;
     }
   }
@@ -128,6 +144,8 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     if (!FiniteNumber(val_size.str()) || !(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
       v.why = "damaged: ValSize '" + text + "' is no calibration area size in mm";
+      v.reason = CorReason::kBadValSize;
+      v.args = {text};
       return v;
     }
   }
@@ -137,6 +155,8 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   if (v.slot < 0) {
     v.state = CorState::kDamaged;
     v.why = "damaged: order " + std::to_string(order) + " names no stack";
+    v.reason = CorReason::kNoStack;
+    v.args = {std::to_string(order)};
     return v;
   }
   v.stack = CheckCorStack(store, v.slot);
@@ -145,11 +165,14 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     v.why = "damaged: stack " + SectionName(v.slot) + " in use holds " +
             std::to_string(v.stack.found) + " of " + std::to_string(v.stack.expected) + " points";
     if (!v.stack.problem.empty()) v.why += " (" + v.stack.problem + ")";
+    v.reason = CorReason::kStackShort;
+    v.args = {SectionName(v.slot), std::to_string(v.stack.found),
+              std::to_string(v.stack.expected)};
     return v;
   }
   const CString section = CorSectionOfSlot(v.slot);
   for (const wchar_t* key : {L"grid", L"LineCount"}) {
-    v.why = WholeNumberProblem(store, section, key);
+    v.why = WholeNumberProblem(store, section, key, &v);
     if (!v.why.empty()) {
       v.state = CorState::kDamaged;
       return v;
@@ -161,6 +184,8 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     v.state = CorState::kDamaged;
     v.why = "damaged: LineCount " + std::to_string(line_count) + " is more than " +
             std::to_string(kMaxLineCount) + " scale lines";
+    v.reason = CorReason::kTooManyLines;
+    v.args = {std::to_string(line_count), std::to_string(kMaxLineCount)};
     return v;
   }
   v.state = CorState::kUsable;
@@ -187,27 +212,34 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
   std::string bytes, why;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &why)) {
     v.why = why;
+    v.reason = CorReason::kReadFailed;
+    v.args = {why};
     return v;
   }
   if (bytes.empty()) {
     v.state = CorState::kNotCorFile;
     v.why = "not a correction file (the file is empty)";
+    v.reason = CorReason::kEmpty;
     return v;
   }
   CIniFile store(path.c_str(), true);
   store.SetReadOnly(true);  // judging never rewrites the file
   if (store.Load() < 0) {
     v.why = "cannot be read";
+    v.reason = CorReason::kStoreFailed;
     return v;
   }
   v = JudgeCorStore(store);
   // A correction file the engine's reader would read otherwise than the store: damaged, whatever
   // the store made of it.
   if (v.keyed) {
-    const std::string problem = PlainCorTextProblem(bytes);
+    size_t line = 0;
+    const std::string problem = PlainCorTextProblem(bytes, &line);
     if (!problem.empty()) {
       v.state = CorState::kDamaged;
       v.why = "damaged: " + problem + " (the correction engine would read the file otherwise)";
+      v.reason = CorReason::kNotPlainText;
+      v.args = {std::to_string(line), problem.substr(problem.find(": ") + 2)};
       return v;
     }
   }
@@ -220,6 +252,8 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
     v.why =
         "not a correction file: its lines end in LF only, correction files end each line "
         "with CR LF";
+    v.reason = CorReason::kLfOnly;
+    v.args.clear();
   }
   return v;
 }

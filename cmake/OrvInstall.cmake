@@ -46,8 +46,9 @@ install(TARGETS ${ORV_EXPORTED_LIBRARIES} EXPORT OrvCaliTargets
         LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
 install(TARGETS galvofit LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
 # Private libraries loaded by our programs alone: the vision service on OpenCV (linked by the
-# host and by the tool's camera library) and the tool's camera library, which the tool loads by
-# name when a camera command runs, and its pictures library (no SONAME version, as the engine).
+# host and by the tool's camera library), its video library, which it loads by name on the first
+# camera or video opened, and the tool's camera library, which the tool loads by name when a
+# camera command runs, and its pictures library (no SONAME version, as the engine).
 set(ORV_PRIVATE_LIBRARIES galvofit)
 if(TARGET orv_host_vision)
   if(NOT WIN32)
@@ -57,7 +58,7 @@ if(TARGET orv_host_vision)
   install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
   list(APPEND ORV_PRIVATE_LIBRARIES orv_host_vision)
 endif()
-foreach(t orvcali_camera orvcali_pictures)
+foreach(t orv_video orvcali_camera orvcali_pictures)
   if(TARGET ${t})
     install(TARGETS ${t} LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
     list(APPEND ORV_PRIVATE_LIBRARIES ${t})

@@ -20,6 +20,11 @@ function(orv_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} orv_warnings GTest::gtest GTest::gtest_main Threads::Threads)
+  # The cross build compiles each test program as one unit (GoogleTest's templates once, not
+  # once per file): CI's Windows run builds from scratch.
+  if(CMAKE_CROSSCOMPILING)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   if(T_LABELS)

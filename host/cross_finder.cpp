@@ -14,6 +14,7 @@ constexpr double kMinStrength = 3.0;      // a half-arm fainter than this is no 
 constexpr double kFaintShare = 0.35;      // of the median mark: fainter is refused
 constexpr double kSecondShare = 0.5;      // a second cross this strong nearby: ambiguous
 constexpr double kSecondApart = 0.5;      // mm between the two to count as a second cross
+constexpr double kValley = 0.6;           // of a second cross's score, between it and the first
 constexpr double kMaxArmWidth = 0.2;      // mm, RMS width of an arm's profile
 constexpr double kMaxArmDisagree = 0.15;  // mm between the two halves of one arm (a turned arm)
 constexpr int kControl = 9;               // control points per side of the patch mapping
@@ -303,8 +304,22 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
       continue;
     }
     const double apart = kSecondApart / step;
+    // A second cross has a peak of its own: between it and the best place the score falls. A
+    // place on the slope of the best's peak (a thick band through the cross, as the orientation
+    // glyph laid over a mark, or a blurred arm) is the same mark.
+    auto separate = [&](const cv::Vec3d& k) {
+      const double d = std::hypot(k[0] - bc, k[1] - br);
+      const int steps = static_cast<int>(std::ceil(d));
+      for (int i = 1; i < steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const int c = static_cast<int>(std::lround(bc + t * (k[0] - bc)));
+        const int r = static_cast<int>(std::lround(br + t * (k[1] - br)));
+        if (score(c, r) < kValley * k[2]) return true;
+      }
+      return false;
+    };
     const bool doubled = std::any_of(candidates.begin(), candidates.end(), [&](const cv::Vec3d& k) {
-      return std::hypot(k[0] - bc, k[1] - br) > apart && k[2] > kSecondShare * best;
+      return std::hypot(k[0] - bc, k[1] - br) > apart && k[2] > kSecondShare * best && separate(k);
     });
     if (doubled) {
       refuse(m, MarkFault::kDoubled);

@@ -4,10 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "host/picture_input.h"
 #include "host/timed_frame_source.h"
+#include "host/video_backend.h"
+#include "host/video_reader.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -20,12 +21,6 @@ cv::Mat ToMat(orv::sim::GrayImage& img) {
 }
 
 // A camera number ("0") or a device path: opened through the kernel's video devices.
-bool IsCameraNumber(const std::string& name) {
-  return !name.empty() && name.size() < 6 && std::all_of(name.begin(), name.end(), [](char c) {
-           return std::isdigit(static_cast<unsigned char>(c)) != 0;
-         });
-}
-
 bool IsCameraDevice(const std::string& name) {
   return IsCameraNumber(name) || name.rfind("/dev/", 0) == 0;
 }
@@ -210,7 +205,7 @@ bool SimFrameSource::GrabPreview(cv::Mat* gray, int max_width) {
 }
 
 struct CaptureFrameSource::Impl {
-  cv::VideoCapture capture;
+  VideoReader reader;
 };
 
 CaptureFrameSource::CaptureFrameSource(std::string name)
@@ -221,29 +216,7 @@ CaptureFrameSource::CaptureFrameSource(std::string name)
 CaptureFrameSource::~CaptureFrameSource() = default;
 
 bool CaptureFrameSource::Opened() const {
-  return impl_->capture.isOpened();
-}
-
-bool OpenCapture(cv::VideoCapture* capture, const std::string& name) {
-  try {
-    capture->release();
-    if (IsCameraNumber(name)) return capture->open(std::stoi(name), cv::CAP_V4L2);
-    // Only what can give pictures without blocking the caller: a video device, or a regular
-    // file (a FIFO would block the open until someone writes to it).
-    const orv::PathType type = orv::Fs().Inspect(orv::DecodePath(name)).type;
-    if (name.rfind("/dev/", 0) == 0) {
-      return type == orv::PathType::kCharDevice && capture->open(name, cv::CAP_V4L2);
-    }
-    if (name.find('%') != std::string::npos && type == orv::PathType::kNone)
-      return capture->open(name, cv::CAP_IMAGES);
-    if (type != orv::PathType::kRegular) return false;
-    for (int api : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {
-      if (capture->open(name, api)) return true;
-    }
-  } catch (const std::exception&) {
-    capture->release();
-  }
-  return false;
+  return impl_->reader.IsOpened();
 }
 
 std::string CaptureFrameSource::WhyNoPicture() const {
@@ -251,18 +224,13 @@ std::string CaptureFrameSource::WhyNoPicture() const {
 }
 
 bool CaptureFrameSource::Reopen() {
-  return OpenCapture(&impl_->capture, name_);
+  return impl_->reader.Open(name_);
 }
 
 bool CaptureFrameSource::Grab(cv::Mat* gray) {
-  if (!impl_->capture.isOpened()) return false;
   cv::Mat frame;
-  try {
-    if (!impl_->capture.read(frame) || frame.empty()) return false;
-    if (static_cast<int64_t>(frame.cols) * frame.rows > kMaxPicturePixels) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (impl_->reader.Next(&frame) != VideoReader::Read::kFrame) return false;
+  if (static_cast<int64_t>(frame.cols) * frame.rows > kMaxPicturePixels) return false;
   if (frame.channels() == 3) {
     cv::cvtColor(frame, *gray, cv::COLOR_BGR2GRAY);
   } else if (frame.channels() == 4) {
@@ -279,8 +247,9 @@ std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
   const std::string s = setting == nullptr ? "" : setting;
   if (s.empty() || s == "sim") return std::make_unique<SimFrameSource>(surface, seed, effects);
   if (IsCameraDevice(s)) {
-    return std::make_unique<TimedFrameSource>(
-        s, [s]() -> std::unique_ptr<FrameSource> { return std::make_unique<CaptureFrameSource>(s); });
+    return std::make_unique<TimedFrameSource>(s, [s]() -> std::unique_ptr<FrameSource> {
+      return std::make_unique<CaptureFrameSource>(s);
+    });
   }
   return std::make_unique<CaptureFrameSource>(s);
 }

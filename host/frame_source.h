@@ -1,6 +1,6 @@
 // Where the vision service's pictures come from: the simulated camera over the work surface
-// (default), or a real camera or a video file through cv::VideoCapture. The setting
-// ORVCALI_CAMERA chooses: unset or "sim" the simulation, a number or a device such as
+// (default), or a real camera or a video file through VideoReader (host/video_reader.h). The
+// setting ORVCALI_CAMERA chooses: unset or "sim" the simulation, a number or a device such as
 // /dev/video0 a camera, anything else a video file or a picture pattern such as shot%02d.png.
 //
 // A source is used by one thread at a time (the vision service serialises its calls).
@@ -12,13 +12,9 @@
 #include <optional>
 #include <string>
 
-namespace cv {
-class VideoCapture;
-}
-
 #include "host/picture_effects.h"
-#include "host/work_surface.h"
 #include "host/vision_api.h"
+#include "host/work_surface.h"
 #include "sim/camera.h"
 
 namespace orv::vision {
@@ -114,18 +110,12 @@ class ORVVISION_API CaptureFrameSource : public FrameSource {
   std::unique_ptr<Impl> impl_;
 };
 
-// Opens a cv::VideoCapture on name with the back ends that fit it, and only those: a number or a
-// /dev/ path through the kernel's video devices, a name with a '%' as a picture pattern, anything
-// else as a video file. (Letting the capture try every back end would wake plug-in systems that
-// have nothing to do with the source.) False when it does not open; never throws.
-ORVVISION_API bool OpenCapture(cv::VideoCapture* capture, const std::string& name);
-
 // The source the setting names (setting null or empty: the simulation over surface, with the
 // realistic effects given). A camera device (a number, a name under /dev/) may block in its open
 // and its reads: it is kept behind a TimedFrameSource (host/timed_frame_source.h), made on the
 // source's own thread.
 ORVVISION_API std::unique_ptr<FrameSource> MakeFrameSource(const char* setting,
-                                                         const orv::host::WorkSurface* surface,
-                                                         uint64_t seed = 1, unsigned effects = 0);
+                                                           const orv::host::WorkSurface* surface,
+                                                           uint64_t seed = 1, unsigned effects = 0);
 
 }  // namespace orv::vision

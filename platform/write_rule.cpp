@@ -57,20 +57,42 @@ const WrittenKind kAnyFile{"a file", [](const std::wstring&, const std::string&)
                              return std::string();
                            }};
 
-std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
+WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind) {
+  WriteRefusal r;
   const PathInfo info = Fs().Inspect(path);
-  if (info.type == PathType::kNone) return "";  // a new file (or the target of a link to none)
-  const std::string is = info.link ? "is a link to " : "is ";
-  if (info.type != PathType::kRegular)
-    return is + TypeText(info.type) + ", not a regular file" + kNotReplaced;
-  if (info.size == 0) return "";
+  if (info.type == PathType::kNone) return r;  // a new file (or the target of a link to none)
+  r.link = info.link;
+  r.type = info.type;
+  if (info.type != PathType::kRegular) {
+    r.code = WriteRefusal::kNotRegular;
+    return r;
+  }
+  if (info.size == 0) return r;
   std::string head;
-  if (!Fs().ReadHead(path, kWrittenKindHead, &head))
-    return is + "a file that cannot be read" + kNotReplaced;
-  if (head.empty()) return "";
-  const std::string why = kind.why_not(path, head);
-  if (why.empty()) return "";
-  return (info.link ? "is a link to a file that is " + why : why) + kNotReplaced;
+  if (!Fs().ReadHead(path, kWrittenKindHead, &head)) {
+    r.code = WriteRefusal::kUnreadable;
+    return r;
+  }
+  if (head.empty()) return r;
+  r.kind_why = kind.why_not(path, head);
+  if (!r.kind_why.empty()) r.code = WriteRefusal::kOtherKind;
+  return r;
+}
+
+std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
+  const WriteRefusal r = WriteRefusalAt(path, kind);
+  const std::string is = r.link ? "is a link to " : "is ";
+  switch (r.code) {
+    case WriteRefusal::kNone:
+      return "";
+    case WriteRefusal::kNotRegular:
+      return is + TypeText(r.type) + ", not a regular file" + kNotReplaced;
+    case WriteRefusal::kUnreadable:
+      return is + "a file that cannot be read" + kNotReplaced;
+    case WriteRefusal::kOtherKind:
+      break;
+  }
+  return (r.link ? "is a link to a file that is " + r.kind_why : r.kind_why) + kNotReplaced;
 }
 
 bool WriteOwnFile(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,

@@ -37,6 +37,23 @@ ORV_PLATFORM_API extern const WrittenKind kTextFile;     // any text: no NUL byt
 // the checks on what a path is still hold.
 ORV_PLATFORM_API extern const WrittenKind kAnyFile;
 
+// Why the rule refuses a path, for a front end that words it in its own language; WhyNotWritable
+// gives the same in English.
+struct WriteRefusal {
+  enum Code {
+    kNone,        // the file may be written
+    kNotRegular,  // type says what the path is (a folder, a FIFO, ...)
+    kUnreadable,  // a regular file whose first bytes cannot be read
+    kOtherKind,   // a file that is not of the kind: kind_why says why (the kind's why_not)
+  };
+  Code code = kNone;
+  bool link = false;  // the name is a link to what is refused
+  PathType type = PathType::kNone;
+  std::string kind_why;
+};
+
+ORV_PLATFORM_API WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind);
+
 // Empty when a file of kind may be written at path by the rule above; otherwise why not, without
 // the name: "is a FIFO, not a regular file; it is not replaced (choose a new name)".
 ORV_PLATFORM_API std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind);

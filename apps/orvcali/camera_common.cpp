@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <vector>
 
 #include "apps/orvcali/cli_args.h"
 #include "host/frame_source.h"
 #include "host/picture_input.h"
+#include "host/video_reader.h"
 #include "platform/files.h"
 #include "platform/quiet_stderr.h"
 
@@ -76,23 +76,27 @@ bool ForEachPicture(const std::string& name,
     }
     // Not a picture the decoders take: a video file, frame by frame. The video back end's log
     // is kept off standard error while it works; our own lines are not.
-    cv::VideoCapture capture;
+    orv::vision::VideoReader video;
     bool opened;
+    std::string not_loaded;
     {
       const orv::QuietStderr quiet;
-      opened = orv::vision::OpenCapture(&capture, file);
+      opened = video.Open(file, &not_loaded);
     }
     if (!opened) {
-      *why = "cannot read a picture from it";
+      *why = not_loaded.empty() ? "cannot read a picture from it" : not_loaded;
       return false;
     }
     int k = 0;
     for (;;) {
       cv::Mat frame;
-      try {
+      orv::vision::VideoReader::Read got;
+      {
         const orv::QuietStderr quiet;
-        if (!capture.read(frame) || frame.empty()) break;
-      } catch (const std::exception&) {
+        got = video.Next(&frame);
+      }
+      if (got == orv::vision::VideoReader::Read::kEnd) break;
+      if (got == orv::vision::VideoReader::Read::kFailed) {
         *why = "a damaged video (frame " + std::to_string(k) + ")";
         return false;
       }

@@ -291,7 +291,7 @@ TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
 // JPEG, a matte board), saved as a camera saves them, in JPEG: the file still holds every mark near
 // where it landed.
 TEST_F(CameraMarks, MeasuresRealisticPictures) {
-  Bench real(*dir_ / "real_vision", 1, orv::sim::kAllEffects);
+  Bench real(*dir_ / "real_vision", 4, orv::sim::kAllEffects);  // a smudge over mark 31
   const int n = SheetPoints();
   const std::vector<Point2> grid = vt::Grid(n, 40);
   const std::string shot = real.Shoot(*dir_ / "real.jpg", grid);
@@ -303,6 +303,7 @@ TEST_F(CameraMarks, MeasuresRealisticPictures) {
   ASSERT_EQ(measured.size(), grid.size());
   const auto [rms_um, max_um] = real.Error(grid, measured);
   RecordProperty("realistic_rms_um", std::to_string(rms_um));
+  RecordProperty("realistic_max_um", std::to_string(max_um));
   EXPECT_LE(rms_um, 10.0);
   EXPECT_LE(max_um, 30.0);
 }

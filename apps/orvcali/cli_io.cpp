@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/cli_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -23,13 +24,13 @@ bool ReadTextInput(const std::string& name, std::string* bytes, std::string* err
     std::string why;
     if (orv::Fs().ReadRegularFile(AbsolutePath(name), orv::kMaxTextFileBytes, bytes, &why))
       return true;
-    *error = name + ": " + why;
+    *error = name + ": " + ReadFaultText(why);
     return false;
   }
   std::string why;
   if (orv::ReadStandardInput(orv::kMaxTextFileBytes, bytes, &why)) return true;
-  *error = why == "too large" ? "standard input: more than 16 MB; not a file of this kind"
-                              : "standard input: " + why;
+  *error = why == "too large" ? ToolText("IDS_FILE_STDIN_TOO_LARGE", {"16 MB"})
+                              : ToolText("IDS_FILE_STDIN", {why});
   return false;
 }
 
@@ -39,7 +40,7 @@ CorVerdict JudgeInput(const std::string& name, std::string* error) {
     return CorVerdict{};
   }
   const CorVerdict v = JudgeCorFile(AbsolutePath(name));
-  if (!v.Usable()) *error = name + ": " + v.why;
+  if (!v.Usable()) *error = name + ": " + VerdictText(v);
   return v;
 }
 
@@ -58,7 +59,7 @@ bool CheckOutput(const std::string& option, const std::string& name,
   }
   if (!CheckNotAnInput(option, name, inputs, error)) return false;
   // The writer merges into an existing file; anything but a correction file would be mangled.
-  const std::string why = orv::WhyNotWritable(path, CorrectionFileKind());
+  const std::string why = WriteRefusalText(path, CorrectionFileKind());
   if (!why.empty()) {
     *error = option + " " + name + ": " + why;
     return false;
@@ -70,7 +71,7 @@ bool CheckOutputsIn(const std::string& option, const std::wstring& folder,
                     const std::vector<std::string>& names, std::string* error) {
   for (const std::string& name : names) {
     const std::string why =
-        orv::WhyNotWritable(orv::JoinPath(folder, orv::FromUtf8(name)), CorrectionFileKind());
+        WriteRefusalText(orv::JoinPath(folder, orv::FromUtf8(name)), CorrectionFileKind());
     if (!why.empty()) {
       *error = option + " " + orv::ToUtf8(folder) + ": " + name + " " + why;
       return false;

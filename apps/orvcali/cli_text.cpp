@@ -26,6 +26,10 @@ void ChooseToolLanguage() {
   orv::SetEnvironment("ORVCALI_LANG", chinese ? "zh_CN" : "en");
 }
 
+bool ToolSpeaksEnglish() {
+  return CLang::ChosenLanguage() == L"en";
+}
+
 std::string LocalUnits(std::string text) {
   static constexpr std::string_view kMicrometre = "\u00b5m";
   const std::string_view unit = orv::MicrometreUnit();

@@ -12,6 +12,10 @@ namespace orvcali {
 // Sets ORVCALI_LANG for the process when it is not set, before anything reads it.
 void ChooseToolLanguage();
 
+// Whether the tool speaks English (ORVCALI_LANG "en"); any other setting reads the Chinese table
+// or one of its own.
+bool ToolSpeaksEnglish();
+
 // The language table's text for key (UTF-8) with "%1".."%9" replaced by args in order.
 std::string ToolText(const char* key, std::initializer_list<std::string> args = {});
 

@@ -16,7 +16,6 @@
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +24,7 @@
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/camera_common.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
@@ -154,7 +154,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   }
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
   if (!o.out.empty()) {
-    const std::string why = orv::WhyNotWritable(AbsolutePath(o.out), orv::kCameraFile);
+    const std::string why = WriteRefusalText(AbsolutePath(o.out), orv::kCameraFile);
     if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
   }
   // Each picture is checked as it comes; a batch of one per core is searched for the board at

@@ -29,6 +29,7 @@
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
+#include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/tool_library.h"
 #include "calibration/measured_text.h"
 #include "host/cross_finder.h"
@@ -157,7 +158,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   std::string error;
   const bool to_stdout = o.out.empty() || o.out == "-";
   if (!to_stdout) {
-    const std::string why = orv::WhyNotWritable(AbsolutePath(o.out), MeasuredFileKind());
+    const std::string why = WriteRefusalText(AbsolutePath(o.out), MeasuredFileKind());
     if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
     if (!CheckNotAnInput("-o", o.out, o.pictures, &error)) return Fail(2, error);
   }

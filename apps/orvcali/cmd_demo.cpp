@@ -8,6 +8,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
@@ -41,7 +42,7 @@ int CalibrationRound(SimLab& lab, tagLmcPar& card, const Round& round, const std
   GalvoCalRecord rec;
   if (through != nullptr) {
     if (!ReadCorrectionFile(*through, &rec) || !PrepareThrough(*through, &rec)) {
-      return Fail(1, "cannot use " + orv::ToUtf8(*through));
+      return Fail(1, ToolText("IDS_WORK_CANNOT_USE", {orv::ToUtf8(*through)}));
     }
   }
   StoreStack(&rec, round.points, kArea, kField, std::move(grid));
@@ -60,7 +61,7 @@ int RunDemo(const DemoOptions& o) {
     if (!MakeOutputFolder("-o", o.out, &folder, &error)) return Fail(2, error);
   } else {
     folder = orv::CreateTempFolder(L"orvcali-demo-");
-    if (folder.empty()) return Fail(1, "cannot create a temporary folder");
+    if (folder.empty()) return Fail(1, ToolText("IDS_WORK_NO_TEMP_FOLDER"));
   }
   const uint64_t seed = o.seed;
   const Round rounds[] = {
@@ -86,7 +87,8 @@ int RunDemo(const DemoOptions& o) {
     std::wstring written;
     if (round.points > 0) {
       tagLmcPar card;
-      if (!CardThrough(active, kField, &card)) return Fail(1, "cannot mark through the correction");
+      if (!CardThrough(active, kField, &card))
+        return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = CalibrationRound(lab, card, round, written, active);
       if (status != 0) return status;
@@ -95,7 +97,7 @@ int RunDemo(const DemoOptions& o) {
       active = &active_path;
     }
     tagLmcPar card;
-    if (!CardThrough(active, kField, &card)) return Fail(1, "cannot mark through the correction");
+    if (!CardThrough(active, kField, &card)) return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
     const ErrorStats e = VerifyGrid(lab, card, kVerifyGrid, kArea, kField);
     std::printf("%-22s %10.1f %10.1f %10.1f %10.1f  %s\n", round.name, e.area_rms_um, e.area_max_um,
                 e.field_rms_um, e.field_max_um,

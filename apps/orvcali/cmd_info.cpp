@@ -8,6 +8,8 @@
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
+#include "apps/orvcali/cli_text.h"
+#include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/commands.h"
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
@@ -79,13 +81,13 @@ void PrintSummary(const std::string& name, const std::wstring& path, const CorVe
     if (slot == 0 && check.Complete()) std::printf(", %zu scale lines", record.Stacks[0].XT.size());
     std::printf("\n");
   }
-  std::printf("verdict: %s\n", verdict.Usable() ? "usable" : verdict.why.c_str());
+  std::printf("verdict: %s\n", verdict.Usable() ? "usable" : VerdictText(verdict).c_str());
 }
 
 // Whether the engine, when it can be loaded, refuses to prepare a card for the file at path.
 bool EngineRefuses(const std::wstring& path) {
   if (CCalAlg().m_hEngine == nullptr) {
-    Warn("the correction engine cannot be loaded; the verdict is the file's form alone");
+    Warn(ToolText("IDS_WORK_INFO_NO_ENGINE"));
     return false;
   }
   GalvoCalRecord record;
@@ -102,21 +104,21 @@ int RunInfo(const std::string& name) {
     copy = std::make_unique<TempDir>();
     path = copy->File(L"stdin.cor");
     if (!copy->ok() || !orv::Fs().WriteFileAtomic(path, bytes))
-      return Fail(1, "cannot keep a copy of standard input in the temporary folder");
+      return Fail(1, ToolText("IDS_WORK_STDIN_COPY"));
   }
   const CorVerdict verdict = JudgeCorFile(path);
   if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {
-    return Fail(2, name + ": " + verdict.why);
+    return Fail(2, name + ": " + VerdictText(verdict));
   }
   // A file sound in form can still hold points the engine gives no correction for (a point far
   // off the others); map, sim and the module's cards refuse it then, and so does the verdict.
   CorVerdict shown = verdict;
   if (verdict.Usable() && EngineRefuses(path)) {
     shown.state = CorState::kDamaged;
-    shown.why = "the correction engine cannot use this file (its points give no correction)";
+    shown.why = ToolText("IDS_COR_ENGINE_REFUSES");
   }
   PrintSummary(name, path, shown);
-  if (!shown.Usable()) return Fail(2, name + ": " + shown.why);
+  if (!shown.Usable()) return Fail(2, name + ": " + VerdictText(shown));
   return 0;
 }
 

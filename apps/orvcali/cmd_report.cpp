@@ -9,6 +9,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/commands.h"
@@ -60,7 +61,7 @@ void RmsMax(const std::vector<orv::pictures::ErrorVector>& vectors, double* rms_
 int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& output) {
   std::string error;
   if (output != "-") {
-    const std::string why = orv::WhyNotWritable(AbsolutePath(output), orv::kPictureFile);
+    const std::string why = WriteRefusalText(AbsolutePath(output), orv::kPictureFile);
     if (!why.empty()) return Fail(2, output + ": " + why);
   }
   if (output == "-") {

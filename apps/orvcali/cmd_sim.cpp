@@ -64,7 +64,7 @@ int RunMeasure(const MeasureOptions& o) {
     WarnOnOtherField(o.through, through, o.field);
   }
   if (!CardThrough(o.through.empty() ? nullptr : &through, o.field, &card)) {
-    return Fail(1, o.through + ": cannot mark through this correction file");
+    return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_FILE", {o.through}));
   }
   SimLab lab(o.field, o.seed, o.noise);
   const std::vector<tagCalPoint> grid = ResetGrid(o.points, o.area);
@@ -111,7 +111,7 @@ int RunVerify(const VerifyOptions& o) {
   WarnOnOtherField(o.file, path, o.field);
   tagLmcPar card;
   if (!CardThrough(&path, o.field, &card)) {
-    return Fail(1, o.file + ": the correction engine cannot use this file");
+    return Fail(1, ToolText("IDS_WORK_ENGINE_CANNOT_USE", {o.file}));
   }
   SimLab lab(o.field, o.seed);
   std::vector<LandedPoint> landed;

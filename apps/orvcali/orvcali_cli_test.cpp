@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,7 +181,8 @@ std::vector<std::string> StrayWords(const std::string& text, const std::string& 
   std::vector<std::string> stray;
   const std::string padded = " " + allowed + " ";
   for (size_t i = 0; i < text.size();) {
-    if (text[i] == '-' && i + 1 < text.size() && (std::isalpha(text[i + 1]) || text[i + 1] == '-')) {
+    if (text[i] == '-' && i + 1 < text.size() &&
+        (std::isalpha(text[i + 1]) || text[i + 1] == '-')) {
       while (i < text.size() && (std::isalnum(text[i]) || text[i] == '-')) ++i;
       continue;
     }
@@ -190,7 +193,8 @@ std::vector<std::string> StrayWords(const std::string& text, const std::string& 
     size_t end = i;
     while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
     const std::string word = text.substr(i, end - i);
-    const bool capitals = std::all_of(word.begin(), word.end(), [](char c) { return std::isupper(c); });
+    const bool capitals =
+        std::all_of(word.begin(), word.end(), [](char c) { return std::isupper(c); });
     if (word.size() > 1 && !capitals && padded.find(" " + word + " ") == std::string::npos)
       stray.push_back(word);
     i = end;
@@ -204,19 +208,19 @@ std::vector<std::string> StrayWords(const std::string& text, const std::string& 
 TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   const std::string fit = "fit --area 80 --field 100 -o o.cor ";
   const char* const lines[] = {
-      "--frob",                                      // unknown option
-      "frobnicate",                                  // unknown command
-      "fit",                                         // a required option missing
-      "fit m.txt --points",                          // an option without its value
-      "fit --area 80 --field 100 -o o.cor --points", // the same at the end
+      "--frob",                                         // unknown option
+      "frobnicate",                                     // unknown command
+      "fit",                                            // a required option missing
+      "fit m.txt --points",                             // an option without its value
+      "fit --area 80 --field 100 -o o.cor --points",    // the same at the end
       "fit --points 3 --area 80 --field 100 -o o.cor",  // the positional missing
   };
   const std::string with_fit[] = {
-      "--points x m.txt",           // not a number
-      "--points 3 --points 5 m.txt",  // given twice
-      "--points 3 m.txt extra",     // an argument too many
-      "--points 7 m.txt",           // a number out of the list
-      "--points 3 --area 800 m.txt",  // a size out of range
+      "--points x m.txt",              // not a number
+      "--points 3 --points 5 m.txt",   // given twice
+      "--points 3 m.txt extra",        // an argument too many
+      "--points 7 m.txt",              // a number out of the list
+      "--points 3 --area 800 m.txt",   // a size out of range
       "--points 3 --quiet=abc m.txt",  // a flag given a value
   };
   std::vector<std::string> cases(std::begin(lines), std::end(lines));
@@ -226,16 +230,16 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   cases.push_back("sim verify x.cor --field 100 --area 80 --scale-um 0 --report r.svg");
   // The commands' own checks of their command line.
   for (const char* line : {
-           "map -",                                                   // the points' stream
-           "report - -o o.svg",                                       // a file, not '-'
-           "sim verify x.cor --field 100 --area 80 --grid 1",         // out of range
-           "sim verify x.cor --field 100 --area 80 --grid 3",         // no point in the area
-           "sim verify x.cor --field 100 --area 80 --scale-um 5",     // without --report
+           "map -",                                                  // the points' stream
+           "report - -o o.svg",                                      // a file, not '-'
+           "sim verify x.cor --field 100 --area 80 --grid 1",        // out of range
+           "sim verify x.cor --field 100 --area 80 --grid 3",        // no point in the area
+           "sim verify x.cor --field 100 --area 80 --scale-um 5",    // without --report
            "sim verify x.cor --field 100 --area 80 --report r.txt",  // not a picture's name
-           "fit --points 3 --area 80 --field 100 -o m.txt m.txt",     // the input itself
+           "fit --points 3 --area 80 --field 100 -o m.txt m.txt",    // the input itself
            "fit --points 9 --area 80 --field 100 --noise-um 0 -o o.cor m.txt",
-           "camera calibrate --board 9 --spacing 5 a.png",            // no COLSxROWS
-           "camera calibrate --board 2x2 --spacing 5 a.png",          // too few corners
+           "camera calibrate --board 9 --spacing 5 a.png",    // no COLSxROWS
+           "camera calibrate --board 2x2 --spacing 5 a.png",  // too few corners
        }) {
     cases.push_back(line);
   }
@@ -259,12 +263,119 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   // The help's headings follow the language; the option names stay.
   const Result help = Run("fit --help", "", "ORVCALI_LANG=zh_CN ");
   EXPECT_EQ(help.status, 0);
-  for (const char* heading : {"用法: orvcali fit [选项] MEASURED", "\n参数:\n", "\n选项:\n", "--points N"})
+  for (const char* heading :
+       {"用法: orvcali fit [选项] MEASURED", "\n参数:\n", "\n选项:\n", "--points N"})
     EXPECT_NE(help.out.find(heading), std::string::npos) << heading << "\n" << help.out;
   EXPECT_EQ(help.out.find("Usage"), std::string::npos) << help.out;
   const Result group = Run("sim", "", "ORVCALI_LANG=zh_CN ");
   EXPECT_EQ(group.status, 2);
   EXPECT_NE(group.err.find("\n命令:\n"), std::string::npos) << group.err;
+  // English help does not read the table for its headings: they must stay CLI11's own words.
+  const std::string english =
+      orv::ToUtf8(orv::JoinPath(orv::FolderOf(orv::FromUtf8(ORVCALI_BIN)), L"lang/en.lng"));
+  std::ifstream table(english);
+  ASSERT_TRUE(table) << english;
+  std::map<std::string, std::string> entries;
+  for (std::string line; std::getline(table, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) entries[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  const std::pair<const char*, const char*> words[] = {
+      {"IDS_CLI_HELP_USAGE", "Usage"},
+      {"IDS_CLI_HELP_OPTIONS", "Options"},
+      {"IDS_CLI_HELP_OPTIONS_MARK", "OPTIONS"},
+      {"IDS_CLI_HELP_COMMANDS", "Subcommands"},
+      {"IDS_CLI_HELP_COMMAND_MARK", "SUBCOMMAND"},
+      {"IDS_CLI_HELP_COMMANDS_MARK", "SUBCOMMANDS"},
+      {"IDS_CLI_HELP_ARGUMENTS", "Positionals"}};
+  for (const auto& [key, word] : words) EXPECT_EQ(entries[key], word) << key;
+}
+
+// The faults the libraries find in a file (the correction file's verdict, what a path is, the
+// write rule's refusal) read in the language chosen as well: the English as the libraries word it,
+// the Chinese with no English word but the file's own key names and values.
+TEST_F(CliTest, FileFaultsAreInOneLanguage) {
+  const std::string good = GoodCor();
+  Write("lf.cor", [&] {
+    std::string lf = good;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    return lf;
+  }());
+  Write("fields.cor", WithLine(good, "PNT5=", "PNT5=1 2 3"));
+  Write("nan.cor", WithLine(good, "PNT5=", "PNT5=1 2 3 abc"));
+  Write("short.cor", WithLine(good, "PNT5=", ""));
+  Write("order.cor", WithLine(good, "order=3", "order=7"));
+  Write("size.cor", WithLine(good, "WorkSize=", "WorkSize=abc"));
+  Write("hex.cor", WithLine(good, "caltype=", "caltype=0x2"));
+  Write("one.cor", WithLine(good, "caltype=", "caltype=1"));
+  Write("quoted.cor", WithLine(good, "PNT5=", "PNT5=\"1 2 3 4\""));
+  Write("equals.cor", WithLine(good, "PNT5=", "PNT5=1 2 3 4=5"));
+  Write("text.txt", "hello\r\n");
+  Write("empty.cor", "");
+  Write("pic.svg", "hello\r\n");
+  ASSERT_EQ(mkfifo(orv::ToUtf8(dir.Path(L"fifo")).c_str(), 0600), 0);
+  ASSERT_EQ(symlink("fifo", orv::ToUtf8(dir.Path(L"link.svg")).c_str()), 0);
+  Write("m.txt", NineLines());
+  std::string large;  // measured in the wrong unit: the engine's distortion check refuses it
+  for (int row = 1; row <= 9; ++row) {
+    large += std::to_string(row) + " " + std::to_string((row - 1) % 3 * 52 - 52) + " " +
+             std::to_string(52 - (row - 1) / 3 * 52) + "\r\n";
+  }
+  Write("large.txt", large);
+  const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  const std::pair<std::string, const char*> cases[] = {
+      {"info none.cor", "none.cor: no such file"},
+      {"info .", ".: is a folder, not a file"},
+      {"info fifo", "fifo: is a FIFO, not a regular file"},
+      {"info empty.cor", "empty.cor: not a correction file (the file is empty)"},
+      {"info text.txt", "text.txt: not a correction file (no [CalCoefs] values)"},
+      {"info lf.cor", "its lines end in LF only, correction files end each line with CR LF"},
+      {"info one.cor", "holds no field correction (caltype 1 or no caltype"},
+      {"info hex.cor", "damaged: CalCoefs caltype '0x2' is no whole number"},
+      {"info size.cor", "damaged: WorkSize 'abc' is no field size in mm"},
+      {"info order.cor", "damaged: order 7 names no stack"},
+      {"info short.cor", "damaged: stack Cal3 in use holds 5 of 9 points (no PNT5)"},
+      {"map fields.cor", "holds 5 of 9 points (PNT5: 3 fields, expected 4)"},
+      {"report nan.cor -o o.svg", "(PNT5: 'abc' is no finite number)"},
+      {"info quoted.cor", "damaged: line 14: the value of PNT5 is in quotes (the correction"},
+      {"info equals.cor", "damaged: line 14: a second '=' in the line of PNT5 (the correction"},
+      {fit + "--through short.cor -o o.cor m.txt", "short.cor: damaged: stack Cal3"},
+      {fit + "-o text.txt m.txt",
+       "-o text.txt: not a correction file (no [CalCoefs] values); it is not replaced (choose"},
+      {fit + "-o fifo m.txt", "-o fifo: is a FIFO, not a regular file; it is not replaced"},
+      {"report good.cor -o pic.svg", "not a picture (no PNG or SVG content); it is not replaced"},
+      {"report good.cor -o link.svg", "link.svg: is a link to a FIFO, not a regular file"},
+      // The work's own faults.
+      {fit + "-o o.cor large.txt", "the fit is refused by the distortion check: the fitted"},
+      {"map good.cor", "stdin:1: expected \"x y\" in mm"},  // reads "abc"
+  };
+  std::string allowed =  // the commands, the files' names and key names, the folder's path
+      "orvcali info fit map report cor txt svg fifo mm CalCoefs caltype WorkSize order Cal PNT abc "
+      "stdin " +
+      orv::ToUtf8(dir.Path(L""));
+  for (char& c : allowed) c = std::isalpha(static_cast<unsigned char>(c)) ? c : ' ';
+  for (const auto& [args, english] : cases) {
+    const Result en = Run(args, "abc\n", "ORVCALI_LANG=en ");
+    EXPECT_EQ(en.status, 2) << args << "\n" << en.err;
+    EXPECT_NE(en.err.find(english), std::string::npos) << args << "\n" << en.err;
+    EXPECT_FALSE(HasCjk(en.err)) << args << "\n" << en.err;
+    const Result zh = Run(args, "abc\n", "ORVCALI_LANG=zh_CN ");
+    EXPECT_EQ(zh.status, 2) << args << "\n" << zh.err;
+    EXPECT_TRUE(HasCjk(zh.err)) << args << "\n" << zh.err;
+    std::string typed = args;
+    for (char& c : typed) c = c == '.' ? ' ' : c;
+    const std::vector<std::string> stray = StrayWords(zh.err, typed + " " + allowed);
+    EXPECT_TRUE(stray.empty()) << args << "\n" << zh.err << "(first: " << stray.front() << ")";
+    EXPECT_FALSE(Exists("o.cor") || Exists("o.svg")) << args;
+  }
+  EXPECT_EQ(Read("text.txt"), "hello\r\n");
+  EXPECT_EQ(Read("pic.svg"), "hello\r\n");
+  // What a fit that succeeds says on standard error: the summary and "wrote".
+  const Result done = Run(fit + "-o o.cor m.txt", "", "ORVCALI_LANG=zh_CN ");
+  EXPECT_EQ(done.status, 0) << done.err;
+  const std::vector<std::string> stray = StrayWords(done.err, allowed + " um");
+  EXPECT_TRUE(HasCjk(done.err) && stray.empty()) << done.err;
 }
 
 TEST_F(CliTest, MapRejectsBadInput) {
@@ -313,8 +424,8 @@ TEST_F(CliTest, FileNamesOfAnyBytesAreReadAndWritten) {
     struct stat st;
     return ::stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
   };
-  for (const std::string name : {"caf\xE9", "x\x80y", "cut\xE4\xB8", "caf\xC3\xA9",
-                                 "\xE6\xA0\x87\xE5\xAE\x9A"}) {
+  for (const std::string name :
+       {"caf\xE9", "x\x80y", "cut\xE4\xB8", "caf\xC3\xA9", "\xE6\xA0\x87\xE5\xAE\x9A"}) {
     const std::string q = "'" + name;  // quoted for the shell, ending added by each use
     Write(name + ".txt", NineLines());
     const Result fit = Run("fit --points 3 --area 80 --field 100 -o " + q + ".cor' " + q + ".txt'");

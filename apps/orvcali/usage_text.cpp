@@ -1,5 +1,8 @@
 #include "apps/orvcali/usage_text.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "apps/orvcali/cli_text.h"
 
 namespace orvcali {
@@ -55,8 +58,8 @@ std::string ConversionText(const std::string& what) {
   const std::string prefix = "Could not convert: ";
   const size_t equals = what.find(" = ");
   if (StartsWith(what, prefix) && equals != std::string::npos) {
-    return ToolText("IDS_CLI_NOT_CONVERTED", {what.substr(prefix.size(), equals - prefix.size()),
-                                              what.substr(equals + 3)});
+    return ToolText("IDS_CLI_NOT_CONVERTED",
+                    {what.substr(prefix.size(), equals - prefix.size()), what.substr(equals + 3)});
   }
   // "The value v is not an allowed value for --x"
   const std::string value = "The value ", allowed = " is not an allowed value for ";
@@ -119,6 +122,10 @@ void NameGroups(CLI::App* app, const std::string& options, const std::string& co
 }  // namespace
 
 void UseToolLanguageInHelp(CLI::App* app) {
+  // The English table's headings are CLI11's own words (orvcali_cli_test checks that they stay
+  // so): in English the table is not read for them, as reading it is most of a help's start.
+  const char* language = std::getenv("ORVCALI_LANG");
+  if (language != nullptr && std::string_view(language) == "en") return;
   const auto formatter = app->get_formatter();
   formatter->label("Usage", ToolText("IDS_CLI_HELP_USAGE"));
   formatter->label("OPTIONS", ToolText("IDS_CLI_HELP_OPTIONS_MARK"));

@@ -1,0 +1,176 @@
+#include "apps/orvcali/fault_text.h"
+
+#include <cstring>
+
+#include "apps/orvcali/cli_text.h"
+#include "calibration/measured_text.h"
+
+namespace orvcali {
+
+namespace {
+
+// What a path is, from the platform's English words for it ("a FIFO").
+std::string KindWord(const std::string& english) {
+  const std::pair<const char*, const char*> kinds[] = {
+      {"a folder", "IDS_FILE_KIND_FOLDER"},
+      {"a FIFO", "IDS_FILE_KIND_FIFO"},
+      {"a character device", "IDS_FILE_KIND_CHAR_DEVICE"},
+      {"a block device", "IDS_FILE_KIND_BLOCK_DEVICE"},
+      {"a socket", "IDS_FILE_KIND_SOCKET"},
+  };
+  for (const auto& [word, key] : kinds)
+    if (english == word) return ToolText(key);
+  return "";
+}
+
+const char* TypeEnglish(orv::PathType type) {
+  switch (type) {
+    case orv::PathType::kFolder: return "a folder";
+    case orv::PathType::kFifo: return "a FIFO";
+    case orv::PathType::kCharDevice: return "a character device";
+    case orv::PathType::kBlockDevice: return "a block device";
+    case orv::PathType::kSocket: return "a socket";
+    default: return "";
+  }
+}
+
+std::string PointFaultText(const CorStackCheck& stack) {
+  const std::vector<std::string>& a = stack.fault_args;
+  switch (stack.fault) {
+    case CorPointFault::kNone:
+      return stack.problem;
+    case CorPointFault::kMissing:
+      return ToolText("IDS_COR_POINT_MISSING", {a[0]});
+    case CorPointFault::kFieldCount:
+      return ToolText(a[1] == "5" ? "IDS_COR_POINT_FIELDS_MORE" : "IDS_COR_POINT_FIELDS",
+                      {a[0], a[1]});
+    case CorPointFault::kNotNumber:
+      return ToolText("IDS_COR_POINT_NOT_NUMBER", {a[0], a[1]});
+  }
+  return stack.problem;
+}
+
+// The measured-value kind's why ("not a measured-value file (line 3 holds no measured value)").
+std::string MeasuredWhyText(const std::string& why) {
+  if (why.find("(not text)") != std::string::npos) return ToolText("IDS_WRITE_NOT_MEASURED_TEXT");
+  const size_t at = why.find("(line ");
+  if (at == std::string::npos) return why;
+  const size_t digits = at + 6;
+  const size_t end = why.find(' ', digits);
+  return ToolText("IDS_WRITE_NOT_MEASURED_LINE", {why.substr(digits, end - digits)});
+}
+
+// A line's departure from the plain form of a correction file (cor_plain_text.h), from its
+// English: a fixed text, or one around a key or section name.
+std::string PlainProblemText(const std::string& problem) {
+  struct Form {
+    const char* before;
+    const char* after;  // nullptr: the whole text is before
+    const char* key;
+  };
+  static constexpr Form kForms[] = {
+      {"a line end other than CR LF", nullptr, "IDS_COR_PLAIN_LINE_END"},
+      {"a byte that is no printable ASCII", nullptr, "IDS_COR_PLAIN_BYTE"},
+      {"a section header with text after its ']' or without ']'", nullptr,
+       "IDS_COR_PLAIN_HEADER"},
+      {"a section header without a name", nullptr, "IDS_COR_PLAIN_NO_NAME"},
+      {"blanks around the section name", nullptr, "IDS_COR_PLAIN_BLANKS"},
+      {"'[', ']' or '=' in the section name", nullptr, "IDS_COR_PLAIN_NAME_MARKS"},
+      {"a value without a key", nullptr, "IDS_COR_PLAIN_NO_KEY"},
+      {"key ", " before the first section header", "IDS_COR_PLAIN_KEY_FIRST"},
+      {"a second '=' in the line of ", "", "IDS_COR_PLAIN_SECOND_EQUALS"},
+      {"the value of ", " is longer than 255 characters", "IDS_COR_PLAIN_LONG"},
+      {"the value of ", " is in quotes", "IDS_COR_PLAIN_QUOTES"},
+      {"section [", "] comes a second time", "IDS_COR_PLAIN_SECTION_TWICE"},
+  };
+  // A text of the table cannot hold '=' (its reader ends a value there): it is an argument.
+  for (const Form& f : kForms) {
+    const std::string before = f.before;
+    if (f.after == nullptr) {
+      if (problem == before) return ToolText(f.key, {"="});
+      continue;
+    }
+    const std::string after = f.after;
+    if (problem.size() > before.size() + after.size() && problem.rfind(before, 0) == 0 &&
+        problem.compare(problem.size() - after.size(), after.size(), after) == 0) {
+      return ToolText(f.key, {problem.substr(before.size(),
+                                             problem.size() - before.size() - after.size()),
+                              "="});
+    }
+  }
+  return problem;
+}
+
+}  // namespace
+
+std::string ReadFaultText(const std::string& why) {
+  if (why == "no such file") return ToolText("IDS_FILE_NO_SUCH");
+  if (why == "is a folder, not a file") return ToolText("IDS_FILE_IS_FOLDER");
+  if (why == "Permission denied") return ToolText("IDS_FILE_NO_PERMISSION");
+  static constexpr char kTooLarge[] = "is larger than 16 MB; not a file of this kind";
+  if (why == kTooLarge) return ToolText("IDS_FILE_TOO_LARGE", {"16 MB"});
+  static constexpr char kIs[] = "is ";
+  static constexpr char kNotRegular[] = ", not a regular file";
+  const size_t tail = why.size() - std::strlen(kNotRegular);
+  if (why.size() > std::strlen(kIs) + std::strlen(kNotRegular) && why.rfind(kIs, 0) == 0 &&
+      why.compare(tail, std::string::npos, kNotRegular) == 0) {
+    const std::string word = KindWord(why.substr(std::strlen(kIs), tail - std::strlen(kIs)));
+    if (!word.empty()) return ToolText("IDS_FILE_NOT_REGULAR", {word});
+  }
+  return why;
+}
+
+std::string VerdictText(const CorVerdict& v) {
+  const std::vector<std::string>& a = v.args;
+  switch (v.reason) {
+    case CorReason::kNone: return v.why;
+    case CorReason::kReadFailed: return ReadFaultText(a[0]);
+    case CorReason::kStoreFailed: return ToolText("IDS_COR_STORE_FAILED");
+    case CorReason::kEmpty: return ToolText("IDS_COR_EMPTY");
+    case CorReason::kNoCalCoefs: return ToolText("IDS_COR_NO_CALCOEFS");
+    case CorReason::kLfOnly: return ToolText("IDS_COR_LF_ONLY");
+    case CorReason::kNoFieldCorrection: return ToolText("IDS_COR_NO_FIELD_CORRECTION");
+    case CorReason::kNotWholeNumber: return ToolText("IDS_COR_NOT_WHOLE", {a[0], a[1], a[2]});
+    case CorReason::kBadWorkSize: return ToolText("IDS_COR_BAD_WORKSIZE", {a[0]});
+    case CorReason::kBadValSize: return ToolText("IDS_COR_BAD_VALSIZE", {a[0]});
+    case CorReason::kNoStack: return ToolText("IDS_COR_NO_STACK", {a[0]});
+    case CorReason::kStackShort:
+      if (v.stack.problem.empty()) return ToolText("IDS_COR_STACK_SHORT", {a[0], a[1], a[2]});
+      return ToolText("IDS_COR_STACK_SHORT_WHY", {a[0], a[1], a[2], PointFaultText(v.stack)});
+    case CorReason::kTooManyLines: return ToolText("IDS_COR_TOO_MANY_LINES", {a[0], a[1]});
+    case CorReason::kNotPlainText: return ToolText("IDS_COR_NOT_PLAIN", {a[0], PlainProblemText(a[1])});
+  }
+  return v.why;
+}
+
+std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& kind) {
+  const orv::WriteRefusal r = orv::WriteRefusalAt(path, kind);
+  switch (r.code) {
+    case orv::WriteRefusal::kNone:
+      return "";
+    case orv::WriteRefusal::kNotRegular: {
+      const std::string word = KindWord(TypeEnglish(r.type));
+      if (word.empty()) return orv::WhyNotWritable(path, kind);
+      return ToolText(r.link ? "IDS_WRITE_LINK_NOT_REGULAR" : "IDS_WRITE_NOT_REGULAR", {word});
+    }
+    case orv::WriteRefusal::kUnreadable:
+      return ToolText(r.link ? "IDS_WRITE_LINK_UNREADABLE" : "IDS_WRITE_UNREADABLE");
+    case orv::WriteRefusal::kOtherKind:
+      break;
+  }
+  // The kind's own why, by the kind: the correction file's is its verdict.
+  std::string why = r.kind_why;
+  if (&kind == &CorrectionFileKind())
+    why = VerdictText(JudgeCorFile(path));
+  else if (&kind == &orv::kPictureFile)
+    why = ToolText("IDS_WRITE_NOT_PICTURE");
+  else if (&kind == &orv::kCameraFile)
+    why = ToolText("IDS_WRITE_NOT_CAMERA_FILE");
+  else if (&kind == &orv::kTextFile)
+    why = ToolText("IDS_WRITE_NOT_TEXT_FILE");
+  else if (&kind == &orvcali::MeasuredFileKind())
+    why = MeasuredWhyText(why);
+  return ToolText(r.link ? "IDS_WRITE_LINK_OTHER_KIND" : "IDS_WRITE_OTHER_KIND", {why});
+}
+
+}  // namespace orvcali

@@ -1,0 +1,26 @@
+// The faults the libraries find, worded in the tool's language (cli_text.h). The calibration and
+// platform libraries cannot read the language table (the table's library links them), so they
+// give a code with its arguments beside their English text (CorVerdict::reason, WriteRefusal);
+// the texts here are the table's under a key per code, and the English table repeats the
+// libraries' English word for word. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "calibration/cor_verdict.h"
+#include "platform/write_rule.h"
+
+namespace orvcali {
+
+// What is wrong with a correction file (empty when the verdict is usable).
+std::string VerdictText(const CorVerdict& verdict);
+
+// The file system's why for a file that cannot be read ("no such file", "is a folder, not a
+// file", ...); a why in the system's own words is passed on as it is.
+std::string ReadFaultText(const std::string& why);
+
+// Why a file of kind may not be written at path by the write rule (platform/write_rule.h),
+// without the name; empty when it may be.
+std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& kind);
+
+}  // namespace orvcali
