@@ -73,6 +73,14 @@ bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
   return true;
 }
 
+std::string RefusalText(const GalvoFitSummary& summary) {
+  if (ToolSpeaksEnglish() || summary.refusal_key[0] == '\0') return summary.refusal_text;
+  const bool count = summary.refusal == GALVOFIT_TOO_FEW_POINTS ||
+                     summary.refusal == GALVOFIT_NON_FINITE ||
+                     summary.refusal == GALVOFIT_TOO_MANY_OUTLIERS;
+  return ToolText(summary.refusal_key, {Figure(count ? "%.0f" : "%.3g", summary.refusal_value)});
+}
+
 bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec) {
   tagLmcPar card;
   card.nUseCorFile = 1;
@@ -95,16 +103,6 @@ void WarnOutliers(const std::vector<GalvoFitPoint>& points) {
                    Figure("%.4f", p.xExpected), Figure("%.4f", p.yExpected),
                    Figure("%.1f", p.residual * 1000.0), orv::MicrometreUnit()}));
   }
-}
-
-// The engine's reason for refusing the points: its own English text, or in another language
-// the table's text under the engine's key with the figure, as the dialogs word it.
-std::string RefusalText(const GalvoFitSummary& summary) {
-  if (ToolSpeaksEnglish() || summary.refusal_key[0] == '\0') return summary.refusal_text;
-  const bool count = summary.refusal == GALVOFIT_TOO_FEW_POINTS ||
-                     summary.refusal == GALVOFIT_NON_FINITE ||
-                     summary.refusal == GALVOFIT_TOO_MANY_OUTLIERS;
-  return ToolText(summary.refusal_key, {Figure(count ? "%.0f" : "%.3g", summary.refusal_value)});
 }
 
 }  // namespace

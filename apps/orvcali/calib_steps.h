@@ -32,6 +32,11 @@ bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
 // Lets the engine prepare rec for marking through the correction file at path (InitCalib).
 bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 
+// The engine's reason for refusing points (summary.refusal set): its own English text, or in
+// another language the table's text under the engine's key with the figure, as the dialogs
+// word it.
+std::string RefusalText(const GalvoFitSummary& summary);
+
 // Fits rec's stack in use with the engine and writes the correction file out. Prints the
 // points the fit flags as outliers as warnings, and a summary line to summary (none when null).
 // Returns 0; 2 when the engine refuses the points (the check, its figure and a hint are

@@ -119,10 +119,10 @@ bool MakeOutputFolder(const std::string& option, const std::string& name, std::w
                       std::string* error) {
   *folder = AbsolutePath(name);
   if (orv::Fs().FolderExists(*folder)) return true;
-  const std::string kind =
-      orv::Fs().FileExists(*folder) ? "a file" : orv::Fs().NonRegularKind(*folder);
+  const std::string kind = orv::Fs().FileExists(*folder) ? ToolText("IDS_FILE_KIND_FILE")
+                                                         : KindText(orv::Fs().NonRegularKind(*folder));
   if (!kind.empty()) {
-    *error = option + " " + name + ": is " + kind + ", not a folder";
+    *error = ToolText("IDS_CLI_NOT_A_FOLDER", {option, name, kind});
     return false;
   }
   if (!orv::Fs().CreateFolderPath(*folder) || !orv::Fs().FolderExists(*folder)) {

@@ -92,7 +92,7 @@ int RunFit(const FitOptions& o) {
   }
   if (!WriteStdout(text, &error)) return Fail(1, error);
   std::fputs(summary_line.c_str(), stderr);
-  Wrote("standard output (the correction file)");
+  Wrote(ToolText("IDS_WORK_STDOUT_COR"));
   return 0;
 }
 

@@ -70,7 +70,7 @@ int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& o
         !WriteStdout(svg, &error)) {
       return Fail(1, error);
     }
-    Wrote("standard output (SVG)");
+    Wrote(ToolText("IDS_WORK_STDOUT_SVG"));
     return 0;
   }
   if (!orv::pictures::WritePicture(pic, AbsolutePath(output), &error)) return Fail(1, error);
@@ -123,18 +123,17 @@ int RunReport(const ReportOptions& opt) {
   const std::wstring path = AbsolutePath(opt.cor_file);
   GalvoCalRecord rec;
   if (!ReadCorrectionFile(path, &rec, true)) {
-    return Fail(2, opt.cor_file + ": no such correction file, or it cannot be read");
+    return Fail(2, ToolText("IDS_WORK_COR_UNREADABLE", {opt.cor_file}));
   }
   const int n = rec.order;
   const int slot = SlotOfOrder(n);
   if (slot < 0 || rec.Stacks[slot].Points.size() != static_cast<size_t>(n) * n) {
-    return Fail(2, opt.cor_file + ": the stack in use (order " + std::to_string(n) +
-                       ") is not complete; nothing to draw");
+    return Fail(2, ToolText("IDS_WORK_STACK_NOT_COMPLETE", {opt.cor_file, std::to_string(n)}));
   }
   const double field = rec.WorkSize;
   tagLmcPar card;
   if (!CardThrough(&path, field, &card)) {
-    return Fail(1, opt.cor_file + ": the correction engine cannot use this file");
+    return Fail(1, ToolText("IDS_WORK_ENGINE_CANNOT_USE", {opt.cor_file}));
   }
 
   std::vector<GalvoFitPoint> fit;
@@ -170,8 +169,7 @@ int RunReport(const ReportOptions& opt) {
     summary.refusal = GALVOFIT_ACCEPTED;
     if (!AnalyseFit(next, &fit, &summary, &error)) {
       if (summary.refusal != GALVOFIT_ACCEPTED) {
-        return Fail(2, opt.measured_file + ": the fit is refused by the " +
-                           summary.refusal_text + "; nothing written");
+        return Fail(2, ToolText("IDS_WORK_FIT_REFUSED", {opt.measured_file, RefusalText(summary)}));
       }
       return Fail(1, opt.measured_file + ": " + error);
     }

@@ -103,6 +103,11 @@ std::string StackFaultText(const CorStackCheck& stack) {
   return stack.problem;
 }
 
+std::string KindText(const std::string& english) {
+  const std::string word = KindWord(english);
+  return word.empty() ? english : word;
+}
+
 std::string ReadFaultText(const std::string& why) {
   if (why == "no such file") return ToolText("IDS_FILE_NO_SUCH");
   if (why == "is a folder, not a file") return ToolText("IDS_FILE_IS_FOLDER");

@@ -18,6 +18,9 @@ std::string VerdictText(const CorVerdict& verdict);
 // Why a stack's points end early (CorStackCheck::problem); empty when they do not.
 std::string StackFaultText(const CorStackCheck& stack);
 
+// What a path is, from the platform's English words ("a FIFO"); other words as they are.
+std::string KindText(const std::string& english);
+
 // The file system's why for a file that cannot be read ("no such file", "is a folder, not a
 // file", ...); a why in the system's own words is passed on as it is.
 std::string ReadFaultText(const std::string& why);

@@ -349,6 +349,8 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
       // The work's own faults.
       {fit + "-o o.cor large.txt", "the fit is refused by the distortion check: the fitted"},
       {"map good.cor", "stdin:1: expected \"x y\" in mm"},  // reads "abc"
+      {"report good.cor --measured large.txt -o o.svg", "large.txt: the fit is refused by the"},
+      {"demo -o good.cor", "-o good.cor: is a file, not a folder"},
   };
   std::string allowed =  // the commands, the files' names and key names, the folder's path
       "orvcali info fit map report cor txt svg fifo mm CalCoefs caltype WorkSize order Cal PNT abc "
