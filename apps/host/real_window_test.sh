@@ -55,10 +55,21 @@ window() {
   return 1
 }
 
+# Whether one of the host's visible windows has a name matching the regular expression NAME.
+# Read through getwindowname: the captionless tip has only the newer UTF-8 name property, which
+# xdotool's own --name search does not see (it then never waited for the tip to go).
+shown() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$host" --name '.' 2>/dev/null); do
+    [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ $1 ]] && return 0
+  done
+  return 1
+}
+
 gone() {
   local name=$1 seconds=${2:-20}
   for _ in $(seq $((seconds * 10))); do
-    xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
+    shown "$name" || return 0
     sleep 0.1
   done
   return 1

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
+#include "apps/orvcali/fault_text.h"
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
@@ -56,7 +58,7 @@ bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
                 GalvoFitSummary* summary, std::string* error) {
   const orv::EngineEntries* engine = orv::ProcessEngine();
   if (engine == nullptr || engine->GalvoFitReport == nullptr) {
-    *error = "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) + " cannot be loaded";
+    *error = ToolText("IDS_WORK_ENGINE_NOT_LOADED", {orv::ToUtf8(orv::GalvoFitPath())});
     return false;
   }
   const int slot = SlotOfOrder(rec.order);
@@ -64,7 +66,7 @@ bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
   const int count =
       engine->GalvoFitReport(&rec, points->data(), static_cast<int>(points->size()), summary);
   if (count < 0) {
-    *error = "the correction engine cannot fit these points";
+    *error = ToolText("IDS_WORK_ENGINE_CANNOT_FIT");
     return false;
   }
   points->resize(std::min<size_t>(points->size(), static_cast<size_t>(count)));
@@ -88,14 +90,21 @@ void WarnOutliers(const std::vector<GalvoFitPoint>& points) {
   for (size_t i = 0; i < points.size(); ++i) {
     const GalvoFitPoint& p = points[i];
     if (!p.outlier) continue;
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "row %zu: measured (%.4f, %.4f) mm, the fit expects (%.4f, %.4f) mm, %.1f %s "
-                  "off; a typing error?",
-                  i + 1, p.xMeasured, p.yMeasured, p.xExpected, p.yExpected, p.residual * 1000.0,
-                  orv::MicrometreUnit());
-    Warn(text);
+    Warn(ToolText("IDS_WORK_OUTLIER",
+                  {std::to_string(i + 1), Figure("%.4f", p.xMeasured), Figure("%.4f", p.yMeasured),
+                   Figure("%.4f", p.xExpected), Figure("%.4f", p.yExpected),
+                   Figure("%.1f", p.residual * 1000.0), orv::MicrometreUnit()}));
   }
+}
+
+// The engine's reason for refusing the points: its own English text, or in another language
+// the table's text under the engine's key with the figure, as the dialogs word it.
+std::string RefusalText(const GalvoFitSummary& summary) {
+  if (ToolSpeaksEnglish() || summary.refusal_key[0] == '\0') return summary.refusal_text;
+  const bool count = summary.refusal == GALVOFIT_TOO_FEW_POINTS ||
+                     summary.refusal == GALVOFIT_NON_FINITE ||
+                     summary.refusal == GALVOFIT_TOO_MANY_OUTLIERS;
+  return ToolText(summary.refusal_key, {Figure(count ? "%.0f" : "%.3g", summary.refusal_value)});
 }
 
 }  // namespace
@@ -104,9 +113,9 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
                 GalvoCalRecord* fitted, const std::string& label, double noise_mm) {
   CCalAlg alg;
   if (alg.m_hEngine == nullptr) {
-    return Fail(1, "the correction engine " + orv::ToUtf8(orv::GalvoFitPath()) +
-                       " cannot be loaded (error " + std::to_string(orv::LastDynLibError()) + ": " +
-                       orv::LastDynLibErrorText() + ")");
+    return Fail(1, ToolText("IDS_WORK_ENGINE_NOT_LOADED_WHY",
+                            {orv::ToUtf8(orv::GalvoFitPath()),
+                             std::to_string(orv::LastDynLibError()), orv::LastDynLibErrorText()}));
   }
   alg.m_CalPar = rec;
   const std::string name = label.empty() ? orv::ToUtf8(out) : label;
@@ -122,39 +131,44 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   if (road.reported) WarnOutliers(road.points);
   // Points the engine refuses are bad input: say which check refused them and the figure.
   if (road.summary.refusal != GALVOFIT_ACCEPTED) {
-    return Fail(2, name + ": the fit is refused by the " + road.summary.refusal_text +
-                       "; nothing written");
+    return Fail(2, ToolText("IDS_WORK_FIT_REFUSED", {name, RefusalText(road.summary)}));
   }
-  if (!road.not_writable.empty()) return Fail(2, name + ": " + road.not_writable);
+  if (!road.not_writable.empty())
+    return Fail(2, name + ": " + WriteRefusalText(out, CorrectionFileKind()));
   if (!road.written) {
     if (!road.fitted) {
-      return Fail(1, name + ": the engine could not fit these points; nothing written");
+      return Fail(1, ToolText("IDS_WORK_NOT_FITTED", {name}));
     }
     // Whole-file writes go through a temporary file and a rename, so a failed write leaves the
     // old file, or none, and never deletes what a concurrent writer completed.
     const std::string cause = road.write_error.empty() ? "" : " (" + road.write_error + ")";
-    return Fail(1, name + ": the correction file could not be written" + cause + "; " +
-                       (existed ? "the old file is left as it was" : "no file left"));
+    return Fail(1, ToolText("IDS_WORK_WRITE_FAILED",
+                            {name, cause,
+                             ToolText(existed ? "IDS_WORK_OLD_FILE_KEPT" : "IDS_WORK_NO_FILE_LEFT")}));
   }
   if (fitted != nullptr) *fitted = alg.m_CalPar;
   if (summary_to != nullptr) {
     const int n = rec.order;
+    std::string line;
     if (reported) {
       const char* um = orv::MicrometreUnit();
       const int outliers = road.summary.outliers;
-      std::fprintf(summary_to, "%s: %d x %d points fitted, residual rms %.1f %s, max %.1f %s, %d %s",
-                   name.c_str(), n, n, road.summary.rms_residual * 1000.0, um,
-                   road.summary.max_residual * 1000.0, um, outliers,
-                   outliers == 1 ? "outlier" : "outliers");
+      line = ToolText("IDS_WORK_FITTED_SUMMARY",
+                      {name, std::to_string(n), Figure("%.1f", road.summary.rms_residual * 1000.0),
+                       um, Figure("%.1f", road.summary.max_residual * 1000.0),
+                       std::to_string(outliers),
+                       ToolText(outliers == 1 ? "IDS_WORK_OUTLIER_ONE" : "IDS_WORK_OUTLIER_MANY")});
       if (road.summary.criterion == GALVOFIT_CRITERION_UNBIASED_RISK) {
-        std::fprintf(summary_to, "; smoothing chosen for a measuring noise of %.2f %s%s",
-                     road.summary.noise * 1000.0, um,
-                     road.summary.noise < noise_mm * 0.999 ? " (rounds averaged)" : "");
+        line += ToolText("IDS_WORK_SMOOTHING",
+                         {Figure("%.2f", road.summary.noise * 1000.0), um,
+                          road.summary.noise < noise_mm * 0.999
+                              ? " " + ToolText("IDS_WORK_ROUNDS_AVERAGED")
+                              : ""});
       }
-      std::fputc('\n', summary_to);
     } else {
-      std::fprintf(summary_to, "%s: %d x %d points fitted\n", name.c_str(), n, n);
+      line = ToolText("IDS_WORK_FITTED", {name, std::to_string(n)});
     }
+    std::fprintf(summary_to, "%s\n", line.c_str());
   }
   return 0;
 }

@@ -104,7 +104,7 @@ int Fail(int status, const std::string& message) {
 }
 
 void Warn(const std::string& message) {
-  PrintLine("orvcali: " + (Name().empty() ? "" : Name() + ": ") + "warning: " + message);
+  PrintLine("orvcali: " + (Name().empty() ? "" : Name() + ": ") + ToolText("IDS_CLI_WARNING", {message}));
 }
 
 namespace {

@@ -29,8 +29,8 @@ bool ReadTextInput(const std::string& name, std::string* bytes, std::string* err
   }
   std::string why;
   if (orv::ReadStandardInput(orv::kMaxTextFileBytes, bytes, &why)) return true;
-  *error = why == "too large" ? "standard input: more than 16 MB; not a file of this kind"
-                              : "standard input: " + why;
+  *error = why == "too large" ? ToolText("IDS_FILE_STDIN_TOO_LARGE", {"16 MB"})
+                              : ToolText("IDS_FILE_STDIN", {why});
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "apps/orvcali/cli_text.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -26,6 +27,10 @@ void ChooseToolLanguage() {
   orv::SetEnvironment("ORVCALI_LANG", chinese ? "zh_CN" : "en");
 }
 
+bool ToolSpeaksEnglish() {
+  return CLang::ChosenLanguage() == L"en";
+}
+
 std::string LocalUnits(std::string text) {
   static constexpr std::string_view kMicrometre = "\u00b5m";
   const std::string_view unit = orv::MicrometreUnit();
@@ -35,6 +40,25 @@ std::string LocalUnits(std::string text) {
     text.replace(at, kMicrometre.size(), unit);
   }
   return text;
+}
+
+std::string Figure(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Padded(const std::string& text, size_t width, bool align_right) {
+  size_t columns = 0;
+  for (wchar_t c : orv::FromUtf8(text)) {
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6);
+    columns += wide ? 2 : 1;
+  }
+  const std::string blanks(columns < width ? width - columns : 0, ' ');
+  return align_right ? blanks + text : text + blanks;
 }
 
 std::string ToolText(const char* key, std::initializer_list<std::string> args) {

@@ -12,8 +12,19 @@ namespace orvcali {
 // Sets ORVCALI_LANG for the process when it is not set, before anything reads it.
 void ChooseToolLanguage();
 
+// Whether the tool speaks English (ORVCALI_LANG "en"); any other setting reads the Chinese table
+// or one of its own.
+bool ToolSpeaksEnglish();
+
 // The language table's text for key (UTF-8) with "%1".."%9" replaced by args in order.
 std::string ToolText(const char* key, std::initializer_list<std::string> args = {});
+
+// value written by a printf format of one number ("%.1f"), for a table text's arguments.
+std::string Figure(const char* format, double value);
+
+// text padded with blanks to width columns of a terminal (a Chinese character takes two): on
+// the right, or on the left when align_right. Tables line up in either language.
+std::string Padded(const std::string& text, size_t width, bool align_right = false);
 
 // text with each "µm" written as the locale can show it (orv::MicrometreUnit: "um" outside a
 // UTF-8 locale). The tool's help and messages are written with "µm" and pass through here on

@@ -8,6 +8,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
@@ -23,7 +24,7 @@ constexpr double kArea = 80.0;
 constexpr int kVerifyGrid = 41;
 
 struct Round {
-  const char* name;
+  std::string name;
   int points;        // 0: no correction
   const char* file;  // written by this round; each round marks through the one before
 };
@@ -41,7 +42,7 @@ int CalibrationRound(SimLab& lab, tagLmcPar& card, const Round& round, const std
   GalvoCalRecord rec;
   if (through != nullptr) {
     if (!ReadCorrectionFile(*through, &rec) || !PrepareThrough(*through, &rec)) {
-      return Fail(1, "cannot use " + orv::ToUtf8(*through));
+      return Fail(1, ToolText("IDS_WORK_CANNOT_USE", {orv::ToUtf8(*through)}));
     }
   }
   StoreStack(&rec, round.points, kArea, kField, std::move(grid));
@@ -60,25 +61,32 @@ int RunDemo(const DemoOptions& o) {
     if (!MakeOutputFolder("-o", o.out, &folder, &error)) return Fail(2, error);
   } else {
     folder = orv::CreateTempFolder(L"orvcali-demo-");
-    if (folder.empty()) return Fail(1, "cannot create a temporary folder");
+    if (folder.empty()) return Fail(1, ToolText("IDS_WORK_NO_TEMP_FOLDER"));
   }
   const uint64_t seed = o.seed;
   const Round rounds[] = {
-      {"uncorrected", 0, nullptr},
+      {ToolText("IDS_DEMO_UNCORRECTED"), 0, nullptr},
       {"3 x 3", 3, "demo_3x3.cor"},
-      {"9 x 9 through 3 x 3", 9, "demo_9x9.cor"},
-      {"9 x 9 through 9 x 9", 9, "demo_9x9_2.cor"},
+      {ToolText("IDS_DEMO_THROUGH", {"9", "3"}), 9, "demo_9x9.cor"},
+      {ToolText("IDS_DEMO_THROUGH", {"9", "9"}), 9, "demo_9x9_2.cor"},
   };
   std::string error;
   if (!CheckOutputsIn("-o", folder, {"demo_3x3.cor", "demo_9x9.cor", "demo_9x9_2.cor"}, &error))
     return Fail(2, error);
-  std::printf(
-      "Simulated head, seed %llu: field %.0f mm, calibration area %.0f mm; errors of a\n"
-      "%d x %d grid of marks, in %s. Correction files in %s\n\n",
-      static_cast<unsigned long long>(seed), kField, kArea, kVerifyGrid, kVerifyGrid,
-      orv::MicrometreUnit(), orv::ToUtf8(folder).c_str());
-  std::printf("%-22s %10s %10s %10s %10s  %s\n", "round", "area rms", "area max", "field rms",
-              "field max", "correction file");
+  // Two lines, as the table holds no line break.
+  std::printf("%s\n%s\n\n",
+              ToolText("IDS_DEMO_HEAD", {std::to_string(seed), Figure("%.0f", kField),
+                                         Figure("%.0f", kArea)})
+                  .c_str(),
+              ToolText("IDS_DEMO_HEAD_FILES", {std::to_string(kVerifyGrid),
+                                               orv::MicrometreUnit(), orv::ToUtf8(folder)})
+                  .c_str());
+  std::string head = Padded(ToolText("IDS_DEMO_ROUND"), 22);
+  for (const char* key : {"IDS_DEMO_AREA_RMS", "IDS_DEMO_AREA_MAX", "IDS_DEMO_FIELD_RMS",
+                          "IDS_DEMO_FIELD_MAX"}) {
+    head += " " + Padded(ToolText(key), 10, true);
+  }
+  std::printf("%s  %s\n", head.c_str(), ToolText("IDS_DEMO_FILE").c_str());
   SimLab lab(kField, seed);
   const std::wstring* active = nullptr;  // the correction the head marks through
   std::wstring active_path;
@@ -86,7 +94,8 @@ int RunDemo(const DemoOptions& o) {
     std::wstring written;
     if (round.points > 0) {
       tagLmcPar card;
-      if (!CardThrough(active, kField, &card)) return Fail(1, "cannot mark through the correction");
+      if (!CardThrough(active, kField, &card))
+        return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = CalibrationRound(lab, card, round, written, active);
       if (status != 0) return status;
@@ -95,9 +104,10 @@ int RunDemo(const DemoOptions& o) {
       active = &active_path;
     }
     tagLmcPar card;
-    if (!CardThrough(active, kField, &card)) return Fail(1, "cannot mark through the correction");
+    if (!CardThrough(active, kField, &card)) return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
     const ErrorStats e = VerifyGrid(lab, card, kVerifyGrid, kArea, kField);
-    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f  %s\n", round.name, e.area_rms_um, e.area_max_um,
+    std::printf("%s %10.1f %10.1f %10.1f %10.1f  %s\n", Padded(round.name, 22).c_str(),
+                e.area_rms_um, e.area_max_um,
                 e.field_rms_um, e.field_max_um,
                 written.empty() ? "-" : orv::ToUtf8(written).c_str());
   }

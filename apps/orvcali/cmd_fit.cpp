@@ -8,6 +8,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cli_text.h"
+#include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/measured_file.h"
 #include "platform/files.h"
@@ -46,10 +47,10 @@ int RunFit(const FitOptions& o) {
     if (!name->empty() && !JudgeInput(*name, &error).Usable()) return Fail(2, error);
   }
   if (!o.base.empty() && !ReadCorrectionFile(AbsolutePath(o.base), &rec)) {
-    return Fail(2, o.base + ": cannot read the correction file");
+    return Fail(2, ToolText("IDS_WORK_BASE_UNREADABLE", {o.base}));
   }
   if (!o.through.empty() && !PrepareThrough(AbsolutePath(o.through), &rec)) {
-    return Fail(1, o.through + ": the correction engine cannot use this file");
+    return Fail(1, ToolText("IDS_WORK_ENGINE_CANNOT_USE", {o.through}));
   }
 
   const std::string label = o.measured == "-" ? "stdin" : o.measured;
@@ -72,7 +73,7 @@ int RunFit(const FitOptions& o) {
   // got there (a closed pipe or a full disk is a failure, not a fit reported done).
   TempDir temp;
   const std::wstring path = temp.File(L"out.cor");
-  if (!temp.ok()) return Fail(1, "cannot make a temporary folder");
+  if (!temp.ok()) return Fail(1, ToolText("IDS_WORK_CANNOT_MAKE_TEMP"));
   // The summary waits in a temporary file (standard C, on every system) until the file is out.
   std::FILE* summary = std::tmpfile();
   const int status = FitAndWrite(rec, path, summary, nullptr, "standard output", noise_mm);
@@ -87,7 +88,7 @@ int RunFit(const FitOptions& o) {
   if (status != 0) return status;
   std::string text, why;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &text, &why)) {
-    return Fail(1, "the written correction file: " + why);
+    return Fail(1, ToolText("IDS_WORK_WRITTEN_UNREADABLE", {ReadFaultText(why)}));
   }
   if (!WriteStdout(text, &error)) return Fail(1, error);
   std::fputs(summary_line.c_str(), stderr);

@@ -29,20 +29,21 @@ bool Present(CIniFile& store, const wchar_t* key) {
   return store.GetString(L"CalCoefs", key, kAbsent) != kAbsent;
 }
 
-const char* Note(CIniFile& store, const wchar_t* key, const char* when_absent) {
-  return Present(store, key) ? "" : when_absent;
+// "  (not in file: ...)" when key is absent, from the table's text under note_key.
+std::string Note(CIniFile& store, const wchar_t* key, const char* note_key) {
+  return Present(store, key) ? "" : "  " + ToolText(note_key);
 }
 
 // What the kind of correction says: 2 a correction from the file's points, 1 the card's own
 // adjustment values; other values are the engine's.
-const char* CaltypeMeaning(int caltype) {
+std::string CaltypeMeaning(int caltype) {
   switch (caltype) {
     case 2:
-      return "kind of correction: 2 = from this file's points";
+      return ToolText("IDS_INFO_CALTYPE_POINTS", {"="});  // the table's texts hold no '='
     case 1:
-      return "kind of correction: 1 = the card's adjustment values, no field correction";
+      return ToolText("IDS_INFO_CALTYPE_CARD", {"="});
     default:
-      return "kind of correction: a value of the engine's";
+      return ToolText("IDS_INFO_CALTYPE_ENGINE");
   }
 }
 
@@ -54,40 +55,59 @@ void PrintSummary(const std::string& name, const std::wstring& path, const CorVe
   GalvoCalRecord record;
   ReadCorrectionFile(path, &record, true);
 
-  const char* dflt = "  (not in file: default)";
+  const char* dflt = "IDS_INFO_DEFAULT";
+  auto row = [](const char* key, const std::string& value, const std::string& what,
+                const std::string& note) {
+    std::printf("  %-9s %s  (%s)%s\n", key, value.c_str(), what.c_str(), note.c_str());
+  };
   std::printf("%s\n[CalCoefs]\n", name.c_str());
-  std::printf("  WorkSize  %g mm  (field size)%s\n", record.WorkSize,
-              Note(store, L"WorkSize", dflt));
-  std::printf("  ValSize   %g mm  (calibration area)%s\n", record.ValSize,
-              Note(store, L"ValSize", "  (not in file: derived from WorkSize)"));
-  std::printf("  TagSize   %g mm  (stored; the dialogs use their own mark size)%s\n", record.TagSize, Note(store, L"TagSize", dflt));
-  std::printf("  caltype   %d  (%s)%s\n", record.caltype, CaltypeMeaning(record.caltype),
-              Note(store, L"caltype", dflt));
-  std::printf("  order     %d  (points per side of the stack in use)%s\n", record.order,
-              Note(store, L"order", dflt));
-  std::printf("  nStack    %d  (the engine's)%s\n", record.nStack, Note(store, L"nStack", dflt));
-  std::printf("stacks:\n");
+  row("WorkSize", Figure("%g", record.WorkSize) + " mm", ToolText("IDS_INFO_WORKSIZE"),
+      Note(store, L"WorkSize", dflt));
+  row("ValSize", Figure("%g", record.ValSize) + " mm", ToolText("IDS_INFO_VALSIZE"),
+      Note(store, L"ValSize", "IDS_INFO_DERIVED"));
+  row("TagSize", Figure("%g", record.TagSize) + " mm", ToolText("IDS_INFO_TAGSIZE"),
+      Note(store, L"TagSize", dflt));
+  row("caltype", std::to_string(record.caltype), CaltypeMeaning(record.caltype),
+      Note(store, L"caltype", dflt));
+  row("order", std::to_string(record.order), ToolText("IDS_INFO_ORDER"),
+      Note(store, L"order", dflt));
+  row("nStack", std::to_string(record.nStack), ToolText("IDS_INFO_NSTACK"),
+      Note(store, L"nStack", dflt));
+  std::printf("%s\n", ToolText("IDS_INFO_STACKS").c_str());
   for (int slot = 0; slot < kStackCount; ++slot) {
     const CorStackCheck check = CheckCorStack(store, slot);
     const bool in_use = slot == verdict.slot;
-    std::string state = check.Complete() ? "complete" : check.found == 0 ? "empty" : "incomplete";
-    if (!check.problem.empty())
-      state = (in_use ? "damaged: " : "incomplete: ") + check.problem;
-    else if (in_use && !check.Complete())
-      state = "damaged";
+    std::string state = ToolText(check.Complete()    ? "IDS_INFO_COMPLETE"
+                                 : check.found == 0 ? "IDS_INFO_EMPTY"
+                                                    : "IDS_INFO_INCOMPLETE");
+    if (!check.problem.empty()) {
+      state = ToolText(in_use ? "IDS_INFO_DAMAGED_WHY" : "IDS_INFO_INCOMPLETE_WHY",
+                       {StackFaultText(check)});
+    } else if (in_use && !check.Complete()) {
+      state = ToolText("IDS_INFO_DAMAGED");
+    }
+    if (in_use) state = ToolText("IDS_INFO_IN_USE", {state});
     const std::string section = orv::ToUtf8(CorSectionOfSlot(slot).str());
-    std::printf("  %-6s %5zu of %4zu points  %s%s", section.c_str(), check.found, check.expected,
-                in_use ? "in use, " : "", state.c_str());
-    if (slot == 0 && check.Complete()) std::printf(", %zu scale lines", record.Stacks[0].XT.size());
+    std::printf("  %-6s %s  %s", section.c_str(),
+                ToolText("IDS_INFO_POINTS", {Padded(std::to_string(check.found), 5, true),
+                                             Padded(std::to_string(check.expected), 4, true)})
+                    .c_str(),
+                state.c_str());
+    if (slot == 0 && check.Complete()) {
+      std::printf("%s", ToolText("IDS_INFO_SCALE_LINES",
+                                 {std::to_string(record.Stacks[0].XT.size())}).c_str());
+    }
     std::printf("\n");
   }
-  std::printf("verdict: %s\n", verdict.Usable() ? "usable" : VerdictText(verdict).c_str());
+  std::printf("%s\n", ToolText("IDS_INFO_VERDICT", {verdict.Usable() ? ToolText("IDS_INFO_USABLE")
+                                                                    : VerdictText(verdict)})
+                          .c_str());
 }
 
 // Whether the engine, when it can be loaded, refuses to prepare a card for the file at path.
 bool EngineRefuses(const std::wstring& path) {
   if (CCalAlg().m_hEngine == nullptr) {
-    Warn("the correction engine cannot be loaded; the verdict is the file's form alone");
+    Warn(ToolText("IDS_WORK_INFO_NO_ENGINE"));
     return false;
   }
   GalvoCalRecord record;
@@ -104,7 +124,7 @@ int RunInfo(const std::string& name) {
     copy = std::make_unique<TempDir>();
     path = copy->File(L"stdin.cor");
     if (!copy->ok() || !orv::Fs().WriteFileAtomic(path, bytes))
-      return Fail(1, "cannot keep a copy of standard input in the temporary folder");
+      return Fail(1, ToolText("IDS_WORK_STDIN_COPY"));
   }
   const CorVerdict verdict = JudgeCorFile(path);
   if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {

@@ -119,8 +119,8 @@ int RunMap(const MapOptions& o) {
   bool too_long = false;
   for (int number = 1; reader.Next(&line, &too_long) && !StdoutFailed(); ++number) {
     if (too_long) {
-      return Fail(2, "stdin:" + std::to_string(number) + ": a line longer than " +
-                         std::to_string(kMaxLineBytes) + " bytes; expected \"x y\" in mm");
+      return Fail(2, ToolText("IDS_CLI_MAP_LONG_LINE",
+                              {std::to_string(number), std::to_string(kMaxLineBytes)}));
     }
     if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // UTF-8 mark
     const std::string_view xs = NextField(&line);
@@ -129,7 +129,7 @@ int RunMap(const MapOptions& o) {
     const std::optional<double> x = ParseNumberText(xs);
     const std::optional<double> y = ParseNumberText(ys);
     if (!x || !y || !NextField(&line).empty()) {
-      return Fail(2, "stdin:" + std::to_string(number) + ": expected \"x y\" in mm");
+      return Fail(2, ToolText("IDS_CLI_MAP_EXPECTED", {std::to_string(number)}));
     }
     tagPOINTF out{};
     CalibPointClamped(card, {static_cast<float>(*x), static_cast<float>(*y)}, out);

@@ -42,11 +42,8 @@ void WarnOnOtherField(const std::string& name, const std::wstring& path, double 
   GalvoCalRecord rec;
   if (!ReadCorrectionFile(path, &rec, true)) return;
   if (std::fabs(rec.WorkSize - field) <= 1e-6 * field) return;
-  char text[200];
-  std::snprintf(text, sizeof text,
-                "%s was fitted for a %g mm field (its WorkSize), the head here has --field %g mm",
-                name.c_str(), rec.WorkSize, field);
-  Warn(text);
+  Warn(ToolText("IDS_SIM_OTHER_FIELD",
+                {name, Figure("%g", rec.WorkSize), "--field", Figure("%g", field)}));
 }
 
 int RunMeasure(const MeasureOptions& o) {
@@ -64,7 +61,7 @@ int RunMeasure(const MeasureOptions& o) {
     WarnOnOtherField(o.through, through, o.field);
   }
   if (!CardThrough(o.through.empty() ? nullptr : &through, o.field, &card)) {
-    return Fail(1, o.through + ": cannot mark through this correction file");
+    return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_FILE", {o.through}));
   }
   SimLab lab(o.field, o.seed, o.noise);
   const std::vector<tagCalPoint> grid = ResetGrid(o.points, o.area);
@@ -111,17 +108,21 @@ int RunVerify(const VerifyOptions& o) {
   WarnOnOtherField(o.file, path, o.field);
   tagLmcPar card;
   if (!CardThrough(&path, o.field, &card)) {
-    return Fail(1, o.file + ": the correction engine cannot use this file");
+    return Fail(1, ToolText("IDS_WORK_ENGINE_CANNOT_USE", {o.file}));
   }
   SimLab lab(o.field, o.seed);
   std::vector<LandedPoint> landed;
   const ErrorStats e =
       VerifyGrid(lab, card, o.grid, o.area, o.field, o.report.empty() ? nullptr : &landed);
   const char* um = orv::MicrometreUnit();
-  std::printf("inside the area (%g mm, %d points): rms %.1f %s, max %.1f %s\n", o.area,
-              e.area_points, e.area_rms_um, um, e.area_max_um, um);
-  std::printf("whole field (%g mm, %d points): rms %.1f %s, max %.1f %s\n", o.field, e.field_points,
-              e.field_rms_um, um, e.field_max_um, um);
+  std::printf("%s\n", ToolText("IDS_SIM_AREA_ERRORS",
+                               {Figure("%g", o.area), std::to_string(e.area_points),
+                                Figure("%.1f", e.area_rms_um), um, Figure("%.1f", e.area_max_um)})
+                          .c_str());
+  std::printf("%s\n", ToolText("IDS_SIM_FIELD_ERRORS",
+                               {Figure("%g", o.field), std::to_string(e.field_points),
+                                Figure("%.1f", e.field_rms_um), um, Figure("%.1f", e.field_max_um)})
+                          .c_str());
   if (!o.report.empty()) {
     return CallVerifyReport({o.file, o.report, o.area, o.field, o.seed, o.scale_um, &e, &landed});
   }

@@ -34,22 +34,6 @@ const char* TypeEnglish(orv::PathType type) {
   }
 }
 
-std::string PointFaultText(const CorStackCheck& stack) {
-  const std::vector<std::string>& a = stack.fault_args;
-  switch (stack.fault) {
-    case CorPointFault::kNone:
-      return stack.problem;
-    case CorPointFault::kMissing:
-      return ToolText("IDS_COR_POINT_MISSING", {a[0]});
-    case CorPointFault::kFieldCount:
-      return ToolText(a[1] == "5" ? "IDS_COR_POINT_FIELDS_MORE" : "IDS_COR_POINT_FIELDS",
-                      {a[0], a[1]});
-    case CorPointFault::kNotNumber:
-      return ToolText("IDS_COR_POINT_NOT_NUMBER", {a[0], a[1]});
-  }
-  return stack.problem;
-}
-
 // The measured-value kind's why ("not a measured-value file (line 3 holds no measured value)").
 std::string MeasuredWhyText(const std::string& why) {
   if (why.find("(not text)") != std::string::npos) return ToolText("IDS_WRITE_NOT_MEASURED_TEXT");
@@ -103,6 +87,22 @@ std::string PlainProblemText(const std::string& problem) {
 
 }  // namespace
 
+std::string StackFaultText(const CorStackCheck& stack) {
+  const std::vector<std::string>& a = stack.fault_args;
+  switch (stack.fault) {
+    case CorPointFault::kNone:
+      return stack.problem;
+    case CorPointFault::kMissing:
+      return ToolText("IDS_COR_POINT_MISSING", {a[0]});
+    case CorPointFault::kFieldCount:
+      return ToolText(a[1] == "5" ? "IDS_COR_POINT_FIELDS_MORE" : "IDS_COR_POINT_FIELDS",
+                      {a[0], a[1]});
+    case CorPointFault::kNotNumber:
+      return ToolText("IDS_COR_POINT_NOT_NUMBER", {a[0], a[1]});
+  }
+  return stack.problem;
+}
+
 std::string ReadFaultText(const std::string& why) {
   if (why == "no such file") return ToolText("IDS_FILE_NO_SUCH");
   if (why == "is a folder, not a file") return ToolText("IDS_FILE_IS_FOLDER");
@@ -136,7 +136,7 @@ std::string VerdictText(const CorVerdict& v) {
     case CorReason::kNoStack: return ToolText("IDS_COR_NO_STACK", {a[0]});
     case CorReason::kStackShort:
       if (v.stack.problem.empty()) return ToolText("IDS_COR_STACK_SHORT", {a[0], a[1], a[2]});
-      return ToolText("IDS_COR_STACK_SHORT_WHY", {a[0], a[1], a[2], PointFaultText(v.stack)});
+      return ToolText("IDS_COR_STACK_SHORT_WHY", {a[0], a[1], a[2], StackFaultText(v.stack)});
     case CorReason::kTooManyLines: return ToolText("IDS_COR_TOO_MANY_LINES", {a[0], a[1]});
     case CorReason::kNotPlainText: return ToolText("IDS_COR_NOT_PLAIN", {a[0], PlainProblemText(a[1])});
   }

@@ -15,6 +15,9 @@ namespace orvcali {
 // What is wrong with a correction file (empty when the verdict is usable).
 std::string VerdictText(const CorVerdict& verdict);
 
+// Why a stack's points end early (CorStackCheck::problem); empty when they do not.
+std::string StackFaultText(const CorStackCheck& stack);
+
 // The file system's why for a file that cannot be read ("no such file", "is a folder, not a
 // file", ...); a why in the system's own words is passed on as it is.
 std::string ReadFaultText(const std::string& why);

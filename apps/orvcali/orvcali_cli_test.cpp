@@ -317,6 +317,12 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
   ASSERT_EQ(mkfifo(orv::ToUtf8(dir.Path(L"fifo")).c_str(), 0600), 0);
   ASSERT_EQ(symlink("fifo", orv::ToUtf8(dir.Path(L"link.svg")).c_str()), 0);
   Write("m.txt", NineLines());
+  std::string large;  // measured in the wrong unit: the engine's distortion check refuses it
+  for (int row = 1; row <= 9; ++row) {
+    large += std::to_string(row) + " " + std::to_string((row - 1) % 3 * 52 - 52) + " " +
+             std::to_string(52 - (row - 1) / 3 * 52) + "\r\n";
+  }
+  Write("large.txt", large);
   const std::string fit = "fit --points 3 --area 80 --field 100 ";
   const std::pair<std::string, const char*> cases[] = {
       {"info none.cor", "none.cor: no such file"},
@@ -340,15 +346,21 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
       {fit + "-o fifo m.txt", "-o fifo: is a FIFO, not a regular file; it is not replaced"},
       {"report good.cor -o pic.svg", "not a picture (no PNG or SVG content); it is not replaced"},
       {"report good.cor -o link.svg", "link.svg: is a link to a FIFO, not a regular file"},
+      // The work's own faults.
+      {fit + "-o o.cor large.txt", "the fit is refused by the distortion check: the fitted"},
+      {"map good.cor", "stdin:1: expected \"x y\" in mm"},  // reads "abc"
   };
-  const std::string allowed =
-      "orvcali info fit map report cor txt svg fifo mm CalCoefs caltype WorkSize order Cal PNT abc";
+  std::string allowed =  // the commands, the files' names and key names, the folder's path
+      "orvcali info fit map report cor txt svg fifo mm CalCoefs caltype WorkSize order Cal PNT abc "
+      "stdin " +
+      orv::ToUtf8(dir.Path(L""));
+  for (char& c : allowed) c = std::isalpha(static_cast<unsigned char>(c)) ? c : ' ';
   for (const auto& [args, english] : cases) {
-    const Result en = Run(args, "", "ORVCALI_LANG=en ");
+    const Result en = Run(args, "abc\n", "ORVCALI_LANG=en ");
     EXPECT_EQ(en.status, 2) << args << "\n" << en.err;
     EXPECT_NE(en.err.find(english), std::string::npos) << args << "\n" << en.err;
     EXPECT_FALSE(HasCjk(en.err)) << args << "\n" << en.err;
-    const Result zh = Run(args, "", "ORVCALI_LANG=zh_CN ");
+    const Result zh = Run(args, "abc\n", "ORVCALI_LANG=zh_CN ");
     EXPECT_EQ(zh.status, 2) << args << "\n" << zh.err;
     EXPECT_TRUE(HasCjk(zh.err)) << args << "\n" << zh.err;
     std::string typed = args;
@@ -359,6 +371,25 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
   }
   EXPECT_EQ(Read("text.txt"), "hello\r\n");
   EXPECT_EQ(Read("pic.svg"), "hello\r\n");
+  // What a fit that succeeds says on standard error (the summary and "wrote"), and the reports
+  // on standard output; English keeps its tables' words.
+  const std::string keys = " um ValSize TagSize nStack RMS x o " + orv::ToUtf8(dir.Path(L"demo"));
+  for (const char* args :
+       {"fit --points 3 --area 80 --field 100 -o o.cor m.txt", "info good.cor", "info short.cor",
+        "sim verify good.cor --area 80 --field 120 --grid 9", "demo -o demo"}) {
+    const Result zh = Run(args, "", "ORVCALI_LANG=zh_CN ");
+    const std::string said = zh.out + zh.err;
+    std::string words = allowed + keys + " " + args;
+    for (char& c : words) c = std::isalpha(static_cast<unsigned char>(c)) ? c : ' ';
+    const std::vector<std::string> stray = StrayWords(said, words);
+    EXPECT_TRUE(HasCjk(said) && stray.empty()) << args << "\n" << said;
+    const Result en = Run(args, "", "ORVCALI_LANG=en ");
+    EXPECT_FALSE(HasCjk(en.out + en.err)) << args << "\n" << en.out << en.err;
+  }
+  EXPECT_NE(Run("info good.cor", "", "ORVCALI_LANG=en ").out.find(
+                "  caltype   2  (kind of correction: 2 = from this file's points)\n"
+                "  order     3  (points per side of the stack in use)\n"),
+            std::string::npos);
 }
 
 TEST_F(CliTest, MapRejectsBadInput) {

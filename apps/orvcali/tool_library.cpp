@@ -4,6 +4,7 @@
 #include <string>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "platform/dynlib.h"
@@ -29,12 +30,11 @@ void* ToolLibraryEntry(const char* file, const char* name) {
   orv::LibHandle& library = loaded[file];
   if (library == nullptr) library = orv::LoadLibrary(path);
   if (library == nullptr) {
-    Fail(1, "the library " + orv::ToUtf8(path) + " cannot be loaded (" +
-                orv::LastDynLibErrorText() + ")");
+    Fail(1, ToolText("IDS_WORK_LIBRARY_NOT_LOADED", {orv::ToUtf8(path), orv::LastDynLibErrorText()}));
     return nullptr;
   }
   void* entry = orv::GetProcAddress(library, name);
-  if (entry == nullptr) Fail(1, orv::ToUtf8(path) + " has no entry " + name);
+  if (entry == nullptr) Fail(1, ToolText("IDS_WORK_NO_ENTRY", {orv::ToUtf8(path), name}));
   return entry;
 }
 
