@@ -1,15 +1,15 @@
 // Not timed: the camera against realistic pictures (sim/realism.h), the table of host/README.md.
 //
-//   camera_realism [--seeds N] [--effects LIST] [--no-road] [--pictures DIR]
+//   camera_realism [--seeds N] [--effects LIST] [--no-road] [--no-marks] [--pictures DIR]
 //
 // For no effect, each effect alone and all of them: over camera seeds 1..N (each with its own
 // board calibration) and head seeds 1..N, the 9 x 9 figure of the CCD form is burnt through the
 // uncorrected head and measured by the vision service; the table gives the board calibration's
 // reprojection error, the marks' centre error in pixels against the simulation's truth, and the
-// measurements that failed. Then, with all effects on, the whole CCD road (orvcali sim ccd) for
-// each camera seed beside the ruler road (orvcali demo) on each head seed: the 9 x 9 result
-// over the calibration area. --pictures writes what the camera saw (crops of the first seeds'
-// pictures with all effects on and with each alone) as PNG files.
+// measurements that failed. Then, with all effects on, the whole CCD road (orvcali sim ccd) on
+// each head seed with each camera seed, beside the ruler road (orvcali demo) on the same head:
+// the 9 x 9 result over the calibration area. --pictures writes what the camera saw (crops of the
+// first seeds' pictures with all effects on and with each alone) as PNG files.
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,7 +173,7 @@ double AreaRms(const std::string& command, int column) {
 
 int main(int argc, char** argv) {
   int seeds = 10;
-  bool road = true;
+  bool road = true, marks = true;
   std::string pictures, only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc) {
@@ -182,11 +182,13 @@ int main(int argc, char** argv) {
       only = argv[++i];
     } else if (std::strcmp(argv[i], "--no-road") == 0) {
       road = false;
+    } else if (std::strcmp(argv[i], "--no-marks") == 0) {
+      marks = false;
     } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
       pictures = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: camera_realism [--seeds N] [--effects LIST] [--no-road] "
+                   "usage: camera_realism [--seeds N] [--effects LIST] [--no-road] [--no-marks] "
                    "[--pictures DIR]\n");
       return 2;
     }
@@ -212,13 +214,16 @@ int main(int argc, char** argv) {
     rows.push_back({orv::sim::RealismText(effects), effects});
   }
 
-  std::printf(
-      "Marks: the 9 x 9 figure through the uncorrected head, camera seeds 1..%d x head "
-      "seeds 1..%d\n\n",
-      seeds, seeds);
-  std::printf(
-      "| effects | board reprojection, worst (px) | centre RMS (px) | centre max (px), where | "
-      "measurements failed |\n|---|---|---|---|---|\n");
+  if (!marks) rows.clear();
+  if (marks) {
+    std::printf(
+        "Marks: the 9 x 9 figure through the uncorrected head, camera seeds 1..%d x head "
+        "seeds 1..%d\n\n",
+        seeds, seeds);
+    std::printf(
+        "| effects | board reprojection, worst (px) | centre RMS (px) | centre max (px), where | "
+        "measurements failed |\n|---|---|---|---|---|\n");
+  }
   bool all_met = true;
   for (const auto& [name, effects] : rows) {
     const EffectRow r = MeasureEffect(name, effects, seeds, pictures);
@@ -236,35 +241,46 @@ int main(int argc, char** argv) {
 
   if (road) {
     std::printf(
-        "\nThe CCD road with every effect (orvcali sim ccd --realism all) beside the "
-        "ruler road (orvcali demo) on the same head: the 9 x 9 result over the area, "
-        "RMS in um\n\n| head seed | camera seed | CCD 9 x 9 | ruler 9 x 9 |\n"
-        "|---|---|---|---|\n");
+        "\nThe CCD road with every effect (orvcali sim ccd --realism all) on each head with "
+        "camera seeds 1..%d, beside the ruler road (orvcali demo) on the same head: the 9 x 9 "
+        "result over the area, RMS in um\n\n| head seed | ruler 9 x 9 | CCD 9 x 9, RMS over "
+        "the cameras | CCD worst (camera) | cameras over 10 um | runs failed |\n"
+        "|---|---|---|---|---|---|\n",
+        seeds);
     Stats ccd, ruler;
-    int worse = 0, failed = 0;
+    int over = 0, failed = 0, worse_heads = 0;
     for (int h = 1; h <= seeds; ++h) {
-      const int c = h;  // one camera per head; each head its own camera seed
       const std::string seed = " --seed " + std::to_string(h);
-      const double a = AreaRms(std::string(ORVCALI_BIN) + " sim ccd --realism all -q" + seed +
-                                   " --camera-seed " + std::to_string(c) + " 2>&1",
-                               2);
       const double b = AreaRms(std::string(ORVCALI_BIN) + " demo -q" + seed + " 2>&1", 0);
-      if (a < 0 || b < 0) {
-        ++failed;
-        std::printf("| %d | %d | %s | %s |\n", h, c, a < 0 ? "failed" : "", b < 0 ? "failed" : "");
-        continue;
+      Stats head;
+      int head_over = 0, head_failed = 0, worst_camera = 0;
+      for (int c = 1; c <= seeds; ++c) {
+        const double a = AreaRms(std::string(ORVCALI_BIN) + " sim ccd --realism all -q" + seed +
+                                     " --camera-seed " + std::to_string(c) + " 2>&1",
+                                 2);
+        if (a < 0) {
+          ++head_failed;
+          continue;
+        }
+        if (a > head.max) worst_camera = c;
+        head.Add(a);
+        ccd.Add(a);
+        head_over += a > 10.0;
       }
-      ccd.Add(a);
-      ruler.Add(b);
-      if (a > b) ++worse;
-      std::printf("| %d | %d | %.1f | %.1f |\n", h, c, a, b);
+      if (b >= 0) ruler.Add(b);
+      over += head_over;
+      failed += head_failed + (b < 0);
+      worse_heads += head.Rms() > b;
+      std::printf("| %d | %.1f | %.1f | %.1f (%d) | %d | %d |\n", h, b, head.Rms(), head.max,
+                  worst_camera, head_over, head_failed);
       std::fflush(stdout);
     }
     std::printf(
-        "\nCCD: RMS over the runs %.1f um, worst %.1f um; ruler: %.1f um, worst %.1f um; "
-        "the CCD road worse than the ruler on %d of %d heads; %d runs failed\n",
-        ccd.Rms(), ccd.max, ruler.Rms(), ruler.max, worse, ccd.n, failed);
-    all_met = all_met && failed == 0 && ccd.max <= 10.0;
+        "\nCCD: RMS over the %d runs %.1f um, worst %.1f um, %d runs over 10 um; ruler: %.1f um, "
+        "worst %.1f um; the CCD road worse than the ruler (RMS over its cameras) on %d of %d "
+        "heads; %d runs failed\n",
+        ccd.n, ccd.Rms(), ccd.max, over, ruler.Rms(), ruler.max, worse_heads, seeds, failed);
+    all_met = all_met && failed == 0 && over == 0;
   }
   std::printf("\n%s\n", all_met ? "targets met" : "targets missed");
   return all_met ? 0 : 1;
