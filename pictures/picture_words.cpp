@@ -45,6 +45,12 @@ constexpr Entry kWords[] = {
     {"NOTE_MEASURED", "measured: %1"},
     {"NOTE_MEASURED_ERROR", "measured error: rms %1 µm, max %2 µm"},
     {"NOTE_LEFT_OUT", "  (flagged points left out)"},
+    {"VERIFY_TITLE", "Errors measured through %1 (simulated head)"},
+    {"ERROR_SIZE", "error size (µm)"},
+    {"LANDING", "landing error"},
+    {"NOTE_MARKS", "marks: %1 x %1 over the field, seed %2"},
+    {"NOTE_AREA_ERROR", "in the area: rms %1 µm, max %2 µm"},
+    {"NOTE_FIELD_ERROR", "whole field: rms %1 µm, max %2 µm"},
 };
 
 std::string Fill(const std::string& text, std::initializer_list<std::string> args) {

@@ -240,13 +240,13 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
                       const std::vector<LandedPoint>& points) {
   const int grid = static_cast<int>(std::lround(std::sqrt(static_cast<double>(points.size()))));
   orv::pictures::FieldPicture pic;
-  pic.title = "Errors measured through " + BaseName(cor_file) + " (simulated head)";
+  pic.words = orv::LangTextUtf8;
+  pic.title = orv::pictures::Word(pic.words, "VERIFY_TITLE", {BaseName(cor_file)});
   pic.field_mm = field;
   pic.area_mm = area;
-  const std::string um = orv::MicrometreUnit();
-  pic.heat_caption = "error size (" + um + ")";
+  pic.heat_caption = orv::pictures::Word(pic.words, "ERROR_SIZE");
   pic.heat_max_um = scale_um;
-  pic.vector_caption = "landing error";
+  pic.vector_caption = orv::pictures::Word(pic.words, "LANDING");
   pic.heat.cols = pic.heat.rows = grid;
   pic.heat.x0 = pic.heat.y0 = -field / 2;
   pic.heat.x1 = pic.heat.y1 = field / 2;
@@ -260,13 +260,15 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
       pic.vectors.push_back({p.nominal.x, p.nominal.y, dx, dy});
     }
   }
-  pic.notes.push_back("file: " + cor_file);
-  pic.notes.push_back("marks: " + std::to_string(grid) + " x " + std::to_string(grid) +
-                      " over the field, seed " + std::to_string(seed));
-  pic.notes.push_back("in the area: rms " + Fixed("%.1f", stats.area_rms_um) + " " + um +
-                      ", max " + Fixed("%.1f", stats.area_max_um) + " " + um);
-  pic.notes.push_back("whole field: rms " + Fixed("%.1f", stats.field_rms_um) + " " + um +
-                      ", max " + Fixed("%.1f", stats.field_max_um) + " " + um);
+  pic.notes.push_back(orv::pictures::Word(pic.words, "NOTE_FILE", {cor_file}));
+  pic.notes.push_back(orv::pictures::Word(pic.words, "NOTE_MARKS",
+                                          {std::to_string(grid), std::to_string(seed)}));
+  pic.notes.push_back(orv::pictures::Word(
+      pic.words, "NOTE_AREA_ERROR",
+      {Fixed("%.1f", stats.area_rms_um), Fixed("%.1f", stats.area_max_um)}));
+  pic.notes.push_back(orv::pictures::Word(
+      pic.words, "NOTE_FIELD_ERROR",
+      {Fixed("%.1f", stats.field_rms_um), Fixed("%.1f", stats.field_max_um)}));
   return WritePictureOut(pic, output);
 }
 
