@@ -28,27 +28,27 @@ std::string FaultText(const std::string& label, int n, const MeasuredFault& faul
                       {std::to_string(fault.count), tabs ? ToolText("IDS_CLI_TABS") : ""});
     }
     case MeasuredFault::kNotANumber:
-      return Where(label, fault.line) + "row " + std::to_string(fault.row) + ": '" +
-             orv::ToUtf8(fault.text) + "' is not a number";
+      return Where(label, fault.line) +
+             ToolText("IDS_CLI_ROW_NOT_NUMBER", {std::to_string(fault.row), orv::ToUtf8(fault.text)});
     case MeasuredFault::kDecimalComma:
-      return Where(label, fault.line) + "row " + std::to_string(fault.row) + ": '" +
-             orv::ToUtf8(fault.text) + "' has a decimal comma; write a decimal point";
+      return Where(label, fault.line) +
+             ToolText("IDS_CLI_ROW_DECIMAL_COMMA",
+                      {std::to_string(fault.row), orv::ToUtf8(fault.text)});
     case MeasuredFault::kNone:
       break;
   }
-  return label + ": cannot import";
+  return label + ": " + ToolText("IDS_CLI_CANNOT_IMPORT");
 }
 
 std::string NoteText(const std::string& label, int rows, const MeasuredNote& note) {
   switch (note.kind) {
     case MeasuredNote::kNoRowNumber:
-      return Where(label, note.line) + "no row number, line skipped";
+      return Where(label, note.line) + ToolText("IDS_CLI_NO_ROW_NUMBER");
     case MeasuredNote::kBeyondGrid:
-      return Where(label, note.line) + "row " + std::to_string(note.row) + " is beyond the " +
-             std::to_string(rows) + " points, line skipped";
+      return Where(label, note.line) +
+             ToolText("IDS_CLI_ROW_BEYOND", {std::to_string(note.row), std::to_string(rows)});
     case MeasuredNote::kRowAgain:
-      return Where(label, note.line) + "row " + std::to_string(note.row) +
-             " is given again; this line replaces the earlier one";
+      return Where(label, note.line) + ToolText("IDS_CLI_ROW_AGAIN", {std::to_string(note.row)});
   }
   return Where(label, note.line);
 }
@@ -83,8 +83,9 @@ bool ImportMeasured(const std::string& label, const std::string& bytes, int n,
     if (++missing_count <= 10) missing += (missing.empty() ? "" : ", ") + std::to_string(r + 1);
   }
   if (missing_count > 0) {
-    *error = label + ": no measured value for row" + (missing_count > 1 ? "s " : " ") + missing +
-             (missing_count > 10 ? ", ..." : "");
+    *error = label + ": " +
+             ToolText(missing_count > 1 ? "IDS_CLI_NO_VALUE_ROWS" : "IDS_CLI_NO_VALUE_ROW",
+                      {missing + (missing_count > 10 ? ", ..." : "")});
     return false;
   }
   return true;

@@ -323,6 +323,15 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
              std::to_string(52 - (row - 1) / 3 * 52) + "\r\n";
   }
   Write("large.txt", large);
+  std::string letters = NineLines();
+  letters.replace(letters.find("3 40.0430"), 9, "3 abc");
+  Write("letters.txt", letters);
+  std::string comma = NineLines();
+  comma.replace(comma.find("2 0.0030"), 8, "2 0,0030");
+  Write("comma.txt", comma);
+  std::string gap = NineLines();  // row 9 missing, row 5 twice and a row beyond the grid
+  gap.replace(gap.find("9 "), 2, "5 ");
+  Write("gap.txt", gap + "12 1 1\r\n");
   const std::string fit = "fit --points 3 --area 80 --field 100 ";
   const std::pair<std::string, const char*> cases[] = {
       {"info none.cor", "none.cor: no such file"},
@@ -351,6 +360,10 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
       {"map good.cor", "stdin:1: expected \"x y\" in mm"},  // reads "abc"
       {"report good.cor --measured large.txt -o o.svg", "large.txt: the fit is refused by the"},
       {"demo -o good.cor", "-o good.cor: is a file, not a folder"},
+      // The measured-value file's faults.
+      {fit + "-o o.cor letters.txt", "letters.txt:3: row 3: 'abc' is not a number"},
+      {fit + "-o o.cor comma.txt", "comma.txt:2: row 2: '0,0030' has a decimal comma; write a"},
+      {fit + "-o o.cor gap.txt", "gap.txt: no measured value for row 9"},
   };
   std::string allowed =  // the commands, the files' names and key names, the folder's path
       "orvcali info fit map report cor txt svg fifo mm CalCoefs caltype WorkSize order Cal PNT abc "
