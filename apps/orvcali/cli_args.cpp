@@ -47,8 +47,9 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-// A number as %g writes it.
-std::string Figure(double value) {
+// A number as %g writes it (not named Figure: the Windows build compiles the tool's sources as
+// one unit, where this one would hide cli_text.h's Figure(format, value) from the others).
+std::string PlainFigure(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
@@ -192,7 +193,8 @@ CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string&
 
 bool CheckSize(const char* option, double value, double min, double max, std::string* error) {
   if (std::isfinite(value) && value >= min && value <= max) return true;
-  *error = ToolText("IDS_CLI_SIZE_RANGE", {option, Figure(value), Figure(min), Figure(max)});
+  *error = ToolText("IDS_CLI_SIZE_RANGE",
+                    {option, PlainFigure(value), PlainFigure(min), PlainFigure(max)});
   return false;
 }
 
@@ -208,7 +210,8 @@ std::optional<double> ParseNumber(const std::string& text) {
 
 bool CheckScale(double scale_um, std::string* error) {
   if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
-  *error = ToolText("IDS_CLI_SCALE_RANGE", {"--scale-um", Figure(scale_um), orv::MicrometreUnit()});
+  *error = ToolText("IDS_CLI_SCALE_RANGE",
+                    {"--scale-um", PlainFigure(scale_um), orv::MicrometreUnit()});
   return false;
 }
 
