@@ -97,6 +97,12 @@ namespace {
 
 int g_stdout_errno = 0;  // why the first failed write to standard output failed
 
+// "standard output: why", why in the system's words.
+std::string StdoutError() {
+  return ToolText("IDS_FILE_STDOUT", {g_stdout_errno != 0 ? std::strerror(g_stdout_errno)
+                                                          : ToolText("IDS_FILE_WRITE_FAILED")});
+}
+
 }  // namespace
 
 bool StdoutFailed() {
@@ -110,8 +116,7 @@ bool FlushStdout(std::string* error) {
   const bool flushed = std::fflush(stdout) == 0;
   if (flushed && !StdoutFailed()) return true;
   if (g_stdout_errno == 0) g_stdout_errno = errno;
-  *error = std::string("standard output: ") +
-           (g_stdout_errno != 0 ? std::strerror(g_stdout_errno) : "write failed");
+  *error = StdoutError();
   return false;
 }
 
@@ -136,8 +141,7 @@ bool WriteStdout(const std::string& bytes, std::string* error) {
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
     if (g_stdout_errno == 0) g_stdout_errno = errno;
-    *error = std::string("standard output: ") +
-             (g_stdout_errno != 0 ? std::strerror(g_stdout_errno) : "write failed");
+    *error = StdoutError();
     return false;
   }
   return FlushStdout(error);

@@ -248,7 +248,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   }
   if (error.empty() && !o.out.empty()) {
     std::string why;
-    if (!orv::WriteOwnFile(AbsolutePath(o.out), orv::vision::SerializeCalibration(cal),
+    if (!WriteOwnFileInToolLanguage(AbsolutePath(o.out), orv::vision::SerializeCalibration(cal),
                            orv::kCameraFile, &why)) {
       return Fail(1, why);
     }

@@ -361,7 +361,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   }
   const std::string text = FormatMeasuredText(grid, 4);
   if (!to_stdout) {
-    if (!orv::WriteOwnFile(AbsolutePath(o.out), text, MeasuredFileKind(), &error)) {
+    if (!WriteOwnFileInToolLanguage(AbsolutePath(o.out), text, MeasuredFileKind(), &error)) {
       return Fail(1, error);
     }
   }

@@ -73,7 +73,12 @@ int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& o
     Wrote(ToolText("IDS_WORK_STDOUT_SVG"));
     return 0;
   }
-  if (!orv::pictures::WritePicture(pic, AbsolutePath(output), &error)) return Fail(1, error);
+  // The name was checked (CheckPictureName); the write is worded in the tool's language.
+  const std::wstring path = AbsolutePath(output);
+  std::string bytes;
+  if (!orv::pictures::EncodePicture(pic, *orv::pictures::FormatOfPath(path), &bytes, &error))
+    return Fail(1, orv::ToUtf8(path) + ": " + error);
+  if (!WriteOwnFileInToolLanguage(path, bytes, orv::kPictureFile, &error)) return Fail(1, error);
   Wrote(output);
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "apps/orvcali/cli_text.h"
 #include "calibration/measured_text.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
 
 namespace orvcali {
 
@@ -176,6 +178,31 @@ std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& k
   else if (&kind == &orvcali::MeasuredFileKind())
     why = MeasuredWhyText(why);
   return ToolText(r.link ? "IDS_WRITE_LINK_OTHER_KIND" : "IDS_WRITE_OTHER_KIND", {why});
+}
+
+bool WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
+                                const orv::WrittenKind& kind, std::string* error) {
+  if (orv::WriteOwnFile(path, bytes, kind, error)) return true;
+  const std::string name = orv::ToUtf8(path);
+  const std::string refusal = WriteRefusalText(path, kind);
+  if (!refusal.empty()) {
+    *error = name + ": " + refusal;
+    return false;
+  }
+  const std::pair<const orv::WrittenKind*, const char*> kinds[] = {
+      {&orv::kPictureFile, "IDS_KIND_PICTURE"},
+      {&orv::kCameraFile, "IDS_KIND_CAMERA_FILE"},
+      {&orv::kTextFile, "IDS_KIND_TEXT_FILE"},
+      {&CorrectionFileKind(), "IDS_KIND_CORRECTION_FILE"},
+      {&MeasuredFileKind(), "IDS_KIND_MEASURED_FILE"},
+  };
+  std::string what = kind.what;
+  for (const auto& [known, key] : kinds)
+    if (&kind == known) what = ToolText(key);
+  const std::string cause = orv::LastFileError();
+  *error = cause.empty() ? ToolText("IDS_WRITE_FAILED", {name, what})
+                         : ToolText("IDS_WRITE_FAILED_WHY", {name, what, cause});
+  return false;
 }
 
 }  // namespace orvcali

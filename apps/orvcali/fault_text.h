@@ -29,4 +29,9 @@ std::string ReadFaultText(const std::string& why);
 // without the name; empty when it may be.
 std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& kind);
 
+// Writes bytes to path by the write rule (orv::WriteOwnFile); false with *error "PATH: why" in
+// the tool's language: the rule's refusal, or the write's failure with the system's cause.
+bool WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
+                                const orv::WrittenKind& kind, std::string* error);
+
 }  // namespace orvcali
