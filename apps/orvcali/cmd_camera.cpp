@@ -298,7 +298,7 @@ int SimCcd(const SimCcdOptions& o) {
     }
   } else {
     folder = orv::CreateTempFolder(L"orvcali-ccd-");
-    if (folder.empty()) return Fail(1, "cannot create a temporary folder");
+    if (folder.empty()) return Fail(1, ToolText("IDS_WORK_NO_TEMP_FOLDER"));
   }
   const double field = o.field, area = o.area;
   const int half = static_cast<int>(area / 2);  // as the CCD form passes it
@@ -312,7 +312,8 @@ int SimCcd(const SimCcdOptions& o) {
   // The operator lays the board under the galvo and calibrates the camera on it.
   source->PlaceBoard();
   const orv::sim::BoardPlacement board = *source->LastPlacement();
-  if (vision.CalibCCD() == 0) return Fail(1, "camera calibration failed: " + vision.LastError());
+  if (vision.CalibCCD() == 0)
+    return Fail(1, ToolText("IDS_WORK_CAMERA_FAILED", {vision.LastError()}));
   const orv::vision::BoardCalibration cal = *vision.Calibration();
   Errors mapping;
   for (double y = -area / 2; y <= area / 2 + 1e-9; y += area / 20) {
@@ -324,7 +325,7 @@ int SimCcd(const SimCcdOptions& o) {
     }
   }
   source->RemoveBoard();
-  if (vision.CompareLibrate() != 0) return Fail(1, "the camera does not see the field clear");
+  if (vision.CompareLibrate() != 0) return Fail(1, ToolText("IDS_WORK_FIELD_NOT_CLEAR"));
 
   std::printf(
       "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in %s in\n"
@@ -359,7 +360,7 @@ int SimCcd(const SimCcdOptions& o) {
     if (round.points > 0) {
       tagLmcPar card;
       if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
-        return Fail(1, "cannot mark through the correction");
+        return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
       }
       std::vector<tagCalPoint> grid = ResetGrid(round.points, area);
       MarkOnNewSheet(lab, card, CameraFigure(grid, area, mark), &surface);
@@ -378,7 +379,7 @@ int SimCcd(const SimCcdOptions& o) {
       }
       GalvoCalRecord rec;
       if (!active.empty() && (!ReadCorrectionFile(active, &rec) || !PrepareThrough(active, &rec))) {
-        return Fail(1, "cannot use " + orv::ToUtf8(active));
+        return Fail(1, ToolText("IDS_WORK_CANNOT_USE", {orv::ToUtf8(active)}));
       }
       StoreStack(&rec, round.points, area, field, std::move(grid));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
@@ -389,7 +390,7 @@ int SimCcd(const SimCcdOptions& o) {
     }
     tagLmcPar card;
     if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
-      return Fail(1, "cannot mark through the correction");
+      return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
     }
     Errors in_area, in_field;
     VerifyInBoard(lab, card, board, field, area, &in_area, &in_field);
@@ -406,18 +407,18 @@ int SimCcd(const SimCcdOptions& o) {
   // What you see is what you get: the nine-point pattern through the result, the transform, then
   // points picked in the picture are marked and land where they were picked.
   tagLmcPar card;
-  if (!CardThrough(&active, field, &card)) return Fail(1, "cannot mark through the result");
+  if (!CardThrough(&active, field, &card)) return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_RESULT"));
   std::vector<tagCalPoint> nine = ResetGrid(3, area);
   MarkOnNewSheet(lab, card, CameraFigure(nine, area, mark), &surface);
   if (vision.CalibNpoints(-half, half, half, half, 2 * half) == 0) {
-    return Fail(1, "the nine-point calibration failed: " + vision.LastError());
+    return Fail(1, ToolText("IDS_WORK_NINE_POINT_FAILED", {vision.LastError()}));
   }
   Errors picked;
   for (double y = -area / 2; y <= area / 2 + 1e-9; y += area / 8) {
     for (double x = -area / 2; x <= area / 2 + 1e-9; x += area / 8) {
       const orv::sim::Point2 px = source->Camera().Project(board.ToSurface({x, y}));
       double cx = 0, cy = 0;
-      if (!vision.PixelToCommand(px.x, px.y, &cx, &cy)) return Fail(1, "no transform");
+      if (!vision.PixelToCommand(px.x, px.y, &cx, &cy)) return Fail(1, ToolText("IDS_WORK_NO_TRANSFORM"));
       const FieldPoint landed = lab.MarkThrough(card, {cx, cy});
       const orv::sim::Point2 b = board.ToBoard({landed.x, landed.y});
       picked.Add(b.x - x, b.y - y);
