@@ -33,6 +33,19 @@ std::vector<std::wstring> ProjectKeys() {
   return keys;
 }
 
+// The table's reader ends a value at a second '=' ("a = b" reads "a "): no text may hold one.
+TEST(LangTest, NoTextHoldsAnEqualsSign) {
+  for (const char* language : {"zh_CN", "en"}) {
+    std::ifstream in(kLangDir + "/" + language + ".lng");
+    ASSERT_TRUE(in) << language;
+    for (std::string line; std::getline(in, line);) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      EXPECT_EQ(line.find('=', eq + 1), std::string::npos) << language << ": " << line;
+    }
+  }
+}
+
 TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
   // The code page a test entry runs the tables under (host_lang_cp936_test) is the one in use.
   if (const char* code_page = std::getenv("ORV_TEST_CODE_PAGE")) {
