@@ -60,7 +60,10 @@ window() {
 # xdotool's own --name search does not see (it then never waited for the tip to go).
 shown() {
   local w
-  for w in $(xdotool search --all --onlyvisible --pid "$host" --name '.' 2>/dev/null); do
+  # The host's windows (xdotool ORs its conditions: windows of other programs with a name come
+  # too, and the anchored pattern leaves them out). With --all the tip, whose old-style name is
+  # empty, would not be listed.
+  for w in $(xdotool search --onlyvisible --pid "$host" --name '.' 2>/dev/null); do
     [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ $1 ]] && return 0
   done
   return 1
