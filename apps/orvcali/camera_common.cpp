@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "apps/orvcali/cli_args.h"
+#include "apps/orvcali/cli_text.h"
+#include "apps/orvcali/fault_text.h"
 #include "host/frame_source.h"
 #include "host/picture_input.h"
 #include "host/video_reader.h"
@@ -55,7 +57,10 @@ bool ForEachPicture(const std::string& name,
   const orv::PathInfo info = orv::Fs().Inspect(AbsolutePath(name));
   std::vector<std::string> files;
   if (info.type == orv::PathType::kNone && name.find('%') != std::string::npos) {
-    if (!orv::vision::ExpandPicturePattern(name, &files, why)) return false;
+    if (!orv::vision::ExpandPicturePattern(name, &files, why)) {
+      *why = PictureFaultText(*why);
+      return false;
+    }
   } else {
     files.push_back(name);  // an existing file is a file, whatever its name holds
   }
@@ -67,6 +72,7 @@ bool ForEachPicture(const std::string& name,
       read = orv::vision::ReadPictureFile(file, &gray, why);
     }
     if (read == orv::vision::PictureRead::kRefused) {
+      *why = PictureFaultText(*why);
       if (files.size() > 1) *why = file + ": " + *why;
       return false;
     }
@@ -84,7 +90,7 @@ bool ForEachPicture(const std::string& name,
       opened = video.Open(file, &not_loaded);
     }
     if (!opened) {
-      *why = not_loaded.empty() ? "cannot read a picture from it" : not_loaded;
+      *why = not_loaded.empty() ? ToolText("IDS_PICFILE_NO_FRAME") : not_loaded;
       return false;
     }
     int k = 0;
@@ -97,11 +103,11 @@ bool ForEachPicture(const std::string& name,
       }
       if (got == orv::vision::VideoReader::Read::kEnd) break;
       if (got == orv::vision::VideoReader::Read::kFailed) {
-        *why = "a damaged video (frame " + std::to_string(k) + ")";
+        *why = ToolText("IDS_PICFILE_DAMAGED_VIDEO", {std::to_string(k)});
         return false;
       }
       if (static_cast<int64_t>(frame.cols) * frame.rows > orv::vision::kMaxPicturePixels) {
-        *why = "frames beyond the picture size cap";
+        *why = ToolText("IDS_PICFILE_FRAMES_TOO_LARGE");
         return false;
       }
       cv::Mat g;

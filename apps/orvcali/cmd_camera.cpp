@@ -190,24 +190,26 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   auto take = [&](const std::string& name, const cv::Mat& gray) {
     if (read++ == 0) size = gray.size();
     if (gray.size() != size) {
-      std::fprintf(stderr,
-                   "orvcali: camera calibrate: %s: %d x %d pixels, not the size of the first "
-                   "picture (%d x %d); skipped\n",
-                   name.c_str(), gray.cols, gray.rows, size.width, size.height);
+      std::fprintf(stderr, "orvcali: camera calibrate: %s\n",
+                   ToolText("IDS_CAM_SIZE_SKIPPED",
+                            {name, std::to_string(gray.cols), std::to_string(gray.rows),
+                             std::to_string(size.width), std::to_string(size.height)})
+                       .c_str());
       missed.push_back(name);
       return;
     }
     const auto [first, fresh] = seen.emplace(PixelHash(gray), name);
     if (!fresh) {
-      std::fprintf(stderr, "orvcali: camera calibrate: %s: the same picture as %s; counted once\n",
-                   name.c_str(), first->second.c_str());
+      std::fprintf(stderr, "orvcali: camera calibrate: %s\n",
+                   ToolText("IDS_CAM_SAME_PICTURE", {name, first->second}).c_str());
       return;
     }
     batch.emplace_back(name, gray.clone());  // a video's frame buffer is reused
     if (batch.size() == batch_size || read % kProgressEvery == 0) search();
     if (read % kProgressEvery == 0) {
-      std::fprintf(stderr, "orvcali: camera calibrate: %d pictures read, a board in %d\n", read,
-                   static_cast<int>(found.size()));
+      std::fprintf(stderr, "orvcali: camera calibrate: %s\n",
+                   ToolText("IDS_CAM_PROGRESS", {std::to_string(read), std::to_string(found.size())})
+                       .c_str());
     }
   };
   for (const std::string& name : o.pictures) {
@@ -227,14 +229,11 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   }
   orv::vision::BoardCalibration cal;
   std::string error;
-  const std::string hint =
-      "; check --board (it counts inner corners: a board of 10 x 7 squares is 9x6) and --spacing";
+  const std::string hint = "; " + ToolText("IDS_CAM_HINT");
   if (views.empty()) {
-    error = "no picture shows the whole board" + hint;
+    error = ToolText("IDS_CAM_NO_WHOLE_BOARD") + hint;
   } else if (static_cast<int>(views.size()) < kMinViews) {
-    error = "only " + std::to_string(views.size()) +
-            " distinct picture(s) show the whole board; at least 3 taken from different angles "
-            "are needed";
+    error = ToolText("IDS_CAM_TOO_FEW_VIEWS", {std::to_string(views.size())});
   } else if (!orv::vision::CalibrateBoard(views, grid, size, &cal, &error)) {
     // error says why
   } else {
@@ -243,7 +242,8 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   }
   if (!error.empty() && !o.json) {
     for (const std::string& name : missed)
-      std::fprintf(stderr, "orvcali: camera calibrate: no board found in %s\n", name.c_str());
+      std::fprintf(stderr, "orvcali: camera calibrate: %s\n",
+                   ToolText("IDS_CAM_NO_BOARD_IN", {name}).c_str());
     return Fail(1, error);
   }
   if (error.empty() && !o.out.empty()) {
@@ -271,18 +271,24 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
         m.c_str());
     return 0;
   }
-  std::printf("views used: %d of %d (%d x %d pixels)%s\n", cal.views, read, size.width, size.height,
-              sampled ? ", a sample spread over the pictures" : "");
-  std::printf("reprojection error: %.4f px\n", cal.rms_px);
-  std::printf("intrinsics: fx %.3f px  fy %.3f px  cx %.3f px  cy %.3f px\n", cal.camera(0, 0),
-              cal.camera(1, 1), cal.camera(0, 2), cal.camera(1, 2));
-  std::printf("distortion (no unit): k1 %.6g  k2 %.6g  p1 %.6g  p2 %.6g  k3 %.6g\n", cal.dist[0],
-              cal.dist[1], cal.dist[2], cal.dist[3], cal.dist[4]);
-  std::printf("board: %d x %d inner corners, %g mm squares\n", o.cols, o.rows, o.spacing);
+  auto line = [](const std::string& text) { std::printf("%s\n", text.c_str()); };
+  line(ToolText(sampled ? "IDS_CAM_VIEWS_SAMPLED" : "IDS_CAM_VIEWS_USED",
+                {std::to_string(cal.views), std::to_string(read), std::to_string(size.width),
+                 std::to_string(size.height)}));
+  line(ToolText("IDS_CAM_REPROJECTION", {Figure("%.4f", cal.rms_px)}));
+  line(ToolText("IDS_CAM_INTRINSICS",
+                {Figure("%.3f", cal.camera(0, 0)), Figure("%.3f", cal.camera(1, 1)),
+                 Figure("%.3f", cal.camera(0, 2)), Figure("%.3f", cal.camera(1, 2))}));
+  line(ToolText("IDS_CAM_DISTORTION",
+                {Figure("%.6g", cal.dist[0]), Figure("%.6g", cal.dist[1]),
+                 Figure("%.6g", cal.dist[2]), Figure("%.6g", cal.dist[3]),
+                 Figure("%.6g", cal.dist[4])}));
+  line(ToolText("IDS_CAM_BOARD",
+                {std::to_string(o.cols), std::to_string(o.rows), Figure("%g", o.spacing)}));
   if (missed.empty()) {
-    std::printf("no board found in: none (a board was found in every picture)\n");
+    line(ToolText("IDS_CAM_MISSED_NONE"));
   } else {
-    std::printf("no board found in:\n");
+    line(ToolText("IDS_CAM_MISSED"));
     for (const std::string& name : missed) std::printf("  %s\n", name.c_str());
   }
   return 0;
@@ -328,31 +334,38 @@ int SimCcd(const SimCcdOptions& o) {
   if (vision.CompareLibrate() != 0) return Fail(1, ToolText("IDS_WORK_FIELD_NOT_CLEAR"));
 
   std::printf(
-      "Simulated head seed %llu, camera seed %llu: field %.0f mm, area %.0f mm. Errors in %s in\n"
-      "the board's frame (the board lies %.3f, %.3f mm and %.2f mrad off the galvo's axes).\n"
-      "Files in %s\n%s\n",
-      static_cast<unsigned long long>(o.head_seed), static_cast<unsigned long long>(o.camera_seed),
-      field, area, orv::MicrometreUnit(), board.dx, board.dy, board.theta * 1000,
-      orv::ToUtf8(folder).c_str(),
-      o.realism == 0 ? ""
-                     : ("Realistic pictures: " + orv::sim::RealismText(o.realism) + "\n").c_str());
-  std::printf(
-      "camera calibration: reprojection %.3f px; pixel to surface over the area: rms %.2f, "
-      "max %.2f\n\n",
-      cal.rms_px, mapping.rms_um, mapping.max_um);
-  std::printf("%-22s %9s %9s %9s %9s %9s %9s  %s\n", "round", "cam rms", "cam max", "area rms",
-              "area max", "field rms", "field max", "correction file");
+      "%s\n%s\n%s\n%s\n",
+      ToolText("IDS_CCD_HEAD", {std::to_string(o.head_seed), std::to_string(o.camera_seed),
+                                Figure("%.0f", field), Figure("%.0f", area), orv::MicrometreUnit()})
+          .c_str(),
+      ToolText("IDS_CCD_HEAD_BOARD", {Figure("%.3f", board.dx), Figure("%.3f", board.dy),
+                                      Figure("%.2f", board.theta * 1000)})
+          .c_str(),
+      ToolText("IDS_CCD_FILES", {orv::ToUtf8(folder)}).c_str(),
+      o.realism == 0
+          ? ""
+          : (ToolText("IDS_CCD_REALISTIC", {orv::sim::RealismText(o.realism)}) + "\n").c_str());
+  std::printf("%s\n\n", ToolText("IDS_CCD_CAMERA", {Figure("%.3f", cal.rms_px),
+                                                     Figure("%.2f", mapping.rms_um),
+                                                     Figure("%.2f", mapping.max_um)})
+                            .c_str());
+  std::string head = Padded(ToolText("IDS_DEMO_ROUND"), 22);
+  for (const char* key : {"IDS_CCD_CAM_RMS", "IDS_CCD_CAM_MAX", "IDS_DEMO_AREA_RMS",
+                          "IDS_DEMO_AREA_MAX", "IDS_DEMO_FIELD_RMS", "IDS_DEMO_FIELD_MAX"}) {
+    head += " " + Padded(ToolText(key), 9, true);
+  }
+  std::printf("%s  %s\n", head.c_str(), ToolText("IDS_DEMO_FILE").c_str());
 
   SimLab lab(field, o.head_seed);
   const float mark = vision.GetCCDCrossSize();
   struct Round {
-    const char* name;
+    std::string name;
     int points;
     const char* file;
   };
-  const Round rounds[] = {{"uncorrected", 0, nullptr},
+  const Round rounds[] = {{ToolText("IDS_DEMO_UNCORRECTED"), 0, nullptr},
                           {"3 x 3", 3, "ccd_3x3.cor"},
-                          {"9 x 9 through 3 x 3", 9, "ccd_9x9.cor"}};
+                          {ToolText("IDS_DEMO_THROUGH", {"9", "3"}), 9, "ccd_9x9.cor"}};
   std::wstring active;
   for (const Round& round : rounds) {
     Errors camera;
@@ -367,8 +380,7 @@ int SimCcd(const SimCcdOptions& o) {
       std::vector<tagPOINTF> measured;
       const int n = round.points * round.points;
       if (vision.CalibGalv(n, measured, half, half) == 0) {
-        return Fail(1, std::string(round.name) +
-                           ": the camera could not measure the marks: " + vision.LastError());
+        return Fail(1, ToolText("IDS_CCD_MEASURE_FAILED", {round.name, vision.LastError()}));
       }
       for (int k = 0; k < n; ++k) {
         const FieldPoint landed = lab.LandThrough(card, {grid[k].xNominal, grid[k].yNominal});
@@ -399,7 +411,8 @@ int SimCcd(const SimCcdOptions& o) {
       std::snprintf(cam_rms, sizeof cam_rms, "%.2f", camera.rms_um);
       std::snprintf(cam_max, sizeof cam_max, "%.2f", camera.max_um);
     }
-    std::printf("%-22s %9s %9s %9.1f %9.1f %9.1f %9.1f  %s\n", round.name, cam_rms, cam_max,
+    std::printf("%s %9s %9s %9.1f %9.1f %9.1f %9.1f  %s\n", Padded(round.name, 22).c_str(),
+                cam_rms, cam_max,
                 in_area.rms_um, in_area.max_um, in_field.rms_um, in_field.max_um,
                 written.empty() ? "-" : orv::ToUtf8(written).c_str());
   }
@@ -424,9 +437,11 @@ int SimCcd(const SimCcdOptions& o) {
       picked.Add(b.x - x, b.y - y);
     }
   }
-  std::printf("\npicked in the picture and marked: rms %.1f, max %.1f over the area (%d points)\n",
-              picked.rms_um, picked.max_um, picked.n);
-  Wrote(orv::ToUtf8(orv::JoinPath(folder, L"vision")) + "/ (the camera's files)");
+  std::printf("\n%s\n", ToolText("IDS_CCD_PICKED", {Figure("%.1f", picked.rms_um),
+                                                     Figure("%.1f", picked.max_um),
+                                                     std::to_string(picked.n)})
+                            .c_str());
+  Wrote(orv::ToUtf8(orv::JoinPath(folder, L"vision")) + "/ " + ToolText("IDS_CCD_CAMERA_FILES"));
   return 0;
 }
 

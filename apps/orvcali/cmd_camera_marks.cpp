@@ -167,8 +167,9 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   const std::wstring folder = AbsolutePath(o.calibration);
   const orv::PathType type = orv::Fs().Inspect(folder).type;
   if (type != orv::PathType::kFolder) {
-    return Fail(
-        2, o.calibration + (type == orv::PathType::kNone ? ": no such folder" : ": not a folder"));
+    return Fail(2, ToolText(type == orv::PathType::kNone ? "IDS_MARKS_NO_SUCH_FOLDER"
+                                                         : "IDS_MARKS_NOT_FOLDER",
+                            {o.calibration}));
   }
   orv::vision::OpenCvVision vision(std::make_unique<NoCamera>(), folder);
   const std::optional<orv::vision::BoardCalibration> cal = vision.Calibration();
@@ -178,7 +179,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
     std::string hint;
     const std::wstring inner = orv::JoinPath(orv::JoinPath(folder, L"vision"), L"camera.yml");
     if (orv::Fs().Inspect(inner).type == orv::PathType::kRegular) {
-      hint = " (" + o.calibration + "/vision holds one: give that folder)";
+      hint = " " + ToolText("IDS_MARKS_INNER_HINT", {o.calibration});
     }
     return Fail(2, ToolText("IDS_CLI_MARKS_NOT_CALIBRATED", {o.calibration}) + hint);
   }
@@ -189,10 +190,10 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   const int n = o.points;
   const double step = o.area / (n - 1);
   if (step < search.cross_size + kMarkGapMm) {
-    return Fail(2, "--area " + Number(o.area, 1) + " with --points " + std::to_string(n) +
-                       ": the marks lie " + Number(step, 2) +
-                       " mm apart, too close for crosses of " + Number(search.cross_size, 1) +
-                       " mm (at least " + Number(search.cross_size + kMarkGapMm, 1) + " mm apart)");
+    return Fail(2, ToolText("IDS_MARKS_TOO_CLOSE",
+                            {Number(o.area, 1), std::to_string(n), Number(step, 2),
+                             Number(search.cross_size, 1),
+                             Number(search.cross_size + kMarkGapMm, 1)}));
   }
   std::vector<tagCalPoint> grid = ResetGrid(n, o.area);
   std::vector<cv::Point2d> nominal;
@@ -267,7 +268,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
     std::string why;
     if (!ForEachPicture(name, take, &why)) return Fail(2, name + ": " + why);
   }
-  if (shots.empty() && faults.empty()) return Fail(2, "no pictures given");
+  if (shots.empty() && faults.empty()) return Fail(2, ToolText("IDS_CLI_NO_PICTURES"));
 
   // The mean of each mark over the pictures, and how far it strays in them.
   const size_t count = nominal.size();

@@ -127,6 +127,17 @@ std::string ReadFaultText(const std::string& why) {
   return why;
 }
 
+std::string PictureFaultText(const std::string& why) {
+  if (why == "cannot be read") return ToolText("IDS_PICFILE_CANNOT_READ");
+  if (why == "a damaged picture") return ToolText("IDS_PICFILE_DAMAGED");
+  if (why == "not a picture") return ToolText("IDS_PICFILE_NOT_PICTURE");
+  if (why == "not a picture pattern (one %d, %02d or the like, and %% for a percent sign)")
+    return ToolText("IDS_PICFILE_BAD_PATTERN", {"%d", "%02d", "%%"});
+  if (why == "the pattern names no file (numbers 0 to 999 tried)")
+    return ToolText("IDS_PICFILE_PATTERN_NONE");
+  return ReadFaultText(why);
+}
+
 std::string VerdictText(const CorVerdict& v) {
   const std::vector<std::string>& a = v.args;
   switch (v.reason) {

@@ -25,6 +25,10 @@ std::string KindText(const std::string& english);
 // file", ...); a why in the system's own words is passed on as it is.
 std::string ReadFaultText(const std::string& why);
 
+// The picture reader's why for a picture it refuses ("a damaged picture", "not a picture", a bad
+// name pattern, ...), else as ReadFaultText.
+std::string PictureFaultText(const std::string& why);
+
 // Why a file of kind may not be written at path by the write rule (platform/write_rule.h),
 // without the name; empty when it may be.
 std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& kind);
