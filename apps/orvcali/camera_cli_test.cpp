@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,11 +39,11 @@ class CameraCli : public testing::Test {
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  Result Run(const std::string& args) {
+  Result Run(const std::string& args, const std::string& env = "") {
     const std::string out = (dir_ / "out.txt").string(), err = (dir_ / "err.txt").string();
     // Its own data folder, so that runs of other tests beside this one touch none of its files.
-    const std::string cmd =
-        "ORVCALI_HOME=" + dir_.string() + " " ORVCALI_BIN " " + args + " >" + out + " 2>" + err;
+    const std::string cmd = env + "ORVCALI_HOME=" + dir_.string() + " " ORVCALI_BIN " " + args +
+                            " >" + out + " 2>" + err;
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
   }
@@ -296,3 +299,101 @@ TEST_F(CameraCli, SkipsOtherSizesStoresTheCalibrationAndNamesUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// True when text holds a CJK ideograph (U+4E00..U+9FFF: UTF-8 lead bytes 0xE4..0xE9).
+bool HasCjk(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0xe4 && b <= 0xe9;
+  });
+}
+
+// The lower-case English words of text (runs of two or more letters) that are not in allowed;
+// option names (--board) are skipped.
+std::vector<std::string> StrayWords(const std::string& text, const std::string& allowed) {
+  std::vector<std::string> stray;
+  for (size_t i = 0; i < text.size();) {
+    const bool option = text[i] == '-' && i + 1 < text.size() && text[i + 1] == '-';
+    size_t end = i;
+    while (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) ||
+                                 (option && (text[end] == '-' || std::isdigit(text[end])))))
+      ++end;
+    if (end == i) {
+      ++i;
+      continue;
+    }
+    const std::string word = text.substr(i, end - i);
+    if (!option && word.size() > 1 && std::islower(static_cast<unsigned char>(word[0])) &&
+        (" " + allowed + " ").find(" " + word + " ") == std::string::npos)
+      stray.push_back(word);
+    i = end;
+  }
+  return stray;
+}
+
+}  // namespace
+
+// The camera commands' faults and reports read in the one language chosen: the English text
+// as it stands, and in Chinese no English word but the commands, the options, the files' names
+// and the units.
+TEST_F(CameraCli, FaultsAndReportsAreInOneLanguage) {
+  std::filesystem::create_directories(dir_ / "empty");
+  std::ofstream(dir_ / "notes.txt") << "no picture here\n";
+  const std::string cal = "camera calibrate --board 9x6 --spacing 25 ";
+  const std::string marks = "camera marks --points 3 --area 80 --calibration ";
+  const struct {
+    std::string args;
+    int status;
+    std::string english;
+  } cases[] = {
+      {cal + dir_.string() + "/missing.jpg", 2, "missing.jpg: no such file"},
+      {cal + dir_.string() + "/notes.txt", 2, "notes.txt: cannot read a picture from it"},
+      {cal + dir_.string() + "/m%q.jpg", 2, "not a picture pattern (one %d, %02d or the like"},
+      {"camera calibrate --board 7x5 --spacing 25 " + Photo(1), 1,
+       "no board found in " + Photo(1) +
+           "\norvcali: camera calibrate: no picture shows the whole board; check --board"},
+      {cal + Photo(1) + " " + Photo(1) + " " + Photo(2), 1,
+       "the same picture as " + Photo(1) + "; counted once\norvcali: camera calibrate: only 2 "
+       "distinct picture(s) show the whole board"},
+      {marks + dir_.string() + "/empty " + Photo(1), 2,
+       "empty: no board calibration of the camera (camera.yml) in this folder"},
+      {marks + dir_.string() + "/none " + Photo(1), 2, "none: no such folder"},
+      {marks + dir_.string() + "/notes.txt " + Photo(1), 2, "notes.txt: not a folder"},
+      {"camera marks --points 9 --area 2 --calibration " + dir_.string() + "/empty " + Photo(1),
+       2, "no board calibration"},  // the calibration is looked at before the marks' spacing
+  };
+  std::string allowed = "orvcali camera calibrate marks jpg txt yml vision px mm " +
+                        dir_.string() + " " + std::string(TESTDATA);
+  for (char& c : allowed) c = std::isalpha(static_cast<unsigned char>(c)) ? c : ' ';
+  for (const auto& c : cases) {
+    const Result en = Run(c.args, "ORVCALI_LANG=en ");
+    EXPECT_EQ(en.status, c.status) << c.args << "\n" << en.err;
+    EXPECT_NE(en.err.find(c.english), std::string::npos) << c.args << "\n" << en.err;
+    EXPECT_FALSE(HasCjk(en.err)) << c.args << "\n" << en.err;
+    const Result zh = Run(c.args, "ORVCALI_LANG=zh_CN ");
+    EXPECT_EQ(zh.status, c.status) << c.args << "\n" << zh.err;
+    EXPECT_TRUE(HasCjk(zh.err)) << c.args << "\n" << zh.err;
+    std::string typed = c.args;  // the files' names as typed
+    for (char& ch : typed) ch = std::isalpha(static_cast<unsigned char>(ch)) ? ch : ' ';
+    const std::vector<std::string> stray = StrayWords(zh.err, allowed + " " + typed);
+    EXPECT_TRUE(stray.empty()) << c.args << "\n" << zh.err << "(first: " << stray.front() << ")";
+  }
+  // A calibration that succeeds: its report in each language.
+  const Result en = Run(cal + Photos(), "ORVCALI_LANG=en ");
+  ASSERT_EQ(en.status, 0) << en.err;
+  EXPECT_NE(en.out.find("views used: 5 of 5 (640 x 480 pixels)\nreprojection error: "),
+            std::string::npos)
+      << en.out;
+  EXPECT_NE(en.out.find("board: 9 x 6 inner corners, 25 mm squares\nno board found in: none"),
+            std::string::npos)
+      << en.out;
+  EXPECT_FALSE(HasCjk(en.out + en.err));
+  const Result zh = Run(cal + Photos(), "ORVCALI_LANG=zh_CN ");
+  ASSERT_EQ(zh.status, 0) << zh.err;
+  EXPECT_TRUE(HasCjk(zh.out));
+  const std::vector<std::string> stray =
+      StrayWords(zh.out + zh.err, allowed + " fx fy cx cy k1 k2 p1 p2 k3");
+  EXPECT_TRUE(stray.empty()) << zh.out << "(first: " << stray.front() << ")";
+}
