@@ -360,6 +360,8 @@ TEST_F(CameraCli, FaultsAndReportsAreInOneLanguage) {
       {marks + dir_.string() + "/empty " + Photo(1), 2,
        "empty: no board calibration of the camera (camera.yml) in this folder"},
       {marks + dir_.string() + "/none " + Photo(1), 2, "none: no such folder"},
+      {marks + dir_.string() + "/empty --json -o - " + Photo(1), 2,
+       "--json prints its report on standard output: write the file with -o FILE"},
       {marks + dir_.string() + "/notes.txt " + Photo(1), 2, "notes.txt: not a folder"},
       {"camera marks --points 9 --area 2 --calibration " + dir_.string() + "/empty " + Photo(1),
        2, "no board calibration"},  // the calibration is looked at before the marks' spacing

@@ -97,7 +97,7 @@ void AddCameraCommand(CLI::App& app) {
       return Fail(2, error);
     }
     if (m->json && m->out == "-") {
-      return Fail(2, "--json prints its report on standard output: write the file with -o FILE");
+      return Fail(2, ToolText("IDS_CAM_JSON_STDOUT", {"--json", "-o FILE"}));
     }
     return CallCameraMarks(*m);
   });
