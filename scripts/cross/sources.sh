@@ -42,7 +42,7 @@ orv_enable_deb_src() {
     [ -s "$tmp" ] && orv_sudo install -m 644 "$tmp" "$out"
     rm -f "$tmp"
   fi
-  orv_sudo apt-get update -qq
+  orv_sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
 }
 
 orv_source_version() {
