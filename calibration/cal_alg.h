@@ -4,7 +4,7 @@
 // copy stays usable after its source is gone. One object is used by one thread at a time.
 #pragma once
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "calibration/calibration_api.h"
 #include "platform/cstring.h"
 #include "platform/dynlib.h"

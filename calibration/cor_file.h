@@ -4,7 +4,7 @@
 // both store and record; one thread at a time.
 #pragma once
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "calibration/calibration_api.h"
 

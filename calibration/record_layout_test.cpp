@@ -3,7 +3,7 @@
 // growable array 12 and a CString 4 there); on 64-bit it checks the field order.
 #include <cstddef>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "platform/cstring.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "engine/field_fit.h"
 #include "sim/measuring.h"
 #include "sim/scan_head.h"

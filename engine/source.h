@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "engine/field_fit.h"
 
 namespace galvofit {

@@ -7,7 +7,7 @@
 
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "fuzz/memory_fs.h"
 #include "platform/files.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "platform/cstring.h"
 
 class CIniFile;

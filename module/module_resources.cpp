@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/resources.h"
-#include "hostapi/lang_texts.h"
+#include "dialogs/common/lang_texts.h"
 #include "module/resource_hooks.h"
 
 namespace {

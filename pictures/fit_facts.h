@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "engine/galvofit.h"
 #include "pictures/fit_picture.h"
 

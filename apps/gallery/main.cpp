@@ -17,7 +17,7 @@
 
 #include "framework/afx.h"
 #include "framework/qt/qt_front_end.h"
-#include "hostapi/lang_texts.h"
+#include "dialogs/common/lang_texts.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"

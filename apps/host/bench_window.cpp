@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "host/frame_source.h"
-#include "host/work_surface.h"
+#include "vision/frame_source.h"
+#include "simhost/work_surface.h"
 #include "hostapi/base_frame.h"
 
 BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,

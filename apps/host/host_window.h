@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "framework/wnd.h"
-#include "host/opencv_vision.h"
-#include "host/sim_mark_mgr.h"
+#include "vision/opencv_vision.h"
+#include "simhost/sim_mark_mgr.h"
 #include "hostapi/base_frame.h"
 
 class QCheckBox;

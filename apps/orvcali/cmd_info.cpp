@@ -14,7 +14,7 @@
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"

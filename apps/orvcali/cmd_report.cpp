@@ -16,7 +16,7 @@
 #include "apps/orvcali/tool_library.h"
 #include "apps/orvcali/measured_file.h"
 #include "calibration/cor_file.h"
-#include "hostapi/lang_texts.h"
+#include "dialogs/common/lang_texts.h"
 #include "calibration/util.h"
 #include "pictures/fit_facts.h"
 #include "pictures/picture_file.h"

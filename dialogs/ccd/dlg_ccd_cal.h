@@ -12,7 +12,7 @@
 
 #include <thread>
 
-#include "module/orvcali_api.h"
+#include "dialogs/common/orvcali_api.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/ccd/picture_convert_tips.h"
 #include "dialogs/ccd/xiangji_cal.h"

@@ -1,7 +1,7 @@
 #include "dialogs/common/cal_form.h"
 
 #include "calibration/cor_file.h"
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "hostapi/lang.h"
 #include "resources/resource_ids.h"
 

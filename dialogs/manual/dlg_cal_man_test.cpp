@@ -8,7 +8,7 @@
 #include "calibration/ini_file.h"
 #include "framework/framework_text.h"
 #include "framework/test_support.h"
-#include "host/sim_mark_mgr.h"
+#include "simhost/sim_mark_mgr.h"
 #include "hostapi/base_frame.h"
 #include "hostapi/lang.h"
 #include "platform/files.h"

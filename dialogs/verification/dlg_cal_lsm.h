@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "module/orvcali_api.h"
+#include "dialogs/common/orvcali_api.h"
 #include "dialogs/common/cal_form.h"
 #include "dialogs/common/mark_run.h"
 #include "framework/afx.h"

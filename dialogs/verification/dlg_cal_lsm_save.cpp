@@ -14,7 +14,7 @@
 #include "dialogs/verification/dlg_fit_picture.h"
 #include "engine/galvofit.h"
 #include "hostapi/lang.h"
-#include "hostapi/lang_texts.h"
+#include "dialogs/common/lang_texts.h"
 #include "hostapi/set_rv_dialog.h"
 #include "pictures/fit_facts.h"
 #include "platform/files.h"

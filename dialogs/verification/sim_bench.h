@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/work_surface.h"
+#include "simhost/work_surface.h"
 #include "sim/measuring.h"
 
 namespace orvcali {
