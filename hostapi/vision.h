@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "record/galvo_cal_record.h"
 #include "hostapi/orvbase_api.h"
+#include "record/galvo_cal_record.h"
 
 namespace orv::ui {
 struct Image;

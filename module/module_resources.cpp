@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "framework/resources.h"
 #include "dialogs/common/lang_texts.h"
+#include "framework/resources.h"
 #include "module/resource_hooks.h"
 
 namespace {

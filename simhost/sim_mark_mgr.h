@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "calibration/ini_registry.h"
-#include "simhost/work_surface.h"
 #include "hostapi/mark_mgr.h"
 #include "hostapi/orvbase_api.h"
 #include "sim/scan_head.h"
+#include "simhost/work_surface.h"
 
 class ORVBASE_API CSimMarkMgr : public CBaseMarkMgr {
  public:

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <thread>
 
+#include "calibration/ini_file.h"
 #include "calibration/testing/data_folder.h"
 #include "calibration/testing/fake_engine.h"
 #include "calibration/util.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
-#include "calibration/ini_file.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "pictures/colour_scale.h"
 #include "pictures/field_picture.h"
 #endif
-#include "simhost/clear_place.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
+#include "simhost/clear_place.h"
 
 namespace orv::host {
 namespace {

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "sim/camera.h"
 #include "vision/cross_finder.h"
 #include "vision/sim/vision_test_scene.h"
-#include "sim/camera.h"
 
 namespace {
 

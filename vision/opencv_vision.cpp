@@ -7,12 +7,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "framework/window_state.h"
-#include "vision/saved_shape.h"
 #include "platform/files.h"
-#include "platform/write_rule.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
-#include "sim/realism.h"
+#include "platform/write_rule.h"
+#include "vision/saved_shape.h"
 
 namespace orv::vision {
 
@@ -507,22 +506,6 @@ std::optional<BoardCalibration> OpenCvVision::Calibration() {
 bool OpenCvVision::HasNpoints() {
   std::lock_guard<std::mutex> lock(mu_);
   return npoints_.has_value();
-}
-
-std::unique_ptr<OpenCvVision> MakeHostVision(const orv::host::WorkSurface* surface, uint64_t seed) {
-  unsigned effects = 0;
-  if (const char* realism = std::getenv("ORVCALI_CAMERA_REALISM")) {
-    std::string why;
-    if (!orv::sim::ParseRealism(realism, &effects, &why)) {
-      std::fprintf(stderr,
-                   "ORVCALI_CAMERA_REALISM: %s; the simulated camera's pictures stay ideal\n",
-                   why.c_str());
-      effects = 0;
-    }
-  }
-  return std::make_unique<OpenCvVision>(
-      MakeFrameSource(std::getenv("ORVCALI_CAMERA"), surface, seed, effects),
-      orv::JoinPath(orv::DataFolder(), L"vision"));
 }
 
 }  // namespace orv::vision

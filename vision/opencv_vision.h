@@ -1,6 +1,5 @@
-// OpenCvVision: the host's vision service on OpenCV, over a pluggable picture source (the
-// simulated camera by default, a real camera or a video file through the setting
-// ORVCALI_CAMERA). It calibrates the camera on the chessboard under the galvo (the board's frame
+// OpenCvVision: the host's vision service on OpenCV, over a pluggable picture source (a real
+// camera, a video file or pictures; the simulated camera of vision/sim/ in the simulated host). It calibrates the camera on the chessboard under the galvo (the board's frame
 // becomes the field's), measures the cross marks of a marking run in field millimetres, keeps a
 // camera-to-field N-point transform, and hands the live picture to the wizard.
 //
@@ -18,11 +17,11 @@
 #include <optional>
 #include <string>
 
+#include "hostapi/vision.h"
+#include "platform/write_rule.h"
 #include "vision/camera_model.h"
 #include "vision/cross_finder.h"
 #include "vision/frame_source.h"
-#include "hostapi/vision.h"
-#include "platform/write_rule.h"
 
 namespace orv::vision {
 
@@ -106,12 +105,5 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   std::string error_;
   double spread_ = -1.0;  // of the last successful CalibGalv, mm; < 0: none yet
 };
-
-// The host's service: the source ORVCALI_CAMERA names (the simulation over surface by default,
-// with the realistic effects ORVCALI_CAMERA_REALISM names, sim/realism.h; a value that names no
-// effect is reported on standard error and the pictures stay ideal), stored in the data
-// folder's "vision" folder.
-ORVVISION_API std::unique_ptr<OpenCvVision> MakeHostVision(const orv::host::WorkSurface* surface,
-                                                         uint64_t seed = 1);
 
 }  // namespace orv::vision

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "vision/opencv_vision.h"
 #include "platform/clock.h"
 #include "platform/testing/gated_clock.h"
 #include "platform/testing/temp_folder.h"
+#include "vision/opencv_vision.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST_F(TimedSource, TheServiceNamesTheCameraThatDoesNotAnswer) {
 TEST(TimedSourceDevice, AMissingDeviceIsNamedWithItsCause) {
   orv::testing::TempFolder folder;
   orv::vision::OpenCvVision vision(
-      orv::vision::MakeFrameSource("/dev/orv-no-such-video", nullptr), folder.path());
+      orv::vision::MakeCaptureSource("/dev/orv-no-such-video"), folder.path());
   EXPECT_NE(dynamic_cast<TimedFrameSource*>(&vision.Source()), nullptr);
   EXPECT_EQ(vision.CalibCCD(), 0);
   EXPECT_EQ(vision.LastError(), "the camera gives no picture (/dev/orv-no-such-video cannot be opened)");

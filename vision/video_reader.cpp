@@ -1,9 +1,9 @@
 #include "vision/video_reader.h"
 
-#include "vision/video_backend.h"
 #include "platform/dynlib.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "vision/video_backend.h"
 
 namespace orv::vision {
 

@@ -13,14 +13,15 @@
 #include <opencv2/videoio.hpp>
 
 #include "framework/window_state.h"
-#include "vision/opencv_vision.h"
-#include "simhost/sim_mark_mgr.h"
-#include "vision/sim/vision_test_scene.h"
-#include "simhost/work_surface.h"
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 #include "sim/realism.h"
+#include "simhost/sim_mark_mgr.h"
+#include "simhost/work_surface.h"
+#include "vision/opencv_vision.h"
+#include "vision/sim/sim_frame_source.h"
+#include "vision/sim/vision_test_scene.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "record/galvo_cal_record.h"
 #include "hostapi/mark_mgr.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 

@@ -5,8 +5,8 @@
 #include "framework/front_end.h"
 #include "framework/headless.h"
 #include "framework/resources.h"
-#include "simhost/sim_mark_mgr.h"
 #include "platform/clock.h"
+#include "simhost/sim_mark_mgr.h"
 
 namespace {
 

@@ -12,12 +12,11 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 
-#include "vision/vision_api.h"
 #include "sim/camera.h"
 
 namespace orv::vision {
 
-class ORVVISION_API PictureEffects {
+class PictureEffects {
  public:
   // Pictures of width x height; effects a set of sim/realism.h (those not named here are
   // ignored).
