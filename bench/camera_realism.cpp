@@ -1,4 +1,4 @@
-// Not timed: the camera against realistic pictures (sim/realism.h), the table of simhost/README.md.
+// Not timed: the camera against realistic pictures (sim/realism.h), the table of vision/sim/README.md.
 //
 //   camera_realism [--seeds N] [--effects LIST] [--no-road] [--no-marks] [--pictures DIR]
 //

@@ -225,7 +225,7 @@ TEST_F(VisionService, MeasuresMarksTheMarkingManagerBurnt) {
 
 // Pictures of marks as a real sheet shows them (every realistic effect: width, ragged edges, a
 // rim, gaps, fibres, dust and a smudge, uneven light, defocus, JPEG): the centres within about a
-// tenth of a pixel RMS and a third of one at worst (the table over many seeds is simhost/README.md's:
+// tenth of a pixel RMS and a third of one at worst (the table over many seeds is vision/sim/README.md's:
 // the three lines of an arm burnt unevenly pull its centre by up to 0.1 px), and a mark that is
 // missing (its rings left: rings are no mark) or doubled fails the whole measurement, naming the
 // mark. The board calibration of the ideal pictures serves: the camera's geometry is the seed's
