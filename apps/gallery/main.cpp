@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         }
       }
     }
-    for (const std::string& misfit : qt.TextsThatDoNotFit(dlg)) {
+    for (const std::string& misfit : orv::ui::TextsThatDoNotFit(dlg)) {
       std::fprintf(stderr, "%s/dialogs/%d.dlg: %s\n", from, id, misfit.c_str());
       ++faults;
     }
