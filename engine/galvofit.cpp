@@ -67,7 +67,7 @@ void Linear(const GalvoCalRecord* r, double x, double y, double* out) {
 }
 
 int StackCount(const GalvoCalRecord* r) {
-  const int slot = galvofit::SlotOfOrder(r->order);
+  const int slot = SlotOfOrder(r->order);
   return slot < 0 ? 0 : static_cast<int>(r->Stacks[slot].Points.size());
 }
 
@@ -107,7 +107,7 @@ bool SlowPoint(GalvoCalRecord* r, double x, double y, double* out) {
     return false;
   }
   Source s;
-  if (galvofit::SourceFromStack(*r, galvofit::SlotOfOrder(r->order), &s)) {
+  if (galvofit::SourceFromStack(*r, SlotOfOrder(r->order), &s)) {
     const std::wstring text = galvofit::SerializeSource(s);
     const int handle = Registry::Instance().Prepare(text, r->WorkSize, &why);
     if (handle > 0) {
@@ -207,7 +207,7 @@ struct Plan {
 // Why the stack in use gives no source: it lacks points of its n x n grid (or the record names
 // no stack).
 Refused MissingPoints(const GalvoCalRecord& record) {
-  const int slot = galvofit::SlotOfOrder(record.order);
+  const int slot = SlotOfOrder(record.order);
   const int count = StackCount(&record);
   if (slot < 0)
     return {galvofit::Refusal::kTooFewPoints, 0.0,
@@ -248,7 +248,7 @@ bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* w
             "the field size " + galvofit::Figure(record.WorkSize) + " is not a positive number"};
     return false;
   }
-  const int slot = galvofit::SlotOfOrder(record.order);
+  const int slot = SlotOfOrder(record.order);
   Source fresh;
   if (!galvofit::SourceFromStack(record, slot, &fresh)) {
     *why = MissingPoints(record);
@@ -448,7 +448,7 @@ GALVOFIT_API int GalvoFitReportWith(const GalvoCalRecord* record, const GalvoFit
   GalvoFitSummary sum{};
   Source s;
   Refused why;
-  if (!galvofit::SourceFromStack(*record, galvofit::SlotOfOrder(record->order), &s)) {
+  if (!galvofit::SourceFromStack(*record, SlotOfOrder(record->order), &s)) {
     sum.points = StackCount(record);
     ReportRefusal(MissingPoints(*record), &sum);
     if (summary) *summary = sum;
