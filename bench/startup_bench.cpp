@@ -8,8 +8,10 @@
 //                       most of the gap between the two.
 //   BM_Run/<command>    the whole run, for scale: info of a 9 x 9 file, fit of 9 x 9 points,
 //                       map of no point (these load the correction engine and build its tables).
-//   BM_Map              orvcali map on 10^6 points against a plain fgets/strtod/printf loop
-//                       (target: at most 1.3 x); both write to /dev/null.
+//   BM_Map              orvcali map on 10^7 points against a plain fgets/strtod/printf loop
+//                       (target: at most 0.2 x); both write to /dev/null. The tool's fixed cost
+//                       (loading the engine, fitting the file, building its table: about 20 ms)
+//                       is a tenth of its run there.
 // The counter "ratio" is the tool's time over the yardstick's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -94,7 +96,7 @@ void BM_Map(benchmark::State& state) {
           {std::string(ORV_BIN_DIR) + "/map_baseline"}, g_work + "/points.txt");
 }
 
-// The inputs: a 9 x 9 measurement, its correction file, 10^6 points over the field.
+// The inputs: a 9 x 9 measurement, its correction file, 10^7 points over the field.
 bool MakeInputs() {
   char tmpl[] = "/tmp/orvcali-bench-XXXXXX";
   if (mkdtemp(tmpl) == nullptr) return false;
@@ -109,7 +111,7 @@ bool MakeInputs() {
   if (f == nullptr) return false;
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(-50.0, 50.0);
-  for (int i = 0; i < 1000000; ++i) std::fprintf(f, "%.4f %.4f\n", u(rng), u(rng));
+  for (int i = 0; i < 10000000; ++i) std::fprintf(f, "%.4f %.4f\n", u(rng), u(rng));
   return std::fclose(f) == 0;
 }
 
