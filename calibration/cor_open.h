@@ -15,7 +15,7 @@
 #include <string>
 
 #include "calibration/calibration_api.h"
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 
 // What stopped an open, for a caller that reports it as a code (the C interface, orvcali_c.h).
 enum class CorOpenFault {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "calibration/calibration_api.h"
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "calibration/fit_steps.h"  // StoreStack, ReadCorrectionFile, PrepareThrough
-#include "calibration/galvo_cal_record.h"
 #include "calibration/measured_text.h"  // ResetGrid, shared with the dialog
 #include "engine/galvofit.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 
