@@ -22,6 +22,7 @@ void Append(std::string_view part, size_t* used) {
     n = kTextBytes - 1 - *used;
     while (n > 0 && (static_cast<unsigned char>(part[n]) & 0xC0) == 0x80) --n;
   }
+  if (n == 0) return;
   std::memcpy(t_text + *used, part.data(), n);
   *used += n;
 }
