@@ -72,7 +72,17 @@ std::shared_ptr<orvcali_c::Correction> Find(const orvcali_correction* handle, in
   return found;
 }
 
-bool IsUnit(int unit) { return unit == ORVCALI_UNIT_GALVO || unit == ORVCALI_UNIT_MM; }
+// The correction of handle to map in unit; nullptr with *status when either is wrong.
+std::shared_ptr<orvcali_c::Correction> FindToMap(const orvcali_correction* handle, int unit,
+                                                 int* status) {
+  std::shared_ptr<orvcali_c::Correction> found = Find(handle, status);
+  if (found != nullptr && unit != ORVCALI_UNIT_GALVO && unit != ORVCALI_UNIT_MM) {
+    *status = SetLastError(ORVCALI_ERR_ARGUMENT, "unit is neither ORVCALI_UNIT_GALVO nor "
+                                                 "ORVCALI_UNIT_MM: ", std::to_string(unit));
+    return nullptr;
+  }
+  return found;
+}
 
 // A coordinate the card's single-precision mapping can take.
 bool Mappable(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
@@ -140,12 +150,8 @@ ORVCALI_C_API int ORVCALI_CALL orvcali_map_point(const orvcali_correction* corre
                                                  double* out_y) {
   return Guarded([&] {
     int status = ORVCALI_OK;
-    const auto found = Find(correction, &status);
+    const auto found = FindToMap(correction, unit, &status);
     if (found == nullptr) return status;
-    if (!IsUnit(unit)) {
-      return SetLastError(ORVCALI_ERR_ARGUMENT, "unit is neither ORVCALI_UNIT_GALVO nor "
-                                                "ORVCALI_UNIT_MM: ", std::to_string(unit));
-    }
     if (out_x == nullptr || out_y == nullptr) {
       return SetLastError(ORVCALI_ERR_ARGUMENT, out_x == nullptr ? "out_x is NULL" : "out_y is NULL");
     }
@@ -162,12 +168,8 @@ ORVCALI_C_API int ORVCALI_CALL orvcali_map_points(const orvcali_correction* corr
                                                   const double* xy, size_t count, double* out_xy) {
   return Guarded([&] {
     int status = ORVCALI_OK;
-    const auto found = Find(correction, &status);
+    const auto found = FindToMap(correction, unit, &status);
     if (found == nullptr) return status;
-    if (!IsUnit(unit)) {
-      return SetLastError(ORVCALI_ERR_ARGUMENT, "unit is neither ORVCALI_UNIT_GALVO nor "
-                                                "ORVCALI_UNIT_MM: ", std::to_string(unit));
-    }
     if (count == 0) return Succeed();
     if (xy == nullptr || out_xy == nullptr) {
       return SetLastError(ORVCALI_ERR_ARGUMENT, xy == nullptr ? "xy is NULL" : "out_xy is NULL");
