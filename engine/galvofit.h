@@ -2,6 +2,13 @@
 // time from its own folder and looks these up by name (dlsym); nothing links it directly.
 // Every entry takes the calibration record by address and may update its engine-owned fields.
 // All entries may be called from any thread; "CalibPoint" concurrently on the same record.
+//
+// Not for integrators: these entries are the module's internal door to its engine. They carry
+// unmangled names but no C interface: the record holds std::vector and std::wstring, InitCalib
+// takes a std::wstring, and this header is C++ only, so only code built with the same compiler
+// and C++ runtime as the engine can call them, and they change with the module. A program of
+// its own calls orvcali_c.h (any compiler and language) or the module's C++ classes (the same
+// compiler and runtime); docs/integrator-guide.md says which suits which host.
 #pragma once
 
 #include <cstdint>
