@@ -33,6 +33,10 @@ namespace orv::ui::native {
 // A synthetic key's lParam carries this bit while Shift is meant held (scripted Shift+Tab).
 constexpr LPARAM kShiftBit = 0x08000000;
 
+// A text's ink width in the font selected into dc: its advance less the first glyph's left and
+// the last glyph's right bearing (native_services.cpp).
+int InkWidthIn(HDC dc, const std::wstring& text);
+
 // A decoded image resource: a 32-bit premultiplied top-down DIB.
 struct Picture {
   HBITMAP bitmap = nullptr;
@@ -52,6 +56,7 @@ struct orv::ui::native::Window {
   bool modal = false;   // its owner is disabled while it is up
   HFONT font = nullptr;   // the font it draws with (owned by the Native's cache)
   Picture image;        // the image resource it shows
+  bool squeezed = false;  // a label drawn one pixel tighter a character (see UpdateControl)
   int image_id = 0;
   // Grids: the scrolled-away part and the in-place editor.
   int top_row = 0;      // first scrollable row shown

@@ -116,7 +116,8 @@ HFONT FontOf(Window* w) {
   return f ? f : w->font;
 }
 
-// ink = advance less the first glyph's left and the last glyph's right bearing.
+}  // namespace
+
 int InkWidthIn(HDC dc, const std::wstring& text) {
   if (text.empty()) return 0;
   SIZE size = {};
@@ -127,7 +128,6 @@ int InkWidthIn(HDC dc, const std::wstring& text) {
   return size.cx - first.abcA - last.abcC;
 }
 
-}  // namespace
 
 int NativeImpl::ShowBox(Window* owner, const std::wstring& text, const std::wstring& caption,
                            unsigned type, int answer, bool* pressed,
@@ -266,7 +266,9 @@ int NativeImpl::InkWidth(Window* w, const std::wstring& text) {
   if (!w) return 0;
   HDC dc = GetDC(w->hwnd);
   HGDIOBJ old = SelectObject(dc, FontOf(w));
+  if (w->squeezed) SetTextCharacterExtra(dc, -1);
   const int ink = InkWidthIn(dc, text);
+  SetTextCharacterExtra(dc, 0);
   SelectObject(dc, old);
   ReleaseDC(w->hwnd, dc);
   return ink;
@@ -284,14 +286,14 @@ int NativeImpl::WrappedHeight(Window* w, const std::wstring& text, int width) {
   return r.bottom - r.top;
 }
 
-// A push button's text sits inside its edge and focus rectangle; a check box's or radio
-// button's beside its box.
+// A push button's text is centred inside its edges; a check box's or radio button's sits beside
+// its box.
 int NativeImpl::LabelRoom(Window* w) {
   if (!w) return 0;
   RECT r;
   GetClientRect(w->hwnd, &r);
   const int width = r.right - r.left;
-  if (w->shape.kind == Kind::kButton) return width - 2 * (GetSystemMetrics(SM_CXEDGE) + 2);
+  if (w->shape.kind == Kind::kButton) return width - 2 * GetSystemMetrics(SM_CXEDGE);
   return width - GetSystemMetrics(SM_CXMENUCHECK) - 4;
 }
 

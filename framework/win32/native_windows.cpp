@@ -28,16 +28,16 @@ bool IsButtonKind(Kind k) {
   return k == Kind::kButton || k == Kind::kCheckBox || k == Kind::kRadio;
 }
 
-bool OwnerDrawn(const Shape& shape, const View& view) {
+bool OwnerDrawn(const Shape& shape, const View& view, bool squeezed) {
   return shape.kind == Kind::kPicture || shape.kind == Kind::kIcon ||
-         shape.kind == Kind::kBitmap || view.image != 0 || view.surface_width > 0;
+         shape.kind == Kind::kBitmap || shape.blackframe || view.image != 0 ||
+         view.surface_width > 0 || squeezed;
 }
 
-DWORD StaticStyle(const Shape& shape, const View& view) {
+DWORD StaticStyle(const Shape& shape, const View& view, bool squeezed = false) {
   DWORD style = shape.notify ? SS_NOTIFY : 0;
   if (shape.sunken) style |= SS_SUNKEN;
-  if (OwnerDrawn(shape, view)) return style | SS_OWNERDRAW;
-  if (shape.blackframe) return style | SS_BLACKFRAME;
+  if (OwnerDrawn(shape, view, squeezed)) return style | SS_OWNERDRAW;
   return style | (shape.right ? SS_RIGHT : shape.center ? SS_CENTER : SS_LEFT);
 }
 
@@ -91,12 +91,14 @@ void DrawStatic(NativeImpl* n, Window* w, const DRAWITEMSTRUCT& d) {
   }
   if (!v.text.empty()) {
     HGDIOBJ old = SelectObject(dc, w->font);
+    if (w->squeezed) SetTextCharacterExtra(dc, -1);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(w->hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     const UINT align = w->shape.right ? DT_RIGHT : w->shape.center ? DT_CENTER : DT_LEFT;
     RECT text = r;
     DrawTextW(dc, v.text.c_str(), static_cast<int>(v.text.size()), &text,
               align | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+    SetTextCharacterExtra(dc, 0);
     SelectObject(dc, old);
   }
   if (w->shape.blackframe) FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -505,9 +507,23 @@ void NativeImpl::UpdateControl(Window* w, const View& old) {
         w->image = view.image ? DecodePng(view.image_png) : Picture();
         w->image_id = view.image;
       }
+      // The dialog font here may run a little wider than the one a template was sized with: a
+      // one-word label sized to the pixel ("mm" beside an edit) that overshoots by less than a
+      // pixel a character is drawn with its characters one pixel tighter.
+      w->squeezed = false;
+      if (w->shape.kind == Kind::kStatic && view.text.size() > 1 &&
+          std::none_of(view.text.begin(), view.text.end(),
+                       [](wchar_t c) { return c == L' ' || c >= 0x2E80; })) {
+        HDC dc = GetDC(h);
+        HGDIOBJ old_font = SelectObject(dc, w->font);
+        const int over = InkWidthIn(dc, view.text) - view.width;
+        SelectObject(dc, old_font);
+        ReleaseDC(h, dc);
+        w->squeezed = over > 0 && over < static_cast<int>(view.text.size());
+      }
       const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
       const DWORD type_mask = SS_TYPEMASK | SS_NOTIFY | SS_SUNKEN;
-      const DWORD wanted = StaticStyle(w->shape, view);
+      const DWORD wanted = StaticStyle(w->shape, view, w->squeezed);
       if ((style & type_mask) != wanted)
         SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>((style & ~type_mask) | wanted));
       if (TextOf(h) != view.text) SetWindowTextW(h, view.text.c_str());
@@ -657,6 +673,17 @@ LRESULT NativeImpl::ControlProc(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | DefSubclassProc(h, msg, wp, lp);
+    case WM_PAINT:
+      // A group box lies beneath the controls it frames and draws only its frame and title: its
+      // inside takes the dialog's face first.
+      if (kind == Kind::kGroupBox) {
+        HDC dc = GetDC(h);
+        RECT r;
+        GetClientRect(h, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        ReleaseDC(h, dc);
+      }
+      break;
     default:
       break;
   }
