@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "apps/gallery/gallery.h"
+#include "dialogs/common/lang_texts.h"
 #include "framework/afx.h"
 #include "framework/front_end.h"
-#include "hostapi/lang_texts.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
