@@ -159,7 +159,8 @@ void NativeImpl::RegisterGridClass() {
 void NativeImpl::UpdateGrid(Window* w, const View& old) {
   g_grid_native = this;
   const View& v = w->view;
-  if (old.grid_rows != v.grid_rows || old.grid_cols != v.grid_cols ||
+  if (old.width != v.width || old.height != v.height || old.grid_rows != v.grid_rows ||
+      old.grid_cols != v.grid_cols ||
       old.col_widths != v.col_widths || old.row_height != v.row_height ||
       old.fixed_rows != v.fixed_rows || old.fixed_cols != v.fixed_cols) {
     UpdateScrollBars(w);
