@@ -11,7 +11,17 @@ dir=build-win64
 # Windows layout), Wine, and what the build takes from the host (CMake, Ninja, the GoogleTest
 # sources, the header-only Eigen and CLI11, the help renderer).
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
-  wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown
+  wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown locales
+
+# Wine takes a program's code page and display language from its locale: the tool's tests run
+# under en_US.UTF-8 (code page 1252) and zh_CN.UTF-8 (936), which a fresh machine lacks.
+for locale in en_US zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\{0,1\}8"; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd localedef -i "$locale" -c -f UTF-8 "$locale.UTF-8"
+  fi
+done
 
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.
