@@ -2,7 +2,7 @@
 # programs, our DLLs side by side (the module finds its engine beside itself) and the MinGW
 # runtime, and under it lang/ and help/, where the programs look beside themselves.
 set(ORV_WIN_DLLS orv_platform galvofit)
-foreach(t orv_calibration orv_framework orvcali_module orv_host_lang orv_host_base
+foreach(t orv_calibration orvcali_c orv_framework orvcali_module orv_host_lang orv_host_base
           orv_host_optpanel)
   if(TARGET ${t})
     list(APPEND ORV_WIN_DLLS ${t})
@@ -13,7 +13,7 @@ if(TARGET orvcali)
   install(TARGETS orvcali RUNTIME DESTINATION .)
 endif()
 install(FILES ${ORV_MINGW_RUNTIME_DLLS} DESTINATION .)
-# The language tables as the build writes them for Windows (UTF-16, host/CMakeLists.txt).
+# The language tables as the build writes them for Windows (UTF-16, simhost/CMakeLists.txt).
 install(FILES ${CMAKE_BINARY_DIR}/bin/lang/zh_CN.lng ${CMAKE_BINARY_DIR}/bin/lang/en.lng
         DESTINATION lang)
 # The help documents: docs/CMakeLists.txt installs them to help/.

@@ -94,6 +94,7 @@ bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
         st.k[5] == static_cast<double>(sum / 1000000) && std::isfinite(st.k[1]) &&
         (st.k[1] > 0 || st.k[1] == -1.0))
     {
+      s.recorded = true;
       s.lambda = st.k[1] > 0 ? st.k[1] : -1.0;
       if (st.k[2] >= 2 && st.k[2] <= 5 && st.k[2] == std::floor(st.k[2]))
         s.degree = static_cast<int>(st.k[2]);

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "calibration/galvo_cal_record.h"
 #include "engine/field_fit.h"
+#include "record/galvo_cal_record.h"
 
 namespace galvofit {
 
@@ -27,6 +27,9 @@ struct Source {
   double lambda = -1.0;  // < 0: choose from the data
   int degree = 0;        // of the polynomial part; 0: choose from the data
   int rounds = 1;
+  // The stack's coefficients hold this engine's fit of exactly these points (what getCalibCoefs
+  // stored); not part of the text form.
+  bool recorded = false;
 };
 
 int SlotOfOrder(int order);  // -1 when no slot has that many points per side

@@ -9,6 +9,15 @@
 #   orv_fetch_source PKG DEST     unpacks Debian's source package PKG (its Debian patches
 #                                 applied) into DEST, unless DEST is already there
 #   orv_source_version PKG        the version apt would fetch, for the cache key
+#   orv_build_once NAME VERSION OPTIONS FUNCTION
+#                                 the prefix of NAME built with OPTIONS: unless it is there, runs
+#                                 FUNCTION SOURCE BUILD PREFIX under a lock and keeps its prefix
+#                                 only when it succeeded; prints the prefix's path last
+#   orv_cross_cmake SOURCE BUILD PREFIX ARGS...
+#                                 configures, builds and installs a CMake project with the
+#                                 project's MinGW-w64 toolchain (cmake/mingw-w64-x86_64.cmake)
+# A package's script (zlib.sh, opencv.sh, ...) prints its prefix on its last line of output, so a
+# script that needs it takes it with prefix=$(bash scripts/cross/zlib.sh | tail -n 1).
 set -euo pipefail
 
 orv_third_party_root=${ORV_THIRD_PARTY:-$HOME/.cache/orvcali/third-party}
@@ -60,6 +69,68 @@ orv_fetch_source() {
   [ -n "$dir" ] || { echo "apt-get source $pkg gave no folder" >&2; return 1; }
   mv "$dir" "$dest"
   rm -rf "$work"
+}
+
+orv_cross_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+orv_toolchain_file=$orv_cross_dir/../../cmake/mingw-w64-x86_64.cmake
+
+# What every build's key takes besides the package's own version and options: the compiler, the
+# MinGW-w64 headers and libraries it builds against, and the package's script itself ($0), so
+# that a changed recipe builds anew.
+orv_toolchain_key() {
+  echo "gcc $(x86_64-w64-mingw32-g++-posix -dumpfullversion -dumpversion 2>/dev/null)" \
+       "mingw $(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null)" \
+       "cmake $(sha256sum <"$orv_toolchain_file" | cut -c1-12)" \
+       "script $(sha256sum <"$0" | cut -c1-12)"
+}
+
+orv_build_once() {
+  local name=$1 version=$2 options=$3 build_function=$4
+  local key
+  key=$(printf '%s\n%s\n' "$options" "$(orv_toolchain_key)" | sha256sum | cut -c1-12)
+  local prefix=$orv_third_party_root/$name-${version//[:~]/_}-$key
+  if [ ! -f "$prefix/.built" ]; then
+    # One build per key at a time, however many clones ask for it. The prefix counts as built
+    # only once its stamp is written, last: a failed or stopped build is started again.
+    local lock
+    exec {lock}>"$prefix.lock"
+    flock "$lock"
+    if [ ! -f "$prefix/.built" ]; then
+      local src=$orv_third_party_root/src/$name-${version//[:~]/_}
+      rm -rf "$prefix" "$prefix.build"
+      mkdir -p "$prefix.build" "$orv_third_party_root/src"
+      orv_fetch_source "$name" "$src"
+      echo "building $name $version for Windows into $prefix (log: $prefix.log)" >&2
+      local start=$SECONDS status
+      # In a subshell under errexit, its status taken afterwards: "if ! function" would turn
+      # errexit off inside the function, and a failed step would go on to a stamped prefix.
+      set +e
+      (set -e; "$build_function" "$src" "$prefix.build" "$prefix") >"$prefix.log" 2>&1
+      status=$?
+      set -e
+      if [ "$status" -ne 0 ]; then
+        tail -n 40 "$prefix.log" >&2
+        echo "building $name failed; the whole log is $prefix.log" >&2
+        rm -rf "$prefix" "$prefix.build"
+        exec {lock}>&-
+        return 1
+      fi
+      rm -rf "$prefix.build"
+      printf '%s\n%s\n' "$options" "$(orv_toolchain_key)" >"$prefix/.built"
+      echo "built $name in $((SECONDS - start)) s" >&2
+    fi
+    exec {lock}>&-
+  fi
+  echo "$prefix"
+}
+
+orv_cross_cmake() {
+  local src=$1 build=$2 prefix=$3
+  shift 3
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$orv_toolchain_file" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+    cmake --build "$build" -j "${ORV_JOBS:-$(nproc)}" &&
+    cmake --install "$build"
 }
 
 mkdir -p "$orv_third_party_root"
