@@ -10,7 +10,7 @@
 #include "dialogs/ccd/dlg_ccd_cal.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "framework/headless.h"
-#include "host/sim_mark_mgr.h"
+#include "simhost/sim_mark_mgr.h"
 #include "hostapi/base_frame.h"
 #include "platform/clock.h"
 #include "platform/dynlib.h"

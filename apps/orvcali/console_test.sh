@@ -36,7 +36,7 @@ expect() {
 for locale in zh_CN.UTF-8 en_US.UTF-8; do
   # Standard error, then standard output, in Chinese.
   expect $locale "missing.cor: 文件不存在" env ORVCALI_LANG=zh_CN "$wine" "$tool" info missing.cor
-  expect $locale "结论: 可用" env ORVCALI_LANG=zh_CN "$wine" "$tool" info "$sample"
+  expect $locale "(视场尺寸)" env ORVCALI_LANG=zh_CN "$wine" "$tool" info "$sample"
   # The micro sign of the English messages.
   expect $locale "rms" env ORVCALI_LANG=en "$wine" "$tool" sim verify "$sample" --area 80 \
     --field 100 --grid 5
@@ -46,11 +46,11 @@ done
 
 # Standard output to a file from a console: UTF-8, and nothing of it on the console.
 shown=$(console zh_CN.UTF-8 env ORVCALI_LANG=zh_CN "$wine" "$tool" info "$sample" '>out.txt')
-if ! grep -q "结论: 可用" out.txt; then
+if ! grep -q "(视场尺寸)" out.txt; then
   echo "FAIL: standard output to a file is not UTF-8: $(od -c out.txt | head -3)"
   status=1
 fi
 case $shown in
-  *"结论"*) echo "FAIL: standard output went to the console: $shown"; status=1 ;;
+  *"视场尺寸"*) echo "FAIL: standard output went to the console: $shown"; status=1 ;;
 esac
 exit $status
