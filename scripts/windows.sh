@@ -13,10 +13,17 @@ dir=build-win64
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
   wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown \
   xvfb xauth locales
-# The Chinese screens run in code page 936, which Wine takes from the zh_CN locale.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
+
+# Wine takes a program's code page and display language from its locale: the tool's tests run
+# under en_US.UTF-8 (code page 1252) and zh_CN.UTF-8 (936), the Chinese screens in 936; a fresh
+# machine has neither locale.
+for locale in en_US zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\{0,1\}8"; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd localedef -i "$locale" -c -f UTF-8 "$locale.UTF-8"
+  fi
+done
 
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.
