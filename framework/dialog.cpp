@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "framework/data_exchange.h"
-#include "framework/front_end.h"
+#include "framework/front_end_spi.h"
 #include "framework/local_text.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"

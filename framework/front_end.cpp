@@ -1,5 +1,5 @@
 // The process's front end and the defaults of the interface.
-#include "framework/front_end.h"
+#include "framework/front_end_spi.h"
 
 #include <atomic>
 #include <cmath>
@@ -84,6 +84,17 @@ bool FrontEnd::InputEditCell(WindowState* grid, int row, int column, const std::
   return true;
 }
 
+bool FrontEnd::SaveScreenshot(WindowState* dialog, const std::wstring& path) {
+  (void)dialog;
+  (void)path;
+  return false;
+}
+
+std::vector<std::string> FrontEnd::TextsThatDoNotFit(WindowState* dialog) {
+  (void)dialog;
+  return {};
+}
+
 FrontEnd& CurrentFrontEnd() {
   FrontEnd* f = g_front_end.load();
   return f ? *f : *DefaultFrontEnd();
@@ -91,6 +102,15 @@ FrontEnd& CurrentFrontEnd() {
 
 FrontEnd* SetFrontEnd(FrontEnd* front_end) {
   return g_front_end.exchange(front_end);
+}
+
+bool SaveScreenshot(CWnd& dialog, const std::wstring& path) {
+  return dialog.m_hWnd && CurrentFrontEnd().SaveScreenshot(dialog.m_hWnd, path);
+}
+
+std::vector<std::string> TextsThatDoNotFit(CWnd& dialog) {
+  if (!dialog.m_hWnd) return {};
+  return CurrentFrontEnd().TextsThatDoNotFit(dialog.m_hWnd);
 }
 
 std::vector<FileFilter> ParseFileFilter(const std::wstring& filter) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "framework/dialog.h"
-#include "framework/front_end.h"
+#include "framework/front_end_spi.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"
 

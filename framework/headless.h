@@ -6,7 +6,8 @@
 // enabled, visible controls, as a real operator's would; anything the script cannot do, and any
 // box without a queued answer, is a failure reported to the failure handler (tests: ADD_FAILURE)
 // and kept in Failures(). Each step hands its input to the installed front end
-// (FrontEnd::Input*): the headless one acts on the model, the Qt one goes through its widgets.
+// (FrontEnd::Input*): the headless one acts on the model, the Qt and Win32 ones go through their
+// widgets.
 //
 // Controls are found by id in the innermost modal dialog and then in its child forms, in the
 // order they were created; Within(template id) narrows the following steps to one dialog.
@@ -22,7 +23,7 @@
 #include <vector>
 
 #include "framework/framework_api.h"
-#include "framework/front_end.h"
+#include "framework/front_end_spi.h"
 
 namespace orv::ui {
 
@@ -115,20 +116,5 @@ class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
   int64_t stall_ms_ = 10000;
   int64_t idle_since_real_ms_ = -1;
 };
-
-// Input as an operator makes it, on the window's thread: focus moves (the edit that had it
-// reports losing it), then the control acts and notifies its dialog. Used by the headless
-// operator and by the Qt front end.
-ORV_FRAMEWORK_API void OperatorSetFocus(WindowState* control);
-ORV_FRAMEWORK_API void OperatorClick(WindowState* control);
-// A mouse click on a control: the focus moves to it, then it is clicked, on the control's thread
-// (posted there from another thread). A message box shown while the focus moves (an edit's
-// EN_KILLFOCUS handler refusing its value) takes the mouse, as on the system the dialogs come
-// from: the click never arrives.
-ORV_FRAMEWORK_API void OperatorClickWithFocus(WindowState* control);
-ORV_FRAMEWORK_API void OperatorType(WindowState* control, const std::wstring& text);
-ORV_FRAMEWORK_API void OperatorSelect(WindowState* control, int index);
-ORV_FRAMEWORK_API void OperatorKey(WindowState* target, UINT virtual_key, bool shift = false);
-ORV_FRAMEWORK_API void OperatorClose(WindowState* dialog);
 
 }  // namespace orv::ui

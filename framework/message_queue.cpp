@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "framework/front_end.h"
+#include "framework/front_end_spi.h"
 #include "framework/window_state.h"
 #include "framework/wnd.h"
 #include "platform/clock.h"

@@ -1,7 +1,7 @@
 // Window model helpers.
 #include "framework/window_state.h"
 
-#include "framework/front_end.h"
+#include "framework/front_end_spi.h"
 
 namespace orv::ui {
 

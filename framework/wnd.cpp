@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "framework/front_end.h"
+#include "framework/front_end_spi.h"
 #include "framework/headless.h"
 #include "framework/internal.h"
 #include "framework/message_queue.h"

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/common/lang_texts.h"
 #include "framework/afx.h"
 #include "framework/qt/qt_front_end.h"
-#include "hostapi/lang_texts.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         }
       }
     }
-    for (const std::string& misfit : qt.TextsThatDoNotFit(dlg)) {
+    for (const std::string& misfit : orv::ui::TextsThatDoNotFit(dlg)) {
       std::fprintf(stderr, "%s/dialogs/%d.dlg: %s\n", from, id, misfit.c_str());
       ++faults;
     }

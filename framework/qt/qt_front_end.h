@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/front_end.h"
+#include "framework/front_end_spi.h"
 #include "framework/wnd.h"
 
 class QPixmap;
@@ -40,11 +40,6 @@ class QtFrontEnd : public FrontEnd {
   void SetMainWindow(QWidget* window);
   // Applies every pending model change to the widgets now (GUI thread; other threads wait for it).
   void Flush();
-  // Writes what the dialog's window shows now to a PNG file; false when that fails.
-  bool SaveScreenshot(CWnd& dialog, const std::wstring& path);
-  // Every control of the dialog and of the forms inside it whose text does not fit its room,
-  // one line each (text_fit.h); empty when all fit. Hidden controls are measured too.
-  std::vector<std::string> TextsThatDoNotFit(CWnd& dialog);
   // The widget of a window, nullptr when it has none (GUI thread).
   QWidget* WidgetOf(HWND hwnd) const;
 
@@ -69,6 +64,9 @@ class QtFrontEnd : public FrontEnd {
                      bool press_enter) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   bool ShowFileDialog(const FileDialogRequest& request, std::wstring* path) override;
+  // The dialog's widget grabbed; the texts measured with the widgets' fonts (text_fit.h).
+  bool SaveScreenshot(WindowState* dialog, const std::wstring& path) override;
+  std::vector<std::string> TextsThatDoNotFit(WindowState* dialog) override;
 
   class Impl;
 
@@ -79,11 +77,6 @@ class QtFrontEnd : public FrontEnd {
 // The label of a file dialog's filter: its name, followed by its patterns in parentheses unless
 // the name already ends with them.
 QString FileFilterLabel(const FileFilter& filter);
-
-// Writes a screenshot of a dialog through the current front end when it is the Qt one.
-bool SaveScreenshot(CWnd& dialog, const std::wstring& path);
-// QtFrontEnd::TextsThatDoNotFit through the current front end; empty when it is not the Qt one.
-std::vector<std::string> TextsThatDoNotFit(CWnd& dialog);
 
 // Writes image as a PNG file at path, whole or not at all: a full disk or a folder that cannot
 // be written leaves no empty or cut file behind (the file is encoded in memory, then written
