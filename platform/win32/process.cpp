@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -20,6 +21,17 @@ void PrepareStandardStreams() {
   // Bytes as they are: no CR before each LF on the way out, none taken away on the way in.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
+}
+
+int CoresAllowed() {
+  DWORD_PTR process = 0, system = 0;
+  // The mask covers the process's processor group (at most 64 cores), where its threads run.
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    int count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
 bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, std::string* why) {
