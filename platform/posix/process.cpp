@@ -19,9 +19,26 @@ extern char** environ;
 
 namespace orv {
 
-void PrepareStandardStreams() {
+// A terminal takes the UTF-8 bytes as they are: nothing to relay here.
+struct ToolStreams::Relay {};
+
+ToolStreams::ToolStreams() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+}
+
+ToolStreams::~ToolStreams() = default;
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string UserLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
 }
 
 int CoresAllowed() {
