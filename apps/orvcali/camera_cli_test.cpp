@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/name_flipper.h"
+#include "platform/text_codec.h"
+
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Result {
   int status;
@@ -292,10 +297,38 @@ TEST_F(CameraCli, SkipsOtherSizesStoresTheCalibrationAndNamesUnits) {
   EXPECT_EQ(kept.status, 2);
   EXPECT_NE(kept.err.find("not a camera file"), std::string::npos) << kept.err;
   EXPECT_EQ(Slurp(notes), "my notes\n");
+  // Another program's YAML file is no camera file for starting with the YAML header.
+  const std::string robot = (dir_ / "robot.yml").string();
+  std::ofstream(robot) << "%YAML 1.2\n---\nrobot: arm\njoints: [0.1, 0.2]\n";
+  const Result other = Run("camera calibrate --board 9x6 --spacing 25 -o " + robot + Photos());
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.err.find("key robot is none of the vision service's"), std::string::npos)
+      << other.err;
+  EXPECT_EQ(Slurp(robot), "%YAML 1.2\n---\nrobot: arm\njoints: [0.1, 0.2]\n");
 
   const Result none = Run("camera calibrate --board 10x7 --spacing 25" + Photos());
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("a board of 10 x 7 squares is 9x6"), std::string::npos) << none.err;
+}
+
+// The calibration written again and again while -o's name flips between a camera file and a
+// link to an operator's note elsewhere: the note is never replaced, nor the link by a file.
+TEST_F(CameraCli, AFlippingLinkNeverGetsAForeignFileReplaced) {
+  fs::create_directories(dir_ / "race");
+  const std::string out = (dir_ / "race" / "camera.yml").string();
+  const std::string args = "camera calibrate --board 9x6 --spacing 25 -q -o " + out + " " +
+                           Photo(1) + " " + Photo(2) + " " + Photo(3);
+  int bad_status = 0;
+  const std::string damage = orv::testing::WriteWhileNameFlips(
+      orv::FromUtf8((dir_ / "race").string()), L"camera.yml",
+      orv::FromUtf8((dir_ / "notes.txt").string()), "%YAML:1.0\n---\nimage_width: 640\n",
+      [&] {
+        const Result r = Run(args);
+        if (r.status != 0 && r.status != 2) bad_status = r.status;
+      },
+      3.0);
+  EXPECT_EQ(damage, "");
+  EXPECT_EQ(bad_status, 0);
 }
 
 }  // namespace
