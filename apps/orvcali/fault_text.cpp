@@ -1,5 +1,6 @@
 #include "apps/orvcali/fault_text.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "apps/orvcali/cli_text.h"
@@ -151,6 +152,14 @@ std::string PictureFaultText(const std::string& why) {
   if (why == "cannot be read") return ToolText("IDS_PICFILE_CANNOT_READ");
   if (why == "a damaged picture") return ToolText("IDS_PICFILE_DAMAGED");
   if (why == "not a picture") return ToolText("IDS_PICFILE_NOT_PICTURE");
+  if (why == "a picture whose size cannot be read before decoding it")
+    return ToolText("IDS_PICFILE_NO_SIZE");
+  int w = 0, h = 0;
+  long long cap = 0;
+  if (std::sscanf(why.c_str(), "a picture of %d x %d pixels, beyond the cap of %lld megapixels",
+                  &w, &h, &cap) == 3)
+    return ToolText("IDS_PICFILE_TOO_LARGE",
+                    {std::to_string(w), std::to_string(h), std::to_string(cap)});
   if (why == "not a picture pattern (one %d, %02d or the like, and %% for a percent sign)")
     return ToolText("IDS_PICFILE_BAD_PATTERN", {"%d", "%02d", "%%"});
   if (why == "the pattern names no file (numbers 0 to 999 tried)")
