@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/sim_mark_mgr.h"
+#include "simhost/sim_mark_mgr.h"
 
 namespace {
 

@@ -12,11 +12,12 @@
 #include <memory>
 
 #include "framework/window_state.h"
-#include "host/camera_model.h"
-#include "host/opencv_vision.h"
-#include "host/picture_input.h"
-#include "host/work_surface.h"
 #include "platform/text_codec.h"
+#include "simhost/work_surface.h"
+#include "vision/camera_model.h"
+#include "vision/opencv_vision.h"
+#include "vision/picture_input.h"
+#include "vision/sim/sim_frame_source.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // copy stays usable after its source is gone. One object is used by one thread at a time.
 #pragma once
 
-#include "calibration/galvo_cal_record.h"
 #include "calibration/calibration_api.h"
 #include "platform/cstring.h"
 #include "platform/dynlib.h"
+#include "record/galvo_cal_record.h"
 
 class CBaseMarkMgr;
 

@@ -4,9 +4,9 @@
 // both store and record; one thread at a time.
 #pragma once
 
-#include "calibration/galvo_cal_record.h"
-#include "calibration/ini_file.h"
 #include "calibration/calibration_api.h"
+#include "calibration/ini_file.h"
+#include "record/galvo_cal_record.h"
 
 // Writes record into store and saves the store. False when the record did not reach the file
 // (a failed save or direct-mode write); the old file is then left whole.

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "calibration/calibration_api.h"
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 
 // path: a full path, or one relative to the working folder.
 ORV_CALIBRATION_API bool OpenCorFileWithItsFieldSize(const std::wstring& path, GalvoCalRecord* rec,

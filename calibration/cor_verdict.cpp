@@ -6,9 +6,9 @@
 
 #include "calibration/cor_file.h"
 #include "calibration/cor_plain_text.h"
-#include "calibration/galvo_cal_record.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "record/galvo_cal_record.h"
 
 namespace {
 

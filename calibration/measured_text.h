@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "calibration/calibration_api.h"
-#include "calibration/galvo_cal_record.h"
 #include "platform/write_rule.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 

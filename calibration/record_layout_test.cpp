@@ -3,9 +3,9 @@
 // growable array 12 and a CString 4 there); on 64-bit it checks the field order.
 #include <cstddef>
 
-#include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "platform/cstring.h"
+#include "record/galvo_cal_record.h"
 
 #if defined(__i386__)
 #define AT(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)

@@ -5,6 +5,6 @@
 #pragma once
 
 #include "calibration/calibration_api.h"
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 
 ORV_CALIBRATION_API void ExtendScaleLines(tagStack& stack, int lines);

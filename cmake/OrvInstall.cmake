@@ -74,9 +74,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/lang/zh_CN.lng ${PROJECT_SOURCE_DIR}/lang/en
 # <orvcali/...>: they are made at configure time in build/include/orvcali/ (again whenever a
 # header changes), and an include of ours that is not itself installed stops the configuration.
 set(ORV_PUBLIC_HEADERS
-  calibration/cal_alg.h calibration/cor_file.h calibration/cor_open.h calibration/galvo_cal_record.h
+  calibration/cal_alg.h calibration/cor_file.h calibration/cor_open.h record/galvo_cal_record.h
   calibration/ini_file.h calibration/ini_registry.h calibration/calibration_api.h
-  module/orvcali_api.h
+  dialogs/common/orvcali_api.h
   calibration/run_log.h calibration/util.h
   dialogs/ccd/ccd_gal_cal.h dialogs/ccd/dlg_ccd_cal.h dialogs/ccd/picture_convert_tips.h
   dialogs/ccd/xiangji_cal.h dialogs/manual/dlg_cal_man.h dialogs/verification/dlg_cal_lsm.h

@@ -13,7 +13,7 @@ if(TARGET orvcali)
   install(TARGETS orvcali RUNTIME DESTINATION .)
 endif()
 install(FILES ${ORV_MINGW_RUNTIME_DLLS} DESTINATION .)
-# The language tables as the build writes them for Windows (UTF-16, host/CMakeLists.txt).
+# The language tables as the build writes them for Windows (UTF-16, simhost/CMakeLists.txt).
 install(FILES ${CMAKE_BINARY_DIR}/bin/lang/zh_CN.lng ${CMAKE_BINARY_DIR}/bin/lang/en.lng
         DESTINATION lang)
 # The help documents: docs/CMakeLists.txt installs them to help/.

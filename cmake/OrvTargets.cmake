@@ -27,6 +27,17 @@ function(orv_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  # Under AddressSanitizer OpenCV does not load its OpenCL runtime (libOpenCL.so.1, opened on
+  # the first UMat, inside cv::resize say). That library's thread-local block is dynamic TLS, and
+  # GCC 12's leak checker, for a block that starts 16 bytes past a 4 KiB boundary, reads its
+  # bounds from a glibc 2.19 header it expects just before it. Its own allocator puts none there,
+  # so when the block happens to land at such an address (the allocations before it decide) the
+  # checker scans a bogus range and dies ("Tracer caught signal 11 ... LeakSanitizer has
+  # encountered a fatal error"). Newer sanitizers ask their allocator instead. No test uses
+  # OpenCL, and leak checking stays on; ENVIRONMENT_MODIFICATION leaves each test's ENVIRONMENT.
+  if(ORV_SANITIZE)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "OPENCV_OPENCL_RUNTIME=set:disabled")
+  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 
 namespace galvofit {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "calibration/galvo_cal_record.h"
 #include "engine/field_fit.h"
+#include "record/galvo_cal_record.h"
 #include "sim/measuring.h"
 #include "sim/scan_head.h"
 

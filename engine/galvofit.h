@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 
 // Windows: exported by the code built with GALVOFIT_BUILD, a plain declaration elsewhere (calls
 // go through the import library, data through the linker's auto-import).

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "calibration/galvo_cal_record.h"
 #include "engine/field_fit.h"
+#include "record/galvo_cal_record.h"
 
 namespace galvofit {
 

@@ -22,13 +22,13 @@
 #include "calibration/cor_file.h"
 #include "calibration/cor_plain_text.h"
 #include "calibration/cor_verdict.h"
-#include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "engine/cor_file.h"
 #include "engine/source.h"
 #include "fuzz/memory_fs.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "record/galvo_cal_record.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
-#include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "fuzz/memory_fs.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "record/galvo_cal_record.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "calibration/galvo_cal_record.h"
 #include "platform/cstring.h"
+#include "record/galvo_cal_record.h"
 
 class CIniFile;
 

@@ -4,7 +4,7 @@
 // measures the cross marks of a marking run and keeps a camera-to-field N-point calibration.
 //
 // The operations are virtual so that a host (and tests) can install another service with
-// SetInstance; host/ implements the default one on OpenCV over the simulated or a real camera.
+// SetInstance; vision/ implements the default one on OpenCV over the simulated or a real camera.
 // Threads: the picture-mode switches run on the wizard's switching threads, everything else on
 // the user-interface thread; the three public fields are plain fields, as the wizard expects
 // (its 8-second settle keeps two switches apart). The implementation guards its own state.
@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "calibration/galvo_cal_record.h"
 #include "hostapi/orvbase_api.h"
+#include "record/galvo_cal_record.h"
 
 namespace orv::ui {
 struct Image;

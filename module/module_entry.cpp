@@ -2,7 +2,7 @@
 // the exported InitOrvCaliDLL. No thread and no timer starts here.
 #include <atomic>
 
-#include "module/orvcali_api.h"
+#include "dialogs/common/orvcali_api.h"
 #include "module/resource_hooks.h"
 #include "platform/paths.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "dialogs/common/lang_texts.h"
 #include "framework/resources.h"
-#include "hostapi/lang_texts.h"
 #include "module/resource_hooks.h"
 
 namespace {

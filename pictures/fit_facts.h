@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "calibration/galvo_cal_record.h"
 #include "engine/galvofit.h"
 #include "pictures/fit_picture.h"
+#include "record/galvo_cal_record.h"
 
 namespace orv::pictures {
 

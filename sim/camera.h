@@ -14,7 +14,7 @@
 // Realistic effects (sim/realism.h) are off unless asked for: the camera draws those of the
 // marks (width, ragged edges, rim, gaps, each line's look drawn from the effect seed and the
 // line's start), the defocus towards the picture's edges and the matte-printed board; the rest
-// are the vision library's (host/picture_effects.h). With no effect the pictures are the ideal
+// are the vision library's (vision/sim/picture_effects.h). With no effect the pictures are the ideal
 // ones, byte for byte.
 //
 // A seed varies the pose and the lens (0: the nominal camera); Capture draws the noise from the

@@ -1,7 +1,7 @@
 // The effects that make the simulated camera's pictures look like photographs of marks burnt
 // into a real sheet, each one a bit of a set so that it can be switched on alone or with others.
 // The camera (sim/camera.h) draws the marks' own effects, the defocus and the matte board; the
-// vision library adds those of the sheet, the light and the compression (host/picture_effects.h).
+// vision library adds those of the sheet, the light and the compression (vision/sim/picture_effects.h).
 //
 // A setting names a set: "0" (or nothing) for today's ideal pictures, "1" or "all" for every
 // effect of a paper sheet, or effect names separated by commas ("width,rim,jpeg"). "metal"

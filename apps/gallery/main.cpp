@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/common/lang_texts.h"
 #include "framework/afx.h"
 #include "framework/qt/qt_front_end.h"
-#include "hostapi/lang_texts.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"

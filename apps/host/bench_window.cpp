@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "host/frame_source.h"
-#include "host/work_surface.h"
 #include "hostapi/base_frame.h"
+#include "simhost/work_surface.h"
+#include "vision/sim/sim_frame_source.h"
 
 BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,
                          orv::vision::SimFrameSource* camera)

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "host/opencv_vision.h"
+#include "vision/opencv_vision.h"
 
 class QTimer;
 

@@ -38,8 +38,9 @@
 #include "hostapi/help_opener.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
-#include "platform/write_rule.h"
 #include "platform/paths.h"
+#include "platform/write_rule.h"
+#include "vision/sim/sim_frame_source.h"
 
 namespace {
 

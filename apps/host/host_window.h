@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "framework/wnd.h"
-#include "host/opencv_vision.h"
-#include "host/sim_mark_mgr.h"
 #include "hostapi/base_frame.h"
+#include "simhost/sim_mark_mgr.h"
+#include "vision/sim/host_vision.h"
 
 class QCheckBox;
 class QLabel;

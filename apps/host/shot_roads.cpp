@@ -25,6 +25,7 @@
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 #include "resources/resource_ids.h"
+#include "vision/sim/sim_frame_source.h"
 
 namespace {
 

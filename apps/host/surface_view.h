@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "host/work_surface.h"
+#include "simhost/work_surface.h"
 
 class QTimer;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "calibration/galvo_cal_record.h"
 #include "calibration/measured_text.h"  // ResetGrid, shared with the dialog
 #include "engine/galvofit.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 

@@ -8,11 +8,11 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/fault_text.h"
-#include "host/frame_source.h"
-#include "host/picture_input.h"
-#include "host/video_reader.h"
 #include "platform/files.h"
 #include "platform/quiet_stderr.h"
+#include "vision/frame_source.h"
+#include "vision/picture_input.h"
+#include "vision/video_reader.h"
 
 namespace orvcali {
 

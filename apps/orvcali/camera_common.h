@@ -1,5 +1,5 @@
 // What the camera commands share (camera calibrate, camera marks): the pictures of an input read
-// one at a time through host/picture_input, and JSON strings for --json. Main thread only.
+// one at a time through vision/picture_input, and JSON strings for --json. Main thread only.
 #pragma once
 
 #include <functional>

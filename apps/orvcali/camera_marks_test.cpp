@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "host/opencv_vision.h"
-#include "host/vision_test_scene.h"
-#include "host/work_surface.h"
 #include "platform/text_codec.h"
 #include "sim/realism.h"
 #include "sim/scan_head.h"
+#include "simhost/work_surface.h"
+#include "vision/opencv_vision.h"
+#include "vision/sim/sim_frame_source.h"
+#include "vision/sim/vision_test_scene.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 #include "sim/realism.h"
 
 namespace orvcali {

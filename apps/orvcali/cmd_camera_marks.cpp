@@ -32,11 +32,11 @@
 #include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/tool_library.h"
 #include "calibration/measured_text.h"
-#include "host/cross_finder.h"
-#include "host/opencv_vision.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
+#include "vision/cross_finder.h"
+#include "vision/opencv_vision.h"
 
 namespace orvcali {
 

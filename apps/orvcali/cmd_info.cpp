@@ -9,15 +9,15 @@
 #include "apps/orvcali/cli_args.h"
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cli_text.h"
-#include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/commands.h"
+#include "apps/orvcali/fault_text.h"
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
-#include "calibration/galvo_cal_record.h"
 #include "calibration/ini_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 

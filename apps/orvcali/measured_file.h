@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 

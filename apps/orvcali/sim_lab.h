@@ -1,4 +1,4 @@
-// The simulated bench the sim and demo commands work on: the scan head of host/sim, marking at a
+// The simulated bench the sim and demo commands work on: the scan head of sim/, marking at a
 // galvo command, and the measuring device reading the marks back. Every random draw comes from
 // the seed, so the same seed gives the same run. One thread.
 #pragma once
@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "calibration/galvo_cal_record.h"
 #include "hostapi/mark_mgr.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "calibration/galvo_cal_record.h"
+#include "record/galvo_cal_record.h"
 
 namespace orv_testing {
 

@@ -14,9 +14,10 @@
 #include "calibration/cor_file.h"
 #include "dialogs/ccd/test_support.h"
 #include "dialogs/verification/sim_bench.h"
-#include "host/opencv_vision.h"
 #include "resources/resource_ids.h"
 #include "sim/measuring.h"
+#include "vision/opencv_vision.h"
+#include "vision/sim/sim_frame_source.h"
 
 namespace {
 

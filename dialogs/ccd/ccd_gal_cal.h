@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "module/orvcali_api.h"
 #include "dialogs/common/mark_run.h"
+#include "dialogs/common/orvcali_api.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
 

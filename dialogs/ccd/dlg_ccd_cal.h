@@ -12,10 +12,10 @@
 
 #include <thread>
 
-#include "module/orvcali_api.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/ccd/picture_convert_tips.h"
 #include "dialogs/ccd/xiangji_cal.h"
+#include "dialogs/common/orvcali_api.h"
 #include "framework/afx.h"
 
 class ORVCALI_API CDlgCCDCal : public CDialogEx {

@@ -10,7 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "module/orvcali_api.h"
+#include "dialogs/common/orvcali_api.h"
 #include "framework/afx.h"
 
 // The switching thread's "done" message: WM_USER + 251.

@@ -5,7 +5,7 @@
 // everything runs on the wizard's thread.
 #pragma once
 
-#include "module/orvcali_api.h"
+#include "dialogs/common/orvcali_api.h"
 #include "framework/afx.h"
 
 class CDlgCCDCal;

@@ -1,8 +1,8 @@
 #include "dialogs/common/cal_form.h"
 
 #include "calibration/cor_file.h"
-#include "calibration/galvo_cal_record.h"
 #include "hostapi/lang.h"
+#include "record/galvo_cal_record.h"
 #include "resources/resource_ids.h"
 
 int PointsOfIndex(int index) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "calibration/fit_road.h"
-#include "calibration/galvo_cal_record.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
+#include "record/galvo_cal_record.h"
 
 namespace orvcali {
 

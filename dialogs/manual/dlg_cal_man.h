@@ -9,7 +9,7 @@
 // it keeps owning; the host may read the members after DoModal. One thread: the dialog's.
 #pragma once
 
-#include "module/orvcali_api.h"
+#include "dialogs/common/orvcali_api.h"
 #include "framework/afx.h"
 #include "hostapi/mark_mgr.h"
 

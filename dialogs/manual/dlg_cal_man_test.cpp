@@ -8,7 +8,6 @@
 #include "calibration/ini_file.h"
 #include "framework/framework_text.h"
 #include "framework/test_support.h"
-#include "host/sim_mark_mgr.h"
 #include "hostapi/base_frame.h"
 #include "hostapi/lang.h"
 #include "platform/files.h"
@@ -20,6 +19,7 @@
 #include "platform/text_codec.h"
 #include "resources/module_resources.h"
 #include "resources/resource_ids.h"
+#include "simhost/sim_mark_mgr.h"
 
 namespace {
 

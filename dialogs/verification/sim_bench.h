@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/work_surface.h"
 #include "sim/measuring.h"
+#include "simhost/work_surface.h"
 
 namespace orvcali {
 

@@ -14,9 +14,9 @@
 
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "framework/headless.h"
-#include "host/sim_mark_mgr.h"
 #include "hostapi/base_frame.h"
 #include "platform/testing/temp_folder.h"
+#include "simhost/sim_mark_mgr.h"
 
 namespace orvcali_testing {
 

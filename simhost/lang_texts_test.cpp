@@ -1,0 +1,127 @@
+// The language tables against the dialogs: every Chinese text of a template and every literal the
+// code looks up has its English text, with the same printf marks, and the Chinese table leaves
+// the templates and literals as written (it carries only a Chinese text for a Latin template
+// text that the dialog shows in Chinese anyway).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "framework/dialog_template.h"
+#include "framework/local_text.h"
+#include "framework/resources.h"
+#include "hostapi/lang.h"
+#include "hostapi/set_rv_dialog.h"
+#include "pictures/picture_words.h"
+#include "platform/text_codec.h"
+#include "resources/module_resources.h"
+
+namespace {
+
+const std::string kLangDir = ORV_LANG_SOURCE_DIR;
+const std::filesystem::path kSourceDir = ORV_SOURCE_DIR;
+
+bool Ascii(const std::wstring& text) {
+  for (wchar_t c : text) {
+    if (c > 0x7e && c != L'µ') return false;
+  }
+  return true;
+}
+
+// The printf marks of a text in order ("%s%d").
+std::string Marks(const std::wstring& text) {
+  static const std::wregex kMark(L"%[-+ #0-9.]*[a-zA-Z]");
+  std::string marks;
+  for (std::wsregex_iterator it(text.begin(), text.end(), kMark), end; it != end; ++it) {
+    marks += orv::ToUtf8(it->str());
+  }
+  return marks;
+}
+
+TEST(LangTextsTest, EveryChineseTemplateTextHasItsEnglishText) {
+  CLang zh(orv::FromUtf8(kLangDir + "/zh_CN.lng"));
+  CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
+  auto module = orv::module_resources::MakeSet("module");
+  std::vector<std::pair<orv::ui::ResourceSet*, int>> dialogs;
+  for (int id : module->DialogIds()) dialogs.emplace_back(module.get(), id);
+  for (int id : OptPanelResourceHandle()->DialogIds()) {
+    dialogs.emplace_back(OptPanelResourceHandle(), id);
+  }
+  int checked = 0;
+  for (const auto& [set, id] : dialogs) {
+    std::optional<orv::ui::DialogTemplate> t =
+        orv::ui::LoadDialogTemplate(set->DialogText(id).value_or(""));
+    ASSERT_TRUE(t) << id;
+    std::vector<std::pair<std::wstring, std::wstring>> texts = {
+        {orv::ui::TemplateTextKey(*t, nullptr), t->caption}};
+    for (const orv::ui::ControlTemplate& c : t->controls) {
+      texts.emplace_back(orv::ui::TemplateTextKey(*t, &c), c.text);
+    }
+    for (const auto& [key, text] : texts) {
+      const std::string where = std::to_string(id) + " " + orv::ToUtf8(key);
+      if (!Ascii(text)) {
+        ++checked;
+        ASSERT_TRUE(en.HasString(CString(key))) << where << " \"" << orv::ToUtf8(text) << "\"";
+        EXPECT_TRUE(Ascii(en.GetString(CString(key)).str())) << where;
+        EXPECT_FALSE(zh.HasString(CString(key))) << where << ": Chinese texts stay as written";
+      } else if (zh.HasString(CString(key))) {
+        EXPECT_FALSE(Ascii(zh.GetString(CString(key)).str())) << where;
+        EXPECT_TRUE(en.HasString(CString(key))) << where;
+      }
+    }
+  }
+  EXPECT_GT(checked, 50) << "the templates were not read";
+}
+
+// The literals the code looks up: LocalText(L"KEY", L"literal") and WithText(L"KEY", L"literal",
+// ...) in the dialogs and the host's programs, and the wizard's stage texts.
+TEST(LangTextsTest, EveryLiteralTheCodeLooksUpHasItsEnglishText) {
+  CLang zh(orv::FromUtf8(kLangDir + "/zh_CN.lng"));
+  CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
+  static const std::wregex kCall(L"(?:LocalText|WithText|Text)\\(L\"(LIT_[A-Z0-9_]+|DLG[0-9_]+)\",\\s*L\"((?:[^\"\\\\]|\\\\.)*)\"");
+  int found = 0;
+  for (const char* folder : {"dialogs", "simhost", "vision", "apps/host"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir / folder)) {
+      if (entry.path().extension() != ".cpp") continue;
+      std::ifstream in(entry.path());
+      const std::wstring code =
+          orv::FromUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+      for (std::wsregex_iterator it(code.begin(), code.end(), kCall), end; it != end; ++it) {
+        ++found;
+        const std::wstring key = (*it)[1].str(), literal = (*it)[2].str();
+        const std::string where = entry.path().filename().string() + " " + orv::ToUtf8(key);
+        ASSERT_TRUE(en.HasString(CString(key))) << where;
+        const std::wstring english = en.GetString(CString(key)).str();
+        EXPECT_TRUE(Ascii(english)) << where;
+        EXPECT_EQ(Marks(english), Marks(literal)) << where;
+        if (key.rfind(L"LIT_", 0) == 0) {
+          EXPECT_FALSE(zh.HasString(CString(key))) << where;
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, 30);
+  for (int stage = 0; stage < 4; ++stage) {
+    for (const wchar_t* part : {L"TIP1", L"ACTION", L"TIP2"}) {
+      const std::wstring key = L"LIT_STAGE" + std::to_wstring(stage) + L"_" + part;
+      EXPECT_TRUE(en.HasString(CString(key))) << orv::ToUtf8(key);
+      EXPECT_FALSE(zh.HasString(CString(key))) << orv::ToUtf8(key);
+    }
+  }
+}
+
+// The pictures' words: both tables carry each, so that a picture speaks the dialogs' language.
+TEST(LangTextsTest, BothTablesCarryThePicturesWords) {
+  for (const char* language : {"zh_CN", "en"}) {
+    CLang table(orv::FromUtf8(kLangDir + "/" + language + ".lng"));
+    for (const std::string& name : orv::pictures::WordNames()) {
+      EXPECT_TRUE(table.HasString(CString(orv::FromUtf8("IDS_PIC_" + name))))
+          << language << " lacks IDS_PIC_" << name;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Measures cross marks in a camera picture: each cross is looked for near its nominal position,
+// and its centre is measured from the cross's own lines (the centre line of each arm, from the
+// darkness profile across it), in board millimetres through the board calibration.
+//
+// A cross is found by its four half-arms: a place counts only as strong as its weakest half-arm,
+// so a straight line passing by (an orientation glyph, a ring) is not taken for a cross; the
+// search measures darkness against the paper around each place, so a smudge, a shadow or
+// uneven light is no cross either. Each arm's centre line is the line through the centres of
+// its slices, those that disagree with the rest (a speck or a fibre beside the arm) left out. A mark
+// is refused, and with it the whole measurement, when it is missing or faint, when a second cross
+// lies near it (doubled, ambiguous), when its arms are smeared or do not meet, or when it lies
+// off the picture. Nothing is ever guessed.
+//
+// Plain function; any thread.
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "vision/camera_model.h"
+#include "vision/vision_api.h"
+
+namespace orv::vision {
+
+struct CrossSearch {
+  double cross_size = 4.0;  // mm, length of each arm
+  double reach = 2.0;       // mm, how far from its nominal position a cross may lie
+  double step = 0.02;       // mm, sampling of the rectified patch
+};
+
+// Why a mark was refused.
+enum class MarkFault { kOffPicture, kNotFound, kDoubled, kArmMissing, kSmeared, kArmsApart, kFaint };
+
+struct RefusedMark {
+  size_t index = 0;  // in the order of the nominal points
+  MarkFault fault = MarkFault::kNotFound;
+};
+
+struct CrossResult {
+  bool ok = false;
+  std::string error;                 // the first mark refused and why
+  std::vector<RefusedMark> refused;  // every mark refused, by index (all are looked at)
+  std::vector<cv::Point2d> centres;  // board mm, in the order of the nominal points
+  std::vector<double> strength;      // of each mark found, for diagnostics
+  // mm: the standard deviation per axis of one centre, as the marks' own arms show it: each
+  // centre is the mean of two half-arm centre lines, whose disagreement beyond the marks' common
+  // one (a rotated figure) is twice the centre's noise; robust over the marks. 0 with fewer
+  // than 3 marks.
+  double spread = 0.0;
+};
+
+// The fault as error words it ("no mark found").
+ORVVISION_API const char* MarkFaultText(MarkFault fault);
+
+// gray: the picture (8-bit); nominal: board mm. ok only when every mark was measured.
+ORVVISION_API CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
+                                       const std::vector<cv::Point2d>& nominal,
+                                       const CrossSearch& search = {});
+
+}  // namespace orv::vision

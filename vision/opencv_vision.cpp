@@ -1,0 +1,511 @@
+#include "vision/opencv_vision.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "framework/window_state.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "platform/write_rule.h"
+#include "vision/saved_shape.h"
+
+namespace orv::vision {
+
+namespace {
+
+// What a board calibration must reach to count as sound.
+constexpr double kMaxRmsPx = 0.5;
+constexpr double kMinCoverage = 0.25;  // share of the picture inside the corners
+constexpr double kMaxTurnRad = 0.035;  // board turned against the camera: laid down askew
+constexpr double kMaxPlaneRmsMm = 0.02;
+constexpr double kMaxTiltRad = 0.03;  // board not flat on the surface (or the camera askew)
+// The settings the dialogs can make; a saved figure outside them is damage.
+constexpr double kMinSpacingMm = 0.1, kMaxSpacingMm = 1000;
+constexpr double kMinCrossMm = 0.1, kMaxCrossMm = 50;
+constexpr int kMaxBoardCorners = 100;
+// The nine-point marks must fit the transform this well.
+constexpr double kMaxNpointResidualMm = 0.05;
+
+orv::ui::Image* ToImage(const cv::Mat& gray) {
+  auto* img = new orv::ui::Image;
+  img->width = gray.cols;
+  img->height = gray.rows;
+  img->pixels.resize(static_cast<size_t>(gray.cols) * gray.rows);
+  for (int y = 0; y < gray.rows; ++y) {
+    const uint8_t* row = gray.ptr<uint8_t>(y);
+    uint32_t* out = img->pixels.data() + static_cast<size_t>(y) * gray.cols;
+    for (int x = 0; x < gray.cols; ++x) {
+      const uint32_t g = row[x];
+      out[x] = 0xff000000u | (g << 16) | (g << 8) | g;
+    }
+  }
+  return img;
+}
+
+std::vector<cv::Point2d> GridPoints(int per_side, double left, double top, double step_x,
+                                    double step_y) {
+  std::vector<cv::Point2d> out;
+  for (int r = 0; r < per_side; ++r)
+    for (int c = 0; c < per_side; ++c) out.emplace_back(left + c * step_x, top - r * step_y);
+  return out;
+}
+
+}  // namespace
+
+OpenCvVision::OpenCvVision(std::unique_ptr<FrameSource> source, std::wstring folder)
+    : source_(std::move(source)), folder_(std::move(folder)) {
+  std::lock_guard<std::mutex> lock(mu_);
+  LoadLocked();
+}
+
+OpenCvVision::~OpenCvVision() = default;
+
+std::wstring OpenCvVision::PathOf(const std::wstring& name) const {
+  return orv::JoinPath(folder_, name);
+}
+
+bool OpenCvVision::WriteLocked(const std::wstring& name, const std::string& bytes,
+                               const orv::WrittenKind& kind) {
+  orv::Fs().CreateFolderPath(folder_);
+  return orv::WriteOwnFile(PathOf(name), bytes, kind, &error_);
+}
+
+void OpenCvVision::LoadLocked() {
+  std::string bytes;
+  cal_.reset();
+  cal_damaged_ = false;
+  std::string why;
+  if (ReadSaved(L"camera.yml", &bytes, &why)) {
+    BoardCalibration cal;
+    if (ParseCalibration(bytes, &cal, &why) && cal.has_plane) {
+      cal_ = cal;
+    } else {
+      cal_damaged_ = true;
+      error_ = "camera.yml: " + (why.empty() ? std::string("no plane mapping") : why);
+    }
+  } else if (!why.empty()) {
+    cal_damaged_ = true;
+    error_ = "camera.yml: " + why;
+  }
+  why.clear();
+  if (ReadSaved(L"vision.yml", &bytes, &why)) {
+    why = SavedShapeProblem(bytes, {"calib_space", "cross_size", "board_cols", "board_rows"});
+    try {
+      if (why.empty()) {
+        cv::FileStorage fs(bytes, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+        double space = 0, cross = 0;
+        fs["calib_space"] >> space;
+        fs["cross_size"] >> cross;
+        const cv::FileNode cols = fs["board_cols"], rows = fs["board_rows"];
+        // The figures the dialogs can set; a cross of 100 m would make the search run for ever.
+        if (!(space >= kMinSpacingMm && space <= kMaxSpacingMm) ||
+            !(cross >= kMinCrossMm && cross <= kMaxCrossMm) || !cols.isInt() || !rows.isInt() ||
+            int(cols) < 3 || int(rows) < 3 || int(cols) > kMaxBoardCorners ||
+            int(rows) > kMaxBoardCorners) {
+          why = "a figure out of range";
+        } else {
+          space_ = static_cast<float>(space);
+          cross_size_ = static_cast<float>(cross);
+          board_cols_ = cols;
+          board_rows_ = rows;
+        }
+      }
+    } catch (const std::exception&) {
+      why = "not a settings file";
+    }
+  }
+  if (!why.empty()) error_ = "vision.yml: damaged (" + why + "); the defaults hold";
+  why.clear();
+  npoints_.reset();
+  if (ReadSaved(L"npoints.yml", &bytes, &why)) {
+    why = SavedShapeProblem(bytes, {"affine"});
+    try {
+      cv::Mat a;
+      if (why.empty()) {
+        cv::FileStorage fs(bytes, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+        fs["affine"] >> a;
+      }
+      if (why.empty() && (a.rows != 2 || a.cols != 3)) why = "no 2 x 3 transform";
+      if (why.empty()) {
+        a.convertTo(a, CV_64F);
+        const cv::Matx23d m(a);
+        // A transform the nine-point step makes: near a unit scale (the camera's mapping is
+        // already in mm), a shift within the field.
+        const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+        bool sound = std::isfinite(det) && det > 0.5 && det < 2;
+        for (int i = 0; i < 2 && sound; ++i)
+          sound = std::fabs(m(i, 0)) <= 2 && std::fabs(m(i, 1)) <= 2 && std::fabs(m(i, 2)) <= 1e3;
+        if (sound) {
+          npoints_ = m;
+        } else {
+          why = "a figure out of range";
+        }
+      }
+    } catch (const std::exception&) {
+      why = "not a transform file";
+    }
+  }
+  if (!why.empty()) {
+    error_ = "npoints.yml: damaged (" + why +
+             "); the nine-point transform is not used: make it again";
+  }
+}
+
+bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, std::string* why) {
+  const std::wstring path = PathOf(name);
+  if (orv::Fs().Inspect(path).type == orv::PathType::kNone) return false;  // none saved yet
+  return orv::Fs().ReadRegularFile(path, kMaxSavedFileBytes, bytes, why);
+}
+
+bool OpenCvVision::GetEnableCCD() {
+  return true;
+}
+
+float OpenCvVision::GetCCDCrossSize() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cross_size_;
+}
+
+float OpenCvVision::GetCalibSpace() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return space_;
+}
+
+void OpenCvVision::SetCalibSpace(float space) {
+  std::lock_guard<std::mutex> lock(mu_);
+  space_ = space;
+}
+
+bool OpenCvVision::UnInitJPG() {
+  std::lock_guard<std::mutex> lock(mu_);
+  mode_ = Mode::kSwitching;
+  return true;
+}
+
+bool OpenCvVision::InitBMP(void (*callback)()) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    mode_ = Mode::kBmp;
+  }
+  if (callback != nullptr) callback();
+  return true;
+}
+
+bool OpenCvVision::UnInitBMP() {
+  std::lock_guard<std::mutex> lock(mu_);
+  mode_ = Mode::kSwitching;
+  return true;
+}
+
+bool OpenCvVision::InitJPG(void (*callback)()) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    mode_ = Mode::kJpeg;
+  }
+  if (callback != nullptr) callback();
+  return true;
+}
+
+VisionBitmap* OpenCvVision::GetWorkerBmp(bool& bDelete) {
+  bDelete = false;
+  std::lock_guard<std::mutex> lock(mu_);
+  if (mode_ == Mode::kSwitching) return nullptr;
+  cv::Mat gray;
+  if (!source_->GrabPreview(&gray, kPreviewWidth) || gray.empty()) return nullptr;
+  bDelete = true;
+  return ToImage(gray);
+}
+
+int OpenCvVision::CompareLibrate() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!cal_) return cal_damaged_ ? -2 : -1;
+  cv::Mat gray;
+  if (!source_->Grab(&gray) || gray.empty()) {
+    error_ = NoPicture();
+    return -2;
+  }
+  if (gray.size() != cal_->image_size) {
+    error_ = "the camera's pictures are not the size it was calibrated at";
+    return -2;
+  }
+  if (BoardVisible(gray, BoardGrid{board_cols_, board_rows_, space_})) return -3;
+  return 0;
+}
+
+int OpenCvVision::ClearCalibNpoints() {
+  std::lock_guard<std::mutex> lock(mu_);
+  const std::wstring path = PathOf(L"npoints.yml");
+  if (orv::Fs().FileExists(path) && !orv::Fs().DeleteFile(path)) {
+    error_ = "cannot delete " + orv::ToUtf8(path);
+    return 0;
+  }
+  npoints_.reset();
+  return 1;
+}
+
+bool OpenCvVision::SaveCailCCDBmp(int nIndex) {
+  std::lock_guard<std::mutex> lock(mu_);
+  cv::Mat gray;
+  if (nIndex < 0) return false;
+  if (!source_->Grab(&gray) || gray.empty()) {
+    error_ = NoPicture();
+    return false;
+  }
+  std::vector<uint8_t> png;
+  if (!cv::imencode(".png", gray, png)) return false;
+  wchar_t name[40];
+  std::swprintf(name, 40, L"board_%d.png", nIndex);
+  if (!WriteLocked(name, std::string(png.begin(), png.end()), orv::kPictureFile)) return false;
+  stored_board_ = gray;
+  stored_size_ = gray.size();
+  return true;
+}
+
+VisionBitmap* OpenCvVision::GetCailCCDBmp(int nIndex) {
+  std::lock_guard<std::mutex> lock(mu_);
+  wchar_t name[40];
+  std::swprintf(name, 40, L"board_%d.png", nIndex);
+  std::string bytes;
+  if (nIndex < 0 || !orv::Fs().ReadFile(PathOf(name), &bytes)) return nullptr;
+  cv::Mat gray;
+  try {
+    gray = cv::imdecode(std::vector<uint8_t>(bytes.begin(), bytes.end()), cv::IMREAD_GRAYSCALE);
+  } catch (const cv::Exception&) {
+    return nullptr;
+  }
+  if (gray.empty()) return nullptr;
+  stored_size_ = gray.size();
+  return ToImage(gray);
+}
+
+void OpenCvVision::GetBmpWH(float& fWidth, float& fHeight) {
+  std::lock_guard<std::mutex> lock(mu_);
+  fWidth = static_cast<float>(stored_size_.width);
+  fHeight = static_cast<float>(stored_size_.height);
+}
+
+void OpenCvVision::SaveParam() {
+  std::lock_guard<std::mutex> lock(mu_);
+  cv::FileStorage fs(".yml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY);
+  fs << "calib_space" << space_ << "cross_size" << cross_size_ << "board_cols" << board_cols_
+     << "board_rows" << board_rows_;
+  WriteLocked(L"vision.yml", fs.releaseAndGetString(), orv::kCameraFile);  // error_ says why
+}
+
+int OpenCvVision::CalibCCD() {
+  std::lock_guard<std::mutex> lock(mu_);
+  cv::Mat gray = stored_board_;
+  stored_board_.release();
+  if (gray.empty() && (!source_->Grab(&gray) || gray.empty())) {
+    error_ = NoPicture();
+    return 0;
+  }
+  if (!(space_ > 0) || !std::isfinite(space_)) {
+    error_ = "the board's spacing is not a positive number";
+    return 0;
+  }
+  const BoardGrid grid{board_cols_, board_rows_, space_};
+  std::vector<cv::Point2f> corners;
+  if (!FindBoard(gray, grid, &corners)) {
+    error_ = "no whole calibration board in the picture";
+    return 0;
+  }
+  BoardCalibration cal;
+  std::string why;
+  if (!CalibrateBoard({corners}, grid, gray.size(), &cal, &why)) {
+    error_ = why;
+    return 0;
+  }
+  char buf[200];
+  if (cal.rms_px > kMaxRmsPx || cal.plane_rms_mm > kMaxPlaneRmsMm) {
+    std::snprintf(buf, sizeof buf, "the board fits poorly: %.3f px, %.4f mm", cal.rms_px,
+                  cal.plane_rms_mm);
+    error_ = buf;
+    return 0;
+  }
+  if (cal.coverage < kMinCoverage) {
+    std::snprintf(buf, sizeof buf, "the board covers only %.0f %% of the picture",
+                  100 * cal.coverage);
+    error_ = buf;
+    return 0;
+  }
+  if (std::fabs(cal.turn_rad) > kMaxTurnRad) {
+    std::snprintf(buf, sizeof buf, "the board lies turned by %.1f degrees",
+                  cal.turn_rad * 180 / M_PI);
+    error_ = buf;
+    return 0;
+  }
+  if (cal.tilt_rad > kMaxTiltRad) {
+    std::snprintf(buf, sizeof buf, "the board does not lie flat: tilted by %.1f degrees",
+                  cal.tilt_rad * 180 / M_PI);
+    error_ = buf;
+    return 0;
+  }
+  if (!WriteLocked(L"camera.yml", SerializeCalibration(cal), orv::kCameraFile)) return 0;
+  cal_ = cal;
+  cal_damaged_ = false;
+  // A transform measured in the frame of an earlier board no longer holds.
+  if (npoints_) {
+    orv::Fs().DeleteFile(PathOf(L"npoints.yml"));
+    npoints_.reset();
+  }
+  error_.clear();
+  return 1;
+}
+
+void OpenCvVision::ReInitVision() {
+  std::lock_guard<std::mutex> lock(mu_);
+  source_->Reopen();
+  stored_board_.release();
+  LoadLocked();
+}
+
+bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
+                                 std::vector<cv::Point2d>* centres, double* spread) {
+  if (!cal_) {
+    error_ = "the camera is not calibrated";
+    return false;
+  }
+  cv::Mat gray;
+  if (!source_->Grab(&gray) || gray.empty()) {
+    error_ = NoPicture();
+    return false;
+  }
+  if (gray.size() != cal_->image_size) {
+    error_ = "the camera's pictures are not the size it was calibrated at";
+    return false;
+  }
+  CrossSearch search;
+  search.cross_size = cross_size_;
+  const CrossResult r = MeasureCrosses(gray, *cal_, nominal, search);
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  *centres = r.centres;
+  if (spread != nullptr) *spread = r.spread;
+  error_.clear();
+  return true;
+}
+
+float OpenCvVision::GetMeasureNoise() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (spread_ < 0) return 0.0f;
+  return std::max(static_cast<float>(spread_), kMinMeasureNoise);
+}
+
+int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nHalfX, int nHalfY) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const int side = static_cast<int>(std::lround(std::sqrt(std::max(0, nPoints))));
+  if (side < 2 || side * side != nPoints || nHalfX <= 0 || nHalfY <= 0) {
+    error_ = "not a square grid of marks";
+    return 0;
+  }
+  const std::vector<cv::Point2d> nominal =
+      GridPoints(side, -nHalfX, nHalfY, 2.0 * nHalfX / (side - 1), 2.0 * nHalfY / (side - 1));
+  std::vector<cv::Point2d> centres;
+  double spread = 0;
+  if (!MeasureLocked(nominal, &centres, &spread)) return 0;
+  spread_ = spread;
+  vPoints.clear();
+  for (const cv::Point2d& c : centres) {
+    vPoints.push_back({static_cast<float>(c.x), static_cast<float>(c.y)});
+  }
+  return 1;
+}
+
+int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
+  (void)e;
+  std::lock_guard<std::mutex> lock(mu_);
+  if (c <= 0 || d <= 0) {
+    error_ = "not a nine-point pattern";
+    return 0;
+  }
+  const std::vector<cv::Point2d> nominal = GridPoints(3, a, b, c, d);
+  std::vector<cv::Point2d> centres;
+  if (!MeasureLocked(nominal, &centres)) return 0;
+  // Least squares: command = A (measured, 1).
+  cv::Mat m(18, 6, CV_64F, 0.0), rhs(18, 1, CV_64F);
+  for (int k = 0; k < 9; ++k) {
+    const double row[3] = {centres[k].x, centres[k].y, 1.0};
+    for (int i = 0; i < 3; ++i) {
+      m.at<double>(2 * k, i) = row[i];
+      m.at<double>(2 * k + 1, 3 + i) = row[i];
+    }
+    rhs.at<double>(2 * k) = nominal[k].x;
+    rhs.at<double>(2 * k + 1) = nominal[k].y;
+  }
+  cv::Mat sol;
+  if (!cv::solve(m, rhs, sol, cv::DECOMP_SVD)) {
+    error_ = "the nine marks give no transform";
+    return 0;
+  }
+  const cv::Matx23d affine(sol.at<double>(0), sol.at<double>(1), sol.at<double>(2),
+                           sol.at<double>(3), sol.at<double>(4), sol.at<double>(5));
+  for (int k = 0; k < 9; ++k) {
+    const cv::Vec2d got = affine * cv::Vec3d(centres[k].x, centres[k].y, 1.0);
+    if (std::hypot(got[0] - nominal[k].x, got[1] - nominal[k].y) > kMaxNpointResidualMm) {
+      error_ = "the nine marks do not lie on the pattern";
+      return 0;
+    }
+  }
+  cv::FileStorage fs(".yml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY);
+  fs << "affine" << cv::Mat(affine);
+  if (!WriteLocked(L"npoints.yml", fs.releaseAndGetString(), orv::kCameraFile)) return 0;
+  npoints_ = affine;
+  error_.clear();
+  return 1;
+}
+
+bool OpenCvVision::PixelToCommand(double px, double py, double* x, double* y) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!cal_) return false;
+  const cv::Point2d s = cal_->PixelToSurface({px, py});
+  double cx = s.x, cy = s.y;
+  if (npoints_) {
+    const cv::Vec2d c = *npoints_ * cv::Vec3d(s.x, s.y, 1.0);
+    cx = c[0];
+    cy = c[1];
+  }
+  // Never an answer off any field: a pixel far outside the picture, or a mapping gone wrong.
+  if (!std::isfinite(cx) || !std::isfinite(cy) || std::fabs(cx) > 1e4 || std::fabs(cy) > 1e4)
+    return false;
+  *x = cx;
+  *y = cy;
+  return true;
+}
+
+cv::Size OpenCvVision::FrameSize() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (cal_) return cal_->image_size;
+  cv::Mat gray;
+  if (!source_->Grab(&gray)) return {};
+  return gray.size();
+}
+
+std::string OpenCvVision::NoPicture() const {
+  const std::string why = source_->WhyNoPicture();
+  return "the camera gives no picture (" + source_->Describe() + (why.empty() ? "" : " " + why) +
+         ")";
+}
+
+std::string OpenCvVision::LastError() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return error_;
+}
+
+std::optional<BoardCalibration> OpenCvVision::Calibration() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cal_;
+}
+
+bool OpenCvVision::HasNpoints() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return npoints_.has_value();
+}
+
+}  // namespace orv::vision

@@ -1,0 +1,36 @@
+// The entries of libOrvVideo, the video back ends' library: OpenCV's video input (ffmpeg,
+// GStreamer and the kernel's video devices, some sixty shared libraries) behind three C entries,
+// loaded by VideoReader (vision/video_reader.h) on the first open, so that a program that reads no
+// camera and no video never loads them. A capture is used from one thread at a time.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace cv {
+class Mat;
+}
+
+#define ORVVIDEO_ENTRY __attribute__((visibility("default")))
+
+namespace orv::vision {
+
+// The library's file name, beside libOrvVision.
+inline constexpr wchar_t kVideoLibraryFile[] = L"libOrvVideo.so";
+
+// A camera number ("0"): opened through the kernel's video devices.
+inline bool IsCameraNumber(const std::string& name) {
+  return !name.empty() && name.size() < 6 && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
+// OrvVideoOpen(name): a capture open on name, or nullptr. OrvVideoRead(capture, frame): 1 with
+// the next frame as the back end gives it, 0 at the end, -1 when the back end failed on it.
+// OrvVideoClose(capture) ends it.
+using VideoOpenEntry = void* (*)(const char* name);
+using VideoReadEntry = int (*)(void* capture, cv::Mat* frame);
+using VideoCloseEntry = void (*)(void* capture);
+
+}  // namespace orv::vision
