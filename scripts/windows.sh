@@ -13,13 +13,18 @@ dir=build-win64
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
   wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown
 
+# OpenCV for the vision library and the camera commands: cross-built from Debian's source once per
+# machine (scripts/cross/opencv.sh; the first time about NN minutes on two cores), then taken
+# from the cache outside the clone.
+opencv=$(bash scripts/cross/opencv.sh | tail -n 1)
+
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.
 linux_tool=()
 [ -x build/bin/orvcali ] && linux_tool=(-DORV_LINUX_ORVCALI="$PWD/build/bin/orvcali")
 ORV_JOBS=${ORV_JOBS:-$(nproc)} bash scripts/build.sh "$dir" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  "${linux_tool[@]}" "$@"
+  -DORV_OPENCV_PREFIX="$opencv" "${linux_tool[@]}" "$@"
 
 # Wine: one prefix in the build folder, made once; its server stays up for the whole test run
 # instead of starting again for every test program.

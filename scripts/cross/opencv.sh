@@ -22,8 +22,9 @@ jpeg=$(bash "$here/libjpeg-turbo.sh" | tail -n 1)
 # GCC for 64-bit Windows cannot align the stack for 32-byte AVX spills and still writes them with
 # aligned moves, which fault at random in the AVX2 and AVX-512 code that OpenCV picks at run time:
 # the assembler writes every aligned vector move as an unaligned one (as fast on such CPUs).
-# HAVE_PTHREAD gives OpenCV's parallel loops the toolchain's threads (winpthreads), which OpenCV
-# looks for on Unix only; without them every loop runs on one core. Results do not depend on it.
+# No parallel framework (OpenCV's own choice for MinGW): its loops run on the calling thread.
+# OpenCV's pthreads pool works with winpthreads but spins while it waits, and under Wine on a busy
+# machine that made `orvcali camera calibrate` on five photographs take 12 s instead of 1 s.
 flags="-Wa,-muse-unaligned-vector-move"
 options="-DBUILD_SHARED_LIBS=ON -DBUILD_LIST=core,imgproc,calib3d,imgcodecs,videoio
 -DBUILD_opencv_apps=OFF -DBUILD_opencv_world=OFF -DBUILD_opencv_python2=OFF
@@ -49,8 +50,7 @@ options="-DBUILD_SHARED_LIBS=ON -DBUILD_LIST=core,imgproc,calib3d,imgcodecs,vide
 -DWITH_OPENVINO=OFF -DWITH_TENGINE=OFF -DWITH_TIMVX=OFF -DWITH_ONNX=OFF -DWITH_LIBREALSENSE=OFF
 -DZLIB_LIBRARY=$zlib/lib/libz.dll.a -DZLIB_INCLUDE_DIR=$zlib/include
 -DPNG_LIBRARY=$png/lib/libpng16.dll.a -DPNG_PNG_INCLUDE_DIR=$png/include
--DJPEG_LIBRARY=$jpeg/lib/libjpeg.a -DJPEG_INCLUDE_DIR=$jpeg/include
--DHAVE_PTHREAD=ON"
+-DJPEG_LIBRARY=$jpeg/lib/libjpeg.a -DJPEG_INCLUDE_DIR=$jpeg/include"
 
 patch_file=$here/opencv-mingw-msmf.patch
 options="$options
@@ -65,6 +65,13 @@ build_opencv() {
   patch -d "$build/src" -p1 <"$patch_file"
   # shellcheck disable=SC2086
   orv_cross_cmake "$build/src" "$build/obj" "$prefix" $(grep -v '^patch ' <<<"$options")
+  # What a program needs beside OpenCV's DLLs, in one folder: the DLLs they load, and the
+  # licences of all four libraries.
+  cp "$zlib/bin/zlib1.dll" "$png/bin/libpng16.dll" "$prefix/bin/"
+  mkdir -p "$prefix/licenses"
+  cp "$src/LICENSE" "$prefix/licenses/LICENSE.opencv"
+  cp "$jpeg/share/doc/libjpeg-turbo/LICENSE.md" "$prefix/licenses/LICENSE.libjpeg-turbo"
+  cp "$zlib/LICENSE.zlib" "$png/LICENSE.libpng" "$prefix/licenses/"
 }
 
 orv_enable_deb_src
