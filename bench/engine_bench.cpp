@@ -4,12 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "engine/engine_test_util.h"
+#include "engine/field_fit.h"
 #include "engine/galvofit.h"
+#include "engine/source.h"
 #include "platform/profile.h"
 #include "platform/testing/temp_folder.h"
 
@@ -60,6 +63,47 @@ void BM_GalvoFitReport(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GalvoFitReport)->Arg(9)->Arg(65)->Unit(benchmark::kMillisecond);
+
+// The save road (the dialog's, `orvcali fit`): the report, then the fit that stores. Timed is
+// the engine's one pass (GalvoFitAndReport); the peer, in the same iterations, is what the road
+// made before: GalvoFitReport, which fitted the data as typed and then planned the fit, and
+// getCalibCoefs, which planned it again (target: one pass at most 0.6 x). The report of today
+// plans once; its fit of the data as typed is made here beside it.
+void BM_FitRoad(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Bench bench;
+  GalvoCalRecord measured;
+  MeasureStack(&measured, &bench, n, 80.0);
+  int slot = 0;
+  while (OrderOfSlot(slot) != n) ++slot;
+  std::vector<GalvoFitPoint> points(static_cast<size_t>(n) * n);
+  double one = 0, two = 0;
+  auto seconds = [](auto since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  };
+  for (auto _ : state) {
+    GalvoCalRecord a = measured, b = measured;
+    a.Stacks[slot].Points[0].xMeasured += 1e-6 * static_cast<double>(++g_run);
+    b.Stacks[slot].Points[0].xMeasured += 1e-6 * static_cast<double>(++g_run);
+    GalvoFitSummary summary{};
+    auto start = std::chrono::steady_clock::now();
+    galvofit::Source typed;
+    galvofit::SourceFromStack(b, slot, &typed);
+    benchmark::DoNotOptimize(galvofit::FitField(typed.data, {}).ok);
+    GalvoFitReport(&b, points.data(), static_cast<int>(points.size()), &summary);
+    getCalibCoefs(&b);
+    two += seconds(start);
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(GalvoFitAndReport(&a, nullptr, points.data(),
+                                               static_cast<int>(points.size()), &summary));
+    const double t = seconds(start);
+    one += t;
+    state.SetIterationTime(t);
+  }
+  state.counters["two_pass_ms"] = 1000 * two / static_cast<double>(state.iterations());
+  state.counters["ratio"] = two > 0 ? one / two : 0;
+}
+BENCHMARK(BM_FitRoad)->Arg(65)->Arg(33)->Arg(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A file with all seven stacks complete; the stack in use is the 65 x 65 one.
 void BM_InitCalibFullFile(benchmark::State& state) {

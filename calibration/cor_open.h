@@ -17,8 +17,23 @@
 #include "calibration/calibration_api.h"
 #include "record/galvo_cal_record.h"
 
+// What stopped an open, for a caller that reports it as a code (the C interface, orvcali_c.h).
+enum class CorOpenFault {
+  kNone,
+  kUnreadable,     // the file's verdict (cor_verdict.h): missing, a folder, not readable
+  kNotCorFile,     // the verdict: no correction file
+  kDamaged,        // the verdict: a correction file that lost part of itself
+  kNoFieldSize,    // OpenCorFileWithItsFieldSize on a file without "WorkSize"
+  kBadFieldSize,   // the field size is no positive number of mm
+  kNoEngine,       // the correction engine cannot be loaded
+  kEngineRefused,  // the engine cannot use the file
+};
+
 // path: a full path, or one relative to the working folder.
 ORV_CALIBRATION_API bool OpenCorFileWithItsFieldSize(const std::wstring& path, GalvoCalRecord* rec,
                                                      std::string* error);
 ORV_CALIBRATION_API bool OpenCorFileWithFieldSize(const std::wstring& path, double field_mm,
                                                   GalvoCalRecord* rec, std::string* error);
+// Either form (field_mm nullptr: the file's own), with *fault saying what stopped it.
+ORV_CALIBRATION_API bool OpenCorFile(const std::wstring& path, const double* field_mm,
+                                     GalvoCalRecord* rec, std::string* error, CorOpenFault* fault);

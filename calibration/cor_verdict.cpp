@@ -208,6 +208,11 @@ const orv::WrittenKind& CorrectionFileKind() {
 }
 
 CorVerdict JudgeCorFile(const std::wstring& path) {
+  CIniFile store(path.c_str(), true);
+  return JudgeCorFile(path, &store);
+}
+
+CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
   CorVerdict v;
   std::string bytes, why;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &why)) {
@@ -222,7 +227,7 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
     v.reason = CorReason::kEmpty;
     return v;
   }
-  CIniFile store(path.c_str(), true);
+  CIniFile& store = *loaded;
   store.SetReadOnly(true);  // judging never rewrites the file
   if (store.Load() < 0) {
     v.why = "cannot be read";

@@ -83,6 +83,9 @@ ORV_CALIBRATION_API const orv::WrittenKind& CorrectionFileKind();
 
 // Judges the file at path.
 ORV_CALIBRATION_API CorVerdict JudgeCorFile(const std::wstring& path);
+// The same, through a store the caller made for path (cached mode), which then holds the file
+// for further reading (set read-only; loaded unless the file could not be read).
+ORV_CALIBRATION_API CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* store);
 // Judges a store that was loaded from a correction file (cached mode).
 ORV_CALIBRATION_API CorVerdict JudgeCorStore(CIniFile& store);
 // The points of stack slot in store, by the reader's rules and stricter: each of the four

@@ -35,6 +35,9 @@ EngineEntries EngineEntriesOf(LibHandle h) {
       reinterpret_cast<GetCalibCoefsWithFn>(GetProcAddress(h, "getCalibCoefsWith"));
   e.GalvoFitReportWith =
       reinterpret_cast<GalvoFitReportWithFn>(GetProcAddress(h, "GalvoFitReportWith"));
+  e.GalvoFitAndReport =
+      reinterpret_cast<GalvoFitAndReportFn>(GetProcAddress(h, "GalvoFitAndReport"));
+  e.GalvoFitRecorded = reinterpret_cast<GalvoFitRecordedFn>(GetProcAddress(h, "GalvoFitRecorded"));
   return e;
 }
 

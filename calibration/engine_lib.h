@@ -24,6 +24,9 @@ struct EngineEntries {
   // The fit and report with what the caller knows of the measurement (a measuring noise).
   GetCalibCoefsWithFn getCalibCoefsWith = nullptr;
   GalvoFitReportWithFn GalvoFitReportWith = nullptr;
+  // The report and the fit in one pass; whether a record holds the engine's fit of its points.
+  GalvoFitAndReportFn GalvoFitAndReport = nullptr;
+  GalvoFitRecordedFn GalvoFitRecorded = nullptr;
 };
 
 // The module's folder followed by "libGalvoFit.so".

@@ -19,15 +19,21 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
   const GalvoFitOptions known{options.noise_mm > 0 ? options.noise_mm : 0.0, {}};
   const bool with = known.noise > 0 && engine.getCalibCoefsWith != nullptr &&
                     engine.GalvoFitReportWith != nullptr;
-  if (options.report && engine.GalvoFitReport != nullptr) {
-    // Before the fit, which replaces the stack's values by their uncorrected equivalents.
+  // The engine's one pass that reports and fits; an engine without it reports, then fits again.
+  const bool one_pass = options.report && engine.GalvoFitAndReport != nullptr &&
+                        (known.noise <= 0 || with);
+  if (options.report && (one_pass || engine.GalvoFitReport != nullptr)) {
+    // The report is of the values as measured: the fit replaces them by their uncorrected
+    // equivalents.
     const int slot = SlotOfOrder(rec.order);
     out.points.resize(slot < 0 ? 0 : rec.Stacks[slot].Points.size());
     out.reported = true;
     const int capacity = static_cast<int>(out.points.size());
+    const GalvoFitOptions* given = with ? &known : nullptr;
     out.report_count =
-        with ? engine.GalvoFitReportWith(&rec, &known, out.points.data(), capacity, &out.summary)
-             : engine.GalvoFitReport(&rec, out.points.data(), capacity, &out.summary);
+        one_pass ? engine.GalvoFitAndReport(&rec, given, out.points.data(), capacity, &out.summary)
+        : with   ? engine.GalvoFitReportWith(&rec, &known, out.points.data(), capacity, &out.summary)
+                 : engine.GalvoFitReport(&rec, out.points.data(), capacity, &out.summary);
     if (out.report_count < static_cast<int>(out.points.size())) {
       out.points.resize(out.report_count > 0 ? out.report_count : 0);
     }
@@ -36,7 +42,8 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
   }
   // A fit that refuses the data leaves the record as it was; writing it would store the old
   // coefficients under the new points, so nothing is written.
-  out.fitted = (with ? engine.getCalibCoefsWith(&rec, &known) : engine.getCalibCoefs(&rec)) == 1;
+  out.fitted =
+      one_pass || (with ? engine.getCalibCoefsWith(&rec, &known) : engine.getCalibCoefs(&rec)) == 1;
   if (!out.fitted || mgr == nullptr) return out;
   out.not_writable = orv::WhyNotWritable(path.str(), CorrectionFileKind());
   if (!out.not_writable.empty()) return out;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -44,15 +46,84 @@ std::wstring ExpText(double value) {
   return Widen(buf, r.ptr);
 }
 
+char* WriteFixedChars(double value, char* out) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased >= 1023 + 40) {  // 2^40 and beyond, and the non-finite values
+    return std::to_chars(out, out + kFixedCharsMax, value, std::chars_format::fixed, 6).ptr;
+  }
+  // value = m 2^e exactly, m odd (or 0); q = value 10^6 rounded half to even, as printf and
+  // to_chars round. A float's m has at most 24 bits, so its product fits 64 bits.
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  int e = 1 - 1075;
+  if (biased != 0) {
+    m |= uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  if (m != 0) {
+    const int zeros = __builtin_ctzll(m);
+    m >>= zeros;
+    e += zeros;
+  }
+  uint64_t q = 0;  // below 2^60: value is below 2^40
+  if (e >= 0) {
+    q = (m * 1000000u) << e;
+  } else if (m < (uint64_t{1} << 44)) {
+    const uint64_t p = m * 1000000u;
+    const int s = -e;
+    if (s < 64) {
+      q = p >> s;
+      const uint64_t rest = p & ((uint64_t{1} << s) - 1), half = uint64_t{1} << (s - 1);
+      if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    } else if (s == 64 && p > (uint64_t{1} << 63)) {
+      q = 1;
+    }
+  } else if (-e < 80) {  // beyond, the product is below half a unit: q stays 0
+    const unsigned __int128 p = static_cast<unsigned __int128>(m) * 1000000u;  // below 2^73
+    const int s = -e;
+    q = static_cast<uint64_t>(p >> s);
+    const unsigned __int128 rest = p - (static_cast<unsigned __int128>(q) << s);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  if (bits >> 63) *out++ = '-';
+  const uint64_t whole = q / 1000000;
+  if (whole < 100) {  // the digits of galvo units and millimetres, two at a time
+    if (whole >= 10) *out++ = kPairs[2 * whole];
+    *out++ = kPairs[2 * whole + 1];
+  } else if (whole < 100000) {
+    const uint32_t w = static_cast<uint32_t>(whole);
+    const int digits = w < 1000 ? 3 : (w < 10000 ? 4 : 5);
+    char d[6];
+    std::memcpy(d, &kPairs[2 * (w / 10000)], 2);
+    std::memcpy(d + 2, &kPairs[2 * (w / 100 % 100)], 2);
+    std::memcpy(d + 4, &kPairs[2 * (w % 100)], 2);
+    std::memcpy(out, d + 6 - digits, static_cast<size_t>(digits));
+    out += digits;
+  } else {
+    out = std::to_chars(out, out + 24, whole).ptr;
+  }
+  *out++ = '.';
+  const uint32_t frac = static_cast<uint32_t>(q % 1000000);
+  std::memcpy(out, &kPairs[2 * (frac / 10000)], 2);
+  std::memcpy(out + 2, &kPairs[2 * (frac / 100 % 100)], 2);
+  std::memcpy(out + 4, &kPairs[2 * (frac % 100)], 2);
+  return out + 6;
+}
+
 void AppendFixedText(double value, std::wstring* text) {
   std::wstring special;
   if (NonFinite(value, &special)) {
     *text += special;
     return;
   }
-  char buf[400];  // the largest double has 309 digits before the point
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-  AppendWide(buf, r.ptr, text);
+  char buf[kFixedCharsMax];
+  AppendWide(buf, WriteFixedChars(value, buf), text);
 }
 
 std::wstring FixedText(double value) {
@@ -86,9 +157,43 @@ bool IsDecimalSyntax(std::string_view t) {
   return i == t.size();
 }
 
+// The plain decimals that measured values and points are ("-40.0125"): at most 19 digits, no
+// exponent, and a value that m / 10^k gives exactly rounded (m below 2^53, k at most 22: both
+// exact doubles, and one division rounds correctly), so the same double from_chars reads.
+// False for any other text, which the full reading then takes.
+bool ParsePlainDecimal(std::string_view t, double* value) {
+  size_t i = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) ++i;
+  uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 19) return false;
+      m = m * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits == 0 || decimals > 22 || m > (uint64_t{1} << 53)) return false;
+  const double v = static_cast<double>(m) / kPowers[decimals];
+  *value = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 std::optional<double> ParseNumberText(std::string_view text) {
+  double plain = 0;
+  if (ParsePlainDecimal(text, &plain)) return plain;
   if (!IsDecimalSyntax(text)) return std::nullopt;
   // from_chars takes no leading '+'.
   if (text.front() == '+') text.remove_prefix(1);

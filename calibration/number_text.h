@@ -12,6 +12,11 @@
 ORV_CALIBRATION_API std::wstring IntText(int value);       // "%d"
 ORV_CALIBRATION_API std::wstring ExpText(double value);    // "%e": 1.000000e+02
 ORV_CALIBRATION_API std::wstring FixedText(double value);  // "%.6f" (also "%03.6f", whose width never pads)
+// "%.6f" of value written at out, which has room for kFixedCharsMax characters; returns the end.
+// The characters of FixedText; a value below 2^40 in size is formatted in integer arithmetic,
+// several times faster than to_chars (a million mapped points a second depend on it).
+inline constexpr int kFixedCharsMax = 400;  // the largest double has 309 digits before the point
+ORV_CALIBRATION_API char* WriteFixedChars(double value, char* out);
 // The same, appended to *text (no temporary strings in loops over thousands of values).
 ORV_CALIBRATION_API void AppendIntText(int value, std::wstring* text);
 ORV_CALIBRATION_API void AppendFixedText(double value, std::wstring* text);

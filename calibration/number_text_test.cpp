@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <clocale>
 #include <cwchar>
 #include <cmath>
@@ -32,7 +35,13 @@ TEST(NumberText, MatchesPrintf) {
                                 inf,          -inf,
                                 std::nan(""), -std::nan(""),
                                 0.5e-6,       2.5e-6,
-                                0.0000015,    static_cast<float>(0.1)};
+                                0.0000015,    static_cast<float>(0.1),
+                                // exact ties at the sixth decimal (k / 128), which printf rounds
+                                // to even, and galvo units as a card's floats hold them
+                                0.0078125,    -0.0234375,
+                                1.0078125,    65535.9921875,
+                                32767.9999995, 1099511627775.5,
+                                static_cast<float>(2102.99023), -1e-7};
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> mm(-200.0, 200.0);
   std::uniform_int_distribution<int> exponent(-40, 40);
@@ -47,6 +56,13 @@ TEST(NumberText, MatchesPrintf) {
     }
     EXPECT_EQ(ExpText(v), Printf(L"%e", v));
     EXPECT_EQ(FixedText(v), Printf(L"%03.6f", v));
+  }
+  for (int k = 0; k < 4096; ++k) values.push_back(k / 128.0 - 16.0);
+  for (double v : values) {
+    char buf[kFixedCharsMax];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    char fast[kFixedCharsMax];
+    ASSERT_EQ(std::string(buf, r.ptr), std::string(fast, WriteFixedChars(v, fast))) << v;
   }
   for (int v : {0, -1, 7, 123456, INT_MAX, INT_MIN}) {
     CString text;
@@ -77,6 +93,24 @@ TEST(NumberText, ParsesOnlyWholeDecimalNumbers) {
     SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)));
     EXPECT_EQ(ParseNumberText(std::wstring_view(c.text)), c.value);
     EXPECT_EQ(HasDecimalComma(c.text), c.decimal_comma);
+  }
+  // Plain decimals (read without from_chars) give the double from_chars gives, and so do those
+  // beyond that reading: more than 19 digits, more than 22 decimals, above 2^53.
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> mm(-500.0, 500.0);
+  std::vector<std::string> texts = {"9007199254740993", "12345678901234567890.5", "-0", "-0.0",
+                                    "0.00000000000000000000001", "+7.25", "1.", "4.9e-3"};
+  char buf[64];
+  for (int i = 0; i < 20000; ++i) {
+    const int n = std::snprintf(buf, sizeof buf, i % 2 ? "%.4f" : "%.17g", mm(rng));
+    texts.emplace_back(buf, n);
+  }
+  for (const std::string& t : texts) {
+    const double expected = std::strtod(t.c_str(), nullptr);
+    const std::optional<double> v = ParseNumberText(std::string_view(t));
+    ASSERT_TRUE(v.has_value()) << t;
+    EXPECT_EQ(*v, expected) << t;
+    EXPECT_EQ(std::signbit(*v), std::signbit(expected)) << t;
   }
   // The process locale does not change the reading.
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {

@@ -65,10 +65,10 @@ bool CUtil::InitCalPara(tagLmcPar& card) {
   return engine->InitCalib(path, &rec);
 }
 
-bool CUtil::CalibPoint(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
+namespace {
+
+bool CalibPointWith(CalibPointFn fn, tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
   GalvoCalRecord& rec = card.CalPar;
-  const orv::EngineEntries* engine = Engine(L"CUtil::CalibPoint = %d");
-  const CalibPointFn fn = engine != nullptr ? engine->CalibPoint : nullptr;
   if (fn == nullptr) {
     out.x = static_cast<float>(in.x * 65535.0 / rec.WorkSize + 32768.0);
     out.y = static_cast<float>(in.y * 65535.0 / rec.WorkSize + 32768.0);
@@ -81,10 +81,28 @@ bool CUtil::CalibPoint(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
   return ok;
 }
 
+CalibPointFn CalibPointEntry() {
+  const orv::EngineEntries* engine = Engine(L"CUtil::CalibPoint = %d");
+  return engine != nullptr ? engine->CalibPoint : nullptr;
+}
+
+}  // namespace
+
+bool CUtil::CalibPoint(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
+  return CalibPointWith(CalibPointEntry(), card, in, out);
+}
+
+void CalibPointsClamped(tagLmcPar& card, const tagPOINTF* in, tagPOINTF* out, size_t count) {
+  const CalibPointFn fn = CalibPointEntry();
+  for (size_t i = 0; i < count; ++i) {
+    CalibPointWith(fn, card, in[i], out[i]);
+    out[i].x = ClampGalvo(out[i].x);
+    out[i].y = ClampGalvo(out[i].y);
+  }
+}
+
 bool CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
-  CUtil::CalibPoint(card, in, out);
-  out.x = ClampGalvo(out.x);
-  out.y = ClampGalvo(out.y);
+  CalibPointsClamped(card, &in, &out, 1);
   return true;
 }
 

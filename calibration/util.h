@@ -24,6 +24,9 @@ class ORV_CALIBRATION_API CUtil {
 // CUtil::CalibPoint with each coordinate clamped to 0..65535 (a coordinate that is not a number
 // becomes the centre, 32768). Always true.
 ORV_CALIBRATION_API bool CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out);
+// CalibPointClamped of count points, the engine looked up once for all of them.
+ORV_CALIBRATION_API void CalibPointsClamped(tagLmcPar& card, const tagPOINTF* in, tagPOINTF* out,
+                                            size_t count);
 
 // Drops the process-wide engine hold so that a test can start from a fresh process state. Only
 // while no other thread uses CUtil.

@@ -4,9 +4,9 @@
 #                               framework and host libraries (RPATH $ORIGIN)
 #   share/orvcali/lang/         language tables
 #   share/orvcali/help/         help documents (docs/CMakeLists.txt)
-#   include/orvcali/            the module's public headers
+#   include/orvcali/            the module's public headers, and orvcali_c.h, the C interface
 #   lib/cmake/OrvCali/          find_package(OrvCali), target OrvCali::OrvCali
-#   lib/pkgconfig/orvcali.pc    pkg-config
+#   lib/pkgconfig/orvcali.pc    pkg-config (orvcali-c.pc: the C interface alone)
 #   share/applications/, share/icons/hicolor/scalable/apps/  desktop entry and icon of orvcali-host
 #   share/man/man1/orvcali.1.gz the tool's manual page (apps/orvcali/CMakeLists.txt)
 #   share/doc/orvcali/          copyright, changelog.gz, README.Debian (cmake/OrvPackage.cmake)
@@ -45,6 +45,12 @@ endif()
 install(TARGETS ${ORV_EXPORTED_LIBRARIES} EXPORT OrvCaliTargets
         LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
 install(TARGETS galvofit LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
+# The C interface (calibration/c_api): target OrvCali::C, its SONAME versioned by the interface
+# itself (libOrvCaliC.so.1), and its one header, which includes nothing of ours.
+install(TARGETS orvcali_c EXPORT OrvCaliTargets
+        LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/calibration/c_api/orvcali_c.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvcali COMPONENT dev)
 # Private libraries loaded by our programs alone: the vision service on OpenCV (linked by the
 # host and by the tool's camera library), its video library, which it loads by name on the first
 # camera or video opened, and the tool's camera library, which the tool loads by name when a
@@ -110,18 +116,25 @@ foreach(header ${ORV_PUBLIC_HEADERS})
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvcali/${folder} COMPONENT dev)
 endforeach()
 
-# The integrators' example, map_point FILE.cor X Y, with its CMakeLists.txt: installed beside the
-# package's documents, built here against the copies above so that it cannot rot.
+# The integrators' examples, map_point FILE.cor X Y in C++ and map_point_c in C, with their
+# CMakeLists.txt: installed beside the package's documents, built here against the copies above
+# so that they cannot rot.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/map_point.cpp
+              ${PROJECT_SOURCE_DIR}/docs/examples/map_point_c.c
               ${PROJECT_SOURCE_DIR}/docs/examples/CMakeLists.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT dev)
 add_executable(map_point ${PROJECT_SOURCE_DIR}/docs/examples/map_point.cpp)
 target_include_directories(map_point PRIVATE ${ORV_INCLUDE_ROOT})
 target_link_libraries(map_point PRIVATE orv_calibration)
+add_executable(map_point_c ${PROJECT_SOURCE_DIR}/docs/examples/map_point_c.c)
+target_link_libraries(map_point_c PRIVATE orvcali_c)
 add_dependencies(map_point galvofit)
-# It prints what orvcali map prints, for a point inside the field and one beyond it.
-add_test(NAME map_point_example COMMAND sh -c
-         "for p in '40 -40' '-12.5 3.25' '300 -300'; do a=$($<TARGET_FILE:map_point> ${PROJECT_SOURCE_DIR}/samples/sample.cor $p) && b=$(echo $p | $<TARGET_FILE:orvcali> map ${PROJECT_SOURCE_DIR}/samples/sample.cor) && test \"$a\" = \"$b\" || { echo \"$p: '$a' against '$b'\"; exit 1; }; done")
+add_dependencies(map_point_c galvofit)
+# Both print what orvcali map prints, for a point inside the field and one beyond it.
+foreach(example map_point map_point_c)
+  add_test(NAME ${example}_example COMMAND sh -c
+           "for p in '40 -40' '-12.5 3.25' '300 -300'; do a=$($<TARGET_FILE:${example}> ${PROJECT_SOURCE_DIR}/samples/sample.cor $p) && b=$(echo $p | $<TARGET_FILE:orvcali> map ${PROJECT_SOURCE_DIR}/samples/sample.cor) && test \"$a\" = \"$b\" || { echo \"$p: '$a' against '$b'\"; exit 1; }; done")
+endforeach()
 
 set(ORV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvCali)
 install(EXPORT OrvCaliTargets NAMESPACE OrvCali:: DESTINATION ${ORV_CMAKE_DIR} COMPONENT dev)
@@ -137,8 +150,9 @@ file(RELATIVE_PATH ORV_PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconf
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" ORV_PC_PREFIX_FROM_PCDIR "${ORV_PC_PREFIX_FROM_PCDIR}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/orvcali.pc.in ${CMAKE_BINARY_DIR}/orvcali.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/orvcali.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT dev)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/orvcali-c.pc.in ${CMAKE_BINARY_DIR}/orvcali-c.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/orvcali.pc ${CMAKE_BINARY_DIR}/orvcali-c.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
 if(TARGET orvcali_host)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/orvcali-host.desktop

@@ -2,7 +2,7 @@
 # programs, our DLLs side by side (the module finds its engine beside itself) and the MinGW
 # runtime, and under it lang/ and help/, where the programs look beside themselves.
 set(ORV_WIN_DLLS orv_platform galvofit)
-foreach(t orv_calibration orv_framework orvcali_module orv_host_lang orv_host_base
+foreach(t orv_calibration orvcali_c orv_framework orvcali_module orv_host_lang orv_host_base
           orv_host_optpanel)
   if(TARGET ${t})
     list(APPEND ORV_WIN_DLLS ${t})

@@ -6,9 +6,9 @@
 #     dialog shows the module's compiled-in icons) run from the prefix with a
 #     clean environment, inside a mount namespace in which both trees are hidden under empty
 #     folders (when the system allows one; otherwise with the path check alone, and it says so);
-#   - the installed example map_point, built against the installed headers with
-#     find_package(OrvCali) and with pkg-config, maps a point as orvcali map does (the engine
-#     found in lib/orvcali);
+#   - the installed examples map_point (C++) and map_point_c (C, the C interface), built against
+#     the installed headers with find_package(OrvCali) and with pkg-config (map_point_c by the C
+#     compiler, gcc -x c), map a point as orvcali map does (the engine found in lib/orvcali);
 #   - those runs write nothing into the prefix: the data (config/, Log/) goes to the user's
 #     XDG data folder, or to ORVCALI_HOME when that is set.
 #   install_test.sh SOURCE_DIR BUILD_DIR SANITIZE(ON|OFF) [CMAKE]
@@ -24,7 +24,8 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 for f in bin/orvcali bin/orvcali-host bin/orvcali-gallery lib/orvcali/libOrvCali.so \
-         lib/orvcali/libGalvoFit.so share/orvcali/lang/en.lng \
+         lib/orvcali/libGalvoFit.so lib/orvcali/libOrvCaliC.so include/orvcali/orvcali_c.h \
+         lib/pkgconfig/orvcali-c.pc share/orvcali/lang/en.lng \
          "share/orvcali/help/OrvCAD振镜校正使用说明书5.2.html" lib/cmake/OrvCali/OrvCaliConfig.cmake \
          lib/pkgconfig/orvcali.pc share/applications/orvcali-host.desktop; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
@@ -46,12 +47,13 @@ fi
 # find_package(OrvCali), and with pkg-config (whose flags force no -std: the compiler's default
 # reads the headers); both include <orvcali/...> from the prefix's include/ alone.
 examples=$prefix/share/doc/orvcali/examples
-[ -f "$examples/map_point.cpp" ] && [ -f "$examples/CMakeLists.txt" ] || fail "the example is not installed"
+[ -f "$examples/map_point.cpp" ] && [ -f "$examples/map_point_c.c" ] && [ -f "$examples/CMakeLists.txt" ] ||
+  fail "the examples are not installed"
 cp -r "$examples" "$work/example-src"
 flags=""
 [ "$sanitize" = ON ] && flags="-fsanitize=address,undefined"
 "$cmake" -S "$work/example-src" -B "$work/example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_CXX_FLAGS="$flags" >"$work/example.log" 2>&1 &&
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" >"$work/example.log" 2>&1 &&
   "$cmake" --build "$work/example" >>"$work/example.log" 2>&1 ||
   { cat "$work/example.log"; fail "find_package(OrvCali) build of the example failed"; }
 PKG_CONFIG_PATH=$prefix/lib/pkgconfig
@@ -62,6 +64,10 @@ case $(pkg-config --cflags orvcali) in *-std=*) fail "orvcali.pc forces a langua
 # shellcheck disable=SC2046
 c++ $flags -o "$work/map_point_pc" "$examples/map_point.cpp" $(pkg-config --cflags --libs orvcali) ||
   fail "pkg-config build of the example failed"
+# shellcheck disable=SC2046
+gcc $flags -x c -std=c99 -pedantic-errors -Wall -Werror -o "$work/map_point_c_pc" \
+  "$examples/map_point_c.c" $(pkg-config --cflags --libs orvcali-c) ||
+  fail "pkg-config build of the C example failed"
 
 # The runs, from the prefix with a clean environment; the trees hidden where possible.
 mkdir "$work/home" "$work/out"
@@ -74,7 +80,8 @@ cd "$work/home"
 "$prefix/bin/orvcali" sim measure --points 9 --area 120 --field 160 >"$work/out/m.txt"
 "$prefix/bin/orvcali" fit --points 9 --area 120 --field 160 -o "$work/out/f160.cor" "$work/out/m.txt" 2>/dev/null
 want=\$(echo "40 -40" | "$prefix/bin/orvcali" map "$work/out/f160.cor")
-for example in "$work/example/map_point" "$work/map_point_pc"; do
+for example in "$work/example/map_point" "$work/map_point_pc" "$work/example/map_point_c" \
+               "$work/map_point_c_pc"; do
   got=\$("\$example" "$work/out/f160.cor" 40 -40)
   [ "\$got" = "\$want" ] || { echo "\$example printed '\$got', orvcali map '\$want'" >&2; exit 1; }
 done

@@ -2,7 +2,8 @@
 # Builds the Debian packages from a build folder and checks them as a packager would:
 #   - lintian reports no error on either package (its warnings are shown);
 #   - orvcali holds the libraries under their versioned names and no maintainer script,
-#     orvcali-dev the unversioned links, the headers, the CMake package and orvcali.pc;
+#     orvcali-dev the unversioned links, the headers (the C interface's too), the CMake package
+#     and the pkg-config files;
 #   - the changelog's latest entry is the package's version.
 #   package_test.sh BUILD_DIR VERSION [CPACK]
 set -eu
@@ -25,10 +26,14 @@ has() { grep -qx "./usr/$2" "$work/$1.txt" || fail "$1 lacks /usr/$2"; }
 lacks() { ! grep -q "$2" "$work/$1.txt" || fail "$1 holds $(grep "$2" "$work/$1.txt" | head -1)"; }
 has runtime lib/orvcali/libOrvCali.so.0
 has runtime lib/orvcali/libGalvoFit.so
+has runtime lib/orvcali/libOrvCaliC.so.1
 has runtime share/man/man1/orvcali.1.gz
 has runtime share/doc/orvcali/copyright
 has dev lib/orvcali/libOrvCali.so
 has dev lib/pkgconfig/orvcali.pc
+has dev lib/pkgconfig/orvcali-c.pc
+has dev lib/orvcali/libOrvCaliC.so
+has dev include/orvcali/orvcali_c.h
 has dev lib/cmake/OrvCali/OrvCaliConfig.cmake
 has dev include/orvcali/calibration/cal_alg.h
 has dev share/doc/orvcali-dev/copyright

@@ -482,7 +482,8 @@ TEST(EngineLibraryTest, OnlyTheEntriesAreVisible) {
   if (!lib) lib = orv::LoadLibrary(orv::ExeFolder() + file);
   ASSERT_NE(lib, nullptr) << orv::LastDynLibErrorText();
   for (const char* name : {"getCalibCoefs", "getCalibCoefsWith", "InitCalib", "CalibPoint",
-                           "GalvoFitReport", "GalvoFitReportWith"})
+                           "GalvoFitReport", "GalvoFitReportWith", "GalvoFitAndReport",
+                           "GalvoFitRecorded"})
     EXPECT_NE(orv::GetProcAddress(lib, name), nullptr) << name;
   EXPECT_EQ(orv::GetProcAddress(lib, "_ZN8galvofit8FitFieldERKNS_7FitDataERKNS_10FitOptionsE"),
             nullptr);

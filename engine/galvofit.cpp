@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "engine/cor_file.h"
 #include "engine/registry.h"
@@ -67,7 +68,7 @@ void Linear(const GalvoCalRecord* r, double x, double y, double* out) {
 }
 
 int StackCount(const GalvoCalRecord* r) {
-  const int slot = galvofit::SlotOfOrder(r->order);
+  const int slot = SlotOfOrder(r->order);
   return slot < 0 ? 0 : static_cast<int>(r->Stacks[slot].Points.size());
 }
 
@@ -107,7 +108,7 @@ bool SlowPoint(GalvoCalRecord* r, double x, double y, double* out) {
     return false;
   }
   Source s;
-  if (galvofit::SourceFromStack(*r, galvofit::SlotOfOrder(r->order), &s)) {
+  if (galvofit::SourceFromStack(*r, SlotOfOrder(r->order), &s)) {
     const std::wstring text = galvofit::SerializeSource(s);
     const int handle = Registry::Instance().Prepare(text, r->WorkSize, &why);
     if (handle > 0) {
@@ -207,7 +208,7 @@ struct Plan {
 // Why the stack in use gives no source: it lacks points of its n x n grid (or the record names
 // no stack).
 Refused MissingPoints(const GalvoCalRecord& record) {
-  const int slot = galvofit::SlotOfOrder(record.order);
+  const int slot = SlotOfOrder(record.order);
   const int count = StackCount(&record);
   if (slot < 0)
     return {galvofit::Refusal::kTooFewPoints, 0.0,
@@ -241,14 +242,17 @@ galvofit::FitOptions Choose(double noise) {
 
 // The whole of getCalibCoefs but the storing, so that GalvoFitReport refuses exactly what it
 // refuses. noise: of one reading, mm (0: unknown). False with *why when the record's stack
-// gives no safe correction.
-bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* why) {
+// gives no safe correction. typed, when given, receives the fit of the stack's data as they
+// stand (what the report shows per point), or its refusal; the plan then makes no second fit
+// of the same data.
+bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* why,
+              std::optional<FitResult>* typed = nullptr) {
   if (!(record.WorkSize > 0) || !std::isfinite(record.WorkSize)) {
     *why = {galvofit::Refusal::kFieldSize, record.WorkSize,
             "the field size " + galvofit::Figure(record.WorkSize) + " is not a positive number"};
     return false;
   }
-  const int slot = galvofit::SlotOfOrder(record.order);
+  const int slot = SlotOfOrder(record.order);
   Source fresh;
   if (!galvofit::SourceFromStack(record, slot, &fresh)) {
     *why = MissingPoints(record);
@@ -265,6 +269,7 @@ bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* w
   int rounds = 1;
   if (old) {
     const FitResult k = galvofit::FitField(meas, Choose(noise));
+    if (typed) *typed = k;
     if (!k.ok) {
       *why = k.why;
       return false;
@@ -291,7 +296,16 @@ bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* w
   next.data = meas;
   for (size_t i = 0; i < count; ++i)
     next.data.measured[i] = {galvofit::RoundToFile(raw[i].x), galvofit::RoundToFile(raw[i].y)};
-  const FitResult chosen = galvofit::FitField(next.data, Choose(AveragedNoise(noise, rounds)));
+  const double averaged = AveragedNoise(noise, rounds);
+  const FitResult chosen = galvofit::FitField(next.data, Choose(averaged));
+  // Not marked through a correction, the stack's data are fitted as they stand.
+  if (typed && !old) {
+    if (averaged == noise) {
+      *typed = chosen;
+    } else {
+      *typed = galvofit::FitField(meas, Choose(noise));
+    }
+  }
   if (!chosen.ok) {
     *why = chosen.why;
     return false;
@@ -307,6 +321,20 @@ bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* w
   if (plan->handle <= 0) return false;
   plan->fitted = Registry::Instance().ModelOf(plan->text, why);
   return plan->fitted != nullptr;
+}
+
+// Stores an accepted plan in the record: the stack's raw-equivalent values, its coefficients,
+// the rounds, the active correction and its prepared handle.
+void Store(GalvoCalRecord* record, const Plan& plan) {
+  tagStack& st = record->Stacks[plan.next.slot];
+  for (size_t i = 0; i < plan.next.data.measured.size(); ++i) {
+    st.Points[i].xMeasured = plan.next.data.measured[i].x;
+    st.Points[i].yMeasured = plan.next.data.measured[i].y;
+  }
+  StoreFit(&st, plan.next, plan.fitted->fit);
+  record->nStack = plan.next.rounds;
+  record->EngineText = plan.text;
+  StorePrepared(record, plan.handle);
 }
 
 // The language-table key, the name of the check and a hint for each GalvoFitRefusal.
@@ -364,6 +392,62 @@ void ReportChoice(const FitResult& fit, galvofit::Criterion criterion, double no
   summary->noise = noise;
 }
 
+// GalvoFitReportWith, and with store the storing of getCalibCoefsWith after it: one plan makes
+// both, so the report and the stored correction come from the same fits.
+int ReportAndMaybeStore(GalvoCalRecord* record, bool store, const GalvoFitOptions* options,
+                        GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
+  if (!record) return -1;
+  const double noise = NoiseOf(options);
+  GalvoFitSummary sum{};
+  Source s;
+  if (!galvofit::SourceFromStack(*record, SlotOfOrder(record->order), &s)) {
+    sum.points = StackCount(record);
+    ReportRefusal(MissingPoints(*record), &sum);
+    if (summary) *summary = sum;
+    return -1;
+  }
+  const int count = static_cast<int>(s.data.nominal.size());
+  sum.points = count;
+  // The checks getCalibCoefs makes beyond the fit of the data as typed: through the active
+  // correction, over the whole field, the inversion. An accepted plan's choice is the one
+  // getCalibCoefs stores (through an active correction, of the averaged rounds).
+  Plan plan;
+  Refused why;
+  std::optional<FitResult> typed;
+  const bool accepted = MakePlan(*record, noise, &plan, &why, &typed);
+  // A plan refused before it fitted (a field size that is no number) leaves the fit to this.
+  const FitResult fit = typed ? *std::move(typed) : galvofit::FitField(s.data, Choose(noise));
+  if (!fit.ok) {
+    ReportRefusal(fit.why, &sum);
+    if (summary) *summary = sum;
+    return -1;
+  }
+  for (int i = 0; points && i < count && i < capacity; ++i) {
+    GalvoFitPoint& p = points[i];
+    p.xNominal = s.data.nominal[i].x;
+    p.yNominal = s.data.nominal[i].y;
+    p.xMeasured = s.data.measured[i].x;
+    p.yMeasured = s.data.measured[i].y;
+    p.xExpected = fit.expected[i].x;
+    p.yExpected = fit.expected[i].y;
+    p.residual = std::hypot(p.xMeasured - p.xExpected, p.yMeasured - p.yExpected);
+    p.outlier = fit.outlier[i];
+    p.reserved = 0;
+  }
+  sum.outliers = fit.outliers;
+  sum.rms_residual = fit.rms;
+  sum.max_residual = fit.max;
+  ReportChoice(fit, fit.criterion, fit.noise, &sum);
+  if (accepted) {
+    ReportChoice(plan.fitted->fit, plan.criterion, plan.noise, &sum);
+    if (store) Store(record, plan);
+  } else {
+    ReportRefusal(why, &sum);
+  }
+  if (summary) *summary = sum;
+  return accepted ? count : -1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -377,16 +461,7 @@ GALVOFIT_API int getCalibCoefsWith(GalvoCalRecord* record, const GalvoFitOptions
   Plan plan;
   Refused why;
   if (!MakePlan(*record, NoiseOf(options), &plan, &why)) return 0;
-  const int slot = plan.next.slot;
-  tagStack& st = record->Stacks[slot];
-  for (size_t i = 0; i < plan.next.data.measured.size(); ++i) {
-    st.Points[i].xMeasured = plan.next.data.measured[i].x;
-    st.Points[i].yMeasured = plan.next.data.measured[i].y;
-  }
-  StoreFit(&st, plan.next, plan.fitted->fit);
-  record->nStack = plan.next.rounds;
-  record->EngineText = plan.text;
-  StorePrepared(record, plan.handle);
+  Store(record, plan);
   return 1;
 }
 
@@ -443,53 +518,22 @@ GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* poi
 
 GALVOFIT_API int GalvoFitReportWith(const GalvoCalRecord* record, const GalvoFitOptions* options,
                                     GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
-  if (!record) return -1;
-  const double noise = NoiseOf(options);
-  GalvoFitSummary sum{};
+  return ReportAndMaybeStore(const_cast<GalvoCalRecord*>(record), false, options, points,
+                             capacity, summary);
+}
+
+GALVOFIT_API int GalvoFitAndReport(GalvoCalRecord* record, const GalvoFitOptions* options,
+                                   GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
+  return ReportAndMaybeStore(record, true, options, points, capacity, summary);
+}
+
+GALVOFIT_API int GalvoFitRecorded(const GalvoCalRecord* record) {
+  if (!record) return 0;
   Source s;
-  Refused why;
-  if (!galvofit::SourceFromStack(*record, galvofit::SlotOfOrder(record->order), &s)) {
-    sum.points = StackCount(record);
-    ReportRefusal(MissingPoints(*record), &sum);
-    if (summary) *summary = sum;
-    return -1;
-  }
-  const int count = static_cast<int>(s.data.nominal.size());
-  sum.points = count;
-  const FitResult fit = galvofit::FitField(s.data, Choose(noise));
-  if (!fit.ok) {
-    ReportRefusal(fit.why, &sum);
-    if (summary) *summary = sum;
-    return -1;
-  }
-  for (int i = 0; points && i < count && i < capacity; ++i) {
-    GalvoFitPoint& p = points[i];
-    p.xNominal = s.data.nominal[i].x;
-    p.yNominal = s.data.nominal[i].y;
-    p.xMeasured = s.data.measured[i].x;
-    p.yMeasured = s.data.measured[i].y;
-    p.xExpected = fit.expected[i].x;
-    p.yExpected = fit.expected[i].y;
-    p.residual = std::hypot(p.xMeasured - p.xExpected, p.yMeasured - p.yExpected);
-    p.outlier = fit.outlier[i];
-    p.reserved = 0;
-  }
-  sum.outliers = fit.outliers;
-  sum.rms_residual = fit.rms;
-  sum.max_residual = fit.max;
-  ReportChoice(fit, fit.criterion, fit.noise, &sum);
-  // The checks getCalibCoefs makes beyond the fit of the data as typed: through the active
-  // correction, over the whole field, the inversion. An accepted plan's choice is the one
-  // getCalibCoefs stores (through an active correction, of the averaged rounds).
-  Plan plan;
-  const bool accepted = MakePlan(*record, noise, &plan, &why);
-  if (accepted) {
-    ReportChoice(plan.fitted->fit, plan.criterion, plan.noise, &sum);
-  } else {
-    ReportRefusal(why, &sum);
-  }
-  if (summary) *summary = sum;
-  return accepted ? count : -1;
+  return galvofit::SourceFromStack(*record, SlotOfOrder(record->order), &s) &&
+                 s.recorded
+             ? 1
+             : 0;
 }
 
 }  // extern "C"

@@ -2,6 +2,13 @@
 // time from its own folder and looks these up by name (dlsym); nothing links it directly.
 // Every entry takes the calibration record by address and may update its engine-owned fields.
 // All entries may be called from any thread; "CalibPoint" concurrently on the same record.
+//
+// Not for integrators: these entries are the module's internal door to its engine. They carry
+// unmangled names but no C interface: the record holds std::vector and std::wstring, InitCalib
+// takes a std::wstring, and this header is C++ only, so only code built with the same compiler
+// and C++ runtime as the engine can call them, and they change with the module. A program of
+// its own calls orvcali_c.h (any compiler and language) or the module's C++ classes (the same
+// compiler and runtime); docs/integrator-guide.md says which suits which host.
 #pragma once
 
 #include <cstdint>
@@ -112,6 +119,17 @@ GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* poi
 GALVOFIT_API int GalvoFitReportWith(const GalvoCalRecord* record, const GalvoFitOptions* options,
                                     GalvoFitPoint* points, int capacity, GalvoFitSummary* summary);
 
+// GalvoFitReportWith and, when the report accepts the stack, getCalibCoefsWith's storing in the
+// same pass: the report and the stored correction come from one fit of the data. The result is
+// the report's; the record changes only when it is the number of points.
+GALVOFIT_API int GalvoFitAndReport(GalvoCalRecord* record, const GalvoFitOptions* options,
+                                   GalvoFitPoint* points, int capacity, GalvoFitSummary* summary);
+
+// 1 when the stack in use holds this engine's stored fit of exactly its points (what
+// getCalibCoefs wrote: the record refits to that correction without a new choice); 0 when its
+// points were edited, come from elsewhere or are incomplete. Reads the record only, fits nothing.
+GALVOFIT_API int GalvoFitRecorded(const GalvoCalRecord* record);
+
 }  // extern "C"
 
 // Pointer types for the callers that look the entries up.
@@ -122,3 +140,6 @@ using GalvoFitReportFn = int (*)(const GalvoCalRecord*, GalvoFitPoint*, int, Gal
 using GetCalibCoefsWithFn = int (*)(GalvoCalRecord*, const GalvoFitOptions*);
 using GalvoFitReportWithFn = int (*)(const GalvoCalRecord*, const GalvoFitOptions*, GalvoFitPoint*,
                                      int, GalvoFitSummary*);
+using GalvoFitAndReportFn = int (*)(GalvoCalRecord*, const GalvoFitOptions*, GalvoFitPoint*, int,
+                                    GalvoFitSummary*);
+using GalvoFitRecordedFn = int (*)(const GalvoCalRecord*);

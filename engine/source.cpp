@@ -21,12 +21,6 @@ void Append(std::wstring* s, int64_t v) {
 
 }  // namespace
 
-int SlotOfOrder(int order) {
-  for (int i = 0; i < kStackCount; ++i)
-    if (OrderOfSlot(i) == order) return i;
-  return -1;
-}
-
 double RoundToFile(double v) {
   return std::round(v * 1e6) / 1e6;
 }
@@ -94,6 +88,7 @@ bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
         st.k[5] == static_cast<double>(sum / 1000000) && std::isfinite(st.k[1]) &&
         (st.k[1] > 0 || st.k[1] == -1.0))
     {
+      s.recorded = true;
       s.lambda = st.k[1] > 0 ? st.k[1] : -1.0;
       if (st.k[2] >= 2 && st.k[2] <= 5 && st.k[2] == std::floor(st.k[2]))
         s.degree = static_cast<int>(st.k[2]);

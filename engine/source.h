@@ -27,9 +27,10 @@ struct Source {
   double lambda = -1.0;  // < 0: choose from the data
   int degree = 0;        // of the polynomial part; 0: choose from the data
   int rounds = 1;
+  // The stack's coefficients hold this engine's fit of exactly these points (what getCalibCoefs
+  // stored); not part of the text form.
+  bool recorded = false;
 };
-
-int SlotOfOrder(int order);  // -1 when no slot has that many points per side
 
 // Rounds to the 6 decimals a correction file keeps.
 double RoundToFile(double v);

@@ -1,16 +1,20 @@
 // The calibration record of one scan head: field and verification sizes, fit settings, seven
 // stacks of nominal/measured point pairs with their correction parameters, and scale lines.
 // The record is handed by address to the correction engine and lives inside the host's card
-// record, so its field order and types are an interface: on a 32-bit build the offsets are the
-// documented ones (checked by record_layout_test); on 64-bit only order and types are the same.
+// record, so its layout is an interface: record_layout_test.cpp, compiled in every build, holds
+// the offsets and sizes on 32-bit (the documented ones) and on 64-bit (as measured there, the same
+// on Linux and Windows), so that a field or a grid size added by mistake fails the build.
 //
-// Plain value types: copies are deep; one object is used by one thread at a time. Header-only, so
-// that the engine library can use it without linking the calibration code.
+// Plain value types: copies are deep, and each is the member-wise copy the compiler writes, so a
+// field added is copied without a line of ours; one object is used by one thread at a time.
+// Header-only, so that the engine library can use it without linking the calibration code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct tagPOINTF {
@@ -23,6 +27,10 @@ struct tagCalPoint {
   double yNominal = 0.0;
   double xMeasured = 0.0;
   double yMeasured = 0.0;
+
+#if __cplusplus >= 202002L  // every field compared (integrators may build with C++17)
+  bool operator==(const tagCalPoint&) const = default;
+#endif
 };
 
 // The one list of grid sizes: points per side of stack slot i, in the order of the point-count
@@ -53,7 +61,8 @@ inline constexpr double kHalfPi = 1.5707963267948966;
 // correction file readers keep no more, so that a "LineCount" cannot exhaust memory.
 inline constexpr int32_t kMaxLineCount = 10000;
 
-struct tagStack {
+// A stack's fields with their defaults (tagStack below adds the assignment's one rule).
+struct tagStackData {
   int32_t order = 3;
   int32_t grid = 0;
   std::vector<tagCalPoint> Points;
@@ -86,45 +95,28 @@ struct tagStack {
   std::vector<double> XR;
   std::vector<double> YR;
 
+
+#if __cplusplus >= 202002L  // every field compared (integrators may build with C++17)
+  bool operator==(const tagStackData&) const = default;
+#endif
+};
+
+struct tagStack : tagStackData {
   tagStack() = default;
   tagStack(const tagStack&) = default;
   // Copies every field; the six scale-line arrays only when the source has scale-line data
-  // (a non-empty XT), else the destination keeps its own.
+  // (a non-empty XT), else the destination keeps its own. Moves take the same road.
   tagStack& operator=(const tagStack& other) {
     if (this == &other) return *this;
-    order = other.order;
-    grid = other.grid;
-    Points = other.Points;
-    AxisXL = other.AxisXL;
-    AxisXR = other.AxisXR;
-    AxisYT = other.AxisYT;
-    AxisYB = other.AxisYB;
-    OX = other.OX;
-    OY = other.OY;
-    SXL = other.SXL;
-    SXR = other.SXR;
-    SXAux = other.SXAux;
-    SYT = other.SYT;
-    SYB = other.SYB;
-    SYAux = other.SYAux;
-    TXL = other.TXL;
-    TXR = other.TXR;
-    TYT = other.TYT;
-    TYB = other.TYB;
-    PLX = other.PLX;
-    PLY = other.PLY;
-    Y2XAngle = other.Y2XAngle;
-    for (int i = 0; i < 20; ++i) k[i] = other.k[i];
-    for (int i = 0; i < 8; ++i) s[i] = other.s[i];
-    LineCount = other.LineCount;
     if (!other.XT.empty()) {
-      XT = other.XT;
-      YT = other.YT;
-      XA = other.XA;
-      YA = other.YA;
-      XR = other.XR;
-      YR = other.YR;
+      tagStackData::operator=(other);
+      return *this;
     }
+    std::vector<double>* const own[] = {&XT, &YT, &XA, &YA, &XR, &YR};
+    std::vector<double> kept[std::size(own)];
+    for (size_t i = 0; i < std::size(own); ++i) kept[i] = std::move(*own[i]);
+    tagStackData::operator=(other);
+    for (size_t i = 0; i < std::size(own); ++i) *own[i] = std::move(kept[i]);
     return *this;
   }
 };
@@ -155,32 +147,10 @@ struct GalvoCalRecord {
 
   GalvoCalRecord() = default;
   GalvoCalRecord(const GalvoCalRecord&) = default;
-  // Deep copy in declared order; each stack follows the stack assignment's scale-line rule, the
-  // record's own scale-line arrays are always copied.
-  GalvoCalRecord& operator=(const GalvoCalRecord& other) {
-    if (this == &other) return *this;
-    caltype = other.caltype;
-    nStack = other.nStack;
-    WorkSize = other.WorkSize;
-    ValSize = other.ValSize;
-    EngineParam = other.EngineParam;
-    TagSize = other.TagSize;
-    for (int i = 0; i < 3; ++i) EngineInts[i] = other.EngineInts[i];
-    order = other.order;
-    for (int i = 0; i < 5; ++i) EngineReals[i] = other.EngineReals[i];
-    for (int i = 0; i < 8; ++i) Adjust[i] = other.Adjust[i];
-    bRestoreAdjust = other.bRestoreAdjust;
-    EngineText = other.EngineText;
-    for (int i = 0; i < 8; ++i) AdjustSaved[i] = other.AdjustSaved[i];
-    EngineInt = other.EngineInt;
-    LineCount = other.LineCount;
-    XT = other.XT;
-    YT = other.YT;
-    XA = other.XA;
-    YA = other.YA;
-    XR = other.XR;
-    YR = other.YR;
-    for (int i = 0; i < kStackCount; ++i) Stacks[i] = other.Stacks[i];
-    return *this;
-  }
+  // Member-wise in declared order: each stack follows the stack assignment's scale-line rule, the
+  // record's own scale-line arrays are always copied. Moves take the same road.
+  GalvoCalRecord& operator=(const GalvoCalRecord&) = default;
+#if __cplusplus >= 202002L  // every field compared (integrators may build with C++17)
+  bool operator==(const GalvoCalRecord&) const = default;
+#endif
 };

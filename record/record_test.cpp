@@ -1,8 +1,71 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "record/galvo_cal_record.h"
 
 namespace {
+
+// Every field of a record and of each stack set apart from its default and from the record of
+// another seed, the scale lines of every stack included. A field added to the record changes its
+// size: set it here too, so that the copy tests below cover it.
+static_assert(sizeof(void*) != 8 || (sizeof(tagStack) == 560 && sizeof(GalvoCalRecord) == 4336),
+              "a field was added to the record: set it in Scribbled");
+GalvoCalRecord Scribbled(int seed) {
+  double next = seed * 1000.0;
+  auto fill = [&next](auto& array) {
+    for (auto& v : array) v = static_cast<std::remove_reference_t<decltype(v)>>(++next);
+  };
+  auto lines = [&next](std::vector<double>* v) { *v = {++next, ++next}; };
+  GalvoCalRecord r;
+  r.caltype = seed;
+  r.nStack = seed + 1;
+  for (double* v : {&r.WorkSize, &r.ValSize, &r.EngineParam, &r.TagSize}) *v = ++next;
+  fill(r.EngineInts);
+  r.order = kOrders[seed % kStackCount];
+  fill(r.EngineReals);
+  fill(r.Adjust);
+  r.bRestoreAdjust = seed % 2 == 1;
+  r.EngineText = L"engine " + std::to_wstring(seed);
+  fill(r.AdjustSaved);
+  r.EngineInt = seed + 2;
+  r.LineCount = seed + 3;
+  for (std::vector<double>* v : {&r.XT, &r.YT, &r.XA, &r.YA, &r.XR, &r.YR}) lines(v);
+  for (tagStack& s : r.Stacks) {
+    s.order = kOrders[(seed + 1) % kStackCount];
+    s.grid = seed + 4;
+    s.Points = {{++next, ++next, ++next, ++next}};
+    for (double* v : {&s.AxisXL, &s.AxisXR, &s.AxisYT, &s.AxisYB, &s.OX, &s.OY, &s.SXL, &s.SXR,
+                      &s.SXAux, &s.SYT, &s.SYB, &s.SYAux, &s.TXL, &s.TXR, &s.TYT, &s.TYB, &s.PLX,
+                      &s.PLY, &s.Y2XAngle})
+      *v = ++next;
+    fill(s.k);
+    fill(s.s);
+    s.LineCount = seed + 5;
+    for (std::vector<double>* v : {&s.XT, &s.YT, &s.XA, &s.YA, &s.XR, &s.YR}) lines(v);
+  }
+  return r;
+}
+
+// The one deep copy serves construction, assignment and moves alike, and carries every field.
+TEST(CalRecord, CopiesCarryEveryField) {
+  const GalvoCalRecord src = Scribbled(1);
+  ASSERT_FALSE(Scribbled(2) == src);
+
+  const GalvoCalRecord constructed(src);
+  EXPECT_TRUE(constructed == src);
+  GalvoCalRecord assigned = Scribbled(2);
+  assigned = src;
+  EXPECT_TRUE(assigned == src);
+  GalvoCalRecord moved = Scribbled(2);
+  GalvoCalRecord from(src);
+  moved = std::move(from);
+  EXPECT_TRUE(moved == src);
+
+  tagStack stack = Scribbled(2).Stacks[3];
+  stack = src.Stacks[3];
+  EXPECT_TRUE(stack == src.Stacks[3]);
+}
 
 TEST(CalRecord, DefaultsAreTheDocumentedOnes) {
   GalvoCalRecord r;

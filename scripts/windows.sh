@@ -11,7 +11,12 @@ dir=build-win64
 # Windows layout), Wine, and what the build takes from the host (CMake, Ninja, the GoogleTest
 # sources, the header-only Eigen and CLI11, the help renderer).
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
-  wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown
+  wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown \
+  xvfb xauth locales
+# The Chinese screens run in code page 936, which Wine takes from the zh_CN locale.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
 
 # OpenCV for the vision library and the camera commands: cross-built from Debian's source once per
 # machine (scripts/cross/opencv.sh; the first time about NN minutes on two cores), then taken
@@ -38,8 +43,19 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w
 fi
+# One X server for the whole run: the Win32 front end's tests and the gallery open real windows.
+# Wine leaves them unmanaged (no window manager waits: Wine hides a managed window only after
+# the window manager, which Xvfb lacks, confirms it, two seconds a window).
+rm -f "$dir/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$dir/xvfb.display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$dir/xvfb.display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$dir/xvfb.display")"
 "$wineserver" -p 2>/dev/null || true  # (already up: a persistent server of this prefix)
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+fi
 # Wine's own services start with the first program of a session and inherit its output: start
 # them here, on /dev/null, or CTest would wait for them to close the first test's output.
 "$wine" cmd /c exit >/dev/null 2>&1 </dev/null

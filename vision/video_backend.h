@@ -13,6 +13,7 @@ namespace cv {
 class Mat;
 }
 
+// The library's three entries, its only exports (looked up by name, never imported).
 #if defined(_WIN32)
 #define ORVVIDEO_ENTRY __declspec(dllexport)
 #else

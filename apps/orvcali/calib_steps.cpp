@@ -7,13 +7,9 @@
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/fault_text.h"
 #include "calibration/cal_alg.h"
-#include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
 #include "calibration/engine_lib.h"
 #include "calibration/fit_road.h"
-#include "calibration/ini_file.h"
-#include "calibration/scale_lines.h"
-#include "calibration/util.h"
 #include "engine/galvofit.h"
 #include "calibration/store_only_mgr.h"
 #include "platform/files.h"
@@ -22,37 +18,6 @@
 #include "platform/write_rule.h"
 
 namespace orvcali {
-
-void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
-                std::vector<tagCalPoint> points) {
-  const int slot = SlotOfOrder(n);
-  tagStack& stack = rec->Stacks[slot];
-  const int32_t lines = rec->Stacks[0].LineCount;  // the dialog's scale-line count
-  rec->caltype = 2;
-  rec->order = n;
-  rec->ValSize = val_size;
-  rec->WorkSize = field_size;
-  rec->LineCount = lines;
-  stack.order = n;
-  stack.grid = 0;
-  stack.Points = std::move(points);
-  if (slot == 0) {
-    stack.LineCount = lines;
-    ExtendScaleLines(stack, lines);
-  }
-}
-
-bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_field_size) {
-  if (!orv::Fs().FileExists(path)) return false;
-  CIniFile store(path.c_str(), true);
-  store.SetReadOnly(true);  // a store read from a file would otherwise rewrite it when it goes
-  if (store.Load() < 0) return false;
-  if (own_field_size) {
-    rec->WorkSize = store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(rec->WorkSize));
-  }
-  ReadCorFile(store, *rec);
-  return true;
-}
 
 bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
                 GalvoFitSummary* summary, std::string* error) {
@@ -79,16 +44,6 @@ std::string RefusalText(const GalvoFitSummary& summary) {
                      summary.refusal == GALVOFIT_NON_FINITE ||
                      summary.refusal == GALVOFIT_TOO_MANY_OUTLIERS;
   return ToolText(summary.refusal_key, {Figure(count ? "%.0f" : "%.3g", summary.refusal_value)});
-}
-
-bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec) {
-  tagLmcPar card;
-  card.nUseCorFile = 1;
-  card.strCorFile = path.c_str();
-  card.CalPar = *rec;
-  const bool ok = CUtil::InitCalPara(card);
-  *rec = card.CalPar;
-  return ok;
 }
 
 namespace {

@@ -1,36 +1,24 @@
 // The steps of a calibration that the tool's commands share: the nominal grid as the
-// verification dialog's reset builds it, storing a measured stack as its save does, reading a
-// correction file, preparing a record for marking through a correction, and fitting and writing
-// with CCalAlg. Used from one thread.
+// verification dialog's reset builds it, and the steps before a fit (calibration/fit_steps.h),
+// both shared with others; the engine's analysis of a stack, and fitting and writing with CCalAlg,
+// with the tool's messages. Used from one thread.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "calibration/fit_steps.h"  // StoreStack, ReadCorrectionFile, PrepareThrough
 #include "calibration/measured_text.h"  // ResetGrid, shared with the dialog
 #include "engine/galvofit.h"
 #include "record/galvo_cal_record.h"
 
 namespace orvcali {
 
-// Puts points into the stack of n as the dialog's save does: caltype 2, order n, the sizes, and
-// for slot 0 its scale-line arrays completed to its line count.
-void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
-                std::vector<tagCalPoint> points);
-
-// Reads the correction file at path into rec; the file itself is never rewritten. False when
-// it cannot be read. The reader keeps rec's field size (the card's); with own_field_size the
-// file's "WorkSize" is taken first, for a record that is to stand for the file alone.
-bool ReadCorrectionFile(const std::wstring& path, GalvoCalRecord* rec, bool own_field_size = false);
-
 // What the engine makes of rec's stack in use (GalvoFitReport): one entry per point, row order.
 // False with *error when the engine is missing or cannot fit the data.
 bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
                 GalvoFitSummary* summary, std::string* error);
-
-// Lets the engine prepare rec for marking through the correction file at path (InitCalib).
-bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 
 // The engine's reason for refusing points (summary.refusal set): its own English text, or in
 // another language the table's text under the engine's key with the figure, as the dialogs

@@ -1,6 +1,9 @@
-// orvcali info FILE.cor: what a correction file holds, as the module reads it: the "CalCoefs"
-// values and, per stack, its section, point count and state, and the file's verdict (usable,
-// damaged, not a correction file). The file is only read, never rewritten.
+// orvcali info [--refit] FILE.cor: what a correction file holds, as the module reads it: the
+// "CalCoefs" values and, per stack, its section, point count and state, and the file's verdict
+// (usable, damaged, not a correction file). The file is only read, never rewritten. info checks
+// what is stored: the form, and whether the stack in use holds the engine's own fit of its points
+// (then the engine accepted them when it wrote the file, and refits them to the same correction).
+// Fitting them again, which takes the engine tens of milliseconds on a dense grid, is --refit's.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "calibration/cal_alg.h"
 #include "calibration/cor_file.h"
 #include "calibration/cor_verdict.h"
+#include "calibration/engine_lib.h"
 #include "calibration/ini_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -47,13 +51,24 @@ std::string CaltypeMeaning(int caltype) {
   }
 }
 
-void PrintSummary(const std::string& name, const std::wstring& path, const CorVerdict& verdict) {
-  CIniFile store(path.c_str(), true);
-  store.SetReadOnly(true);
-  store.Load();
-  // The reader keeps the caller's field size; take the file's so that derived values match it.
+// The file's store, read once, and the record the module's reader makes of it, with the file's
+// own field size (the reader keeps the caller's), so that derived values match it.
+struct Loaded {
+  explicit Loaded(const std::wstring& path)
+      : store(path.c_str(), true), verdict(JudgeCorFile(path, &store)) {
+    record.WorkSize =
+        store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(record.WorkSize));
+    ReadCorFile(store, record);
+  }
+  CIniFile store;
+  CorVerdict verdict;
   GalvoCalRecord record;
-  ReadCorrectionFile(path, &record, true);
+};
+
+void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdict,
+                  bool unchecked) {
+  CIniFile& store = file.store;
+  const GalvoCalRecord& record = file.record;
 
   const char* dflt = "IDS_INFO_DEFAULT";
   auto row = [](const char* key, const std::string& value, const std::string& what,
@@ -75,7 +90,9 @@ void PrintSummary(const std::string& name, const std::wstring& path, const CorVe
       Note(store, L"nStack", dflt));
   std::printf("%s\n", ToolText("IDS_INFO_STACKS").c_str());
   for (int slot = 0; slot < kStackCount; ++slot) {
-    const CorStackCheck check = CheckCorStack(store, slot);
+    // The verdict checked the stack in use already.
+    const CorStackCheck check =
+        slot == file.verdict.slot ? file.verdict.stack : CheckCorStack(store, slot);
     const bool in_use = slot == verdict.slot;
     std::string state = ToolText(check.Complete()    ? "IDS_INFO_COMPLETE"
                                  : check.found == 0 ? "IDS_INFO_EMPTY"
@@ -99,9 +116,10 @@ void PrintSummary(const std::string& name, const std::wstring& path, const CorVe
     }
     std::printf("\n");
   }
-  std::printf("%s\n", ToolText("IDS_INFO_VERDICT", {verdict.Usable() ? ToolText("IDS_INFO_USABLE")
-                                                                    : VerdictText(verdict)})
-                          .c_str());
+  const std::string usable = ToolText(unchecked ? "IDS_INFO_USABLE_UNCHECKED" : "IDS_INFO_USABLE");
+  std::printf("%s\n",
+              ToolText("IDS_INFO_VERDICT", {verdict.Usable() ? usable : VerdictText(verdict)})
+                  .c_str());
 }
 
 // Whether the engine, when it can be loaded, refuses to prepare a card for the file at path.
@@ -114,7 +132,24 @@ bool EngineRefuses(const std::wstring& path) {
   return !ReadCorrectionFile(path, &record, true) || !PrepareThrough(path, &record);
 }
 
-int RunInfo(const std::string& name) {
+// Whether the record's stack in use holds the engine's own fit of its points; true when no
+// engine can tell (the verdict is then the form's, as the warning says).
+bool FitRecorded(const GalvoCalRecord& record) {
+  const orv::EngineEntries* engine = orv::ProcessEngine();
+  if (engine == nullptr || engine->GalvoFitRecorded == nullptr) {
+    Warn(ToolText("IDS_WORK_INFO_NO_ENGINE"));
+    return true;
+  }
+  return engine->GalvoFitRecorded(&record) == 1;
+}
+
+struct InfoOptions {
+  bool refit = false;
+  std::string file;
+};
+
+int RunInfo(const InfoOptions& o) {
+  const std::string& name = o.file;
   std::string error;
   std::unique_ptr<TempDir> copy;
   std::wstring path = AbsolutePath(name);
@@ -126,18 +161,24 @@ int RunInfo(const std::string& name) {
     if (!copy->ok() || !orv::Fs().WriteFileAtomic(path, bytes))
       return Fail(1, ToolText("IDS_WORK_STDIN_COPY"));
   }
-  const CorVerdict verdict = JudgeCorFile(path);
+  Loaded file(path);
+  const CorVerdict& verdict = file.verdict;
   if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {
     return Fail(2, name + ": " + VerdictText(verdict));
   }
   // A file sound in form can still hold points the engine gives no correction for (a point far
   // off the others); map, sim and the module's cards refuse it then, and so does the verdict.
+  // Without --refit, a stack whose fit the file does not record is named so (its points were
+  // edited, or another program wrote them): only a fit can tell whether the engine takes them.
   CorVerdict shown = verdict;
-  if (verdict.Usable() && EngineRefuses(path)) {
+  bool unchecked = false;
+  if (verdict.Usable() && o.refit && EngineRefuses(path)) {
     shown.state = CorState::kDamaged;
     shown.why = ToolText("IDS_COR_ENGINE_REFUSES");
+  } else if (verdict.Usable() && !o.refit) {
+    unchecked = !FitRecorded(file.record);
   }
-  PrintSummary(name, path, shown);
+  PrintSummary(name, file, shown, unchecked);
   if (!shown.Usable()) return Fail(2, name + ": " + VerdictText(shown));
   return 0;
 }
@@ -149,11 +190,15 @@ void AddInfoCommand(CLI::App& app) {
       "info",
       "summary of a correction file: its [CalCoefs] values, each stack's points and "
       "whether the module can use the file");
-  auto file = std::make_shared<std::string>();
-  sub->add_option("FILE", *file, "the correction file (.cor) to read; '-' reads standard input")
+  auto o = std::make_shared<InfoOptions>();
+  sub->add_flag("--refit", o->refit,
+                "let the engine fit the points of the stack in use again, as a card does before "
+                "marking, and call the file damaged when it gives no correction; without it the "
+                "verdict is what the file stores");
+  sub->add_option("FILE", o->file, "the correction file (.cor) to read; '-' reads standard input")
       ->type_name("")
       ->required();
-  SetRun(sub, [file] { return RunInfo(*file); });
+  SetRun(sub, [o] { return RunInfo(*o); });
 }
 
 }  // namespace orvcali

@@ -1,5 +1,4 @@
 // orvcali map: field points on standard input mapped through a correction file, as a card marks.
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -74,7 +73,7 @@ class LineReader {
 };
 
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || (c >= '\t' && c <= '\r');  // tab, line feed, vertical tab, form feed, CR
 }
 
 // The next field of *rest, separated by blanks; empty when none is left.
@@ -88,17 +87,37 @@ std::string_view NextField(std::string_view* rest) {
   return field;
 }
 
-// Prints "x y\n" with six decimals, the bytes printf("%.6f %.6f\n") gives (both round the exact
-// binary value) at a third of its cost, which was most of map's time.
-void PrintPair(double x, double y) {
-  char line[2 * 330 + 2];
-  char* end = line + sizeof line;
-  char* p = std::to_chars(line, end, x, std::chars_format::fixed, 6).ptr;
-  *p++ = ' ';
-  p = std::to_chars(p, end, y, std::chars_format::fixed, 6).ptr;
-  *p++ = '\n';
-  std::fwrite(line, 1, static_cast<size_t>(p - line), stdout);
-}
+// The mapped points' lines, formatted into one block and written with one fwrite when it fills:
+// writing and checking stdout on every line was a quarter of map's time. A failed write (a full
+// disk, a closed pipe) is found at the block it happened in.
+class BlockOutput {
+ public:
+  // Adds "x y\n" with six decimals, the bytes printf("%.6f %.6f\n") gives. False once stdout
+  // failed.
+  bool Pair(double x, double y) {
+    if (len_ + kLineMax > sizeof buf_ && !Flush()) return false;
+    char* p = WriteFixedChars(x, buf_ + len_);
+    *p++ = ' ';
+    p = WriteFixedChars(y, p);
+    *p++ = '\n';
+    len_ = static_cast<size_t>(p - buf_);
+    return true;
+  }
+  // Hands the block to stdout; false when stdout has failed.
+  bool Flush() {
+    if (len_ > 0) std::fwrite(buf_, 1, len_, stdout);
+    len_ = 0;
+    return !StdoutFailed();
+  }
+
+ private:
+  static constexpr size_t kLineMax = 2 * kFixedCharsMax + 2;
+  char buf_[1 << 16];
+  size_t len_ = 0;
+};
+
+// Points are mapped in batches: the engine's entry is looked up once per batch, not per point.
+constexpr size_t kBatch = 1024;
 
 int RunMap(const MapOptions& o) {
   std::string error;
@@ -115,12 +134,32 @@ int RunMap(const MapOptions& o) {
   card.dFieldSize = card.CalPar.WorkSize;
   const double field = card.CalPar.WorkSize;
   LineReader reader;
+  BlockOutput output;
+  tagPOINTF in[kBatch], out[kBatch];
+  size_t pending = 0;
+  // Maps and prints the points read so far; false once stdout failed.
+  auto drain = [&] {
+    CalibPointsClamped(card, in, out, pending);
+    bool ok = true;
+    for (size_t i = 0; i < pending && ok; ++i) {
+      ok = o.mm ? output.Pair((out[i].x - 32768.0) * field / 65535.0,
+                              (out[i].y - 32768.0) * field / 65535.0)
+                : output.Pair(out[i].x, out[i].y);
+    }
+    pending = 0;
+    return ok;
+  };
+  // A bad line ends the run after the points before it are printed.
+  auto fail = [&](const std::string& why) {
+    if (drain()) output.Flush();
+    return Fail(2, why);
+  };
   std::string_view line;
   bool too_long = false;
-  for (int number = 1; reader.Next(&line, &too_long) && !StdoutFailed(); ++number) {
+  for (int number = 1; reader.Next(&line, &too_long); ++number) {
     if (too_long) {
-      return Fail(2, ToolText("IDS_CLI_MAP_LONG_LINE",
-                              {std::to_string(number), std::to_string(kMaxLineBytes)}));
+      return fail(ToolText("IDS_CLI_MAP_LONG_LINE",
+                           {std::to_string(number), std::to_string(kMaxLineBytes)}));
     }
     if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // UTF-8 mark
     const std::string_view xs = NextField(&line);
@@ -129,16 +168,12 @@ int RunMap(const MapOptions& o) {
     const std::optional<double> x = ParseNumberText(xs);
     const std::optional<double> y = ParseNumberText(ys);
     if (!x || !y || !NextField(&line).empty()) {
-      return Fail(2, ToolText("IDS_CLI_MAP_EXPECTED", {std::to_string(number)}));
+      return fail(ToolText("IDS_CLI_MAP_EXPECTED", {std::to_string(number)}));
     }
-    tagPOINTF out{};
-    CalibPointClamped(card, {static_cast<float>(*x), static_cast<float>(*y)}, out);
-    if (o.mm) {
-      PrintPair((out.x - 32768.0) * field / 65535.0, (out.y - 32768.0) * field / 65535.0);
-    } else {
-      PrintPair(out.x, out.y);
-    }
+    in[pending++] = {static_cast<float>(*x), static_cast<float>(*y)};
+    if (pending == kBatch && !drain()) return 0;  // stdout failed: main reports it
   }
+  if (drain()) output.Flush();
   return 0;
 }
 

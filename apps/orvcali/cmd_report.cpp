@@ -17,8 +17,8 @@
 #include "apps/orvcali/tool_library.h"
 #include "calibration/cor_file.h"
 #include "calibration/util.h"
+#include "dialogs/common/fit_facts.h"
 #include "dialogs/common/lang_texts.h"
-#include "pictures/fit_facts.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -108,8 +108,8 @@ int MeasuredLineCount(const std::string& bytes) {
 // The points per side of the stack whose measured-value file may have count lines (n x n, up to
 // two more), or 0.
 int GridOfCount(int count) {
-  for (int n = 2; n <= 65; ++n) {
-    if (SlotOfOrder(n) >= 0 && count >= n * n && count <= n * n + 2) return n;
+  for (int n : kOrders) {
+    if (count >= n * n && count <= n * n + 2) return n;
   }
   return 0;
 }

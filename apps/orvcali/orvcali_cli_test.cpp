@@ -830,9 +830,18 @@ TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
   EXPECT_NE(info.out.find("verdict: damaged"), std::string::npos) << info.out;
 
   // A file sound in form whose points the engine gives no correction for (the centre measured
-  // 70 mm off) is no usable file to info either, as it is none to map.
+  // 70 mm off) is no usable file to info --refit either, as it is none to map. Without --refit
+  // info fits nothing: it says the points are not those the engine fitted, and how to check them.
   Write("f.cor", WithLine(good, "PNT4=", "PNT4=0 0 50 50"));
-  const Result refused = Run("info f.cor");
+  const Result unchecked = Run("info f.cor");
+  EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+  EXPECT_NE(unchecked.out.find("verdict: usable in form; the stack in use does not hold the "
+                               "engine's fit of its points"),
+            std::string::npos)
+      << unchecked.out;
+  EXPECT_NE(Run("info " + std::string("good.cor")).out.find("verdict: usable\n"),
+            std::string::npos);
+  const Result refused = Run("info --refit f.cor");
   EXPECT_EQ(refused.status, 2) << refused.err;
   EXPECT_NE(refused.out.find("verdict: the correction engine cannot use this file"),
             std::string::npos)

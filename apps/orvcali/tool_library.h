@@ -5,7 +5,8 @@
 // (build/bin) and when installed (lib/orvcali, or the one folder on Windows). Main thread only.
 #pragma once
 
-// What marks a tool library's entries: the only symbols such a library exports.
+// What marks a tool library's entries: the only symbols such a library exports (looked up by
+// name, never imported).
 #if defined(_WIN32)
 #define ORVCALI_TOOL_ENTRY __declspec(dllexport)
 #else
