@@ -3,7 +3,7 @@
 # runtime, and under it lang/ and help/, where the programs look beside themselves.
 set(ORV_WIN_DLLS orv_platform galvofit)
 foreach(t orv_calibration orvcali_c orv_framework orvcali_module orv_host_lang orv_host_base
-          orv_host_optpanel)
+          orv_host_optpanel orv_host_vision orv_video orvcali_camera)
   if(TARGET ${t})
     list(APPEND ORV_WIN_DLLS ${t})
   endif()
@@ -13,6 +13,11 @@ if(TARGET orvcali)
   install(TARGETS orvcali RUNTIME DESTINATION .)
 endif()
 install(FILES ${ORV_MINGW_RUNTIME_DLLS} DESTINATION .)
+# OpenCV's DLLs and those they load (cmake/OrvOpenCV.cmake), with the libraries' licences.
+if(ORV_OPENCV_DLLS)
+  install(FILES ${ORV_OPENCV_DLLS} DESTINATION .)
+  install(DIRECTORY ${ORV_OPENCV_PREFIX}/licenses/ DESTINATION licenses)
+endif()
 # The language tables as the build writes them for Windows (UTF-16, simhost/CMakeLists.txt).
 install(FILES ${CMAKE_BINARY_DIR}/bin/lang/zh_CN.lng ${CMAKE_BINARY_DIR}/bin/lang/en.lng
         DESTINATION lang)

@@ -2,7 +2,8 @@
 # The Windows package as a user gets it: `cpack -G ZIP` in the build folder, the zip unpacked into
 # a fresh folder far from the build, and `orvcali.exe demo` run from there under Wine. The demo
 # needs the DLLs side by side (the tool loads GalvoFit.dll beside itself), the MinGW runtime and
-# the language tables; the help documents must be in the zip too. Then a host program in another
+# the language tables; the help documents must be in the zip too; a build with the camera commands
+# runs the simulated camera road from it as well. Then a host program in another
 # folder (module_folder_probe.exe), which finds the zip's DLLs on its PATH, loads the module: the
 # module must find its engine beside itself, not beside the program, and fit through it.
 #   zip_install_test.sh BUILD_DIR CPACK WINE PROBE_EXE
@@ -31,6 +32,14 @@ out=$(ORVCALI_HOME= ORVCALI_LANG=en "$wine" ./orvcali.exe demo -o . 2>&1) ||
 echo "$out"
 echo "$out" | grep -q "9 x 9 through 9 x 9" || { echo "the demo did not run its rounds"; exit 1; }
 [ -s demo_9x9_2.cor ] || { echo "the demo wrote no correction file"; exit 1; }
+# A build with the camera commands: OpenCV's DLLs and those they load are in the zip too, and the
+# simulated camera road runs from it.
+if [ -f "$build/bin/OrvCaliCamera.dll" ]; then
+  [ -f licenses/LICENSE.opencv ] || { echo "the zip has no OpenCV licence"; exit 1; }
+  out=$(ORVCALI_HOME= ORVCALI_LANG=en "$wine" ./orvcali.exe sim ccd -q -o ccd 2>&1) ||
+    { echo "orvcali.exe sim ccd failed (a DLL missing from the zip?): $out"; exit 1; }
+  [ -s ccd/ccd_9x9.cor ] || { echo "sim ccd wrote no correction file: $out"; exit 1; }
+fi
 
 # The host program apart from the package, which it reaches through PATH alone.
 mkdir "$work/host"

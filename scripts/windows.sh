@@ -19,8 +19,8 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
 fi
 
 # OpenCV for the vision library and the camera commands: cross-built from Debian's source once per
-# machine (scripts/cross/opencv.sh; the first time about NN minutes on two cores), then taken
-# from the cache outside the clone.
+# machine (scripts/cross/opencv.sh, with zlib, libpng and libjpeg-turbo: 8 to 12 minutes on two
+# cores), then taken from the cache outside the clone (2 s).
 opencv=$(bash scripts/cross/opencv.sh | tail -n 1)
 
 mkdir -p "$dir"
