@@ -1,36 +1,35 @@
 # OpenCV: one imported target per module, orv_opencv_<module>.
 # Linux: Debian's per-module development packages (libopencv-core-dev and its siblings), which
 # ship headers and libraries but no CMake package file; required.
-# Windows: the cross build of scripts/cross/opencv.sh, whose prefix ORV_OPENCV_PREFIX names
-# (scripts/windows.sh passes it); its DLLs and those they load are copied beside the programs
-# (ORV_OPENCV_DLLS, installed by cmake/OrvInstallWindows.cmake). Without a prefix the Windows
-# build goes without OpenCV (ORV_HAVE_OPENCV tells).
+# Windows: the cross build of scripts/cross/opencv.sh, one of the prefixes scripts/windows.sh
+# passes (ORV_CROSS_PREFIXES, cmake/OrvWindows.cmake, which puts its DLLs and those of the zlib
+# and libpng prefixes beside the programs). Without it the Windows build goes without OpenCV
+# (ORV_HAVE_OPENCV tells) and the camera commands say they are not in this build.
 set(ORV_HAVE_OPENCV ON)
-set(ORV_OPENCV_DLLS)
 if(WIN32)
-  set(ORV_OPENCV_PREFIX "" CACHE PATH "The Windows OpenCV built by scripts/cross/opencv.sh")
-  if(NOT ORV_OPENCV_PREFIX)
+  set(opencv_prefix)
+  foreach(prefix ${ORV_CROSS_PREFIXES})
+    if(EXISTS "${prefix}/include/opencv4/opencv2/core.hpp")
+      set(opencv_prefix ${prefix})
+    endif()
+  endforeach()
+  if(NOT opencv_prefix)
+    message(STATUS "No OpenCV for Windows (scripts/cross/opencv.sh): no camera in this build")
     set(ORV_HAVE_OPENCV OFF)
     return()
   endif()
-  find_path(ORV_OPENCV_INCLUDE_DIR opencv2/core.hpp PATHS ${ORV_OPENCV_PREFIX}/include/opencv4
-            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   foreach(module core imgproc calib3d imgcodecs videoio)
-    file(GLOB implib ${ORV_OPENCV_PREFIX}/lib/libopencv_${module}[0-9]*.dll.a)
-    file(GLOB dll ${ORV_OPENCV_PREFIX}/bin/libopencv_${module}[0-9]*.dll)
+    file(GLOB implib ${opencv_prefix}/lib/libopencv_${module}[0-9]*.dll.a)
+    file(GLOB dll ${opencv_prefix}/bin/libopencv_${module}[0-9]*.dll)
     if(NOT implib OR NOT dll)
-      message(FATAL_ERROR "OpenCV's ${module} is not in ${ORV_OPENCV_PREFIX}")
+      message(FATAL_ERROR "OpenCV's ${module} is not in ${opencv_prefix}")
     endif()
     add_library(orv_opencv_${module} SHARED IMPORTED)
     set_target_properties(orv_opencv_${module} PROPERTIES
       IMPORTED_IMPLIB ${implib} IMPORTED_LOCATION ${dll}
-      INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${ORV_OPENCV_INCLUDE_DIR}
-      INTERFACE_INCLUDE_DIRECTORIES ${ORV_OPENCV_INCLUDE_DIR})
+      INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${opencv_prefix}/include/opencv4
+      INTERFACE_INCLUDE_DIRECTORIES ${opencv_prefix}/include/opencv4)
   endforeach()
-  # Every DLL of the prefix: the modules, those they need (features2d, flann) and the libraries
-  # they link (zlib, libpng), which opencv.sh puts beside them.
-  file(GLOB ORV_OPENCV_DLLS ${ORV_OPENCV_PREFIX}/bin/*.dll)
-  file(COPY ${ORV_OPENCV_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
   return()
 endif()
 

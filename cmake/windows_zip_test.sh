@@ -2,8 +2,9 @@
 # The Windows package as a user gets it: `cpack -G ZIP` in the build folder, the zip unpacked into
 # a fresh folder far from the build, and `orvcali.exe demo` run from there under Wine. The demo
 # needs the DLLs side by side (the tool loads GalvoFit.dll beside itself), the MinGW runtime and
-# the language tables; the help documents must be in the zip too; a build with the camera commands
-# runs the simulated camera road from it as well. Then a host program in another
+# the language tables; the help documents must be in the zip too, with the pictures in the build
+# `orvcali.exe report` runs from there (Cairo's DLLs), and with the camera commands `orvcali.exe
+# sim ccd` (OpenCV's). Then a host program in another
 # folder (module_folder_probe.exe), which finds the zip's DLLs on its PATH, loads the module: the
 # module must find its engine beside itself, not beside the program, and fit through it.
 #   zip_install_test.sh BUILD_DIR CPACK WINE PROBE_EXE
@@ -32,10 +33,24 @@ out=$(ORVCALI_HOME= ORVCALI_LANG=en "$wine" ./orvcali.exe demo -o . 2>&1) ||
 echo "$out"
 echo "$out" | grep -q "9 x 9 through 9 x 9" || { echo "the demo did not run its rounds"; exit 1; }
 [ -s demo_9x9_2.cor ] || { echo "the demo wrote no correction file"; exit 1; }
-# A build with the camera commands: OpenCV's DLLs and those they load are in the zip too, and the
-# simulated camera road runs from it.
+# The pictures, when the build has them: the tool loads its picture library and Cairo's DLLs
+# from the zip.
+if [ -f "$build/bin/libOrvCaliPictures.dll" ]; then
+  for f in libOrvCaliPictures.dll libcairo-2.dll libpixman-1-0.dll libpng16.dll zlib1.dll \
+           licenses/LICENSE.cairo licenses/picture_glyphs_licences.txt; do
+    [ -f "$f" ] || { echo "the zip has no $f"; exit 1; }
+  done
+  out=$("$wine" ./orvcali.exe report -q demo_9x9_2.cor -o report.png 2>&1) ||
+    { echo "orvcali.exe report failed (a DLL missing from the zip?): $out"; exit 1; }
+  [ -s report.png ] || { echo "the report wrote no picture"; exit 1; }
+fi
+# The camera commands, when the build has them: the tool loads its camera library, the vision
+# library and OpenCV's DLLs from the zip, and runs the simulated camera road.
 if [ -f "$build/bin/OrvCaliCamera.dll" ]; then
-  [ -f licenses/LICENSE.opencv ] || { echo "the zip has no OpenCV licence"; exit 1; }
+  for f in OrvCaliCamera.dll OrvVision.dll OrvVideo.dll libopencv_core460.dll \
+           licenses/LICENSE.opencv licenses/LICENSE.libjpeg-turbo; do
+    [ -f "$f" ] || { echo "the zip has no $f"; exit 1; }
+  done
   out=$(ORVCALI_HOME= ORVCALI_LANG=en "$wine" ./orvcali.exe sim ccd -q -o ccd 2>&1) ||
     { echo "orvcali.exe sim ccd failed (a DLL missing from the zip?): $out"; exit 1; }
   [ -s ccd/ccd_9x9.cor ] || { echo "sim ccd wrote no correction file: $out"; exit 1; }

@@ -65,13 +65,10 @@ build_opencv() {
   patch -d "$build/src" -p1 <"$patch_file"
   # shellcheck disable=SC2086
   orv_cross_cmake "$build/src" "$build/obj" "$prefix" $(grep -v '^patch ' <<<"$options")
-  # What a program needs beside OpenCV's DLLs, in one folder: the DLLs they load, and the
-  # licences of all four libraries.
-  cp "$zlib/bin/zlib1.dll" "$png/bin/libpng16.dll" "$prefix/bin/"
-  mkdir -p "$prefix/licenses"
-  cp "$src/LICENSE" "$prefix/licenses/LICENSE.opencv"
-  cp "$jpeg/share/doc/libjpeg-turbo/LICENSE.md" "$prefix/licenses/LICENSE.libjpeg-turbo"
-  cp "$zlib/LICENSE.zlib" "$png/LICENSE.libpng" "$prefix/licenses/"
+  # The licences, as every prefix of scripts/cross/ keeps them: OpenCV's and that of
+  # libjpeg-turbo, which is linked into OpenCV's DLLs (zlib's and libpng's are in their own).
+  cp "$src/LICENSE" "$prefix/LICENSE.opencv"
+  cp "$jpeg/share/doc/libjpeg-turbo/LICENSE.md" "$prefix/LICENSE.libjpeg-turbo"
 }
 
 orv_enable_deb_src
