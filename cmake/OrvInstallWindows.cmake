@@ -3,7 +3,7 @@
 # runtime, and under it lang/ and help/, where the programs look beside themselves.
 set(ORV_WIN_DLLS orv_platform galvofit)
 foreach(t orv_calibration orvcali_c orv_framework orvcali_module orv_host_lang orv_host_base
-          orv_host_optpanel orvcali_pictures orv_host_vision orv_video orvcali_camera)
+          orv_host_optpanel orvcali_pictures orv_host_vision orv_video orv_codecs orvcali_camera)
   if(TARGET ${t})
     list(APPEND ORV_WIN_DLLS ${t})
   endif()

@@ -47,7 +47,7 @@ fi
 # The camera commands, when the build has them: the tool loads its camera library, the vision
 # library and OpenCV's DLLs from the zip, and runs the simulated camera road.
 if [ -f "$build/bin/OrvCaliCamera.dll" ]; then
-  for f in OrvCaliCamera.dll OrvVision.dll OrvVideo.dll libopencv_core460.dll \
+  for f in OrvCaliCamera.dll OrvVision.dll OrvVideo.dll OrvCodecs.dll libopencv_core460.dll \
            licenses/LICENSE.opencv licenses/LICENSE.libjpeg-turbo; do
     [ -f "$f" ] || { echo "the zip has no $f"; exit 1; }
   done
