@@ -441,7 +441,7 @@ Win32FrontEnd::Win32FrontEnd(HeadlessOperator* script) : impl_(std::make_unique<
 Win32FrontEnd::~Win32FrontEnd() = default;
 
 void Win32FrontEnd::SetMainWindow(void* hwnd) {
-  (void)hwnd;  // a host's own window: owner of the dialogs (the Win32 host brings it)
+  impl_->main_window_ = impl_->native_->Adopt(hwnd);
 }
 
 void Win32FrontEnd::Flush() {
