@@ -235,13 +235,12 @@ class Win32FrontEnd::Impl : public native::Events {
 
   // GUI thread: builds, changes and removals collected from every thread.
   void FlushNow() {
-    ChangeBatch::Work work = batch_.Take();
-    for (auto& s : work.builds) BuildTree(s.get());
-    for (auto& s : work.changed) {
-      auto it = records_.find(s.get());
-      if (it != records_.end()) Sync(it->second);
-    }
-    for (auto& s : work.destroys) Destroy(s.get());
+    batch_.Drain([this](WindowState* s) { BuildTree(s); },
+                 [this](WindowState* s) {
+                   auto it = records_.find(s);
+                   if (it != records_.end()) Sync(it->second);
+                 },
+                 [this](WindowState* s) { Destroy(s); });
   }
 
   // GUI thread: the native window of s, drawn up to date, for scripted input.
