@@ -7,7 +7,6 @@
 set -eu
 source=$1 build=$2 cpack=$3 wine=$4
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 fail() { echo "windows_installer_test: $*"; exit 1; }
 (cd "$build" && "$cpack" -G NSIS -B "$work/package" >/dev/null) || fail "cpack -G NSIS failed"
 setup=$(ls "$work"/package/orvcali-*-win*-setup.exe) || fail "no orvcali-VERSION-winNN-setup.exe"
@@ -17,6 +16,17 @@ inst="$drive_c/Program Files/OrvCali"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/OrvCali $version"
 key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvCali"
 own_key="HKLM\\Software\\orvcali"
+# The uninstaller runs from a copy of itself and returns at once: wait for it to finish.
+uninstall() {
+  "$wine" "$inst/Uninstall.exe" /S || return 1
+  for _ in $(seq 120); do
+    [ -e "$inst" ] || [ -e "$menu" ] || return 0
+    sleep 0.5
+  done
+}
+# A run that failed half-way leaves no installation behind for the next.
+trap '[ ! -e "$inst/Uninstall.exe" ] || uninstall; rm -rf "$work"' EXIT
+[ ! -e "$inst/Uninstall.exe" ] || uninstall
 [ ! -e "$inst" ] || fail "$inst is there before the install"
 
 "$wine" "$setup" /S || fail "the silent install failed"
@@ -45,22 +55,27 @@ cmake -S "$inst/share/doc/orvcali/examples" -B "$work/example" -G Ninja \
   -DOrvCali_DIR="$inst/lib/cmake/OrvCali" >"$work/example.log" 2>&1 &&
   cmake --build "$work/example" >>"$work/example.log" 2>&1 ||
   { cat "$work/example.log"; fail "the examples did not build against the installed SDK"; }
+# Without CMake, as the guide shows it, and a host source with <windows.h> beside the headers
+# the guide says mix with it.
+cc=$(sed -n 's/^set(CMAKE_C_COMPILER "\(.*\)")$/\1/p' "$work"/example/CMakeFiles/*/CMakeCCompiler.cmake)
+cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$work"/example/CMakeFiles/*/CMakeCXXCompiler.cmake)
+"$cc" -I "$inst/include" "$inst/share/doc/orvcali/examples/map_point_c.c" "$inst/lib/OrvCaliC.dll.a" \
+  -o "$work/example/map_point_gcc.exe" || fail "map_point_c.c does not build with gcc alone"
+printf '#include <windows.h>\n#include <orvcali/orvcali_c.h>\n#include <orvcali/calibration/cal_alg.h>\n#include <orvcali/calibration/cor_open.h>\n' \
+  >"$work/host.cpp"
+"$cxx" -std=c++20 -fsyntax-only -I "$inst/include" "$work/host.cpp" ||
+  fail "the integrators' headers do not compile beside <windows.h>"
 winbin=$(printf 'Z:%s' "$inst/bin" | tr / '\\')
 # (The examples write text mode, CR LF; the tool writes LF.)
 expected=$(echo "40 -40" | "$wine" "$inst/bin/orvcali.exe" map "$source/samples/sample.cor")
-for example in map_point map_point_c; do
+for example in map_point map_point_c map_point_gcc; do
   got=$(WINEPATH="$winbin" "$wine" "$work/example/$example.exe" "$source/samples/sample.cor" 40 -40 |
         tr -d '\r')
   [ -n "$got" ] || fail "$example printed nothing"
   [ "$got" = "$expected" ] || fail "$example printed '$got', orvcali map '$expected'"
 done
 
-# The uninstaller runs from a copy of itself and returns at once: wait for it to finish.
-"$wine" "$inst/Uninstall.exe" /S || fail "the silent uninstall failed"
-for _ in $(seq 120); do
-  [ -e "$inst" ] || [ -e "$menu" ] || break
-  sleep 0.5
-done
+uninstall || fail "the silent uninstall failed"
 [ ! -e "$inst" ] || fail "the uninstall left $(cd "$inst" && find . -type f | head -5)"
 [ ! -e "$menu" ] || fail "the uninstall left the Start-menu folder $menu"
 for k in "$key" "$own_key"; do
