@@ -1,12 +1,14 @@
 # The Windows SDK: what `cmake --install` puts where, the zips (`cpack -G ZIP`) and the installer
 # (`cpack -G NSIS`). The usual layout, each binary stripped of its debug information:
 #   bin/                      the programs (orv_package_program), our DLLs beside them (the
-#                             module finds its engine beside itself) and the MinGW runtime
+#                             module finds its engine beside itself), the MinGW runtime and
+#                             the libraries cross-built from Debian's sources (Cairo and its own)
 #   lib/                      the import libraries (.dll.a), OrvCaliC.def for MSVC's lib.exe,
 #                             the CMake package in lib/cmake/OrvCali/ (cmake/OrvSdk.cmake)
 #   include/orvcali/          the C++ headers and orvcali_c.h (cmake/OrvSdk.cmake)
 #   share/orvcali/lang/, help/  the language tables and the help documents
-#   share/doc/orvcali/        the integrator guide, the copyright, the examples
+#   share/doc/orvcali/        the integrator guide, the copyright, the examples, and in
+#                             licenses/ those of the cross-built libraries and the glyphs' fonts
 # Components: runtime (bin/ and share/orvcali/), dev (the rest), and debug: each binary's debug
 # information (bin/NAME.debug, from `objcopy --only-keep-debug`, which the stripped binary names
 # by its debug link), outside the full install; its own zip unpacks over the SDK's folder.
@@ -21,10 +23,16 @@ else()
   set(ORV_WINDOWS_NAME win32)
 endif()
 
-# Every binary shipped: the programs, the exported libraries, the C interface, the engine.
+# Every binary of ours shipped: the programs, the exported libraries, the C interface, the
+# engine, and the libraries the tool loads by name (its pictures).
 get_property(ORV_WIN_PROGRAMS GLOBAL PROPERTY ORV_PACKAGED_PROGRAMS)  # orv_package_program
 set(ORV_WIN_SDK_LIBRARIES ${ORV_EXPORTED_LIBRARIES} orvcali_c)
 set(ORV_WIN_BINARIES ${ORV_WIN_PROGRAMS} ${ORV_WIN_SDK_LIBRARIES} galvofit)
+foreach(t orvcali_pictures orvcali_camera)
+  if(TARGET ${t})
+    list(APPEND ORV_WIN_BINARIES ${t})
+  endif()
+endforeach()
 
 # The stripped copy of each binary and its debug file, made in split/ with every build (two
 # objcopy runs, a fraction of a second), so that what is packaged is what was tested.
@@ -35,6 +43,10 @@ foreach(t ${ORV_WIN_BINARIES})
   get_target_property(name ${t} OUTPUT_NAME)
   if(NOT name)
     set(name ${t})
+  endif()
+  get_target_property(prefix ${t} PREFIX)  # "lib" for the tool's own libraries
+  if(prefix)
+    set(name ${prefix}${name})
   endif()
   get_target_property(type ${t} TYPE)
   if(type STREQUAL EXECUTABLE)
@@ -54,9 +66,10 @@ foreach(t ${ORV_WIN_BINARIES})
   install(FILES ${stripped}.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug
           EXCLUDE_FROM_ALL)
 endforeach()
-# The MinGW runtime, stripped too (Debian's copies carry their debug sections: libstdc++ is 24 MB
-# with them, 2 MB without); its debug information stays with Debian's packages.
-foreach(dll ${ORV_MINGW_RUNTIME_DLLS})
+# The MinGW runtime and the cross-built libraries, stripped too (Debian's copies carry their debug
+# sections: libstdc++ is 24 MB with them, 2 MB without); their debug information stays with
+# Debian's packages and the cross builds.
+foreach(dll ${ORV_MINGW_RUNTIME_DLLS} ${ORV_CROSS_DLLS})
   get_filename_component(name ${dll} NAME)
   add_custom_command(OUTPUT ${ORV_SPLIT_DIR}/${name}
                      COMMAND ${CMAKE_OBJCOPY} --strip-all ${dll} ${ORV_SPLIT_DIR}/${name}
@@ -81,6 +94,10 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/lang/zh_CN.lng ${CMAKE_BINARY_DIR}/bin/lan
         DESTINATION ${ORV_INSTALL_DATADIR}/lang)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT dev)
+if(TARGET orv_pictures)
+  install(FILES ${ORV_CROSS_LICENSES} ${PROJECT_SOURCE_DIR}/pictures/picture_glyphs_licences.txt
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses)
+endif()
 
 set(CPACK_VERBATIM_VARIABLES ON)  # the values below reach the packagers as written
 set(CPACK_PACKAGE_NAME orvcali)

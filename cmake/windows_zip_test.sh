@@ -3,8 +3,9 @@
 # a fresh folder far from the build, and `orvcali.exe demo` run from its bin/ under Wine. The demo
 # needs the DLLs side by side (the tool loads GalvoFit.dll beside itself), the MinGW runtime and
 # the language tables; the help documents, the headers, the import libraries, the CMake package
-# and the examples must be there too, every binary stripped, and the debug zip must hold each
-# one's debug file, named by its debug link. Then a host program in another folder
+# and the examples must be there too, every binary stripped, and the debug zip must hold each of
+# ours' debug file, named by its debug link; with the pictures in the build `orvcali.exe report`
+# runs from there (Cairo's DLLs). Then a host program in another folder
 # (module_folder_probe.exe), which finds the zip's DLLs on its PATH, loads the module: the module
 # must find its engine beside itself, not beside the program, and fit through it.
 #   zip_install_test.sh BUILD_DIR CPACK WINE OBJDUMP OBJCOPY PROBE_EXE
@@ -45,7 +46,8 @@ mkdir "$work/debug"
 for f in "$bin"/*.dll "$bin"/*.exe; do
   name=$(basename "$f")
   ! "$objdump" -h "$f" | grep -q ' \.debug_' || { echo "$name keeps its debug sections"; exit 1; }
-  case $name in lib*) continue ;; esac
+  # Ours name their debug file; the MinGW runtime's and the cross-built libraries' do not.
+  case $name in libOrv*) ;; lib*|zlib1.dll) continue ;; esac
   "$objcopy" --dump-section .gnu_debuglink="$work/link" "$f" "$work/copy" 2>/dev/null &&
     tr '\000' '\n' <"$work/link" | head -1 | grep -qx "$name.debug" ||
     { echo "$name has no debug link to $name.debug"; exit 1; }
@@ -58,6 +60,18 @@ out=$(ORVCALI_HOME= ORVCALI_LANG=en "$wine" ./orvcali.exe demo -o . 2>&1) ||
 echo "$out"
 echo "$out" | grep -q "9 x 9 through 9 x 9" || { echo "the demo did not run its rounds"; exit 1; }
 [ -s demo_9x9_2.cor ] || { echo "the demo wrote no correction file"; exit 1; }
+# The pictures, when the build has them: the tool loads its picture library and Cairo's DLLs
+# from the zip.
+if [ -f "$build/bin/libOrvCaliPictures.dll" ]; then
+  for f in bin/libOrvCaliPictures.dll bin/libcairo-2.dll bin/libpixman-1-0.dll bin/libpng16.dll \
+           bin/zlib1.dll share/doc/orvcali/licenses/LICENSE.cairo \
+           share/doc/orvcali/licenses/picture_glyphs_licences.txt; do
+    [ -f "$top/$f" ] || { echo "the zip has no $f"; exit 1; }
+  done
+  out=$("$wine" ./orvcali.exe report -q demo_9x9_2.cor -o report.png 2>&1) ||
+    { echo "orvcali.exe report failed (a DLL missing from the zip?): $out"; exit 1; }
+  [ -s report.png ] || { echo "the report wrote no picture"; exit 1; }
+fi
 
 # The host program apart from the package, which it reaches through PATH alone.
 mkdir "$work/host"

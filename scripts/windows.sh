@@ -25,13 +25,20 @@ for locale in en_US zh_CN; do
   fi
 done
 
+# Libraries Debian has no MinGW build of, cross-built from Debian's sources once per machine into
+# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib.
+cross=()
+for lib in zlib libpng pixman cairo; do
+  cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
+done
+
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.
 linux_tool=()
 [ -x build/bin/orvcali ] && linux_tool=(-DORV_LINUX_ORVCALI="$PWD/build/bin/orvcali")
 ORV_JOBS=${ORV_JOBS:-$(nproc)} bash scripts/build.sh "$dir" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  "${linux_tool[@]}" "$@"
+  -DORV_CROSS_PREFIXES="$(IFS=';'; echo "${cross[*]}")" "${linux_tool[@]}" "$@"
 
 # Wine: one prefix in the build folder, made once; its server stays up for the whole test run
 # instead of starting again for every test program.

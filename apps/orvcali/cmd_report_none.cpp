@@ -1,6 +1,7 @@
-// The picture commands of a build without Cairo (the Windows build): "report" and
-// "sim verify --report" are there, so that scripts get a clear answer, and say that pictures are
-// not in this build.
+// The picture commands of a build without Cairo (a Windows build without scripts/cross/):
+// "report" and "sim verify --report" are there, so that scripts get a clear answer, and say that
+// pictures are not in this build.
+#include <memory>
 #include <string>
 #include <vector>
 
