@@ -22,6 +22,7 @@ struct HeadParams {
   double b = 0.35;      // bow of the two-mirror geometry
   double k1 = -0.006;   // lens residual, r^2 term
   double k2 = 0.0015;   // lens residual, r^4 term
+  double k3 = 0.0;      // lens residual, r^6 term
   double sx = 1.004;    // scale X
   double sy = 0.997;    // scale Y
   double t = 0.002;     // keystone
@@ -66,6 +67,8 @@ class ScanHead {
   // rotation within 0.001, offsets within 50 um, plus 3 to 5 bumps of 30 to 80 um with widths
   // of 15 to 30 % of the field, centres within 40 % of the field from its centre.
   static ScanHead Broad(double field_size, uint64_t seed);
+  static ScanHead TwoMirror(double field_size, uint64_t seed);
+  static ScanHead Barrel(double field_size, uint64_t seed);
 
   // Commanded field position (mm) to the landed position (mm), without jitter.
   Point2 Landed(double cx, double cy) const;
