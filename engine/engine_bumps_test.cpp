@@ -42,9 +42,9 @@ double Median(std::vector<double> v) {
 }
 
 // Over the seeds (each a field and a draw of the marks' jitter and the readings): the median and
-// the worst draw of the chosen fit against the hindsight best, and against the fit with the
-// penalty of the open grid (the engine before the penalty was continued past the area), which no
-// family may trail by more than 1 % in the median.
+// the worst draw of the chosen fit against the hindsight best, and against the engine as built
+// before (the open grid's penalty, the higher degree's margin everywhere), which no family may
+// trail by more than 1 % in the median.
 TEST(EngineBumpsTest, ChosenFitIsCloseToTheHindsightBest) {
   const char* env = std::getenv("ORV_ENGINE_BUMP_SEEDS");
   const int seeds = env ? std::atoi(env) : 20;
@@ -79,6 +79,7 @@ TEST(EngineBumpsTest, ChosenFitIsCloseToTheHindsightBest) {
       const FitResult chosen = FitField(s.data, options);
       ASSERT_TRUE(chosen.ok) << seed << " " << c.n << ": " << chosen.why.text;
       options.penalty = kOpenPenalty;
+      options.stiff_rule = false;
       const FitResult open = FitField(s.data, options);
       ASSERT_TRUE(open.ok) << seed << " " << c.n << ": " << open.why.text;
       const double e = TrueError(chosen.model, bench.head, kArea);
@@ -88,7 +89,7 @@ TEST(EngineBumpsTest, ChosenFitIsCloseToTheHindsightBest) {
       to_open[k].push_back(e / e_open);
       std::printf(
           "%-6s seed %2d %2d x %-2d noise %.0f: chosen %.2f um (lambda %.3g, degree %d), best "
-          "%.2f um (%.3g, %d): %.3f; open penalty %.2f um\n",
+          "%.2f um (%.3g, %d): %.3f; engine before %.2f um\n",
           c.family, seed, c.n, c.n, c.noise_um, e, chosen.lambda, chosen.degree, best.error,
           best.lambda, best.degree, e / best.error, e_open);
     }
@@ -101,7 +102,7 @@ TEST(EngineBumpsTest, ChosenFitIsCloseToTheHindsightBest) {
     const double open_worst = *std::max_element(to_open[k].begin(), to_open[k].end());
     std::printf(
         "%-6s %2d x %-2d noise %.0f over %d seeds: to the hindsight best median %.3f worst %.3f; "
-        "to the open penalty median %.3f worst %.3f\n",
+        "to the engine before median %.3f worst %.3f\n",
         c.family, c.n, c.n, c.noise_um, seeds, median, worst, open_median, open_worst);
     const std::string what = std::string(c.family) + " " + std::to_string(c.n) + " x " +
                              std::to_string(c.n) + ", noise " + std::to_string(c.noise_um);

@@ -21,6 +21,13 @@ constexpr double kOutlierSigmas = 6.0;
 // spline fades out, the higher degree extrapolates the lens distortion better; on smooth fields
 // a lower degree gains 0.1 to 1 %.
 constexpr double kDegreeMargin = 0.001;
+// Where the smoothing chosen at the grid's own degree is stiff, its equivalent kernel (about
+// lambda^(1 / (2 q)) nodes) wider than this share of the grid, the spline no longer spans the
+// higher terms: the polynomial carries the field, and a lower degree that scores as well (within
+// kDegreeMargin) is taken. Smooth fields on dense grids (broad bumps on 65 x 65: lambda ~ 10^5,
+// 4.5 nodes) lose up to 4 % with degree 5 there; the lens ripple keeps the smoothing flexible
+// (65 x 65: lambda ~ 700, 2.3 nodes), and with it the margin for the higher degree.
+constexpr double kStiffWidth = 0.05;
 // mm, robust sigma after the polynomial part, for an area up to 80 mm; larger ones in proportion.
 constexpr double kMaxTypicalResidual = 0.1;
 
@@ -502,14 +509,21 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
     residuals(&chosen);
     // The degree: the one given, else 3 up to the grid's own, whichever gives the combined fit
     // the least score (at the smoothing given, or at each degree's own best smoothing); a lower
-    // degree must win by kDegreeMargin.
+    // degree must win by kDegreeMargin, or, under a stiff smoothing, only score as well.
     const bool degree_given = opt.degree >= 3 && opt.degree <= res.degree;
     if (degree_given ? opt.degree != res.degree : res.degree > 3) {
       double best_score = HUGE_VAL;
+      double margin = 1.0 - kDegreeMargin;
       if (!degree_given) {
         load(chosen);
-        best_score = opt.lambda > 0 ? smoother.Score(opt.lambda, 0.0)
-                                    : smoother.Choose(noise, max_lambda).score;
+        if (opt.lambda > 0) {
+          best_score = smoother.Score(opt.lambda, 0.0);
+        } else {
+          const GridSmoother::Choice top = smoother.Choose(noise, max_lambda);
+          best_score = top.score;
+          const double width = std::pow(top.lambda, 1.0 / (2.0 * PenaltyOrder(n)));
+          if (opt.stiff_rule && width > kStiffWidth * (n - 1)) margin = 1.0 + kDegreeMargin;
+        }
       }
       const std::vector<char> none(count, 0);
       for (int g = degree_given ? opt.degree : res.degree - 1; g >= 3; --g) {
@@ -527,7 +541,7 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
         load(p);
         const double score = opt.lambda > 0 ? smoother.Score(opt.lambda, 0.0)
                                             : smoother.Choose(noise, max_lambda).score;
-        if (score < best_score * (1.0 - kDegreeMargin)) {
+        if (score < best_score * margin) {
           best_score = score;
           chosen = std::move(p);
         }

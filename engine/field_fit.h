@@ -75,6 +75,9 @@ struct FitOptions {
   double noise = 0.0;    // mm, measuring noise per axis of the values; > 0: unbiased risk
   // The penalty lambda belongs to; < 0: the engine's choice for the grid (PenaltyForGrid).
   int penalty = -1;
+  // A lower degree that scores as well is taken under a stiff smoothing (field_fit.cpp); false:
+  // the higher degree keeps its margin everywhere, as the engine chose before (for comparisons).
+  bool stiff_rule = true;
 };
 
 // The penalty the engine chooses for an n x n grid: continued past the area from 17 x 17 up,
