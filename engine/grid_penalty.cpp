@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace galvofit {
@@ -60,7 +61,18 @@ Eigen::MatrixXd EliminatedPenalty(int n, int q, int pad) {
   kgg.setFromTriplets(gg.begin(), gg.end());
   kgb.setFromTriplets(gb.begin(), gb.end());
   Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> llt(kgg);
-  const Eigen::MatrixXd x = llt.solve(Eigen::MatrixXd(kgb));
+  // The band's columns are independent: solved in a few threads, each its own share.
+  const Eigen::MatrixXd rhs(kgb);
+  Eigen::MatrixXd x(ghosts, band);
+  const int threads = std::min(4, std::max(1, band / 64));
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      const int c0 = band * t / threads, c1 = band * (t + 1) / threads;
+      x.middleCols(c0, c1 - c0) = llt.solve(rhs.middleCols(c0, c1 - c0));
+    });
+  }
+  for (std::thread& th : pool) th.join();
   const Eigen::MatrixXd taken = kgb.transpose() * x;
 
   const Eigen::MatrixXd ai = a.block(pad, pad, n, n);
@@ -155,26 +167,37 @@ PaddedBasis::PaddedBasis(int n, int q, int pad) : n_(n) {
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x) kp(i, y * n + x) = p(y, x);
   }
+  // The three blocks' eigensolutions are independent: one thread each.
   mu_.resize(nn);
   int offset = 0;
+  std::vector<Eigen::MatrixXd> kb;
   for (Block& b : blocks_) {
     b.offset = offset;
     const int size = static_cast<int>(b.rows.size() * b.cols.size());
-    if (!b.transposed) {
-      Eigen::MatrixXd kb(size, size);
-      for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j) {
-          const int ri = b.rows[i / b.cols.size()], ci = b.cols[i % b.cols.size()];
-          const int rj = b.rows[j / b.cols.size()], cj = b.cols[j % b.cols.size()];
-          kb(i, j) = kp(ri * n + ci, rj * n + cj);
-        }
-      Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(kb);
-      v_.push_back(es.eigenvectors());
-      mu_.segment(offset, size) = es.eigenvalues().cwiseMax(0.0);
-    } else {
-      mu_.segment(offset, size) = mu_.segment(blocks_[1].offset, size);
-    }
     offset += size;
+    if (b.transposed) continue;
+    const int cols = static_cast<int>(b.cols.size());
+    Eigen::MatrixXd m(size, size);
+    for (int i = 0; i < size; ++i)
+      for (int j = 0; j < size; ++j)
+        m(i, j) =
+            kp(b.rows[i / cols] * n + b.cols[i % cols], b.rows[j / cols] * n + b.cols[j % cols]);
+    kb.push_back(std::move(m));
+  }
+  v_.resize(kb.size());
+  std::vector<Eigen::VectorXd> values(kb.size());
+  std::vector<std::thread> pool;
+  for (size_t i = 0; i < kb.size(); ++i) {
+    pool.emplace_back([&, i] {
+      Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(kb[i]);
+      v_[i] = es.eigenvectors();
+      values[i] = es.eigenvalues().cwiseMax(0.0);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  for (const Block& b : blocks_) {
+    const int size = static_cast<int>(b.rows.size() * b.cols.size());
+    mu_.segment(b.offset, size) = values[b.vectors];
   }
 }
 
