@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     }
   }
   if ((family != "broad" && family != "narrow" && family != "default") ||
-      galvofit::SlotOfOrder(n) < 0 || n < 5 || seeds < 1 || draws < 1 || threads < 1 || noise_um < 0) {
+      SlotOfOrder(n) < 0 || n < 5 || seeds < 1 || draws < 1 || threads < 1 || noise_um < 0) {
     std::fprintf(stderr, "engine_choice_study: bad value (family, grid of a stack from 5 x 5, "
                          "positive counts, a noise of 0 or more)\n");
     return 2;

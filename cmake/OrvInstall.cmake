@@ -52,8 +52,8 @@ install(TARGETS orvcali_c EXPORT OrvCaliTargets
 install(FILES ${PROJECT_SOURCE_DIR}/calibration/c_api/orvcali_c.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvcali COMPONENT dev)
 # Private libraries loaded by our programs alone: the vision service on OpenCV (linked by the
-# host and by the tool's camera library), its video library, which it loads by name on the first
-# camera or video opened, and the tool's camera library, which the tool loads by name when a
+# host and by the tool's camera library), its video and picture codecs libraries, which it loads
+# by name on the first camera or video opened and the first picture file read or written, and the tool's camera library, which the tool loads by name when a
 # camera command runs, and its pictures library (no SONAME version, as the engine).
 set(ORV_PRIVATE_LIBRARIES galvofit)
 if(TARGET orv_host_vision)
@@ -64,7 +64,7 @@ if(TARGET orv_host_vision)
   install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
   list(APPEND ORV_PRIVATE_LIBRARIES orv_host_vision)
 endif()
-foreach(t orv_video orvcali_camera orvcali_pictures)
+foreach(t orv_video orv_codecs orvcali_camera orvcali_pictures)
   if(TARGET ${t})
     install(TARGETS ${t} LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
     list(APPEND ORV_PRIVATE_LIBRARIES ${t})

@@ -3,7 +3,7 @@
 # runtime, and under it lang/ and help/, where the programs look beside themselves.
 set(ORV_WIN_DLLS orv_platform galvofit)
 foreach(t orv_calibration orvcali_c orv_framework orvcali_module orv_host_lang orv_host_base
-          orv_host_optpanel)
+          orv_host_optpanel orvcali_pictures)
   if(TARGET ${t})
     list(APPEND ORV_WIN_DLLS ${t})
   endif()
@@ -13,6 +13,15 @@ if(TARGET orvcali)
   install(TARGETS orvcali RUNTIME DESTINATION .)
 endif()
 install(FILES ${ORV_MINGW_RUNTIME_DLLS} DESTINATION .)
+# The libraries cross-built from Debian's sources (Cairo and what it needs, cmake/OrvWindows.cmake)
+# beside them, their licences and those of the fonts the pictures' glyphs come from in licenses/.
+if(ORV_CROSS_DLLS)
+  install(FILES ${ORV_CROSS_DLLS} DESTINATION .)
+endif()
+if(TARGET orv_pictures)
+  install(FILES ${ORV_CROSS_LICENSES} ${PROJECT_SOURCE_DIR}/pictures/picture_glyphs_licences.txt
+          DESTINATION licenses)
+endif()
 # The language tables as the build writes them for Windows (UTF-16, simhost/CMakeLists.txt).
 install(FILES ${CMAKE_BINARY_DIR}/bin/lang/zh_CN.lng ${CMAKE_BINARY_DIR}/bin/lang/en.lng
         DESTINATION lang)

@@ -2,7 +2,8 @@
 # The Windows package as a user gets it: `cpack -G ZIP` in the build folder, the zip unpacked into
 # a fresh folder far from the build, and `orvcali.exe demo` run from there under Wine. The demo
 # needs the DLLs side by side (the tool loads GalvoFit.dll beside itself), the MinGW runtime and
-# the language tables; the help documents must be in the zip too. Then a host program in another
+# the language tables; the help documents must be in the zip too, and with the pictures in the
+# build `orvcali.exe report` runs from there (Cairo's DLLs). Then a host program in another
 # folder (module_folder_probe.exe), which finds the zip's DLLs on its PATH, loads the module: the
 # module must find its engine beside itself, not beside the program, and fit through it.
 #   zip_install_test.sh BUILD_DIR CPACK WINE PROBE_EXE
@@ -31,6 +32,17 @@ out=$(ORVCALI_HOME= ORVCALI_LANG=en "$wine" ./orvcali.exe demo -o . 2>&1) ||
 echo "$out"
 echo "$out" | grep -q "9 x 9 through 9 x 9" || { echo "the demo did not run its rounds"; exit 1; }
 [ -s demo_9x9_2.cor ] || { echo "the demo wrote no correction file"; exit 1; }
+# The pictures, when the build has them: the tool loads its picture library and Cairo's DLLs
+# from the zip.
+if [ -f "$build/bin/libOrvCaliPictures.dll" ]; then
+  for f in libOrvCaliPictures.dll libcairo-2.dll libpixman-1-0.dll libpng16.dll zlib1.dll \
+           licenses/LICENSE.cairo licenses/picture_glyphs_licences.txt; do
+    [ -f "$f" ] || { echo "the zip has no $f"; exit 1; }
+  done
+  out=$("$wine" ./orvcali.exe report -q demo_9x9_2.cor -o report.png 2>&1) ||
+    { echo "orvcali.exe report failed (a DLL missing from the zip?): $out"; exit 1; }
+  [ -s report.png ] || { echo "the report wrote no picture"; exit 1; }
+fi
 
 # The host program apart from the package, which it reaches through PATH alone.
 mkdir "$work/host"

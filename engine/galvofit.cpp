@@ -68,7 +68,7 @@ void Linear(const GalvoCalRecord* r, double x, double y, double* out) {
 }
 
 int StackCount(const GalvoCalRecord* r) {
-  const int slot = galvofit::SlotOfOrder(r->order);
+  const int slot = SlotOfOrder(r->order);
   return slot < 0 ? 0 : static_cast<int>(r->Stacks[slot].Points.size());
 }
 
@@ -108,7 +108,7 @@ bool SlowPoint(GalvoCalRecord* r, double x, double y, double* out) {
     return false;
   }
   Source s;
-  if (galvofit::SourceFromStack(*r, galvofit::SlotOfOrder(r->order), &s)) {
+  if (galvofit::SourceFromStack(*r, SlotOfOrder(r->order), &s)) {
     const std::wstring text = galvofit::SerializeSource(s);
     const int handle = Registry::Instance().Prepare(text, r->WorkSize, &why);
     if (handle > 0) {
@@ -209,7 +209,7 @@ struct Plan {
 // Why the stack in use gives no source: it lacks points of its n x n grid (or the record names
 // no stack).
 Refused MissingPoints(const GalvoCalRecord& record) {
-  const int slot = galvofit::SlotOfOrder(record.order);
+  const int slot = SlotOfOrder(record.order);
   const int count = StackCount(&record);
   if (slot < 0)
     return {galvofit::Refusal::kTooFewPoints, 0.0,
@@ -253,7 +253,7 @@ bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* w
             "the field size " + galvofit::Figure(record.WorkSize) + " is not a positive number"};
     return false;
   }
-  const int slot = galvofit::SlotOfOrder(record.order);
+  const int slot = SlotOfOrder(record.order);
   Source fresh;
   if (!galvofit::SourceFromStack(record, slot, &fresh)) {
     *why = MissingPoints(record);
@@ -402,7 +402,7 @@ int ReportAndMaybeStore(GalvoCalRecord* record, bool store, const GalvoFitOption
   const double noise = NoiseOf(options);
   GalvoFitSummary sum{};
   Source s;
-  if (!galvofit::SourceFromStack(*record, galvofit::SlotOfOrder(record->order), &s)) {
+  if (!galvofit::SourceFromStack(*record, SlotOfOrder(record->order), &s)) {
     sum.points = StackCount(record);
     ReportRefusal(MissingPoints(*record), &sum);
     if (summary) *summary = sum;
@@ -532,7 +532,7 @@ GALVOFIT_API int GalvoFitAndReport(GalvoCalRecord* record, const GalvoFitOptions
 GALVOFIT_API int GalvoFitRecorded(const GalvoCalRecord* record) {
   if (!record) return 0;
   Source s;
-  return galvofit::SourceFromStack(*record, galvofit::SlotOfOrder(record->order), &s) &&
+  return galvofit::SourceFromStack(*record, SlotOfOrder(record->order), &s) &&
                  s.recorded
              ? 1
              : 0;

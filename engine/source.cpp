@@ -21,12 +21,6 @@ void Append(std::wstring* s, int64_t v) {
 
 }  // namespace
 
-int SlotOfOrder(int order) {
-  for (int i = 0; i < kStackCount; ++i)
-    if (OrderOfSlot(i) == order) return i;
-  return -1;
-}
-
 double RoundToFile(double v) {
   return std::round(v * 1e6) / 1e6;
 }

@@ -34,8 +34,6 @@ struct Source {
   bool recorded = false;
 };
 
-int SlotOfOrder(int order);  // -1 when no slot has that many points per side
-
 // Rounds to the 6 decimals a correction file keeps.
 double RoundToFile(double v);
 // The value a real field has after "%e" of its float and reading back.

@@ -31,6 +31,12 @@
 //                                                               script's answer when installed
 //   SaveScreenshot,         the defaults (no windows: false,   the dialog's widget grabbed, PNG
 //   TextsThatDoNotFit       nothing measured)                   (Qt's); measured with text_fit.h
+//
+// Win32 (Win32FrontEnd, framework/win32/) does as Qt does, with native windows: the system's
+// messages in WaitForWork and IdleStep, units and widths measured with GDI from the template's
+// font, the system's controls, the system's message box (a script's answer pressed on its
+// button) and file dialogs, the client area to PNG through WIC, text fit (text_room.h) measured
+// with the controls' own fonts.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,26 @@ dir=build-win64
 # Windows layout), Wine, and what the build takes from the host (CMake, Ninja, the GoogleTest
 # sources, the header-only Eigen and CLI11, the help renderer).
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
-  wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown
+  wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown \
+  xvfb xauth locales
+
+# Wine takes a program's code page and display language from its locale: the tool's tests run
+# under en_US.UTF-8 (code page 1252) and zh_CN.UTF-8 (936), the Chinese screens in 936; a fresh
+# machine has neither locale.
+for locale in en_US zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\{0,1\}8"; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd localedef -i "$locale" -c -f UTF-8 "$locale.UTF-8"
+  fi
+done
+
+# Libraries Debian has no MinGW build of, cross-built from Debian's sources once per machine into
+# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib.
+cross=()
+for lib in zlib libpng pixman cairo; do
+  cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
+done
 
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.
@@ -19,7 +38,7 @@ linux_tool=()
 [ -x build/bin/orvcali ] && linux_tool=(-DORV_LINUX_ORVCALI="$PWD/build/bin/orvcali")
 ORV_JOBS=${ORV_JOBS:-$(nproc)} bash scripts/build.sh "$dir" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  "${linux_tool[@]}" "$@"
+  -DORV_CROSS_PREFIXES="$(IFS=';'; echo "${cross[*]}")" "${linux_tool[@]}" "$@"
 
 # Wine: one prefix in the build folder, made once; its server stays up for the whole test run
 # instead of starting again for every test program.
@@ -33,8 +52,19 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w
 fi
+# One X server for the whole run: the Win32 front end's tests and the gallery open real windows.
+# Wine leaves them unmanaged (no window manager waits: Wine hides a managed window only after
+# the window manager, which Xvfb lacks, confirms it, two seconds a window).
+rm -f "$dir/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$dir/xvfb.display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$dir/xvfb.display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$dir/xvfb.display")"
 "$wineserver" -p 2>/dev/null || true  # (already up: a persistent server of this prefix)
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+fi
 # Wine's own services start with the first program of a session and inherit its output: start
 # them here, on /dev/null, or CTest would wait for them to close the first test's output.
 "$wine" cmd /c exit >/dev/null 2>&1 </dev/null

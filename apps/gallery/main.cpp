@@ -6,18 +6,26 @@
 // fits it, and exits with 1 when one does not, with 2 on bad usage.
 //
 //   orvcali-gallery [--help] [--version] --screenshot DIR [--resources FOLDER]
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QWidget>
+// orvcali-gallery: opens every dialog template of the module as an empty dialog in the front end
+// of its system (Qt on Linux, the native one on Windows) and, with --screenshot DIR, writes
+// DIR/<id>.png of each. The templates are those compiled into the program with the host's
+// scale-line dialog, or with --resources those of a folder holding dialogs/ and images/ (a
+// resources/ tree being edited). It checks that every control is drawn inside its dialog's
+// client area (controls marked "overhang" excepted) and that its text fits it, and exits with 1
+// when one does not, with 2 on bad usage.
+//
+//   orvcali-gallery [--help] [--version] --screenshot DIR [--resources FOLDER]
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "apps/gallery/gallery.h"
 #include "dialogs/common/lang_texts.h"
 #include "framework/afx.h"
-#include "framework/qt/qt_front_end.h"
+#include "framework/front_end.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -44,63 +52,80 @@ const GalleryOption kOptions[] = {
      "those compiled into the program"},
 };
 
-// --help and --version need no display: they are answered before the window system is reached.
-bool AsksForHelpOrVersion(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
-        arg == "--version")
-      return true;
-  }
-  return false;
-}
-
-void SetUp(QCommandLineParser& parser) {
-  parser.setApplicationDescription(
-      "Every dialog template drawn by the Qt front end; checks that each control lies inside its "
-      "dialog.\nExit status: 0 success, 1 a control outside its dialog or a screenshot not "
-      "written, 2 bad usage.");
-  parser.addHelpOption();
-  parser.addVersionOption();
+void PrintHelp() {
+  std::printf(
+      "Usage: orvcali-gallery [options]\n"
+      "Every dialog template drawn by the front end of this system; checks that each control lies "
+      "inside its dialog and that its text fits.\nExit status: 0 success, 1 a control outside its "
+      "dialog, a text that does not fit or a screenshot not written, 2 bad usage.\n\nOptions:\n"
+      "  -h, --help            show this help\n  -v, --version         show the version\n");
   for (const GalleryOption& o : kOptions) {
-    parser.addOption(QCommandLineOption(o.name, o.help, o.value));
+    const std::string left = std::string("--") + o.name + " <" + o.value + ">";
+    std::printf("  %-22s%s\n", left.c_str(), o.help);
   }
 }
 
-// Parses arguments; answers --help and --version (exit 0). False on bad usage, after the message.
-bool Parse(QCommandLineParser& parser, const QStringList& arguments) {
-  if (!parser.parse(arguments)) {
-    Usage(parser.errorText().toStdString());
-    return false;
+struct Arguments {
+  std::string screenshot;
+  std::string resources;
+};
+
+// Parses the arguments; -1 to go on, else the exit status (0 after --help or --version, 2 after
+// bad usage, with its message).
+int Parse(int argc, char** argv, Arguments* out) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "-v" || arg == "--version") {
+      std::printf("orvcali-gallery %s\n", ORVCALI_VERSION);
+      return 0;
+    }
+    std::string value;
+    bool has_value = false;
+    const size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      has_value = true;
+    }
+    std::string* target = arg == "--screenshot" ? &out->screenshot
+                          : arg == "--resources" ? &out->resources
+                                                 : nullptr;
+    if (!target) {
+      return Usage(arg.rfind("-", 0) == 0 ? "unknown option " + arg
+                                          : "unexpected argument " + arg);
+    }
+    if (!has_value) {
+      if (i + 1 >= argc) return Usage("missing value after " + arg);
+      value = argv[++i];
+    }
+    *target = value;
   }
-  if (parser.isSet("help")) parser.showHelp(0);
-  if (parser.isSet("help-all")) parser.process(arguments);  // prints it and exits with 0
-  if (parser.isSet("version")) parser.showVersion();
-  if (!parser.positionalArguments().isEmpty()) {
-    Usage("unexpected argument " + parser.positionalArguments().front().toStdString());
-    return false;
-  }
-  return true;
+  return -1;
+}
+
+// The client area a control is drawn in: its rectangle, a combo box's closed box one line of the
+// dialog font (the template's height is the opened list).
+CRect DrawnRect(const orv::ui::WindowState& s) {
+  std::lock_guard<std::mutex> lock(s.mu);
+  CRect r = s.rect;
+  if (s.kind == orv::ui::WindowKind::kCombo)
+    r.bottom = r.top + std::min<int>(r.Height(), (14 * s.unit_y + 4) / 8);
+  return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication::setApplicationName("orvcali-gallery");
-  QCoreApplication::setApplicationVersion(ORVCALI_VERSION);
-  QCommandLineParser parser;
-  SetUp(parser);
-  if (AsksForHelpOrVersion(argc, argv)) {
-    QCoreApplication core(argc, argv);
-    return Parse(parser, core.arguments()) ? 0 : 2;
-  }
-  QApplication app(argc, argv);
-  if (!Parse(parser, app.arguments())) return 2;
-  const std::string shots = parser.value("screenshot").toStdString();
-  std::string folder = parser.value("resources").toStdString();  // empty: the compiled-in set
+  Arguments args;
+  if (const int status = Parse(argc, argv, &args); status >= 0) return status;
+  const std::string shots = args.screenshot;
+  std::string folder = args.resources;  // empty: the compiled-in set
   if (shots.empty()) return Usage("--screenshot DIR is needed");
-  orv::ui::QtFrontEnd qt;
-  orv::ui::ScopedFrontEnd use(&qt);
+  std::shared_ptr<void> front_end = orv::gallery::UseFrontEnd(argc, argv);
   orv::UseLanguageTableTexts();  // the templates in the language ORVCALI_LANG names
   std::shared_ptr<orv::ui::ResourceSet> set;
   if (folder.empty()) {
@@ -122,7 +147,7 @@ int main(int argc, char** argv) {
   // host's scale-line dialog, which its verification dialog opens.
   std::vector<std::pair<int, std::string>> dialogs;
   for (int id : set->DialogIds()) dialogs.emplace_back(id, folder);
-  if (parser.value("resources").isEmpty()) {
+  if (args.resources.empty()) {
     for (int id : OptPanelResourceHandle()->DialogIds()) dialogs.emplace_back(id, "OptPanel");
   }
   int faults = 0;
@@ -134,21 +159,19 @@ int main(int argc, char** argv) {
       ++faults;
       continue;
     }
-    qt.Flush();
-    QWidget* window = qt.WidgetOf(dlg.m_hWnd);
-    QRect client = window ? window->rect() : QRect();
+    const CRect client = DrawnRect(*dlg.m_hWnd);
     for (const orv::ui::ControlTemplate& c : dlg.Template()->controls) {
       if (c.overhang) continue;
       for (const auto& child : dlg.m_hWnd->children) {
         if (child->style.line != c.line) continue;
-        QWidget* w = qt.WidgetOf(child.get());
-        if (!w || !client.contains(w->geometry())) {
-          QRect g = w ? w->geometry() : QRect();
+        const CRect g = DrawnRect(*child);
+        if (g.left < 0 || g.top < 0 || g.right > client.Width() || g.bottom > client.Height()) {
           std::fprintf(stderr,
                        "%s/dialogs/%d.dlg line %d: control %d is drawn at %d,%d %dx%d, outside "
                        "the client area %dx%d\n",
-                       from, id, c.line, c.id, g.x(), g.y(), g.width(), g.height(), client.width(),
-                       client.height());
+                       from, id, c.line, c.id, static_cast<int>(g.left), static_cast<int>(g.top),
+                       static_cast<int>(g.Width()), static_cast<int>(g.Height()),
+                       static_cast<int>(client.Width()), static_cast<int>(client.Height()));
           ++faults;
         }
       }
@@ -167,5 +190,6 @@ int main(int argc, char** argv) {
     dlg.DestroyWindow();
   }
   orv::ui::ResourceChain::Instance().Unregister(set.get());
+  front_end.reset();
   return faults ? 1 : 0;
 }

@@ -35,11 +35,11 @@
 #include "dialogs/manual/dlg_cal_man.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "framework/resources.h"
-#include "hostapi/help_opener.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/write_rule.h"
+#include "simhost/help_opener.h"
 #include "vision/sim/sim_frame_source.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "apps/orvcali/tool_library.h"
 #include "calibration/cor_file.h"
 #include "calibration/util.h"
+#include "dialogs/common/fit_facts.h"
 #include "dialogs/common/lang_texts.h"
-#include "pictures/fit_facts.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -32,12 +32,6 @@ std::string Fixed(const char* format, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, v);
   return buf;
-}
-
-// The base name of a path, for titles.
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // RMS and maximum length of the vectors that are not flagged, um.
@@ -108,8 +102,8 @@ int MeasuredLineCount(const std::string& bytes) {
 // The points per side of the stack whose measured-value file may have count lines (n x n, up to
 // two more), or 0.
 int GridOfCount(int count) {
-  for (int n = 2; n <= 65; ++n) {
-    if (SlotOfOrder(n) >= 0 && count >= n * n && count <= n * n + 2) return n;
+  for (int n : kOrders) {
+    if (count >= n * n && count <= n * n + 2) return n;
   }
   return 0;
 }
@@ -192,7 +186,8 @@ int RunReport(const ReportOptions& opt) {
   if (!measured.empty()) {
     // The colour is the landing error itself, interpolated between the measured points (which
     // span the area, row by row from the top), the arrows the same errors.
-    pic.title = orv::pictures::Word(pic.words, "MEASURED_TITLE", {BaseName(opt.cor_file)});
+    pic.title = orv::pictures::Word(pic.words, "MEASURED_TITLE",
+                                    {orv::pictures::TitleName(opt.cor_file)});
     pic.heat_caption = orv::pictures::Word(pic.words, "LANDING_ERROR");
     pic.vector_caption = orv::pictures::Word(pic.words, "MEASURED_ERROR");
     pic.vector_note.clear();
@@ -246,7 +241,8 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   const int grid = static_cast<int>(std::lround(std::sqrt(static_cast<double>(points.size()))));
   orv::pictures::FieldPicture pic;
   pic.words = orv::LangTextUtf8;
-  pic.title = orv::pictures::Word(pic.words, "VERIFY_TITLE", {BaseName(cor_file)});
+  pic.title =
+      orv::pictures::Word(pic.words, "VERIFY_TITLE", {orv::pictures::TitleName(cor_file)});
   pic.field_mm = field;
   pic.area_mm = area;
   pic.heat_caption = orv::pictures::Word(pic.words, "ERROR_SIZE");

@@ -88,6 +88,15 @@ TEST(CcdFormTest, ResetGridDataRowsAndAreaRange) {
 
 // A record of 17 points per side selects an entry the box does not have: with a file named,
 // SetData falls back to entry 0; without one the box stays without a selection.
+// The marks the camera measures follow kOrders' slots; the 25 x 25 slot has none.
+TEST(CcdFormTest, CameraMarksOfEachComboEntry) {
+  const int expected[][2] = {{-1, 0},  {0, 9},    {1, 25},   {2, 81}, {3, 289},
+                             {4, 1089}, {5, 4225}, {6, 0},    {7, 0}};
+  for (const auto& [index, marks] : expected) {
+    EXPECT_EQ(CameraMarksOfIndex(index), marks) << "entry " << index;
+  }
+}
+
 TEST(CcdFormTest, OrderOutsideTheBoxSelectsNothingOrFallsBack) {
   for (bool with_file : {true, false}) {
     CcdBench b;

@@ -141,5 +141,6 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   std::atomic<bool> m_bRunPending{false};
 };
 
-// Marks the camera measures at a combo entry: 9, 25, 81, 289, 1089, 4225; 0 for any other.
+// Marks the camera measures at a combo entry: n x n for the slot's grid of kOrders (9, 25, 81,
+// 289, 1089, 4225); 0 for the 25 x 25 slot and any other entry.
 int CameraMarksOfIndex(int index);

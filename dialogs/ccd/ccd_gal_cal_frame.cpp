@@ -64,22 +64,10 @@ CString StageText(int stage, const wchar_t* part, const wchar_t* literal) {
 }  // namespace
 
 int CameraMarksOfIndex(int index) {
-  switch (index) {
-    case 0:
-      return 9;
-    case 1:
-      return 25;
-    case 2:
-      return 81;
-    case 3:
-      return 289;
-    case 4:
-      return 1089;
-    case 5:
-      return 4225;
-    default:
-      return 0;
-  }
+  // Every grid of kOrders but 25 x 25, which the camera's road never offered.
+  if (index < 0 || index >= kStackCount || OrderOfSlot(index) == 25) return 0;
+  const int n = OrderOfSlot(index);
+  return n * n;
 }
 
 BEGIN_MESSAGE_MAP(CCcdGalCal, CDialogEx)

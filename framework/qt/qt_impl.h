@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/change_batch.h"
 #include "framework/front_end_spi.h"
 #include "framework/headless.h"
 #include "framework/qt/qt_front_end.h"
@@ -49,10 +50,10 @@ class QtFrontEnd::Impl : public QObject {
 
   // ---- model to widget (qt_sync.cpp) ----
   void Sync(Record& rec);                 // GUI thread
-  void MarkDirty(WindowState* s);         // any thread
-  void AddBuild(WindowState* s);          // any thread
-  void AddDestroy(WindowState* s);        // any thread
-  void QueueWork(const std::function<void()>& add);
+  void MarkDirty(WindowState* s);   // any thread
+  void AddBuild(WindowState* s);    // any thread
+  void AddDestroy(WindowState* s);  // any thread
+  void QueueFlush();                // a FlushNow on the GUI thread soon
   // GUI thread: builds, changes and removals collected from every thread.
   void FlushNow();
   void BuildTree(WindowState* s);
@@ -78,10 +79,7 @@ class QtFrontEnd::Impl : public QObject {
   QWidget* pressing_ = nullptr;             // GUI thread only
   std::map<WindowState*, Record> records_;  // GUI thread only
   std::map<QWidget*, WindowState*> widgets_;
-  std::mutex dirty_mu_;
-  std::map<WindowState*, std::weak_ptr<WindowState>> dirty_;
-  std::vector<std::shared_ptr<WindowState>> builds_, destroys_;
-  bool flush_queued_ = false;
+  ChangeBatch batch_;  // changes from every thread, drawn by FlushNow
 
   std::mutex units_mu_;
   std::map<int, BaseUnits> units_;                        // by points

@@ -199,58 +199,31 @@ void QtFrontEnd::Impl::Sync(Record& rec) {
   rec.drawn = version;
 }
 
+void QtFrontEnd::Impl::QueueFlush() {
+  QMetaObject::invokeMethod(
+      this, [this] { FlushNow(); }, Qt::QueuedConnection);
+}
+
 void QtFrontEnd::Impl::MarkDirty(WindowState* s) {
-  if (s->front_end_dirty.exchange(true)) return;  // already queued: one redraw covers both
-  bool queue_flush = false;
-  {
-    std::lock_guard<std::mutex> lock(dirty_mu_);
-    dirty_.emplace(s, s->weak_from_this());
-    if (!flush_queued_) flush_queued_ = queue_flush = true;
-  }
-  if (queue_flush)
-    QMetaObject::invokeMethod(
-        this, [this] { FlushNow(); }, Qt::QueuedConnection);
+  if (batch_.Changed(s)) QueueFlush();
 }
 
 void QtFrontEnd::Impl::AddBuild(WindowState* s) {
-  QueueWork([&] { builds_.push_back(s->shared_from_this()); });
+  if (batch_.Build(s)) QueueFlush();
 }
 
 void QtFrontEnd::Impl::AddDestroy(WindowState* s) {
-  QueueWork([&] { destroys_.push_back(s->shared_from_this()); });
-}
-
-void QtFrontEnd::Impl::QueueWork(const std::function<void()>& add) {
-  bool queue_flush = false;
-  {
-    std::lock_guard<std::mutex> lock(dirty_mu_);
-    add();
-    if (!flush_queued_) flush_queued_ = queue_flush = true;
-  }
-  if (queue_flush)
-    QMetaObject::invokeMethod(
-        this, [this] { FlushNow(); }, Qt::QueuedConnection);
+  if (batch_.Destroy(s)) QueueFlush();
 }
 
 void QtFrontEnd::Impl::FlushNow() {
-  std::vector<std::shared_ptr<WindowState>> builds, destroys;
-  std::map<WindowState*, std::weak_ptr<WindowState>> dirty;
-  {
-    std::lock_guard<std::mutex> lock(dirty_mu_);
-    builds.swap(builds_);
-    destroys.swap(destroys_);
-    dirty.swap(dirty_);
-    flush_queued_ = false;
-  }
-  for (auto& s : builds) BuildTree(s.get());
-  for (auto& [raw, weak] : dirty) {
-    std::shared_ptr<WindowState> s = weak.lock();
-    if (!s) continue;
-    s->front_end_dirty.store(false);
-    auto it = records_.find(raw);
+  ChangeBatch::Work work = batch_.Take();
+  for (auto& s : work.builds) BuildTree(s.get());
+  for (auto& s : work.changed) {
+    auto it = records_.find(s.get());
     if (it != records_.end()) Sync(it->second);
   }
-  for (auto& s : destroys) Destroy(s.get());
+  for (auto& s : work.destroys) Destroy(s.get());
 }
 
 void QtFrontEnd::Impl::BuildTree(WindowState* s) {

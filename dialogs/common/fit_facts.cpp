@@ -1,4 +1,4 @@
-#include "pictures/fit_facts.h"
+#include "dialogs/common/fit_facts.h"
 
 #include <algorithm>
 #include <cmath>

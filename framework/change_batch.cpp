@@ -1,0 +1,49 @@
+#include "framework/change_batch.h"
+
+namespace orv::ui {
+
+bool ChangeBatch::Queue(std::vector<std::shared_ptr<WindowState>>* list, WindowState* w) {
+  std::lock_guard<std::mutex> lock(mu_);
+  list->push_back(w->shared_from_this());
+  if (take_queued_) return false;
+  take_queued_ = true;
+  return true;
+}
+
+bool ChangeBatch::Build(WindowState* dialog) {
+  return Queue(&builds_, dialog);
+}
+
+bool ChangeBatch::Destroy(WindowState* w) {
+  return Queue(&destroys_, w);
+}
+
+bool ChangeBatch::Changed(WindowState* w) {
+  if (w->front_end_dirty.exchange(true)) return false;  // queued: one redraw covers both
+  std::lock_guard<std::mutex> lock(mu_);
+  changed_.emplace(w, w->weak_from_this());
+  if (take_queued_) return false;
+  take_queued_ = true;
+  return true;
+}
+
+ChangeBatch::Work ChangeBatch::Take() {
+  Work work;
+  std::map<WindowState*, std::weak_ptr<WindowState>> changed;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    work.builds.swap(builds_);
+    work.destroys.swap(destroys_);
+    changed.swap(changed_);
+    take_queued_ = false;
+  }
+  for (auto& [raw, weak] : changed) {
+    std::shared_ptr<WindowState> s = weak.lock();
+    if (!s) continue;
+    s->front_end_dirty.store(false);
+    work.changed.push_back(std::move(s));
+  }
+  return work;
+}
+
+}  // namespace orv::ui
