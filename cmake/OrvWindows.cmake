@@ -48,3 +48,22 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 endforeach()
 file(COPY ${ORV_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
 
+# Libraries cross-built from Debian's sources (scripts/cross/), one prefix each, which
+# scripts/windows.sh passes: their DLLs beside the programs, as the MinGW runtime, and their
+# licences (LICENSE.*) for the package. pictures/ takes Cairo from them.
+set(ORV_CROSS_PREFIXES "" CACHE STRING "Prefixes of the libraries built by scripts/cross/")
+set(ORV_CROSS_DLLS)
+set(ORV_CROSS_LICENSES)
+foreach(prefix ${ORV_CROSS_PREFIXES})
+  if(NOT EXISTS "${prefix}/.built")
+    message(FATAL_ERROR "${prefix} is no finished build of scripts/cross/")
+  endif()
+  file(GLOB dlls "${prefix}/bin/*.dll")
+  file(GLOB licenses "${prefix}/LICENSE.*")
+  list(APPEND ORV_CROSS_DLLS ${dlls})
+  list(APPEND ORV_CROSS_LICENSES ${licenses})
+endforeach()
+if(ORV_CROSS_DLLS)
+  file(COPY ${ORV_CROSS_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+endif()
+

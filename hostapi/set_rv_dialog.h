@@ -59,12 +59,5 @@ class OPTPANEL_API CDlgSetRV : public CDialogEx {
   std::thread m_MarkThread;
 };
 
-// The lines the dialog starts with, for the record's axis and mode (see the constructor).
-OPTPANEL_API void InitialScaleLines(const tagLmcPar& card, int axis, int mode,
-                                    std::vector<double>* theory, std::vector<double>* measured,
-                                    std::vector<double>* ratio);
-// measured / theory, 1 where theory is 0.
-OPTPANEL_API double ScaleRatio(double theory, double measured);
-
 // The parameter-dialog library's resources, to be made preferred while one of its dialogs runs.
 OPTPANEL_API HINSTANCE OptPanelResourceHandle();

@@ -14,11 +14,11 @@ __attribute__((constructor)) void OnModuleLoad() {
   // The engine, config/, Log/ and the resources are found from this library's own folder, which
   // need not be that of the platform library.
   orv::SetModuleLibrary(reinterpret_cast<const void*>(&OnModuleLoad));
-  g_attached = OrvCaliAttachResources == nullptr || OrvCaliAttachResources();
+  g_attached = orvcali::AttachResources();
 }
 
 __attribute__((destructor)) void OnModuleUnload() {
-  if (g_attached && OrvCaliDetachResources != nullptr) OrvCaliDetachResources();
+  if (g_attached) orvcali::DetachResources();
   g_attached = false;
 }
 
@@ -35,5 +35,5 @@ bool ModuleAttached() {
 // Links the module's resources into the caller's chain once more, for a caller that keeps its
 // own chain.
 extern "C" ORVCALI_API void InitOrvCaliDLL() {
-  if (g_attached && OrvCaliLinkResources != nullptr) OrvCaliLinkResources();
+  if (g_attached) orvcali::LinkResources();
 }

@@ -18,7 +18,9 @@ std::shared_ptr<orv::ui::ResourceSet>& ModuleSet() {
 
 }  // namespace
 
-extern "C" bool OrvCaliAttachResources() {
+namespace orvcali {
+
+bool AttachResources() {
   ModuleSet() = orv::module_resources::MakeSet("OrvCali");
   orv::ui::ResourceChain::Instance().Register(ModuleSet());
   // The templates and literals in the language table's language (read on first use).
@@ -26,12 +28,14 @@ extern "C" bool OrvCaliAttachResources() {
   return true;
 }
 
-extern "C" void OrvCaliLinkResources() {
+void LinkResources() {
   if (ModuleSet() != nullptr) orv::ui::ResourceChain::Instance().Register(ModuleSet());
 }
 
-extern "C" void OrvCaliDetachResources() {
+void DetachResources() {
   if (ModuleSet() == nullptr) return;
   orv::ui::ResourceChain::Instance().Unregister(ModuleSet().get());
   ModuleSet().reset();
 }
+
+}  // namespace orvcali

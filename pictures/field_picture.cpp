@@ -8,12 +8,14 @@
 
 #include "pictures/colour_scale.h"
 #include "pictures/field_scale.h"
+#include "pictures/picture_font.h"
 #include "platform/text_codec.h"
 
 namespace orv::pictures {
 namespace {
 
-// The font of the picture being drawn (the words' "FONT": one with the language's letters).
+// The system's font for what the pictures' font lacks (the words' "FONT": one with the
+// language's letters).
 thread_local std::string g_font = "sans-serif";
 constexpr Rgb kInk{0.12, 0.12, 0.16};
 constexpr double kLongestShown = 1.6;  // spacings: longer vectors are drawn shortened
@@ -24,9 +26,9 @@ void SetColour(cairo_t* cr, Rgb c, double alpha = 1.0) {
   cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
 
+// The pictures' own font (picture_font.h), with the words' font for what it lacks.
 void Font(cairo_t* cr, double size, bool bold = false) {
-  cairo_select_font_face(cr, g_font.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, PictureFontFace(g_font, bold));
   cairo_set_font_size(cr, size);
 }
 
@@ -300,7 +302,7 @@ double DrawColourScale(cairo_t* cr, const FieldPicture& p, double x, double y, d
     cairo_line_to(cr, x + w + 6, ty);
     cairo_stroke(cr);
     const bool last = t >= top_um * (1 - 1e-9);
-    Text(cr, x + w + 10, ty + 4.5, (last && saturated ? "≥ " : "") + Number(t) + " " + MicrometreUnit());
+    Text(cr, x + w + 10, ty + 4.5, (last && saturated ? "≥ " : "") + Number(t) + " µm");
   }
   if (saturated) {
     Font(cr, 12);
@@ -330,7 +332,7 @@ double DrawVectorScale(cairo_t* cr, const FieldPicture& p, const MapLayout& m, d
   Arrow(cr, x + 4, y, len, 0, std::clamp(m.side / 360.0, 1.2, 2.6), {1, 1, 1});
   Font(cr, 13);
   SetColour(cr, kInk);
-  Text(cr, x + len + 22, y + 4.5, "= " + Number(len_um) + " " + MicrometreUnit());
+  Text(cr, x + len + 22, y + 4.5, "= " + Number(len_um) + " µm");
   if (!p.vector_note.empty()) {
     Font(cr, 12);
     Text(cr, x, y + 30, p.vector_note);

@@ -12,12 +12,16 @@ std::string Fixed(const char* format, double v) {
   return buf;
 }
 
-std::string BaseName(const std::string& path) {
+}  // namespace
+
+std::string TitleName(const std::string& path) {
+#ifdef _WIN32
+  const size_t slash = path.find_last_of("/\\:");
+#else
   const size_t slash = path.rfind('/');
+#endif
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-}  // namespace
 
 std::string FlaggedRows(const std::vector<ErrorVector>& vectors, const WordLookup& words) {
   std::string list;
@@ -44,7 +48,7 @@ void ThinVectors(int order, FieldPicture* picture) {
 FieldPicture FitPicture(const FitFacts& f, const WordLookup& words) {
   FieldPicture p;
   p.words = words;
-  p.title = Word(words, "FIT_TITLE", {BaseName(f.file)});
+  p.title = Word(words, "FIT_TITLE", {TitleName(f.file)});
   p.field_mm = f.field_mm;
   p.area_mm = f.area_mm;
   p.heat = f.correction;

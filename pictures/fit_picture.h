@@ -38,6 +38,10 @@ FieldPicture FitPicture(const FitFacts& facts, const WordLookup& words = {});
 constexpr int kMaxArrowsPerSide = 17;
 void ThinVectors(int order, FieldPicture* picture);
 
+// The file's name in a picture's title: path without its folders ('/', and on Windows '\\' and
+// a drive's ':' too).
+std::string TitleName(const std::string& path);
+
 // "rows 3, 41" for the flagged vectors' labels, or "none".
 std::string FlaggedRows(const std::vector<ErrorVector>& vectors, const WordLookup& words = {});
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/text_codec.h"
 
 namespace orv::pictures {
 namespace {
@@ -81,14 +80,7 @@ std::string Word(const WordLookup& lookup, const char* name,
       if (std::strcmp(e.name, name) == 0) text = e.english;
     }
   }
-  // The micrometre as the terminal shows it ("um" outside a UTF-8 locale), as the tool's messages.
-  std::string filled = Fill(text, args);
-  const std::string um = MicrometreUnit();
-  for (size_t at = filled.find("\u00b5m"); um != "\u00b5m" && at != std::string::npos;
-       at = filled.find("\u00b5m", at)) {
-    filled.replace(at, std::strlen("\u00b5m"), um);
-  }
-  return filled;
+  return Fill(text, args);
 }
 
 std::vector<std::string> WordNames() {

@@ -1,7 +1,8 @@
 // The fixed words of the field pictures (titles, captions, legend, text block), by key, in
 // English unless a lookup gives another language's: the callers pass one built on the host's
 // language table, keys "IDS_PIC_<NAME>", so that a picture speaks the dialogs' language. A word
-// may carry "%1".."%9", filled in order. Plain functions; any thread.
+// may carry "%1".."%9", filled in order. The micrometre is always "µm": the pictures draw it with
+// their own font, whatever the terminal shows. Plain functions; any thread.
 #pragma once
 
 #include <functional>

@@ -1,15 +1,22 @@
 // The field pictures: both formats are sound files, the colour scale follows the data, flagged
-// points are marked where they lie, and a picture that cannot be written leaves nothing behind.
+// points are marked where they lie, a picture that cannot be written leaves nothing behind, and
+// the pictures' font has every character of their words.
 #include <cairo.h>
+#if ORV_HAVE_EXPAT
 #include <expat.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 #include "pictures/colour_scale.h"
 #include "pictures/fit_picture.h"
 #include "pictures/picture_file.h"
+#include "pictures/picture_font.h"
+#include "platform/text_codec.h"
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/temp_folder.h"
 
@@ -66,6 +73,7 @@ struct SvgCount {
   std::string root;
 };
 
+#if ORV_HAVE_EXPAT
 // Parses bytes as XML; false when they are not well-formed.
 bool ParseXml(const std::string& bytes, SvgCount* count) {
   XML_Parser parser = XML_ParserCreate(nullptr);
@@ -79,6 +87,7 @@ bool ParseXml(const std::string& bytes, SvgCount* count) {
   XML_ParserFree(parser);
   return ok;
 }
+#endif
 
 cairo_status_t ReadFrom(void* closure, unsigned char* data, unsigned int length) {
   auto* rest = static_cast<std::string*>(closure);
@@ -103,10 +112,12 @@ TEST(PicturesTest, BothFormatsAreSoundFiles) {
   EXPECT_EQ(cairo_image_surface_get_height(decoded), kPictureHeight);
   cairo_surface_destroy(decoded);
 
+#if ORV_HAVE_EXPAT
   SvgCount count;
   ASSERT_TRUE(ParseXml(svg, &count));
   EXPECT_EQ(count.root, "svg");
   EXPECT_GT(count.elements, 100);  // paths, glyphs and the heat map's image, not an empty page
+#endif
   EXPECT_NE(svg.find("<image"), std::string::npos);
 }
 
@@ -250,6 +261,23 @@ TEST(PicturesTest, DegenerateInputStillDraws) {
   EXPECT_TRUE(RenderRaster(no_field, 100000, 10).pixels.empty());
 }
 
+// A title names the file without its folders, in the system's way of writing paths.
+TEST(PicturesTest, TitleNamesTheFileAlone) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+    {"a.cor", "a.cor"}, {"/x/y/a.cor", "a.cor"}, {"x/", ""},
+#ifdef _WIN32
+    {"C:\\x\\y.cor", "y.cor"}, {"C:y.cor", "y.cor"}, {"\\\\host\\share\\z.cor", "z.cor"},
+#else
+    {"back\\slash.cor", "back\\slash.cor"},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(TitleName(c.path), c.name) << c.path;
+}
+
 TEST(PicturesTest, FormatComesFromTheExtension) {
   EXPECT_EQ(FormatOfPath(L"/a/b.svg"), PictureFormat::kSvg);
   EXPECT_EQ(FormatOfPath(L"B.PNG"), PictureFormat::kPng);
@@ -278,6 +306,65 @@ TEST(PicturesTest, FailedWriteLeavesNothingBehind) {
   EXPECT_FALSE(Fs().FileExists(dir.File(L"new.png")));
   EXPECT_EQ(Fs().ListFiles(dir.path()).size(), 2u);  // ok.svg and old.png
   EXPECT_NE(error.find("nothing written"), std::string::npos);
+}
+
+// Every character of the pictures' words (each language table's and the English defaults) is
+// the pictures' font's own in both weights, so that no word's outline comes from a system font.
+TEST(PictureFontTest, CoversEveryPictureWord) {
+  std::vector<std::pair<std::string, std::string>> texts;  // {where, text}
+  for (const std::string& name : WordNames()) texts.push_back({name, Word({}, name.c_str())});
+  for (const char* table : {"en.lng", "zh_CN.lng"}) {
+    std::ifstream in(std::string(ORV_LANG_SOURCE_DIR) + "/" + table);
+    ASSERT_TRUE(in) << table;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("IDS_PIC_", 0) != 0 || line.rfind("IDS_PIC_FONT=", 0) == 0) continue;
+      const size_t eq = line.find('=');
+      texts.push_back({table + (": " + line.substr(0, eq)), line.substr(eq + 1)});
+    }
+  }
+  // What the drawing writes itself: the scale's marks, and the work surface's bilingual label.
+  texts.push_back({"marks", "≥ … × µm"});
+  texts.push_back({"work surface", "落点误差 (landing error)"});
+  EXPECT_GT(texts.size(), 100u);
+  for (const auto& [where, text] : texts) {
+    for (wchar_t c : FromUtf8(text)) {
+      for (bool bold : {false, true}) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        EXPECT_TRUE(PictureFontHas(c, bold))
+            << where << " \"" << text << "\": " << code << (bold ? " bold" : "")
+            << " is not in the pictures' font (run tools/make_picture_glyphs.py)";
+      }
+    }
+  }
+}
+
+// A character the font lacks is drawn from the system's font: it takes room, and the drawing
+// stays sound in both weights.
+TEST(PictureFontTest, CharactersItLacksComeFromTheSystemsFont) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 240, 60);
+  cairo_t* cr = cairo_create(s);
+  for (bool bold : {false, true}) {
+    EXPECT_FALSE(PictureFontHas(U'\u9f98', bold));
+    cairo_set_font_face(cr, PictureFontFace("sans-serif", bold));
+    cairo_set_font_size(cr, 20);
+    cairo_text_extents_t two, three;
+    cairo_text_extents(cr, "ab", &two);
+    cairo_text_extents(cr, "a\u9f98b", &three);
+    EXPECT_GT(three.x_advance, two.x_advance + 5) << bold;
+    cairo_move_to(cr, 10, 40);
+    cairo_show_text(cr, "a\u9f98b \u00b5m \u6821");
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << cairo_status_to_string(cairo_status(cr));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+
+// The micrometre is the sign whatever the terminal's character set (the test runs in the C
+// locale): the pictures draw it with their own font.
+TEST(PictureFontTest, MicrometreIsTheSignInEveryLocale) {
+  EXPECT_EQ(Word({}, "SIZE"), "size (\u00b5m)");
 }
 
 }  // namespace

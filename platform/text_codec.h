@@ -30,8 +30,9 @@ ORV_PLATFORM_API std::string EncodePath(const std::wstring& path);
 ORV_PLATFORM_API std::string AnsiCodePage();
 
 // The micrometre as the user's terminal can show it: "µm" when the locale's character set
-// (LC_ALL, LC_CTYPE, LANG) is UTF-8, else "um". The tool's messages and the pictures both use it,
-// so that they read alike. Decided once per process.
+// (LC_ALL, LC_CTYPE, LANG) is UTF-8, else "um"; always "µm" on Windows, whose consoles get
+// wide text (ToolStreams, process.h). For the tool's messages: the pictures always write "µm",
+// drawn with their own font. Decided once per process.
 ORV_PLATFORM_API const char* MicrometreUnit();
 
 }  // namespace orv

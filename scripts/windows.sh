@@ -9,14 +9,28 @@ dir=build-win64
 
 # Debian packages: the cross compiler (and its 32-bit sibling, which checks the record's 32-bit
 # Windows layout), Wine, and what the build takes from the host (CMake, Ninja, the GoogleTest
-# sources, the header-only Eigen and CLI11, the help renderer).
+# sources, the header-only Eigen and CLI11, the help renderer), and NSIS for the installer.
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
   wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown \
-  xvfb xauth locales
-# The Chinese screens run in code page 936, which Wine takes from the zh_CN locale.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
+  xvfb xauth locales nsis
+
+# Wine takes a program's code page and display language from its locale: the tool's tests run
+# under en_US.UTF-8 (code page 1252) and zh_CN.UTF-8 (936), the Chinese screens in 936; a fresh
+# machine has neither locale.
+for locale in en_US zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\{0,1\}8"; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd localedef -i "$locale" -c -f UTF-8 "$locale.UTF-8"
+  fi
+done
+
+# Libraries Debian has no MinGW build of, cross-built from Debian's sources once per machine into
+# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib.
+cross=()
+for lib in zlib libpng pixman cairo; do
+  cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
+done
 
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.
@@ -24,7 +38,7 @@ linux_tool=()
 [ -x build/bin/orvcali ] && linux_tool=(-DORV_LINUX_ORVCALI="$PWD/build/bin/orvcali")
 ORV_JOBS=${ORV_JOBS:-$(nproc)} bash scripts/build.sh "$dir" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  "${linux_tool[@]}" "$@"
+  -DORV_CROSS_PREFIXES="$(IFS=';'; echo "${cross[*]}")" "${linux_tool[@]}" "$@"
 
 # Wine: one prefix in the build folder, made once; its server stays up for the whole test run
 # instead of starting again for every test program.

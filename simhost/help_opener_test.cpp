@@ -1,4 +1,5 @@
 #include "hostapi/help_opener.h"
+#include "simhost/help_opener.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -13,9 +13,9 @@
 #if ORV_HAVE_CAIRO
 #include "pictures/colour_scale.h"
 #include "pictures/field_picture.h"
+#include "pictures/picture_font.h"
 #endif
 #include "platform/files.h"
-#include "platform/text_codec.h"
 #include "platform/write_rule.h"
 #include "simhost/clear_place.h"
 
@@ -55,7 +55,7 @@ void DrawScaleBar(cairo_t* cr, const SurfaceView& view, ClearPlace* place, int w
   const double mm = orv::pictures::RoundDown125((view.x1 - view.x0) / 5);
   const double len = mm * s;
   if (len < 4 || len > width - 24) return;
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, orv::pictures::PictureFontFace("sans-serif", false));
   cairo_set_font_size(cr, 12);
   const std::string text = Number(mm) + " mm";
   cairo_text_extents_t e;
@@ -115,15 +115,13 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   while (arrow_um * 1e-3 * mag * s > width / 4.0 && arrow_um > 1e-3)
     arrow_um = orv::pictures::RoundDown125(arrow_um * 0.99);
   const double len = arrow_um * 1e-3 * mag * s;
-  // Bilingual as the host window's own texts are ("显示落点误差 (show landing errors)"), in a
-  // font that has the Chinese characters.
-  cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL,
-                         CAIRO_FONT_WEIGHT_NORMAL);
+  // Bilingual as the host window's own texts are ("显示落点误差 (show landing errors)"), in the
+  // pictures' font, which has these Chinese characters on every system.
+  cairo_set_font_face(cr, orv::pictures::PictureFontFace("WenQuanYi Micro Hei", false));
   cairo_set_font_size(cr, 12);
   // Line 1 the caption, line 2 the key arrow with its length.
   const std::string text = "落点误差 (landing error)";
-  const std::string figures =
-      "×" + Number(mag) + ": " + Number(arrow_um) + " " + orv::MicrometreUnit();
+  const std::string figures = "×" + Number(mag) + ": " + Number(arrow_um) + " µm";
   cairo_text_extents_t e, f;
   cairo_text_extents(cr, text.c_str(), &e);
   cairo_text_extents(cr, figures.c_str(), &f);

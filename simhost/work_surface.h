@@ -3,7 +3,7 @@
 // draws it (antialiased, with Cairo) as an RGBA image of any window and scale or as SVG text. It
 // also keeps the landing errors of the last run, which a view may draw over the marks magnified.
 // Thread-safe: the marking thread adds lines while a view renders; Version() tells a view that
-// something changed. A build without Cairo (Windows) keeps the lines but draws no images:
+// something changed. A build without Cairo keeps the lines but draws no images:
 // Render gives an empty image, EncodePng no bytes.
 #pragma once
 

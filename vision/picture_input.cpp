@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <exception>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "vision/picture_codec.h"
 
 namespace orv::vision {
 namespace {
@@ -119,21 +119,15 @@ PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string*
     return PictureRead::kRefused;
   }
   if (!Fs().ReadRegularFile(path, kMaxPictureBytes, &bytes, why)) return PictureRead::kRefused;
-  try {
-    const cv::Mat raw(1, static_cast<int>(bytes.size()), CV_8U, bytes.data());
-    *gray = cv::imdecode(raw, cv::IMREAD_GRAYSCALE);
-  } catch (const std::exception&) {
-    gray->release();
-    if (known) {
-      *why = "a damaged picture";
+  switch (DecodePicture(bytes.data(), bytes.size(), true, gray, why)) {
+    case Decoded::kPicture:
+      return PictureRead::kOk;
+    case Decoded::kNoCodecs:
       return PictureRead::kRefused;
-    }
+    default:
+      *why = known ? "a damaged picture" : "not a picture";
+      return known ? PictureRead::kRefused : PictureRead::kNotAPicture;
   }
-  if (gray->empty()) {
-    *why = known ? "a damaged picture" : "not a picture";
-    return known ? PictureRead::kRefused : PictureRead::kNotAPicture;
-  }
-  return PictureRead::kOk;
 }
 
 bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* names,

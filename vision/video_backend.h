@@ -12,7 +12,12 @@ namespace cv {
 class Mat;
 }
 
+// The library's three entries, its only exports (looked up by name, never imported).
+#if defined(_WIN32)
+#define ORVVIDEO_ENTRY __declspec(dllexport)
+#else
 #define ORVVIDEO_ENTRY __attribute__((visibility("default")))
+#endif
 
 namespace orv::vision {
 

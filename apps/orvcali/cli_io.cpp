@@ -53,7 +53,8 @@ bool CheckOutput(const std::string& option, const std::string& name,
   if (name == "-") return true;
   const std::wstring path = AbsolutePath(name);
   const std::wstring folder = orv::FolderOf(path);
-  if (!orv::Fs().FolderExists(folder)) {
+  // A device (CON, NUL on Windows) is in no folder: the write rule below names it.
+  if (!orv::Fs().FolderExists(folder) && orv::Fs().Inspect(path).type == orv::PathType::kNone) {
     *error = ToolText("IDS_CLI_NO_FOLDER", {option, name, orv::ToUtf8(folder)});
     return false;
   }

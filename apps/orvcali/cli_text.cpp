@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -15,15 +14,8 @@ namespace orvcali {
 void ChooseToolLanguage() {
   const char* set = std::getenv("ORVCALI_LANG");
   if (set != nullptr && *set != '\0') return;
-  const char* locale = nullptr;
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v != nullptr && *v != '\0') {
-      locale = v;
-      break;
-    }
-  }
-  const bool chinese = locale != nullptr && std::strncmp(locale, "zh", 2) == 0;
+  // The user's language as the system keeps it (the locale; Windows: the display language).
+  const bool chinese = orv::UserLanguage().compare(0, 2, "zh") == 0;
   orv::SetEnvironment("ORVCALI_LANG", chinese ? "zh_CN" : "en");
 }
 

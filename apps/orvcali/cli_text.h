@@ -1,5 +1,6 @@
-// The tool's language: ORVCALI_LANG when set, else the locale's (LC_ALL, LC_MESSAGES, LANG, the
-// first that is set): Chinese for a Chinese locale, English otherwise. The texts that carry a
+// The tool's language: ORVCALI_LANG when set, else the user's (orv::UserLanguage: the locale's
+// LC_ALL, LC_MESSAGES or LANG, the first that is set; on Windows the display language): Chinese
+// for Chinese, English otherwise. The texts that carry a
 // message of the dialogs (the measured-value file's faults) come from the language table in that
 // language, so that a message never mixes two. Main thread only.
 #pragma once

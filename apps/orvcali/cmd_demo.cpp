@@ -12,6 +12,7 @@
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
+#include "platform/platform_api.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -110,6 +111,7 @@ int RunDemo(const DemoOptions& o) {
                 e.area_rms_um, e.area_max_um,
                 e.field_rms_um, e.field_max_um,
                 written.empty() ? "-" : orv::ToUtf8(written).c_str());
+    std::fflush(stdout);  // each round's row as it is done, to a pipe or a console too
   }
   return 0;
 }
@@ -122,10 +124,10 @@ void AddDemoCommand(CLI::App& app) {
       "the whole calibration on the simulated head, as an operator runs it: the error "
       "(µm) before and after each round and the correction files written");
   auto o = std::make_shared<DemoOptions>();
-  sub->add_option(
-         "-o,--output,--out", o->out,
-         "the folder for the correction files, created when missing (default: a new folder in "
-         "/tmp)")
+  sub->add_option("-o,--output,--out", o->out,
+                  std::string("the folder for the correction files, created when missing "
+                              "(default: a new folder in ") +
+                      (orv::kWindowsBuild ? "%TEMP%" : "$TMPDIR or /tmp") + ")")
       ->type_name("DIR");
   AddSeedOption(sub, &o->seed);
   AddQuietOption(sub);

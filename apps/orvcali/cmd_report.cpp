@@ -34,12 +34,6 @@ std::string Fixed(const char* format, double v) {
   return buf;
 }
 
-// The base name of a path, for titles.
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // RMS and maximum length of the vectors that are not flagged, um.
 void RmsMax(const std::vector<orv::pictures::ErrorVector>& vectors, double* rms_um,
             double* max_um) {
@@ -192,7 +186,8 @@ int RunReport(const ReportOptions& opt) {
   if (!measured.empty()) {
     // The colour is the landing error itself, interpolated between the measured points (which
     // span the area, row by row from the top), the arrows the same errors.
-    pic.title = orv::pictures::Word(pic.words, "MEASURED_TITLE", {BaseName(opt.cor_file)});
+    pic.title = orv::pictures::Word(pic.words, "MEASURED_TITLE",
+                                    {orv::pictures::TitleName(opt.cor_file)});
     pic.heat_caption = orv::pictures::Word(pic.words, "LANDING_ERROR");
     pic.vector_caption = orv::pictures::Word(pic.words, "MEASURED_ERROR");
     pic.vector_note.clear();
@@ -246,7 +241,8 @@ int WriteVerifyReport(const std::string& cor_file, const std::string& output, do
   const int grid = static_cast<int>(std::lround(std::sqrt(static_cast<double>(points.size()))));
   orv::pictures::FieldPicture pic;
   pic.words = orv::LangTextUtf8;
-  pic.title = orv::pictures::Word(pic.words, "VERIFY_TITLE", {BaseName(cor_file)});
+  pic.title =
+      orv::pictures::Word(pic.words, "VERIFY_TITLE", {orv::pictures::TitleName(cor_file)});
   pic.field_mm = field;
   pic.area_mm = area;
   pic.heat_caption = orv::pictures::Word(pic.words, "ERROR_SIZE");

@@ -1,6 +1,6 @@
-// The picture commands of a build without Cairo (the Windows build): "report" and
-// "sim verify --report" are there, so that scripts get a clear answer, and say that pictures are
-// not in this build.
+// The picture commands of a build without Cairo (a Windows build without scripts/cross/):
+// "report" and "sim verify --report" are there, so that scripts get a clear answer, and say that
+// pictures are not in this build.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +27,12 @@ int WriteVerifyReport(const std::string&, const std::string& output, double, dou
 
 void AddReportCommand(CLI::App& app) {
   CLI::App* sub = app.add_subcommand("report", "draw a correction file (not in this build)");
-  // The options of the real command, taken and not used, so that the answer is the one below.
-  auto unused = std::make_shared<std::vector<std::string>>();
-  sub->add_option("FILE", *unused, "the correction file (.cor)");
+  // The options of the real command, taken and not used (no variable: CLI11 keeps the values
+  // itself), so that the answer is the one below.
+  sub->add_option("FILE", CLI::callback_t{}, "the correction file (.cor)");
   for (const char* name : {"--measured", "--scale-um", "-o,--output"})
-    sub->add_option(name, *unused, "not in this build");
-  SetRun(sub, [] { return Fail(1, std::string("report: ") + kNoPictures); });
+    sub->add_option(name, CLI::callback_t{}, "not in this build");
+  SetRun(sub, [] { return Fail(1, kNoPictures); });
 }
 
 }  // namespace orvcali

@@ -72,10 +72,18 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int raw_argc, char** raw_argv) {
   // A closed pipe or a file size limit makes the write fail with an error we report, instead of
-  // ending the process silently; output bytes go out as they are.
-  orv::PrepareStandardStreams();
+  // ending the process silently; output bytes go out as they are, and a console shows them as
+  // text. It lives until main returns, after the last message.
+  const orv::ToolStreams streams;
+  // The arguments as UTF-8, every character of a Windows command line included.
+  std::vector<std::string> args = orv::CommandLineArguments(raw_argc, raw_argv);
+  std::vector<char*> arg_pointers;
+  for (std::string& arg : args) arg_pointers.push_back(arg.data());
+  const int argc = static_cast<int>(arg_pointers.size());
+  arg_pointers.push_back(nullptr);  // as argv ends
+  char** argv = arg_pointers.data();
   // One language for every message, before anything reads the setting.
   orvcali::ChooseToolLanguage();
 
@@ -107,12 +115,16 @@ int main(int argc, char** argv) {
   }
   // Set after the commands are added, which would otherwise inherit it.
   app.footer(
-      "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run from 0 "
-      "to 65535 with 32768 at the centre; errors are shown in µm.\n"
-      "Exit status: 0 success, 1 the work failed, 2 bad usage or bad input.\n"
-      "Run 'orvcali COMMAND --help' for the options of a command.\n"
-      "Example: orvcali demo runs the whole calibration on the simulated head; "
-      "'man orvcali' shows each step.");
+      std::string(
+          "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run "
+          "from 0 to 65535 with 32768 at the centre; errors are shown in µm.\n"
+          "Exit status: 0 success, 1 the work failed, 2 bad usage or bad input.\n"
+          "Run 'orvcali COMMAND --help' for the options of a command.\n"
+          "Example: orvcali demo runs the whole calibration on the simulated head; ") +
+      (orv::kWindowsBuild
+           ? "the operator guide (share\\orvcali\\help\\ beside the bin folder, and the Start "
+             "menu) explains its table."
+           : "'man orvcali' shows each step."));
 
   int status = 2;
   std::string error;

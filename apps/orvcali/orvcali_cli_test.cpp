@@ -1,20 +1,34 @@
-// The orvcali tool run as a user runs it: exit status, messages and the files it leaves.
+// The orvcali tool run as a user runs it: exit status, messages and the files it leaves. The
+// same tests run on Linux and under Wine; what a system lacks (FIFOs, links, file size limits)
+// or a build lacks (pictures without Cairo, the camera without OpenCV) is left out where it
+// comes up.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calibration/testing/data_folder.h"
 #include "platform/files.h"
-#include "platform/testing/write_traps.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/testing/system_fixtures.h"
 #include "platform/text_codec.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/testing/write_traps.h"
+#endif
 
 namespace {
 
@@ -24,17 +38,83 @@ struct Result {
   std::string err;
 };
 
+// The words of a command line as a POSIX shell splits it: blanks separate, '...' and "..." quote
+// (no escapes inside; enough for the tests' lines).
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\'' || c == '"') {
+      const size_t end = line.find(c, i + 1);
+      word += line.substr(i + 1, end - i - 1);
+      i = end == std::string::npos ? line.size() : end;
+      in_word = true;
+    } else if (c == ' ') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+// Whether the build has what the command line's command needs: pictures (Cairo) for report and
+// --report, OpenCV for the camera commands. A build without them answers "not in this build"
+// (CommandsNotInTheBuildSaySo).
+bool InBuild(const std::string& args) {
+  if (!ORVCALI_HAS_PICTURES &&
+      (args.rfind("report", 0) == 0 || args.find("--report") != std::string::npos)) {
+    return false;
+  }
+  return ORVCALI_HAS_CAMERA || (args.rfind("camera", 0) != 0 && args.rfind("sim ccd", 0) != 0);
+}
+
+// A device to name where a file is expected, and the micrometre in the C locale's messages.
+const char* const kDevice = orv::kWindowsBuild ? "NUL" : "/dev/null";
+const char* const kPlainUm = orv::kWindowsBuild ? "\xC2\xB5m" : "um";
+
 class CliTest : public testing::Test {
  protected:
-  // Runs the tool in the test's folder; prefix goes before it in the shell (a limit, say).
+  // Runs the tool in the test's folder with standard input from input. env is how a shell would
+  // set the environment before the command: "NAME=VALUE ..." or "env -u NAME ... NAME=VALUE".
+  // folder: a folder of the test's to run it in instead.
   Result Run(const std::string& args, const std::string& input = "",
-             const std::string& prefix = "") {
+             const std::string& env = "", const std::wstring& folder = L"") {
     Write("stdin.txt", input);
-    const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && " + prefix + ORVCALI_BIN " " +
-                            args + " <stdin.txt >stdout.txt 2>stderr.txt";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout.txt"), Read("stderr.txt")};
+    orv::testing::ProgramRun run;
+    run.program = orv::AbsolutePath(orv::FromUtf8(ORVCALI_BIN));
+    run.args = Words(args);
+    run.folder = dir.Path(folder);
+    const std::vector<std::string> words = Words(env);
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (words[i] == "env") continue;
+      if (words[i] == "-u" && i + 1 < words.size()) {
+        run.env.emplace_back(words[++i], std::nullopt);
+        continue;
+      }
+      const size_t eq = words[i].find('=');
+      if (eq != std::string::npos) run.env.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
+    }
+    run.stdin_file = dir.Path(L"stdin.txt");
+    run.stdout_file = dir.Path(L"stdout.txt");
+    run.stderr_file = dir.Path(L"stderr.txt");
+    const int status = orv::testing::RunProgram(run);
+    return {status, Read("stdout.txt"), Read("stderr.txt")};
   }
+#if !defined(_WIN32)
+  // Runs a shell's command line in the test's folder (a file size limit, a pipe, /dev/full).
+  int Shell(const std::string& line) {
+    const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && bash -c '" + line + "'";
+    const int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+#endif
   void Write(const std::string& name, const std::string& bytes) {
     dir.Put(dir.Path(orv::DecodePath(name)), bytes);
   }
@@ -95,9 +175,10 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
     const char* what;
     std::string measured;
     std::string args;
-    const char* message;
+    std::string message;
   };
   const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  const std::string device = kDevice;
   const Case cases[] = {
       {"too few lines", NineLines().substr(0, NineLines().rfind("9 ")), fit + "-o out.cor m.txt",
        "m.txt: wrong number of lines (8 lines; a 3 x 3 file has 9 to 11)"},
@@ -111,10 +192,11 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
       {"missing -o folder", NineLines(), fit + "-o nowhere/out.cor m.txt", "does not exist"},
       {"no -o", NineLines(), fit + "m.txt", "orvcali: fit: --output is required"},
       {"empty -o", NineLines(), fit + "-o '' m.txt", "-o \"\": an empty file name"},
-      {"-o a device", NineLines(), fit + "-o /dev/full m.txt", "is a character device"},
+      {"-o a device", NineLines(), fit + "-o " + device + " m.txt", "is a character device"},
       {"-o a folder", NineLines(), fit + "-o . m.txt", "is a folder"},
       {"measured a folder", "", fit + "-o out.cor .", "orvcali: fit: .: is a folder"},
-      {"measured a device", "", fit + "-o out.cor /dev/zero", "/dev/zero: is a character device"},
+      {"measured a device", "", fit + "-o out.cor " + device,
+       device + ": is a character device"},
       {"seed is no fit option", NineLines(), fit + "--seed 3 -o out.cor m.txt",
        "unknown option --seed"},
       {"bad point count", NineLines(), "fit --points 4 --area 80 --field 100 -o out.cor m.txt",
@@ -147,22 +229,35 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
 TEST_F(CliTest, MessagesAreInOneLanguage) {
   Write("m.txt", NineLines().substr(0, NineLines().rfind("9 ")));
   const std::string fit = "fit --points 3 --area 80 --field 100 -o out.cor m.txt";
-  const struct {
-    const char* prefix;
-    const char* message;
-  } cases[] = {
-      {"ORVCALI_LANG=en ", "m.txt: wrong number of lines (8 lines; a 3 x 3 file has 9 to 11)"},
-      {"ORVCALI_LANG=zh_CN ", "m.txt: 文件行数不对 (8 行; 3 x 3 的文件有 9 到 11 行)"},
-      {"env -u ORVCALI_LANG LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8 ", "文件行数不对 (8 行"},
-      {"env -u ORVCALI_LANG LC_ALL= LC_MESSAGES= LANG=C.UTF-8 ", "wrong number of lines"},
-      {"env -u ORVCALI_LANG -u LC_ALL -u LC_MESSAGES -u LANG ", "wrong number of lines"},
+  const std::string en = "m.txt: wrong number of lines (8 lines; a 3 x 3 file has 9 to 11)";
+  const std::string zh = "m.txt: 文件行数不对 (8 行; 3 x 3 的文件有 9 到 11 行)";
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"ORVCALI_LANG=en ", en},
+      {"ORVCALI_LANG=zh_CN ", zh},
   };
-  for (const auto& c : cases) {
-    const Result r = Run(fit, "", c.prefix);
-    EXPECT_EQ(r.status, 2) << c.prefix;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.prefix << "\n" << r.err;
-    if (std::string(c.message).find("wrong") != std::string::npos) {
-      for (unsigned char ch : r.err) EXPECT_LT(ch, 0x80) << c.prefix << "\n" << r.err;
+  if (!orv::kWindowsBuild) {
+    cases.insert(cases.end(), {
+        {"env -u ORVCALI_LANG LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8 ", zh},
+        {"env -u ORVCALI_LANG LC_ALL= LC_MESSAGES= LANG=C.UTF-8 ", en},
+        {"env -u ORVCALI_LANG -u LC_ALL -u LC_MESSAGES -u LANG ", en},
+    });
+  } else {
+    // Windows: the user's display language (this process's, the same session's), whatever the
+    // locale's variables say; a Windows machine sets none of them (Wine passes its own on).
+    // orvcali_cli_test runs with an English display language, orvcali_cli_test_zh with Chinese.
+    const bool chinese = orv::UserLanguage().rfind("zh", 0) == 0;
+    const std::string ui = chinese ? zh : en;
+    cases.insert(cases.end(), {
+        {"env -u ORVCALI_LANG -u LC_ALL -u LC_MESSAGES -u LANG ", ui},
+        {std::string("env -u ORVCALI_LANG LANG=") + (chinese ? "C.UTF-8 " : "zh_CN.UTF-8 "), ui},
+    });
+  }
+  for (const auto& [env, message] : cases) {
+    const Result r = Run(fit, "", env);
+    EXPECT_EQ(r.status, 2) << env;
+    EXPECT_NE(r.err.find(message), std::string::npos) << env << "\n" << r.err;
+    if (message == en) {
+      for (unsigned char ch : r.err) EXPECT_LT(ch, 0x80) << env << "\n" << r.err;
     }
   }
 }
@@ -247,6 +342,7 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   const std::string commands =
       "orvcali info fit map sim demo report camera measure verify calibrate mm um cor svg png";
   for (const std::string& args : cases) {
+    if (!InBuild(args)) continue;
     const Result en = Run(args, "", "ORVCALI_LANG=en ");
     EXPECT_EQ(en.status, 2) << args << "\n" << en.err;
     EXPECT_FALSE(HasCjk(en.err)) << args << "\n" << en.err;
@@ -273,8 +369,10 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   // English help does not read the table for its headings: they must stay CLI11's own words.
   const std::string english =
       orv::ToUtf8(orv::JoinPath(orv::FolderOf(orv::FromUtf8(ORVCALI_BIN)), L"lang/en.lng"));
-  std::ifstream table(english);
-  ASSERT_TRUE(table) << english;
+  // As the build writes it: UTF-8, or UTF-16 on Windows.
+  std::istringstream table(
+      orv::ToUtf8(orv::TextOfFile(orv::testing::ReadBytes(orv::FromUtf8(english)))));
+  ASSERT_NE(table.str(), "") << english;
   std::map<std::string, std::string> entries;
   for (std::string line; std::getline(table, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -314,8 +412,9 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
   Write("text.txt", "hello\r\n");
   Write("empty.cor", "");
   Write("pic.svg", "hello\r\n");
-  ASSERT_EQ(mkfifo(orv::ToUtf8(dir.Path(L"fifo")).c_str(), 0600), 0);
-  ASSERT_EQ(symlink("fifo", orv::ToUtf8(dir.Path(L"link.svg")).c_str()), 0);
+  // A FIFO and a link to it where the system has them (POSIX).
+  const bool fifos = orv::testing::MakeFifo(dir.Path(L"fifo")) &&
+                     orv::testing::MakeSymbolicLink(L"fifo", dir.Path(L"link.svg"));
   Write("m.txt", NineLines());
   std::string large;  // measured in the wrong unit: the engine's distortion check refuses it
   for (int row = 1; row <= 9; ++row) {
@@ -371,6 +470,9 @@ TEST_F(CliTest, FileFaultsAreInOneLanguage) {
       orv::ToUtf8(dir.Path(L""));
   for (char& c : allowed) c = std::isalpha(static_cast<unsigned char>(c)) ? c : ' ';
   for (const auto& [args, english] : cases) {
+    if (!InBuild(args)) continue;
+    if (!fifos && (args.find("fifo") != std::string::npos || args.find("link") != std::string::npos))
+      continue;
     const Result en = Run(args, "abc\n", "ORVCALI_LANG=en ");
     EXPECT_EQ(en.status, 2) << args << "\n" << en.err;
     EXPECT_NE(en.err.find(english), std::string::npos) << args << "\n" << en.err;
@@ -425,12 +527,11 @@ TEST_F(CliTest, MapRejectsBadInput) {
     EXPECT_EQ(r.status, 2) << input;
     EXPECT_NE(r.err.find(expect), std::string::npos) << r.err;
   }
+#if !defined(_WIN32)
   // An input without line ends is refused at once, not read into memory without end.
-  const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) +
-                          " && timeout 20 " ORVCALI_BIN
-                          " map good.cor </dev/zero >/dev/null 2>err.txt";
-  const int raw = std::system(cmd.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << Read("err.txt");
+  EXPECT_EQ(Shell("timeout 20 " ORVCALI_BIN " map good.cor </dev/zero >/dev/null 2>err.txt"), 2)
+      << Read("err.txt");
+#endif
   // A UTF-8 byte-order mark before the first point is no part of it.
   const Result bom = Run("map good.cor",
                          "\xEF\xBB\xBF"
@@ -443,6 +544,42 @@ TEST_F(CliTest, MapRejectsBadInput) {
   EXPECT_EQ(std::count(edge.out.begin(), edge.out.end(), '\n'), 2) << edge.out;
 }
 
+// Names outside ASCII reach the files as typed, in the folder and through a relative path:
+// in the system code page and outside it (Windows: the wide command line, not the code page's
+// argv, whose 1252 turns 测量 into ?? and whose 936 turns café into caf\xA8\xA6). orvcali_cli_test
+// runs under code page 1252 on Windows, orvcali_cli_test_zh under 936.
+TEST_F(CliTest, FileNamesOutsideAsciiAreTakenAsTyped) {
+  const std::string up = orv::kWindowsBuild ? "..\\" : "../";
+  const struct {
+    const char* name;
+    const char* pages;  // the Windows code pages that have it
+  } names[] = {
+      {"caf\u00e9", "1252 936"}, {"\u6d4b\u91cf", "936"}, {"\u03a9mega", "936"},
+      {"\ud55c\uae00", ""},  // Hangul: in neither
+  };
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(L"work")));
+  for (const auto& [name, pages] : names) {
+    const std::string where = std::string(name) + " (code page " + orv::AnsiCodePage() +
+                              "; Windows pages that have it: " + pages + ")";
+    Write(std::string(name) + ".txt", NineLines());
+    const std::string fit = "fit --points 3 --area 80 --field 100 -o '" + up + name + ".cor' '" +
+                            up + name + ".txt'";
+    const Result r = Run(fit, "", "", L"work");
+    EXPECT_EQ(r.status, 0) << where << ": " << r.err;
+    EXPECT_TRUE(orv::Fs().FileExists(dir.Path(orv::FromUtf8(std::string(name) + ".cor")))) << where;
+    EXPECT_NE(r.err.find(std::string("wrote ") + up + name + ".cor"), std::string::npos)
+        << where << ": " << r.err;
+    const Result info = Run(std::string("info '") + name + ".cor'");
+    EXPECT_NE(info.out.find(std::string(name) + ".cor\n[CalCoefs]"), std::string::npos)
+        << where << ": " << info.out << info.err;
+    const Result demo = Run("demo -q --seed 2 -o '" + up + name + "'", "", "", L"work");
+    EXPECT_EQ(demo.status, 0) << where << ": " << demo.err;
+    EXPECT_TRUE(orv::Fs().FileExists(dir.Path(orv::FromUtf8(std::string(name) + "/demo_3x3.cor"))))
+        << where;
+  }
+}
+
+#if !defined(_WIN32)
 // A file name is its bytes: names that are no UTF-8 (a Latin-1 byte, a lone continuation byte, a
 // cut sequence) are read and written under those very bytes, as UTF-8 and CJK names are, by
 // fit, info, map and report. Messages stay UTF-8: the tool's own show such a byte as \xNN, a
@@ -476,6 +613,7 @@ TEST_F(CliTest, FileNamesOfAnyBytesAreReadAndWritten) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "orvcali: info: gone\\xE9.cor: no such file\n");
 }
+#endif
 
 // Points the engine refuses are bad input, reported with the check that refused them, not as a
 // file that could not be written; the folder is left as it was.
@@ -613,9 +751,45 @@ TEST_F(CliTest, SimulatedRoundImprovesTheField) {
   EXPECT_EQ(Run("sim frobnicate").status, 2);
 }
 
+// A build without pictures or the camera (Windows, so far) has their commands all the same,
+// with every option, and each says it is not in this build: exit 1, no file, no crash.
+TEST_F(CliTest, CommandsNotInTheBuildSaySo) {
+  if (ORVCALI_HAS_PICTURES && ORVCALI_HAS_CAMERA) GTEST_SKIP() << "this build has them all";
+  GoodCor();
+  struct Case {
+    std::string args;
+    int status;  // 1: the command cannot work; 2: sim verify's check of the picture's name
+    const char* says;
+  };
+  std::vector<Case> cases;
+  if (!ORVCALI_HAS_PICTURES) {
+    for (const char* args : {"report good.cor -o x.svg", "report x.cor",
+                             "report good.cor --measured nine.txt --scale-um 20 --output x.png"})
+      cases.push_back({args, 1, "pictures are not in this build"});
+    cases.push_back({"sim verify good.cor --area 80 --field 100 --grid 5 --report x.svg", 2,
+                     "--report x.svg: pictures are not in this build"});
+  }
+  if (!ORVCALI_HAS_CAMERA) {
+    for (const char* args : {"camera calibrate --board 9x6 --spacing 5 a.png", "sim ccd"})
+      cases.push_back({args, 1, "camera commands are not in this build"});
+  }
+  for (const auto& [args, status, says] : cases) {
+    const Result r = Run(args, "", "ORVCALI_LANG=en ");
+    EXPECT_EQ(r.status, status) << args << "\n" << r.err;
+    EXPECT_NE(r.err.find(says), std::string::npos) << args << "\n" << r.err;
+    EXPECT_FALSE(Exists("x.svg") || Exists("x.png")) << args;
+  }
+  if (!ORVCALI_HAS_PICTURES) {
+    const Result help = Run("report --help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("--measured"), std::string::npos) << help.out;
+  }
+}
+
 // The pictures: a correction file, marks measured through it and a verification run, in both
 // formats; bad input gives 2, a picture that cannot be written 1 and no file.
 TEST_F(CliTest, ReportDrawsTheCorrectionAndTheVerificationRun) {
+  if (!ORVCALI_HAS_PICTURES) GTEST_SKIP() << "no pictures in this build";
   const Result measured = Run("sim measure --points 9 --area 80 --field 100 --seed 3");
   ASSERT_EQ(measured.status, 0) << measured.err;
   Write("m.txt", measured.out);
@@ -725,7 +899,7 @@ TEST_F(CliTest, HelpAndVersion) {
 // "orvcali: <command>: ...".
 TEST_F(CliTest, BadUsageNamesTheWord) {
   const std::string area = " --area 80 --field 100";
-  const std::pair<std::string, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"frobnicate", "orvcali: unknown command frobnicate"},
       {"sim frobnicate", "orvcali: sim: unknown command frobnicate"},
       {"--frob", "orvcali: unknown option --frob"},
@@ -750,7 +924,7 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"fit --points 9" + area + " --noise-um 5um -o a.cor m.txt",
        "--noise-um: expected a standard deviation in "},
       {"fit --points 9" + area + " --noise-um 0 -o a.cor m.txt",
-       "--noise-um 0: expected a standard deviation from 0.01 to 1000 um"},
+       std::string("--noise-um 0: expected a standard deviation from 0.01 to 1000 ") + kPlainUm},
       {"sim verify a.cor" + area + " --grid 0x10", "--grid: expected a whole number"},
       {"report a.cor --scale-um 0x10 -o a.svg", "--scale-um: expected a size in "},
       {"sim measure --points 3 --points 5" + area,
@@ -760,6 +934,7 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       {"sim verify a.cor" + area + " --grid 1", "--grid 1"},
   };
   for (const auto& [args, expect] : cases) {
+    if (!InBuild(args)) continue;
     const Result r = Run(args, "", "LC_ALL=C ");  // the micrometre as "um"
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
@@ -855,22 +1030,44 @@ TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
 // What is no file is named as what it is, and never read (a FIFO would block, a device has no
 // end).
 TEST_F(CliTest, NoFileWhereAFileIsExpected) {
-  ASSERT_EQ(mkfifo(orv::ToUtf8(dir.Path(L"fifo")).c_str(), 0600), 0);
+  const bool fifos = orv::testing::MakeFifo(dir.Path(L"fifo"));
   Write("nine.txt", NineLines());
-  const std::pair<std::string, const char*> cases[] = {
+  const std::string device = kDevice;
+  const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"info .", "orvcali: info: .: is a folder, not a file"},
-      {"info fifo", "orvcali: info: fifo: is a FIFO, not a regular file"},
-      {"info /dev/null", "/dev/null: is a character device, not a regular file"},
+      {"info " + device, device + ": is a character device, not a regular file"},
       {"info none.cor", "orvcali: info: none.cor: no such file"},
-      {"fit --points 3 --area 80 --field 100 -o out.cor fifo", "fifo: is a FIFO"},
-      {"fit --points 3 --area 80 --field 100 -o fifo nine.txt", "-o fifo: is a FIFO"},
-      {"map fifo", "fifo: is a FIFO"},
   };
+  if (fifos) {
+    cases.insert(cases.end(), {
+        {"info fifo", "orvcali: info: fifo: is a FIFO, not a regular file"},
+        {fit + "-o out.cor fifo", "fifo: is a FIFO"},
+        {fit + "-o fifo nine.txt", "-o fifo: is a FIFO"},
+        {"map fifo", "fifo: is a FIFO"},
+    });
+  }
+  // Windows' reserved names are devices in every folder, with any extension (before Windows
+  // 11): read, written or made a folder, each is refused as what it is, never "//CON: path not
+  // found" nor a write to the console.
+  if (orv::kWindowsBuild) {
+    for (const std::string name : {"CON", "NUL", "COM1", "nul.cor", "work\\aux.txt"}) {
+      cases.insert(cases.end(), {
+          {"info " + name, "info: " + name + ": is a character device, not a regular file"},
+          {fit + "-o " + name + " nine.txt",
+           "fit: -o " + name + ": is a character device, not a regular file; it is not replaced"},
+          {"map " + name, "map: " + name + ": is a character device"},
+          {"demo -q -o " + name, "demo: -o " + name + ": is a character device, not a folder"},
+      });
+    }
+    ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(L"work")));
+  }
   for (const auto& [args, expect] : cases) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
   }
+  EXPECT_EQ(Files(), std::vector<std::wstring>{L"nine.txt"}) << "a file was left behind";
 }
 
 // The output is never one of the inputs, however it is spelt.
@@ -878,13 +1075,13 @@ TEST_F(CliTest, OutputThatIsAnInputIsRefused) {
   const std::string good = GoodCor();
   ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(L"sub")));
   Write("m.txt", NineLines());
-  ASSERT_EQ(link(orv::ToUtf8(dir.Path(L"m.txt")).c_str(), orv::ToUtf8(dir.Path(L"hard")).c_str()),
-            0);
-  // Pictures named .svg that are links to the inputs: a picture would replace the input.
-  ASSERT_EQ(symlink("good.cor", orv::ToUtf8(dir.Path(L"cor.svg")).c_str()), 0);
-  ASSERT_EQ(symlink("m.txt", orv::ToUtf8(dir.Path(L"m.svg")).c_str()), 0);
+  ASSERT_TRUE(orv::testing::MakeHardLink(dir.Path(L"m.txt"), dir.Path(L"hard")));
+  // Pictures named .svg that are links to the inputs: a picture would replace the input (where
+  // the system lets the tests make links).
+  const bool links = orv::testing::MakeSymbolicLink(L"good.cor", dir.Path(L"cor.svg")) &&
+                     orv::testing::MakeSymbolicLink(L"m.txt", dir.Path(L"m.svg"));
   const std::string fit = "fit --points 3 --area 80 --field 100 ";
-  const std::pair<std::string, const char*> cases[] = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"report good.cor -o cor.svg", "-o cor.svg is the input good.cor itself"},
       {"report good.cor --measured m.txt -o m.svg", "-o m.svg is the input m.txt itself"},
       {"sim verify good.cor --area 80 --field 100 --report cor.svg",
@@ -899,7 +1096,10 @@ TEST_F(CliTest, OutputThatIsAnInputIsRefused) {
        "-o nine.txt: not a correction file (no [CalCoefs] values); it "
        "is not replaced"},
   };
+  // Windows' names are the same whatever their case.
+  if (orv::kWindowsBuild) cases.emplace_back(fit + "-o M.TXT m.txt", "-o M.TXT is the input m.txt");
   for (const auto& [args, expect] : cases) {
+    if (!InBuild(args) || (!links && args.find(".svg") != std::string::npos)) continue;
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find(expect), std::string::npos) << args << "\n" << r.err;
@@ -909,6 +1109,7 @@ TEST_F(CliTest, OutputThatIsAnInputIsRefused) {
   }
 }
 
+#if !defined(_WIN32)  // the traps are POSIX objects (FIFOs, sockets, links)
 // Every command that writes leaves each place that is not its to replace as it was, says so and
 // fails: a FIFO, a folder, a socket, a file of another kind, and links to a FIFO, to /dev/null,
 // to a folder and to a file of another kind.
@@ -950,6 +1151,7 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
   }
   EXPECT_EQ(Read("nine.txt"), NineLines());
 }
+#endif
 
 // The same bad input gets the same verdict from every command that reads it, and options that
 // take no effect alone are refused.
@@ -965,8 +1167,9 @@ TEST_F(CliTest, SameBadInputSameVerdict) {
   Write("far.txt", far);
   for (const char* file : {"zeros.txt", "far.txt"}) {
     const Result fit = Run(std::string("fit --points 3 --area 80 --field 100 -o x.cor ") + file);
-    const Result report = Run(std::string("report good.cor --measured ") + file + " -o x.svg");
     EXPECT_EQ(fit.status, 2) << file << fit.err;
+    if (!ORVCALI_HAS_PICTURES) continue;
+    const Result report = Run(std::string("report good.cor --measured ") + file + " -o x.svg");
     EXPECT_EQ(report.status, fit.status) << file << report.err;
   }
   // A calibration area that is no size makes the file damaged.
@@ -986,6 +1189,7 @@ TEST_F(CliTest, SameBadInputSameVerdict) {
       {"sim ccd --camera-seed -1", "whole number"},
   };
   for (const auto& [args, says] : refused) {
+    if (!InBuild(args)) continue;
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find(says), std::string::npos) << args << "\n" << r.err;
@@ -1029,23 +1233,25 @@ TEST_F(CliTest, StandardStreamsAndOddBytes) {
 
   std::string nul = NineLines();
   nul.replace(nul.find("3 40.0430"), 9, std::string("3 4\0x", 5));
-  Write("nul.txt", nul);
-  const Result bad = Run(fit + "-o nul.cor nul.txt");
+  Write("zero.txt", nul);  // not "nul.txt": the device NUL on Windows
+  const Result bad = Run(fit + "-o zero.cor zero.txt");
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("nul.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos)
+  EXPECT_NE(bad.err.find("zero.txt:3: row 3: '4\\x00x' is not a number\n"), std::string::npos)
       << bad.err;
 }
 
 // Every write is checked: a full disk, a file size limit and a reader that went away are
 // failures with a message, and no partial file is left.
+#if !defined(_WIN32)  // a file size limit, /dev/full and a shell's pipe
 TEST_F(CliTest, FailedWritesAreReported) {
   Write("m.txt", NineLines());
-  const Result limited =
-      Run("fit --points 3 --area 80 --field 100 -o out.cor m.txt", "", "ulimit -f 1 && ");
-  EXPECT_EQ(limited.status, 1) << limited.err;
-  EXPECT_NE(limited.err.find("out.cor: the correction file could not be written (File too large)"),
+  EXPECT_EQ(Shell("ulimit -f 1 && " ORVCALI_BIN
+                  " fit --points 3 --area 80 --field 100 -o out.cor m.txt 2>stderr.txt"),
+            1)
+      << Read("stderr.txt");
+  EXPECT_NE(Read("stderr.txt").find("out.cor: the correction file could not be written (File too large)"),
             std::string::npos)
-      << limited.err;
+      << Read("stderr.txt");
   EXPECT_EQ(Files(), std::vector<std::wstring>{L"m.txt"}) << "a partial file was left behind";
 
   // 4225 lines fill a pipe, so the tool is still writing when the reader leaves.
@@ -1059,17 +1265,14 @@ TEST_F(CliTest, FailedWritesAreReported) {
        "standard output: No space left on device"},
   };
   for (const auto& [line, expect] : cases) {
-    const std::string cmd = "cd " + orv::ToUtf8(dir.Path(L"")) + " && bash -c '" + line + "'";
-    const int raw = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << line;
+    EXPECT_EQ(Shell(line), 1) << line;
     const std::string err = Read("err.txt");
     EXPECT_NE(err.find(expect), std::string::npos) << line << "\n" << err;
     // One message, and no summary of a fit whose file never arrived.
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << line << "\n" << err;
   }
 }
-
-}  // namespace
+#endif
 
 // Every command that writes a file names it on standard error, and --quiet silences that; the
 // micrometre reads "µm" in a UTF-8 locale and "um" in another, in the messages as in pictures;
@@ -1088,6 +1291,7 @@ TEST_F(CliTest, SaysWhatItWroteInTheLocalesUnits) {
        "orvcali: sim verify: wrote v.svg\n"},
   };
   for (const auto& c : cases) {
+    if (!InBuild(c.args)) continue;
     const Result r = Run(c.args, "", "LC_ALL=C.UTF-8 ORVCALI_LANG=en ");
     EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
     if (*c.wrote == 0) {
@@ -1096,9 +1300,10 @@ TEST_F(CliTest, SaysWhatItWroteInTheLocalesUnits) {
       EXPECT_NE(r.err.find(c.wrote), std::string::npos) << c.args << ": " << r.err;
     }
   }
-  // Units by the locale's character set (the pictures draw theirs with the same rule, as glyphs).
+  // Units by the locale's character set (the pictures draw theirs with the same rule, as glyphs);
+  // on Windows always the micro sign, which every console shows (ToolStreams).
   for (const char* locale : {"C.UTF-8", "C"}) {
-    const bool utf8 = std::string(locale) == "C.UTF-8";
+    const bool utf8 = orv::kWindowsBuild || std::string(locale) == "C.UTF-8";
     const std::string env = std::string("LC_ALL=") + locale + " ORVCALI_LANG=en ";
     const Result fit = Run("fit --points 3 --area 80 --field 100 -o b.cor nine.txt", "", env);
     EXPECT_NE(fit.out.find(utf8 ? " \xC2\xB5m" : " um"), std::string::npos) << locale << fit.out;
@@ -1108,6 +1313,7 @@ TEST_F(CliTest, SaysWhatItWroteInTheLocalesUnits) {
     EXPECT_NE(help.out.find(utf8 ? "in \xC2\xB5m (0.01" : "in um (0.01"), std::string::npos)
         << locale << help.out;
     EXPECT_EQ(help.out.find(utf8 ? " um" : "\xC2\xB5"), std::string::npos) << locale << help.out;
+    if (!ORVCALI_HAS_PICTURES) continue;
     const Result bad = Run("report good.cor --scale-um 0x10 -o a.svg", "", env);
     EXPECT_NE(bad.err.find(utf8 ? "a size in \xC2\xB5m" : "a size in um"), std::string::npos)
         << locale << bad.err;
@@ -1123,6 +1329,7 @@ TEST_F(CliTest, SaysWhatItWroteInTheLocalesUnits) {
 
 // report --measured with the values of another grid says so in those words.
 TEST_F(CliTest, ReportNamesAGridMismatch) {
+  if (!ORVCALI_HAS_PICTURES) GTEST_SKIP() << "no pictures in this build";
   GoodCor();
   std::string many;
   for (int i = 1; i <= 81; ++i) many += std::to_string(i) + " 1.0 1.0\r\n";
@@ -1133,3 +1340,5 @@ TEST_F(CliTest, ReportNamesAGridMismatch) {
             std::string::npos)
       << r.err;
 }
+
+}  // namespace

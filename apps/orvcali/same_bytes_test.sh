@@ -6,14 +6,7 @@
 #   same_bytes_test.sh LINUX_ORVCALI WINE ORVCALI_EXE SAMPLE.cor
 set -eu
 linux=$1 wine=$2 exe=$3 sample=$4
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-win() { "$wine" "$exe" "$@"; }
-fail=0
-same() {
-  if cmp -s "$1" "$2"; then echo "same: $3"; else echo "DIFFERENT: $3"; diff "$1" "$2" | head -20; fail=1; fi
-}
+. "$(dirname "$0")/same_files.sh"
 for points in 3 9; do
   args="--points $points --area 80 --field 100"
   "$linux" sim measure $args --seed "$points" > measured.txt

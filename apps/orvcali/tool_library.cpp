@@ -14,8 +14,8 @@
 namespace orvcali {
 
 void* ToolLibraryEntry(const char* file, const char* name) {
-  // A build without the library's dependency (the Windows build has neither OpenCV nor Cairo)
-  // names no file: the command says it is not in this build.
+  // A build without the library's dependency (a Windows build configured without the libraries
+  // of scripts/cross/) names no file: the command says it is not in this build.
   if (*file == '\0') {
     Fail(1, std::string(name).find("Camera") != std::string::npos ||
                     std::string(name).find("Ccd") != std::string::npos

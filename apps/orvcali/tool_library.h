@@ -5,8 +5,13 @@
 // installed (lib/orvcali). Main thread only.
 #pragma once
 
-// What marks a tool library's entries: the only symbols such a library exports.
+// What marks a tool library's entries: the only symbols such a library exports (looked up by
+// name, never imported).
+#if defined(_WIN32)
+#define ORVCALI_TOOL_ENTRY __declspec(dllexport)
+#else
 #define ORVCALI_TOOL_ENTRY __attribute__((visibility("default")))
+#endif
 
 namespace orvcali {
 

@@ -7,7 +7,6 @@
 
 #include "dialogs/verification/test_support.h"
 #include "framework/window_state.h"
-#include "hostapi/help_opener.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
@@ -16,6 +15,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 #include "resources/resource_ids.h"
+#include "simhost/help_opener.h"
 
 namespace {
 

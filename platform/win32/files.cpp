@@ -46,6 +46,13 @@ class Handle {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A path in the system's device namespace ("//./NUL", as AbsolutePath gives a reserved name
+// such as CON, NUL, COM1 or nul.cor): never a file, and never opened just to look at it (a
+// serial port could answer).
+bool IsDevicePath(const std::wstring& path) {
+  return path.size() > 4 && path.compare(0, 4, L"//./") == 0;
+}
+
 // Opens path for reading its attributes only (works on folders too).
 HANDLE OpenForInfo(const std::wstring& path) {
   return ::CreateFileW(WinPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
@@ -305,6 +312,10 @@ bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
 }
 
 bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
+  if (IsDevicePath(path)) {
+    SetLastFileError("not a regular file");
+    return false;
+  }
   const std::wstring target = ResolvedTarget(path);
   const DWORD attrs = AttributesOf(target);
   if (attrs != INVALID_FILE_ATTRIBUTES) {
@@ -402,6 +413,7 @@ bool FileSystem::RemoveFolder(const std::wstring& path) {
 }
 
 std::string FileSystem::NonRegularKind(const std::wstring& path) {
+  if (IsDevicePath(path)) return "a character device";
   const DWORD attrs = AttributesOf(path);
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return "a folder";
   Handle h(OpenForInfo(path));
@@ -411,6 +423,10 @@ std::string FileSystem::NonRegularKind(const std::wstring& path) {
 
 bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
                                  std::string* why) {
+  if (IsDevicePath(path)) {
+    *why = "is a character device, not a regular file";
+    return false;
+  }
   const DWORD attrs = AttributesOf(path);
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
     *why = "is a folder, not a file";
@@ -443,6 +459,10 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
 
 PathInfo FileSystem::Inspect(const std::wstring& path) {
   PathInfo info;
+  if (IsDevicePath(path)) {
+    info.type = PathType::kCharDevice;
+    return info;
+  }
   const DWORD attrs = AttributesOf(path);
   if (attrs == INVALID_FILE_ATTRIBUTES) {
     // A device name (NUL, CON) has no attributes of its own.

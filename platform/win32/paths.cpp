@@ -58,6 +58,8 @@ std::wstring AbsolutePath(const std::wstring& path) {
   const DWORD got = ::GetFullPathNameW(system.c_str(), n, full.data(), nullptr);
   if (got == 0 || got >= n) return NormalPath(path);
   full.resize(got);
+  // A reserved device name (CON, NUL, COM1, nul.cor) comes back as \\.\NAME, kept as the
+  // device path "//./NAME" (sys::RootLength), which the file functions refuse as a device.
   return NormalPath(full);
 }
 

@@ -66,6 +66,11 @@ std::wstring UserDataRoot() {
 size_t RootLength(const std::wstring& path) {
   const size_t n = path.size();
   if (n >= 3 && path[1] == L':' && path[2] == L'/') return 3;  // C:/
+  // //./device and //?/C:/long/path: the namespace prefix is no server's name
+  if (n >= 4 && path[0] == L'/' && path[1] == L'/' && (path[2] == L'.' || path[2] == L'?') &&
+      path[3] == L'/') {
+    return 4;
+  }
   if (n >= 2 && path[0] == L'/' && path[1] == L'/') return 2;  // //server/share
   if (n >= 1 && path[0] == L'/') return 1;                     // the current drive's root
   return 0;

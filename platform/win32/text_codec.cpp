@@ -49,10 +49,10 @@ std::string AnsiCodePage() {
 }
 
 
-// The console shows the micro sign only when its output code page is UTF-8.
+// Every console shows the micro sign, as the tools write to it with WriteConsoleW
+// (ToolStreams), and files and pipes get UTF-8.
 const char* MicrometreUnit() {
-  static const bool utf8 = GetConsoleOutputCP() == CP_UTF8;
-  return utf8 ? "\u00b5m" : "um";
+  return "\u00b5m";
 }
 
 }  // namespace orv

@@ -1,4 +1,5 @@
 #include "hostapi/set_rv_dialog.h"
+#include "simhost/optpanel/scale_line_rows.h"
 
 #include <gtest/gtest.h>
 
