@@ -235,13 +235,12 @@ class Win32FrontEnd::Impl : public native::Events {
 
   // GUI thread: builds, changes and removals collected from every thread.
   void FlushNow() {
-    ChangeBatch::Work work = batch_.Take();
-    for (auto& s : work.builds) BuildTree(s.get());
-    for (auto& s : work.changed) {
-      auto it = records_.find(s.get());
-      if (it != records_.end()) Sync(it->second);
-    }
-    for (auto& s : work.destroys) Destroy(s.get());
+    batch_.Drain([this](WindowState* s) { BuildTree(s); },
+                 [this](WindowState* s) {
+                   auto it = records_.find(s);
+                   if (it != records_.end()) Sync(it->second);
+                 },
+                 [this](WindowState* s) { Destroy(s); });
   }
 
   // GUI thread: the native window of s, drawn up to date, for scripted input.
@@ -441,7 +440,7 @@ Win32FrontEnd::Win32FrontEnd(HeadlessOperator* script) : impl_(std::make_unique<
 Win32FrontEnd::~Win32FrontEnd() = default;
 
 void Win32FrontEnd::SetMainWindow(void* hwnd) {
-  (void)hwnd;  // a host's own window: owner of the dialogs (the Win32 host brings it)
+  impl_->main_window_ = impl_->native_->Adopt(hwnd);
 }
 
 void Win32FrontEnd::Flush() {
