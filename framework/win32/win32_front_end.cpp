@@ -635,13 +635,13 @@ int Win32FrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
   // one waiting for that thread.
   if (script && !impl_->native_->OnGuiThread()) return script->ShowMessageBox(request);
   int answer = IDOK;
-  std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
   impl_->native_->Call([&] {
     impl_->FlushNow();
     const int wanted = script ? script->ShowMessageBox(request) : -1;
     bool pressed = true;
-    // While the box is up the thread's own messages and timers keep running, as in the
+    // While the box is up the GUI thread's own messages and timers keep running, as in the
     // system's message box loop.
+    std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
     const std::function<void()> idle = [queue] {
       while (queue->PumpOne()) {
       }
