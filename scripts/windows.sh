@@ -27,9 +27,11 @@ for locale in en_US zh_CN; do
 done
 
 # Libraries Debian has no MinGW build of, cross-built from Debian's sources once per machine into
-# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib.
+# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib;
+# OpenCV for the vision library and the camera commands (with libjpeg-turbo inside it; 8 to 12
+# minutes on two cores the first time, scripts/cross/README.md; 2 s from the cache).
 cross=()
-for lib in zlib libpng pixman cairo; do
+for lib in zlib libpng pixman cairo opencv; do
   cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
 done
 
