@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows x64 build: installs the MinGW-w64 cross compiler and Wine when missing, configures
 # build-win64/ with cmake/mingw-w64-x86_64.cmake, builds, and runs the test suite under Wine
-# through CTest. ORV_JOBS sets the number of build and test jobs (default: every core).
+# through CTest, on an X server of its own (Xvfb) for the native dialogs' tests and the gallery.
+# ORV_JOBS sets the number of build and test jobs (default: every core).
 #   bash scripts/windows.sh [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
