@@ -142,10 +142,10 @@ include(CPack)
 
 # The zip as a user gets it: unpacked into a fresh folder, `orvcali.exe demo` runs from there, and
 # a host program elsewhere loads the module from it.
-if(ORV_WINE64)
+if(ORV_WINE)
   add_test(NAME zip_install_test
            COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/windows_zip_test.sh ${CMAKE_BINARY_DIR}
-                   ${CMAKE_CPACK_COMMAND} ${ORV_WINE64} ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY}
+                   ${CMAKE_CPACK_COMMAND} ${ORV_WINE} ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY}
                    $<TARGET_FILE:module_folder_probe>)
   set_tests_properties(zip_install_test PROPERTIES TIMEOUT 300
                        ENVIRONMENT "WINEPREFIX=${ORV_WINEPREFIX};WINEDEBUG=-all")
@@ -155,7 +155,8 @@ if(ORV_WINE64)
   if(ORV_MAKENSIS)
     add_test(NAME installer_test
              COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/windows_installer_test.sh ${PROJECT_SOURCE_DIR}
-                     ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND} ${ORV_WINE64})
+                     ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND} ${ORV_WINE}
+                     ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-${CMAKE_SYSTEM_PROCESSOR}.cmake)
     set_tests_properties(installer_test PROPERTIES TIMEOUT 300 RUN_SERIAL ON
                          ENVIRONMENT "WINEPREFIX=${ORV_WINEPREFIX};WINEDEBUG=-all")
   endif()

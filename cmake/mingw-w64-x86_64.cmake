@@ -20,8 +20,8 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # The test programs run under Wine, in a prefix of the build folder's own (made once by
 # scripts/windows.sh), without Wine's diagnostics.
-find_program(ORV_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/bin NO_DEFAULT_PATH)
-if(ORV_WINE64)
+find_program(ORV_WINE NAMES wine64 PATHS /usr/lib/wine /usr/bin NO_DEFAULT_PATH)
+if(ORV_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
-      ${ORV_WINE64})
+      ${ORV_WINE})
 endif()
