@@ -119,8 +119,10 @@ set(CPACK_ARCHIVE_DEBUG_FILE_NAME orvcali-${PROJECT_VERSION}-${ORV_WINDOWS_NAME}
 set(CPACK_PACKAGE_INSTALL_DIRECTORY OrvCali)
 set(CPACK_NSIS_PACKAGE_NAME "OrvCali ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "OrvCali ${PROJECT_VERSION}")
+# $PROGRAMFILES is the stub's own Program Files: C:\Program Files for the 64-bit one (CPack's
+# default for a 64-bit build, $PROGRAMFILES64, gives Program Files (x86) under Wine's WoW64).
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
 if(ORV_WINDOWS_NAME STREQUAL win64)
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 else()
   set(CPACK_NSIS_DEFINES "Unicode true")

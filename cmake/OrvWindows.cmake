@@ -1,4 +1,4 @@
-# Settings of the Windows build (cmake/mingw-w64-x86_64.cmake, scripts/windows.sh): what it
+# Settings of the Windows build (cmake/mingw-w64-*.cmake, scripts/windows.sh): what it
 # leaves out, where its tests run, and the MinGW runtime beside the programs.
 
 # No native Windows front end for the dialogs yet (the headless one drives them), and the

@@ -6,19 +6,8 @@
 # the x64 build has it: x87's 80-bit intermediates would give other last digits in the fits and
 # mappings than the 64-bit and Linux builds, and the engine's vector path needs SSE2 (every
 # processor that runs Windows 8 or later has it).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ORV_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${ORV_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ORV_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${ORV_MINGW_PREFIX}-windres)
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_FIND_ROOT_PATH /usr/${ORV_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# pkg-config must not hand out the host's Linux libraries (Cairo).
-set(ENV{PKG_CONFIG_LIBDIR} /usr/${ORV_MINGW_PREFIX}/lib/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
