@@ -31,9 +31,10 @@ install(TARGETS galvofit LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
 install(TARGETS orvcali_c EXPORT OrvCaliTargets
         LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
 # Private libraries loaded by our programs alone: the vision service on OpenCV (linked by the
-# host and by the tool's camera library), its video and picture codecs libraries, which it loads
-# by name on the first camera or video opened and the first picture file read or written, and the tool's camera library, which the tool loads by name when a
-# camera command runs, and its pictures library (no SONAME version, as the engine).
+# host's and the tool's camera libraries); loaded by name, without a SONAME version as the
+# engine: its video and picture codecs libraries (on the first camera or video opened, the first
+# picture file read or written), the tool's camera and pictures libraries (when such a command
+# runs) and the host's camera library (when its window is built).
 set(ORV_PRIVATE_LIBRARIES galvofit)
 if(TARGET orv_host_vision)
   if(NOT WIN32)
@@ -43,7 +44,7 @@ if(TARGET orv_host_vision)
   install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
   list(APPEND ORV_PRIVATE_LIBRARIES orv_host_vision)
 endif()
-foreach(t orv_video orv_codecs orvcali_camera orvcali_pictures)
+foreach(t orv_video orv_codecs orvcali_camera orvcali_pictures orvcali_host_camera)
   if(TARGET ${t})
     install(TARGETS ${t} LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
     list(APPEND ORV_PRIVATE_LIBRARIES ${t})

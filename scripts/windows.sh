@@ -2,8 +2,9 @@
 # The Windows build: installs the MinGW-w64 cross compiler and Wine when missing, configures
 # build-win64/ with cmake/mingw-w64-x86_64.cmake (x64), or with --arch i686 build-win32/ with
 # cmake/mingw-w64-i686.cmake (32-bit, where the record has its documented layout), builds, and
-# runs the test suite under Wine (64-bit or 32-bit) through CTest. ORV_JOBS sets the number of
-# build and test jobs (default: every core).
+# runs the test suite under Wine (64-bit or 32-bit) through CTest, on an X server of its own
+# (Xvfb) for the native dialogs' tests and the gallery. ORV_JOBS sets the number of build and
+# test jobs (default: every core).
 #   bash scripts/windows.sh [--arch x86_64|i686] [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,11 +48,13 @@ for locale in en_US zh_CN; do
 done
 
 # Libraries Debian has no MinGW build of, cross-built from Debian's sources once per machine into
-# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib.
-# The 32-bit build goes without them (no pictures).
+# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib;
+# OpenCV for the vision library and the camera commands (with libjpeg-turbo inside it; 8 to 12
+# minutes on two cores the first time, scripts/cross/README.md; 2 s from the cache). The 32-bit
+# build goes without them (no pictures, no camera).
 cross=()
 if [ $arch = x86_64 ]; then
-  for lib in zlib libpng pixman cairo; do
+  for lib in zlib libpng pixman cairo opencv; do
     cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
   done
 fi
