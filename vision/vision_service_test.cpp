@@ -565,6 +565,7 @@ TEST(CaptureFrameSource, ReadsAVideoFileFrameByFrame) {
   EXPECT_EQ(service.CompareLibrate(), -1);
 }
 
+#if !defined(_WIN32)  // ffmpeg's back end (Windows reads with Media Foundation, which takes no TIFF)
 // A picture file as the camera source goes through the video back end, whose own log lines
 // ("[tiff @ 0x...] Uncompressing failed") stay off standard error.
 TEST(CaptureFrameSource, TheBackEndsLogStaysOffStandardError) {
@@ -606,5 +607,6 @@ TEST(CaptureFrameSource, TheBackEndsLogStaysOffStandardError) {
   EXPECT_EQ(orv::testing::ReadBytes(log), "");
   EXPECT_TRUE(grabbed);  // the back end took the file
 }
+#endif
 
 }  // namespace
