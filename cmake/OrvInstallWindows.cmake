@@ -2,7 +2,8 @@
 # (`cpack -G NSIS`). The usual layout, each binary stripped of its debug information:
 #   bin/                      the programs (orv_package_program), our DLLs beside them (the
 #                             module finds its engine beside itself), the MinGW runtime and
-#                             the libraries cross-built from Debian's sources (Cairo and its own)
+#                             the libraries cross-built from Debian's sources (Cairo, OpenCV
+#                             and theirs)
 #   lib/                      the import libraries (.dll.a), OrvCaliC.def for MSVC's lib.exe,
 #                             the CMake package in lib/cmake/OrvCali/ (cmake/OrvSdk.cmake)
 #   include/orvcali/          the C++ headers and orvcali_c.h (cmake/OrvSdk.cmake)
@@ -24,11 +25,13 @@ else()
 endif()
 
 # Every binary of ours shipped: the programs, the exported libraries, the C interface, the
-# engine, and the libraries the tool loads by name (its pictures).
+# engine, the libraries the tool loads by name (its pictures and its camera commands) and the
+# vision library with its video and picture codecs libraries (private, as on Linux: no import
+# library in lib/).
 get_property(ORV_WIN_PROGRAMS GLOBAL PROPERTY ORV_PACKAGED_PROGRAMS)  # orv_package_program
 set(ORV_WIN_SDK_LIBRARIES ${ORV_EXPORTED_LIBRARIES} orvcali_c)
 set(ORV_WIN_BINARIES ${ORV_WIN_PROGRAMS} ${ORV_WIN_SDK_LIBRARIES} galvofit)
-foreach(t orvcali_pictures orvcali_camera)
+foreach(t orvcali_pictures orvcali_camera orv_host_vision orv_video orv_codecs)
   if(TARGET ${t})
     list(APPEND ORV_WIN_BINARIES ${t})
   endif()
@@ -94,8 +97,11 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/lang/zh_CN.lng ${CMAKE_BINARY_DIR}/bin/lan
         DESTINATION ${ORV_INSTALL_DATADIR}/lang)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT dev)
+if(ORV_CROSS_LICENSES)
+  install(FILES ${ORV_CROSS_LICENSES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses)
+endif()
 if(TARGET orv_pictures)
-  install(FILES ${ORV_CROSS_LICENSES} ${PROJECT_SOURCE_DIR}/pictures/picture_glyphs_licences.txt
+  install(FILES ${PROJECT_SOURCE_DIR}/pictures/picture_glyphs_licences.txt
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses)
 endif()
 

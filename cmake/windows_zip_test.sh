@@ -5,7 +5,8 @@
 # the language tables; the help documents, the headers, the import libraries, the CMake package
 # and the examples must be there too, every binary stripped, and the debug zip must hold each of
 # ours' debug file, named by its debug link; with the pictures in the build `orvcali.exe report`
-# runs from there (Cairo's DLLs). Then a host program in another folder
+# runs from there (Cairo's DLLs), with the camera commands `orvcali.exe sim ccd` (OpenCV's).
+# Then a host program in another folder
 # (module_folder_probe.exe), which finds the zip's DLLs on its PATH, loads the module: the module
 # must find its engine beside itself, not beside the program, and fit through it.
 #   zip_install_test.sh BUILD_DIR CPACK WINE OBJDUMP OBJCOPY PROBE_EXE
@@ -71,6 +72,18 @@ if [ -f "$build/bin/libOrvCaliPictures.dll" ]; then
   out=$("$wine" ./orvcali.exe report -q demo_9x9_2.cor -o report.png 2>&1) ||
     { echo "orvcali.exe report failed (a DLL missing from the zip?): $out"; exit 1; }
   [ -s report.png ] || { echo "the report wrote no picture"; exit 1; }
+fi
+# The camera commands, when the build has them: the tool loads its camera library, the vision
+# library and OpenCV's DLLs from the zip, and runs the simulated camera road.
+if [ -f "$build/bin/OrvCaliCamera.dll" ]; then
+  for f in bin/OrvCaliCamera.dll bin/OrvVision.dll bin/OrvVideo.dll bin/OrvCodecs.dll \
+           bin/libopencv_core460.dll share/doc/orvcali/licenses/LICENSE.opencv \
+           share/doc/orvcali/licenses/LICENSE.libjpeg-turbo; do
+    [ -f "$top/$f" ] || { echo "the zip has no $f"; exit 1; }
+  done
+  out=$(ORVCALI_HOME= ORVCALI_LANG=en "$wine" ./orvcali.exe sim ccd -q -o ccd 2>&1) ||
+    { echo "orvcali.exe sim ccd failed (a DLL missing from the zip?): $out"; exit 1; }
+  [ -s ccd/ccd_9x9.cor ] || { echo "sim ccd wrote no correction file: $out"; exit 1; }
 fi
 
 # The host program apart from the package, which it reaches through PATH alone.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows x64 build: installs the MinGW-w64 cross compiler and Wine when missing, configures
 # build-win64/ with cmake/mingw-w64-x86_64.cmake, builds, and runs the test suite under Wine
-# through CTest. ORV_JOBS sets the number of build and test jobs (default: every core).
+# through CTest, on an X server of its own (Xvfb) for the native dialogs' tests and the gallery.
+# ORV_JOBS sets the number of build and test jobs (default: every core).
 #   bash scripts/windows.sh [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,9 +27,11 @@ for locale in en_US zh_CN; do
 done
 
 # Libraries Debian has no MinGW build of, cross-built from Debian's sources once per machine into
-# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib.
+# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib;
+# OpenCV for the vision library and the camera commands (with libjpeg-turbo inside it; 8 to 12
+# minutes on two cores the first time, scripts/cross/README.md; 2 s from the cache).
 cross=()
-for lib in zlib libpng pixman cairo; do
+for lib in zlib libpng pixman cairo opencv; do
   cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
 done
 
