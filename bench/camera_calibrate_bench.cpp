@@ -56,9 +56,8 @@ const std::vector<std::string>& ManyPictures() {
     if (mkdtemp(folder) == nullptr) return out;
     g_folder = folder;
     for (int k = 0; k < kManyPictures; ++k) {
-      cv::Mat photo =
-          cv::imread(ORV_TESTDATA "/left0" + std::to_string(1 + k % 5) + ".jpg",
-                     cv::IMREAD_GRAYSCALE);
+      cv::Mat photo = cv::imread(ORV_TESTDATA "/left0" + std::to_string(1 + k % 5) + ".jpg",
+                                 cv::IMREAD_GRAYSCALE);
       if (photo.empty()) return std::vector<std::string>();
       photo.at<uint8_t>(k / photo.cols, k % photo.cols) ^= 1;  // another picture, the same view
       out.push_back(std::string(folder) + "/p" + std::to_string(k) + ".png");
@@ -89,8 +88,8 @@ void BM_PeakMemory(benchmark::State& state) {
     state.SkipWithError("not so many cores allowed");
     return;
   }
-  std::vector<std::string> tool{ORVCALI_BIN, "camera", "calibrate", "--board", "9x6",
-                                "--spacing", "25"};
+  std::vector<std::string> tool{ORVCALI_BIN, "camera",    "calibrate", "--board",
+                                "9x6",       "--spacing", "25"};
   std::vector<std::string> peer{"/usr/bin/python3", ORV_REFERENCE, "9", "6", "25"};
   tool.insert(tool.end(), pictures.begin(), pictures.end());
   peer.insert(peer.end(), pictures.begin(), pictures.end());
@@ -111,8 +110,14 @@ void BM_PeakMemory(benchmark::State& state) {
   state.counters["tool_s"] = t.seconds;
   state.counters["peer_s"] = p.seconds;
 }
-BENCHMARK(BM_PeakMemory)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kSecond);
+BENCHMARK(BM_PeakMemory)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
