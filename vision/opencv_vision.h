@@ -4,7 +4,8 @@
 // camera-to-field N-point transform, and hands the live picture to the wizard.
 //
 // Stored in its folder (created when missing), each file written whole through a temporary file:
-// camera.yml (the board calibration), vision.yml (spacing, cross size, board size), npoints.yml
+// camera.yml (the board calibration: the lens and the board's plane; or a lens alone, as camera
+// calibrate stores it, which the board stage keeps and completes with the plane), vision.yml (spacing, cross size, board size), npoints.yml
 // (the N-point transform) and board_<index>.png (the stored board pictures). A damaged file is
 // refused, never half used.
 //
@@ -71,6 +72,9 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   std::string LastError();
   // The board calibration in use, if any.
   std::optional<BoardCalibration> Calibration();
+  // The lens of a multi-view calibration that the board stage keeps, with its plane (after a
+  // board stage) or without (as camera calibrate stores it), if camera.yml holds one.
+  std::optional<BoardCalibration> Lens();
   bool HasNpoints();
   FrameSource& Source() { return *source_; }
 
@@ -98,6 +102,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   float cross_size_ = 4.0f;
   int board_cols_ = 22, board_rows_ = 19;
   std::optional<BoardCalibration> cal_;
+  std::optional<BoardCalibration> lens_;  // a multi-view lens in camera.yml, kept by CalibCCD
   bool cal_damaged_ = false;
   std::optional<cv::Matx23d> npoints_;
   cv::Mat stored_board_;  // the picture SaveCailCCDBmp stored last, until CalibCCD uses it
