@@ -75,6 +75,8 @@ std::string FaultText(MarkFault fault) {
       return ToolText("IDS_CLI_MARK_ARMS_APART");
     case MarkFault::kFaint:
       return ToolText("IDS_CLI_MARK_FAINT");
+    case MarkFault::kCrossed:
+      return ToolText("IDS_CLI_MARK_CROSSED");
   }
   return orv::vision::MarkFaultText(fault);
 }
@@ -241,7 +243,9 @@ int CameraMarksRun(const CameraMarksOptions& o) {
     }
     // Only a cross measured as cleanly as a mark counts: the rings of two neighbours cross near
     // the middle between them, which the finder refuses as doubled or smeared.
-    const CrossResult between = orv::vision::MeasureCrosses(gray, *cal, probe_points, search);
+    orv::vision::CrossSearch every = search;
+    every.give_up = false;  // the probes are meant to fail
+    const CrossResult between = orv::vision::MeasureCrosses(gray, *cal, probe_points, every);
     std::vector<bool> empty(probes.size(), false);
     for (const orv::vision::RefusedMark& m : between.refused) empty[m.index] = true;
     for (size_t k = 0; k < probes.size(); ++k) {
