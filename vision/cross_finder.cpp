@@ -634,6 +634,12 @@ const char* MarkFaultText(MarkFault fault) {
   return "refused";
 }
 
+double MinMarkSpacing(const CrossSearch& search) {
+  // The nearest ring of a neighbour s apart comes within s - cross_size - 0.1 mm, its ink
+  // 0.1 mm nearer still; the search looks reach + cross_size / 2 - 0.1 mm out; 0.1 mm to spare.
+  return 1.5 * search.cross_size + search.reach + 0.3;
+}
+
 CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
                            const std::vector<cv::Point2d>& nominal, const CrossSearch& search) {
   CrossResult result;

@@ -74,6 +74,12 @@ struct CrossResult {
   bool given_up = false;  // most of a sample failed; the rest were not looked at
 };
 
+// mm: how far apart the marks of the camera figure must lie for each to be measured alone: the
+// neighbours' rings (radius cross_size + 0.2 mm, centred 0.1 mm off their crosses) stay clear of
+// every place this mark's search looks at (its reach, and the half-arm boxes reaching
+// cross_size / 2 beyond it). 8.3 mm for crosses of 4 mm within 2 mm.
+ORVVISION_API double MinMarkSpacing(const CrossSearch& search);
+
 // The fault as error words it ("no mark found").
 ORVVISION_API const char* MarkFaultText(MarkFault fault);
 

@@ -179,6 +179,12 @@ float OpenCvVision::GetCCDCrossSize() {
   return cross_size_;
 }
 
+void OpenCvVision::SetBoard(int cols, int rows) {
+  std::lock_guard<std::mutex> lock(mu_);
+  board_cols_ = cols;
+  board_rows_ = rows;
+}
+
 float OpenCvVision::GetCalibSpace() {
   std::lock_guard<std::mutex> lock(mu_);
   return space_;
@@ -431,6 +437,18 @@ int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nH
   const int side = static_cast<int>(std::lround(std::sqrt(std::max(0, nPoints))));
   if (side < 2 || side * side != nPoints || nHalfX <= 0 || nHalfY <= 0) {
     error_ = "not a square grid of marks";
+    return 0;
+  }
+  CrossSearch search;
+  search.cross_size = cross_size_;
+  const double apart = 2.0 * std::min(nHalfX, nHalfY) / (side - 1), least = MinMarkSpacing(search);
+  if (apart < least) {
+    char buf[240];
+    std::snprintf(buf, sizeof buf,
+                  "%d x %d marks over %d mm lie %.2f mm apart, too close for crosses of %.1f mm "
+                  "with their rings (at least %.2f mm apart)",
+                  side, side, 2 * std::min(nHalfX, nHalfY), apart, cross_size_, least);
+    error_ = buf;
     return 0;
   }
   const std::vector<cv::Point2d> nominal =

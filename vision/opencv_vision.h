@@ -63,6 +63,8 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   // with it, 4.5 um with a floor of 2 um, 4.5 um without the figure (GCV at the bound).
   static constexpr float kMinMeasureNoise = 0.001f;
 
+  // The board's inner corners per row and rows of them (stored with SaveParam).
+  void SetBoard(int cols, int rows);
   // For the host window: the field position to mark at so that the mark lands where the camera
   // pixel (of a full picture) looks; false without a board calibration.
   bool PixelToCommand(double px, double py, double* x, double* y);

@@ -411,6 +411,7 @@ std::vector<OtherBoard> OtherCamera::HeldBoards(int cols, int rows, double spaci
   std::vector<OtherBoard> out;
   const double margin = 5.0;
   const double half_w = (cols + 1) * spacing / 2 + margin, half_h = (rows + 1) * spacing / 2 + margin;
+  const double field = lens_.width / lens_.fx * pose_.height_mm;  // the view's width, mm
   for (int k = 0; k < views; ++k) {
     const double around = 2 * M_PI * k / views;
     double tilt = (k % 2 == 0 ? 0.45 : 0.3), shift = 12.0;
@@ -420,8 +421,9 @@ std::vector<OtherBoard> OtherCamera::HeldBoards(int cols, int rows, double spaci
       b.rows = rows;
       b.spacing = spacing;
       b.margin = margin;
-      b.r = Turn(tilt * std::cos(around), tilt * std::sin(around), 0.3 * std::sin(3 * around));
-      b.t = {shift * std::cos(around + 1), shift * std::sin(around + 1), 30.0 + 15 * std::sin(around)};
+      b.r = Turn(tilt * std::cos(around), tilt * std::sin(around), 0.6 * tilt * std::sin(3 * around));
+      b.t = {shift * std::cos(around + 1), shift * std::sin(around + 1),
+             field * (0.2 + 0.1 * std::sin(around))};
       bool seen = true;
       for (double su : {-1.0, 1.0}) {
         for (double sv : {-1.0, 1.0}) {
