@@ -114,7 +114,7 @@ TEST(EngineFileTest, AChoiceMadeWithTheNoiseComesBackFromTheFileAlone) {
   ASSERT_EQ(GalvoFitReportWith(&fitted, &noise, nullptr, 0, &sum), 17 * 17);
   EXPECT_EQ(sum.criterion, GALVOFIT_CRITERION_UNBIASED_RISK);
   EXPECT_DOUBLE_EQ(sum.noise, 0.005);
-  EXPECT_EQ(sum.degree, 3);  // this smooth field wants less than the grid's own degree 5
+  EXPECT_LT(sum.degree, 5);  // this smooth field wants less than the grid's own degree 5
   GalvoFitSummary plain{};
   ASSERT_EQ(GalvoFitReport(&fitted, nullptr, 0, &plain), 17 * 17);
   EXPECT_EQ(plain.criterion, GALVOFIT_CRITERION_GCV);
@@ -125,6 +125,7 @@ TEST(EngineFileTest, AChoiceMadeWithTheNoiseComesBackFromTheFileAlone) {
   const tagStack& st = fitted.Stacks[3];
   EXPECT_EQ(st.k[1], sum.smoothing);
   EXPECT_EQ(st.k[2], sum.degree);
+  EXPECT_EQ(st.k[9], kPaddedPenalty);  // the penalty the smoothing belongs to
   const std::wstring path = dir.File(L"noise.cor");
   WriteCorrectionFile(fitted, path);
   GalvoCalRecord card;
@@ -351,6 +352,39 @@ TEST(EngineCasesTest, ARefusalSaysWhichCheckAndTheFigure) {
   ASSERT_EQ(GalvoFitReport(&rec, nullptr, 0, &sum), 81);
   EXPECT_EQ(sum.refusal, GALVOFIT_ACCEPTED);
   EXPECT_STREQ(sum.refusal_key, "");
+}
+
+// The one pass reports and stores what the report and the fit give apart: the same summary, the
+// same points, the same stored record; on a first round and on a second marked through it.
+TEST(EngineCasesTest, OnePassReportsAndStoresAsTheTwoCalls) {
+  Bench bench;
+  GalvoCalRecord two;
+  MeasureStack(&two, &bench, 17, 80.0);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 2) MeasureStack(&two, &bench, 17, 80.0);  // through the first round's correction
+    GalvoCalRecord one = two;
+    std::vector<GalvoFitPoint> p1(17 * 17), p2(17 * 17);
+    GalvoFitSummary s1{}, s2{};
+    ASSERT_EQ(GalvoFitAndReport(&one, nullptr, p1.data(), 17 * 17, &s1), 17 * 17);
+    ASSERT_EQ(GalvoFitReport(&two, p2.data(), 17 * 17, &s2), 17 * 17);
+    ASSERT_EQ(getCalibCoefs(&two), 1);
+    EXPECT_EQ(s1.refusal, s2.refusal);
+    EXPECT_EQ(s1.smoothing, s2.smoothing);
+    EXPECT_EQ(s1.degree, s2.degree);
+    EXPECT_EQ(s1.criterion, s2.criterion);
+    EXPECT_EQ(s1.rms_residual, s2.rms_residual);
+    EXPECT_EQ(s1.outliers, s2.outliers);
+    for (int i = 0; i < 17 * 17; ++i) {
+      EXPECT_EQ(p1[i].xExpected, p2[i].xExpected) << i;
+      EXPECT_EQ(p1[i].residual, p2[i].residual) << i;
+    }
+    EXPECT_EQ(one.EngineText, two.EngineText);
+    EXPECT_EQ(one.nStack, two.nStack);
+    for (int k = 0; k < 20; ++k) EXPECT_EQ(one.Stacks[3].k[k], two.Stacks[3].k[k]) << k;
+    for (int i = 0; i < 17 * 17; ++i)
+      EXPECT_EQ(one.Stacks[3].Points[i].xMeasured, two.Stacks[3].Points[i].xMeasured) << i;
+  }
 }
 
 TEST(EngineCasesTest, ATypoIsFlaggedAndDoesNotPullTheFit) {

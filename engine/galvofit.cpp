@@ -138,6 +138,7 @@ void StoreFit(tagStack* st, const Source& s, const FitResult& fit) {
   st->k[6] = s.rounds;
   st->k[7] = RoundTripReal(fit.rms * 1000.0);
   st->k[8] = fit.outliers;
+  st->k[9] = s.lambda > 0 ? s.penalty : galvofit::kOpenPenalty;
   const galvofit::FieldModel& m = fit.model;
   const double h = 1e-3 * m.scale;
   const Vec2 c{m.cx, m.cy};
@@ -314,6 +315,7 @@ bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* w
   // the file, whose k1 and k2 hold them) is this one, without the noise figure.
   next.lambda = chosen.lambda > 0 ? galvofit::RoundTripReal(chosen.lambda) : -1.0;
   next.degree = chosen.degree;
+  next.penalty = chosen.lambda > 0 ? chosen.penalty : galvofit::kOpenPenalty;
   plan->criterion = chosen.criterion;
   plan->noise = chosen.noise;
   plan->text = galvofit::SerializeSource(next);
@@ -392,10 +394,12 @@ void ReportChoice(const FitResult& fit, galvofit::Criterion criterion, double no
   summary->noise = noise;
 }
 
-// GalvoFitReportWith, and with store the storing of getCalibCoefsWith after it: one plan makes
-// both, so the report and the stored correction come from the same fits.
-int ReportAndMaybeStore(GalvoCalRecord* record, bool store, const GalvoFitOptions* options,
-                        GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
+// GalvoFitReportWith on record, and, when store is given (the same record), the storing of
+// getCalibCoefsWith after it: one plan makes both, so the report and the stored correction
+// come from the same fits.
+int ReportAndMaybeStore(const GalvoCalRecord* record, GalvoCalRecord* store,
+                        const GalvoFitOptions* options, GalvoFitPoint* points, int capacity,
+                        GalvoFitSummary* summary) {
   if (!record) return -1;
   const double noise = NoiseOf(options);
   GalvoFitSummary sum{};
@@ -440,7 +444,7 @@ int ReportAndMaybeStore(GalvoCalRecord* record, bool store, const GalvoFitOption
   ReportChoice(fit, fit.criterion, fit.noise, &sum);
   if (accepted) {
     ReportChoice(plan.fitted->fit, plan.criterion, plan.noise, &sum);
-    if (store) Store(record, plan);
+    if (store) Store(store, plan);
   } else {
     ReportRefusal(why, &sum);
   }
@@ -518,13 +522,12 @@ GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* poi
 
 GALVOFIT_API int GalvoFitReportWith(const GalvoCalRecord* record, const GalvoFitOptions* options,
                                     GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
-  return ReportAndMaybeStore(const_cast<GalvoCalRecord*>(record), false, options, points,
-                             capacity, summary);
+  return ReportAndMaybeStore(record, nullptr, options, points, capacity, summary);
 }
 
 GALVOFIT_API int GalvoFitAndReport(GalvoCalRecord* record, const GalvoFitOptions* options,
                                    GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
-  return ReportAndMaybeStore(record, true, options, points, capacity, summary);
+  return ReportAndMaybeStore(record, record, options, points, capacity, summary);
 }
 
 GALVOFIT_API int GalvoFitRecorded(const GalvoCalRecord* record) {

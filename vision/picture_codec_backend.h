@@ -10,7 +10,11 @@ namespace cv {
 class Mat;
 }
 
+#if defined(_WIN32)
+#define ORVCODECS_ENTRY __declspec(dllexport)
+#else
 #define ORVCODECS_ENTRY __attribute__((visibility("default")))
+#endif
 
 namespace orv::vision {
 

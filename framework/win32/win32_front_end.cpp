@@ -91,6 +91,7 @@ class Win32FrontEnd::Impl : public native::Events {
     std::shared_ptr<WindowState> state;
     native::Window* window = nullptr;
     uint64_t drawn = ~0ull;
+    int image = 0;  // the image id whose PNG the native window has
   };
 
   explicit Impl(HeadlessOperator* script) : script_(script), native_(native::Native::Make(this)) {}
@@ -220,11 +221,13 @@ class Win32FrontEnd::Impl : public native::Events {
       // The template's rectangle is the opened list; the closed box is one line of the font.
       v.height = std::max(v.height, (14 * s->unit_y + 4) / 8);
     }
-    if (v.image) v.image_png = ResourceChain::Instance().FindImage(v.image);
+    // The image's PNG goes over once, when the image changes.
+    if (v.image && v.image != rec.image) v.image_png = ResourceChain::Instance().FindImage(v.image);
     v.focus = s->queue && s->queue->Focus() == s && s->kind != WindowKind::kDialog;
     native_->Update(rec.window, v);
     if (rec.drawn != version) native_->Repaint(rec.window);
     rec.drawn = version;
+    rec.image = v.image;
   }
 
   void QueueFlush() { native_->Post(); }
@@ -235,13 +238,12 @@ class Win32FrontEnd::Impl : public native::Events {
 
   // GUI thread: builds, changes and removals collected from every thread.
   void FlushNow() {
-    ChangeBatch::Work work = batch_.Take();
-    for (auto& s : work.builds) BuildTree(s.get());
-    for (auto& s : work.changed) {
-      auto it = records_.find(s.get());
-      if (it != records_.end()) Sync(it->second);
-    }
-    for (auto& s : work.destroys) Destroy(s.get());
+    batch_.Drain([this](WindowState* s) { BuildTree(s); },
+                 [this](WindowState* s) {
+                   auto it = records_.find(s);
+                   if (it != records_.end()) Sync(it->second);
+                 },
+                 [this](WindowState* s) { Destroy(s); });
   }
 
   // GUI thread: the native window of s, drawn up to date, for scripted input.
@@ -441,7 +443,7 @@ Win32FrontEnd::Win32FrontEnd(HeadlessOperator* script) : impl_(std::make_unique<
 Win32FrontEnd::~Win32FrontEnd() = default;
 
 void Win32FrontEnd::SetMainWindow(void* hwnd) {
-  (void)hwnd;  // a host's own window: owner of the dialogs (the Win32 host brings it)
+  impl_->main_window_ = impl_->native_->Adopt(hwnd);
 }
 
 void Win32FrontEnd::Flush() {
@@ -449,7 +451,7 @@ void Win32FrontEnd::Flush() {
 }
 
 void* Win32FrontEnd::NativeWindowOf(HWND hwnd) const {
-  return impl_->WindowOf(hwnd);
+  return impl_->native_->HandleOf(impl_->WindowOf(hwnd));
 }
 
 void Win32FrontEnd::WaitForWork(ThreadQueue& queue, int64_t deadline_ms) {
@@ -471,10 +473,6 @@ bool Win32FrontEnd::IdleStep(ThreadQueue& queue) {
     if (impl_->native_->Pump() || queue.HasWork()) return true;
   }
   return impl_->script_->IdleStep(queue);
-}
-
-void Win32FrontEnd::Woken(ThreadQueue& queue) {
-  (void)queue;
 }
 
 BaseUnits Win32FrontEnd::UnitsForFont(int points, const std::wstring& face) {
@@ -636,13 +634,13 @@ int Win32FrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
   // one waiting for that thread.
   if (script && !impl_->native_->OnGuiThread()) return script->ShowMessageBox(request);
   int answer = IDOK;
-  std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
   impl_->native_->Call([&] {
     impl_->FlushNow();
     const int wanted = script ? script->ShowMessageBox(request) : -1;
     bool pressed = true;
-    // While the box is up the thread's own messages and timers keep running, as in the
+    // While the box is up the GUI thread's own messages and timers keep running, as in the
     // system's message box loop.
+    std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
     const std::function<void()> idle = [queue] {
       while (queue->PumpOne()) {
       }
