@@ -6,6 +6,7 @@
 #include "dialogs/ccd/test_support.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
 #include "resources/resource_ids.h"
 
@@ -307,6 +308,12 @@ TEST(CcdFormTest, AConfigurationThatCannotBeWrittenIsSaid) {
       L"校正文件已保存, 但配置文件 (config/KmtCAD.cfg) 未能记录它, 主机启动时不会按它打标: "
       L"Permission denied";
   b.op.AnswerMessageBox(IDOK, L"Calib Galv success!").AnswerMessageBox(IDOK, warning);
+  // An existing configuration: its store is cached and saves through the file system (the direct
+  // mode on Windows is the system's profile functions, which no test file system sees).
+  const std::wstring config = orv::DataFolder() + L"config/KmtCAD.cfg";
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(orv::FolderOf(config)));
+  ASSERT_TRUE(orv::Fs().WriteFileAtomic(
+      config, "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=2\r\n[FileEnd]\r\n"));
   orv::testing::FaultyFileSystem faulty;
   WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
     SetArea(form, L"80");
