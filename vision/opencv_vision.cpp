@@ -426,6 +426,11 @@ bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
   return true;
 }
 
+int OpenCvVision::GetLensViews() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cal_ ? cal_->views : 0;
+}
+
 float OpenCvVision::GetMeasureNoise() {
   std::lock_guard<std::mutex> lock(mu_);
   if (spread_ < 0) return 0.0f;
