@@ -25,13 +25,15 @@ else()
 endif()
 
 # Every binary of ours shipped: the programs, the exported libraries, the C interface, the
-# engine, the libraries the tool loads by name (its pictures and its camera commands) and the
-# vision library with its video and picture codecs libraries (private, as on Linux: no import
-# library in lib/).
+# engine, the libraries the tool loads by name (its pictures and its camera commands), the vision
+# library with its video and picture codecs libraries (private, as on Linux: no import library in
+# lib/), and the libraries of Cairo's drawing loaded by name (the work surface's drawing, the fit
+# picture's pixels).
 get_property(ORV_WIN_PROGRAMS GLOBAL PROPERTY ORV_PACKAGED_PROGRAMS)  # orv_package_program
 set(ORV_WIN_SDK_LIBRARIES ${ORV_EXPORTED_LIBRARIES} orvcali_c)
 set(ORV_WIN_BINARIES ${ORV_WIN_PROGRAMS} ${ORV_WIN_SDK_LIBRARIES} galvofit)
-foreach(t orvcali_pictures orvcali_camera orv_host_vision orv_video orv_codecs)
+foreach(t orvcali_pictures orvcali_camera orv_host_vision orv_video orv_codecs
+          orv_surface_drawing orv_picture_library)
   if(TARGET ${t})
     list(APPEND ORV_WIN_BINARIES ${t})
   endif()
