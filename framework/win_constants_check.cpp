@@ -4,7 +4,7 @@
 // comparing a result with the system's IDYES, means what it says. Windows build only; a program
 // of static_asserts, built with every build (into windows_h_check).
 #include "framework/afx.h"
-#include "win_constants_list.h"  // ORV_FRAMEWORK_CONSTANTS(X), from win_constants.h and controls.h
+#include "framework/win_constants_list.h"  // generated: ORV_FRAMEWORK_CONSTANTS(X)
 
 // clang-format off
 #define ORV_WORD_HELPERS(X)                                                              \
