@@ -15,22 +15,10 @@
 #include "platform/dynlib.h"
 #include "platform/files.h"
 
-#undef CreateFont
-#undef DefWindowProc
+// The system's renaming macros undone for the rest of this file: the names are the framework's.
+#include "framework/system_names_off.h"
 #undef DeleteFile
-#undef DispatchMessage
-#undef GetDlgItemText
-#undef GetFileTitle
-#undef GetWindowText
-#undef GetWindowTextLength
-#undef IsDialogMessage
-#undef LoadBitmap
 #undef LoadLibrary
-#undef MessageBox
-#undef PostMessage
-#undef SendMessage
-#undef SetDlgItemText
-#undef SetWindowText
 
 namespace kept {
 
