@@ -208,6 +208,13 @@ MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
       refuse_value(line, k, !x ? x_text : y_text);
       return result;
     }
+    // The record and the engine hold points in single precision: a value beyond it would reach
+    // the fit as no number at all.
+    if (!std::isfinite(static_cast<float>(*x)) || !std::isfinite(static_cast<float>(*y))) {
+      refuse_value(line, k, !std::isfinite(static_cast<float>(*x)) ? x_text : y_text);
+      result.fault.kind = MeasuredFault::kOutOfRange;
+      return result;
+    }
     if (static_cast<size_t>(k) > rows.size()) {
       result.notes.push_back({MeasuredNote::kBeyondGrid, line.number, k});
       continue;
