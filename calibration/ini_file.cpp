@@ -4,6 +4,7 @@
 
 #include "calibration/number_text.h"
 #include "platform/files.h"
+#include "platform/debug_sink.h"
 #include "platform/write_rule.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
@@ -107,6 +108,8 @@ struct CIniFile::Body {
   std::function<void(const std::string&)> on_saved;
   std::function<void()> on_changed;
   std::unique_ptr<orv::ProfileBatch> batch;  // direct-mode writes gathered since BeginWrites
+  const orv::WrittenKind* kind = &orv::kAnyFile;  // what its writes may replace
+  std::string read_error;  // why the last Load could not read the file (not for a missing one)
 };
 
 CIniFile::SectionTree& CIniFile::Sections() {
@@ -160,12 +163,20 @@ void CIniFile::Unload() {
   m_bLoaded = false;
 }
 
+void CIniFile::SetWrittenKind(const orv::WrittenKind& kind) {
+  m_Sections.root->kind = &kind;
+}
+
 void CIniFile::SetChangeObserver(std::function<void()> observer) {
   m_Sections.root->on_changed = std::move(observer);
 }
 
 void CIniFile::SetSaveObserver(std::function<void(const std::string& bytes)> observer) {
   m_Sections.root->on_saved = std::move(observer);
+}
+
+const std::string& CIniFile::ReadError() const {
+  return m_Sections.root->read_error;
 }
 
 int CIniFile::FailedDirectWrites() const {
@@ -183,16 +194,28 @@ void CIniFile::SignalLock() {
 
 bool CIniFile::ReadText(std::wstring* text) {
   WaitLock();
-  std::string bytes;
-  const bool ok = orv::Fs().ReadFile(m_strPath.str(), &bytes);
+  // Within the text files' cap (far above the largest correction file): a larger file is not
+  // read at all, and said so in the debugger output with its name.
+  std::string bytes, why;
+  const bool ok = orv::Fs().ReadRegularFile(m_strPath.str(), orv::kMaxTextFileBytes, &bytes, &why);
+  Body& body = *m_Sections.root;
+  body.read_error = ok || why == "no such file" ? std::string() : why;
   if (ok) *text = orv::TextOfFile(bytes);
   SignalLock();
+  if (!body.read_error.empty())
+    DebugTrace("CIniFile: %s: %s\n", orv::ToUtf8(m_strPath.str()).c_str(), body.read_error.c_str());
   return ok;
 }
 
 int CIniFile::Load() {
   std::wstring text;
   if (!ReadText(&text) || text.empty()) return -1;
+  return LoadText(text);
+}
+
+int CIniFile::LoadFromBytes(const std::string& bytes) {
+  const std::wstring text = orv::TextOfFile(bytes);
+  if (text.empty()) return -1;
   return LoadText(text);
 }
 
@@ -289,10 +312,9 @@ bool CIniFile::Save() {
   Body& body = *m_Sections.root;
   if (m_bLoaded && !body.read_only) {
     const std::string bytes = orv::ToAnsi(BuildText());
-    // The store rewrites the file it read; the callers that write for an operator check the
-    // kind of an existing file by the rule first.
+    // The store rewrites the file it read, by the rule for the kind its owner set.
     std::string error;
-    ok = orv::WriteOwnFile(m_strPath.str(), bytes, orv::kAnyFile, &error);
+    ok = orv::WriteOwnFile(m_strPath.str(), bytes, *body.kind, &error);
     if (ok && body.on_saved) body.on_saved(bytes);
   }
   SignalLock();
@@ -345,7 +367,7 @@ bool CIniFile::CommitWrites() {
   Body& body = *m_Sections.root;
   if (!body.batch) return true;
   WaitLock();
-  const bool ok = body.batch->Commit();
+  const bool ok = body.batch->Commit(body.kind);
   SignalLock();
   body.batch.reset();
   if (!ok) ++body.failed_writes;

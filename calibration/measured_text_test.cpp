@@ -45,6 +45,9 @@ TEST(MeasuredImport, RefusesValuesThatAreNotEntirelyNumbers) {
        L"1.5mm", 0},
       {"four fields keep the rows before", Lines(1, 2) + "3 1 2 3\n" + Lines(4, 9),
        MeasuredFault::kFieldCount, 3, 0, L"3 1 2 3", 2},
+      // A number, but none a point holds (single precision): not passed on as no number at all.
+      {"beyond single precision", Lines(1, 5) + "6 1e308 0\n" + Lines(7, 9),
+       MeasuredFault::kOutOfRange, 6, 6, L"1e308", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,6 +61,16 @@ TEST(MeasuredImport, RefusesValuesThatAreNotEntirelyNumbers) {
   EXPECT_EQ(ImportMeasuredText(Lines(1, 8), 3, Table()).fault.kind, MeasuredFault::kLineCount);
   EXPECT_EQ(ImportMeasuredText("", 3, Table()).fault.kind, MeasuredFault::kLineCount);
   EXPECT_EQ(ImportMeasuredText(Lines(1, 12), 0, Table()).fault.kind, MeasuredFault::kNone);
+  // The lines are counted as they are read: millions of them are refused by their count, which
+  // stops past the most a grid allows, before any line is kept.
+  std::string many;
+  for (int k = 0; k < 2'000'000; ++k) many += "1\n";
+  for (const auto& [points, most] : {std::pair{3, size_t{11}}, std::pair{0, orvcali::kMaxMeasuredLines}}) {
+    const MeasuredImport r = ImportMeasuredText(many, points, Table());
+    EXPECT_EQ(r.fault.kind, MeasuredFault::kLineCount) << points;
+    EXPECT_TRUE(r.fault.more) << points;
+    EXPECT_EQ(r.fault.count, most + 1) << points;
+  }
 }
 
 TEST(MeasuredImport, SkipsAndTellsRowsBeyondTheTableHeadersAndRepeats) {
@@ -107,27 +120,36 @@ TEST(MeasuredExport, ReadsBackThroughTheImporter) {
   EXPECT_EQ(r.values[8].y_text, L"-40.0125");
 }
 
-// The write rule replaces a measured-value file only by one: the writer's own file, a device's
-// "X Y" lines or a file cut short after the first bytes are one; a correction file, a picture,
-// other text are not.
+// The write rule replaces a measured-value file only by one, told by the whole file: the
+// writer's own file and a device's "X Y" lines are one; a correction file, a picture, other text,
+// a note of one line of two words, a long line of JSON, a file cut short or one of more lines than
+// any grid are not.
 TEST(MeasuredExport, TellsAMeasuredValueFileByItsLines) {
-  const auto why_not = orvcali::MeasuredFileKind().why_not;
+  const orv::WrittenKind& kind = orvcali::MeasuredFileKind();
   std::string long_file = "No X Y\r\n";
-  while (long_file.size() < 2 * orv::kWrittenKindHead) long_file += "12 -40.0125 40.0031\r\n";
+  for (int k = 1; k <= 65 * 65; ++k) long_file += std::to_string(k) + " -40.0125 40.0031\r\n";
+  const std::string json = "{\"points\": [" + std::string(5000, '1') + "]}";
   const struct {
-    std::string head;
+    std::string content;
+    bool whole;
     bool measured;
   } cases[] = {
-      {orvcali::FormatMeasuredText({{0, 0, 1.5, -2.5}}, 4), true},
-      {"1.5 2.5\n-3 4e-1\n", true},
-      {long_file.substr(0, orv::kWrittenKindHead), true},
-      {"[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1.000000e+02\r\n", false},
-      {"No X Y\r\n1 2 three\r\n", false},
-      {"\x89PNG\r\n\x1a\n" + std::string(1, '\0'), false},
-      {"1 2 3 4\n", false},
+      {orvcali::FormatMeasuredText({{0, 0, 1.5, -2.5}}, 4), true, true},
+      {"1.5 2.5\n-3 4e-1\n", true, true},
+      {long_file, true, true},
+      {long_file + "1 2\r\n1 2\r\n", true, false},  // more lines than the largest grid
+      {long_file, false, false},                    // only the first bytes of a larger file
+      {"hello world\n", true, false},
+      {"No X Y\r\n", true, false},
+      {json, true, false},
+      {"[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1.000000e+02\r\n", true, false},
+      {"No X Y\r\n1 2 three\r\n", true, false},
+      {"\x89PNG\r\n\x1a\n" + std::string(1, '\0'), true, false},
+      {"1 2 3 4\n", true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(why_not(L"f.txt", c.head).empty(), c.measured) << c.head.substr(0, 30);
+    EXPECT_EQ(kind.why_not(c.content, c.whole).empty(), c.measured)
+        << c.content.substr(0, 30) << " (" << c.content.size() << " bytes)";
   }
 }
 

@@ -57,7 +57,11 @@ CString MissingFolderOf(const CString& path);
 FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                               double noise_mm = 0.0);
 
-// Section "default", key "COR_FILENAME" of the host configuration becomes path.
-void RecordCorFileName(CBaseMarkMgr* mgr, const CString& path);
+// Section "default", key "COR_FILENAME" of the host configuration becomes path. False when the
+// configuration could not be written, with *why the system's cause ("Permission denied").
+bool RecordCorFileName(CBaseMarkMgr* mgr, const CString& path, CString* why);
+// RecordCorFileName, and when it fails a message box on parent that says the correction file was
+// saved but the configuration does not name it, and why. True when recorded.
+bool RecordCorFileNameOrSay(CWnd* parent, CBaseMarkMgr* mgr, const CString& path);
 
 }  // namespace orvcali

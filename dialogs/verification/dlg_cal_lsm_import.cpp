@@ -8,6 +8,7 @@
 #include "hostapi/lang.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -80,9 +81,13 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
   dlg.m_ofn.lpstrInitialDir = folder.GetString();
   if (dlg.DoModal() != IDOK) return;
   m_strImportFile = dlg.GetPathName();
-  std::string bytes;
-  if (!orv::Fs().ReadFile(dlg.GetPathName().str(), &bytes)) {
-    AfxMessageBox(orv::ui::LocalText(L"LIT_FILE_OPEN_FAILED", L"文件打开失败").c_str());
+  // Read within the text files' cap; a file that is too large, a FIFO or a device is named with
+  // what it is, under the failure.
+  std::string bytes, why;
+  if (!orv::Fs().ReadRegularFile(dlg.GetPathName().str(), orv::kMaxTextFileBytes, &bytes, &why)) {
+    AfxMessageBox((orv::ui::LocalText(L"LIT_FILE_OPEN_FAILED", L"文件打开失败") + L"\n" +
+                   dlg.GetPathName().str() + L": " + orv::FromUtf8(why))
+                      .c_str());
     return;
   }
   // The table's rows below the header, with their nominal points.
@@ -109,10 +114,12 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
     return;
   }
   if (fault.kind == orvcali::MeasuredFault::kNotANumber ||
-      fault.kind == orvcali::MeasuredFault::kDecimalComma) {
+      fault.kind == orvcali::MeasuredFault::kDecimalComma ||
+      fault.kind == orvcali::MeasuredFault::kOutOfRange) {
     // Nothing is written: a value that is no number never reaches the table.
-    AfxMessageBox(LineText(fault.kind == orvcali::MeasuredFault::kDecimalComma
-                               ? L"IDS_IMPORT_DECIMAL_COMMA"
+    AfxMessageBox(LineText(fault.kind == orvcali::MeasuredFault::kDecimalComma ? L"IDS_IMPORT_DECIMAL_COMMA"
+                           : fault.kind == orvcali::MeasuredFault::kOutOfRange
+                               ? L"IDS_IMPORT_OUT_OF_RANGE"
                                : L"IDS_IMPORT_NOT_A_NUMBER",
                            fault.line, fault.row, fault.text));
     return;

@@ -208,7 +208,7 @@ void CDlgCalLsm::OnBnClickedSave() {
     return;
   }
   if (SaveCOEF(path)) {
-    orvcali::RecordCorFileName(m_pMarkMgr, path);
+    orvcali::RecordCorFileNameOrSay(this, m_pMarkMgr, path);
     SetDlgItemText(IDC_CAL_FILE, path);
     // The member names the file just written, so that a figure marked before the next data
     // exchange (the maximum figure has none) goes through the new correction.

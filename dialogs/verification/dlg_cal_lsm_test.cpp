@@ -1,6 +1,7 @@
 // The verification dialog's frame, table, save and import, through its handlers as an operator
 // uses them (headless).
 #include <cmath>
+#include <filesystem>
 
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
@@ -11,7 +12,9 @@
 #include "pictures/field_picture.h"
 #include "pictures/raster.h"
 #include "platform/numconv.h"
+#include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -585,6 +588,37 @@ TEST_F(DlgCalLsmTest, AFailedFitOrWriteIsReportedAsAFailure) {
                   .IsEmpty());
 }
 
+// A save whose configuration cannot be written: the correction file is saved (and said so), and a
+// second message says the configuration does not name it, and why.
+TEST_F(DlgCalLsmTest, AConfigurationThatCannotBeWrittenIsSaid) {
+  const std::wstring path = bench.Path(L"a.cor");
+  dlg->m_strCalFile = path.c_str();
+  const std::wstring warning =
+      L"校正文件已保存, 但配置文件 (config/KmtCAD.cfg) 未能记录它, 主机启动时不会按它打标: "
+      L"Permission denied";
+  // An existing configuration: its store is cached and saves through the file system (the direct
+  // mode on Windows is the system's profile functions, which no test file system sees).
+  const std::wstring config = orv::DataFolder() + L"config/KmtCAD.cfg";
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(orv::FolderOf(config)));
+  ASSERT_TRUE(orv::Fs().WriteFileAtomic(
+      config, "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=2\r\n[FileEnd]\r\n"));
+  orv::testing::FaultyFileSystem faulty;
+  faulty.FailWritesTo(L"KmtCAD.cfg");
+  FillThreeByThree();
+  bench.op.AnswerMessageBox(IDOK, L"保存成功").AnswerMessageBox(IDOK, warning).Click(IDC_SAVE);
+  {
+    orv::testing::ScopedFileSystem use(&faulty);
+    Run();
+  }
+  const std::vector<std::wstring> boxes = bench.BoxTexts();
+  ASSERT_EQ(boxes.size(), 3u);  // the reset's question, the success, the configuration's fault
+  EXPECT_EQ(boxes[2], warning);
+  EXPECT_NE(VerificationBench::Get(path).find("[CalCoefs]"), std::string::npos);
+  EXPECT_TRUE(bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0)
+                  .GetString(L"default", L"COR_FILENAME", L"")
+                  .IsEmpty());
+}
+
 // A save whose file cannot be written says which file and why, in the system's words, under the
 // failure message: a full disk, a failing rename.
 TEST_F(DlgCalLsmTest, AFailedWriteNamesTheFileAndItsCause) {
@@ -813,22 +847,36 @@ TEST_F(ImportTest, SignedValuesNeedNoSignWarning) {
   EXPECT_EQ(bench.BoxTexts().size(), 2u);  // the reset's question and the success
 }
 
-// A file that cannot be read: the message, and the table's measured columns stay.
+// A file that cannot be read, or one beyond the text files' cap (read no further): the message
+// with the file and why, and the table's measured columns stay.
 TEST_F(ImportTest, AFileThatCannotBeReadChangesNothing) {
   class UnreadableFileSystem : public orv::testing::FaultyFileSystem {
    public:
-    bool ReadFile(const std::wstring& path, std::string* bytes) override {
-      return path.ends_with(L".txt") ? false : FaultyFileSystem::ReadFile(path, bytes);
+    bool ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
+                         std::string* why) override {
+      if (!path.ends_with(L"denied.txt"))
+        return FaultyFileSystem::ReadRegularFile(path, max_bytes, bytes, why);
+      *why = "Permission denied";
+      return false;
     }
   } fs;
   orv::testing::ScopedFileSystem use(&fs);
-  Import("1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n13 14\n15 16\n17 18\n", L"文件打开失败");
+  const std::string nine = "1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n13 14\n15 16\n17 18\n";
+  Import(nine, L"文件打开失败\n" + bench.Path(L"denied.txt") + L": Permission denied",
+         L"denied.txt");
+  const std::wstring large = bench.Path(L"large.txt");
+  VerificationBench::Put(large, nine);
+  std::filesystem::resize_file(orv::testing::SystemPath(large), orv::kMaxTextFileBytes + 1);
+  bench.op.ChooseFile(large)
+      .AnswerMessageBox(IDOK, L"文件打开失败\n" + large +
+                                  L": is larger than 16 MB; not a file of this kind")
+      .Click(IDC_BUTTON_LOAD_DATA);
   bench.op.Do([this] {
     EXPECT_EQ(Cell(1, 3), Cell(1, 1));  // measured as the reset left it: nominal
     EXPECT_EQ(Cell(9, 4), Cell(9, 2));
   });
   Run();
-  EXPECT_EQ(bench.BoxTexts().size(), 2u);  // the reset's question and the failure
+  EXPECT_EQ(bench.BoxTexts().size(), 3u);  // the reset's question and the two failures
 }
 
 TEST_F(ImportTest, ThreeFieldLinesNameTheirRowsAndHeadersAreSkipped) {
