@@ -227,11 +227,15 @@ MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
     if (TakesNominalSign(nominal.x, *x)) {
       v.x_text = L"-" + v.x_text;
       v.x = -v.x;
+      v.x_signed = true;
     }
     if (TakesNominalSign(nominal.y, *y)) {
       v.y_text = L"-" + v.y_text;
       v.y = -v.y;
+      v.y_signed = true;
     }
+    v.x_on_axis = static_cast<float>(nominal.x) == 0.0f;
+    v.y_on_axis = static_cast<float>(nominal.y) == 0.0f;
     result.values.push_back(std::move(v));
   }
   return result;

@@ -68,6 +68,8 @@ struct MeasuredValue {
   int line = 0;  // 1-based line of the file
   std::wstring x_text, y_text;
   double x = 0, y = 0;
+  bool x_signed = false, y_signed = false;  // the sign rule gave the value its minus sign
+  bool x_on_axis = false, y_on_axis = false;  // the nominal value is 0: no sign to take
 };
 
 // A line the import skips but the operator should hear of.

@@ -365,10 +365,25 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
             cv::CALIB_FIX_PRINCIPAL_POINT | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K3;
   }
   std::vector<cv::Mat> rvecs, tvecs;
-  try {
+  const cv::Mat guess = k.clone();
+  auto fit = [&](int with) {
+    k = guess.clone();
+    d = cv::Mat::zeros(5, 1, CV_64F);
     cal.rms_px = cv::calibrateCamera(
-        objects, views, image_size, k, d, rvecs, tvecs, flags,
+        objects, views, image_size, k, d, rvecs, tvecs, with,
         cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 100, 1e-12));
+    cal.camera = cv::Matx33d(k);
+    for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
+  };
+  try {
+    fit(flags);
+    // One view of a camera that is not of the one-view model (pixels not square, the lens's
+    // centre off the picture's) can run to a focal length of several times the true one and a
+    // distortion no lens has, which maps the board about as well: the focal length is then
+    // held at its guess, which keeps the figures those of a lens.
+    if (single && Finite(k) && Finite(d) && !LensProblem(cal).empty()) {
+      fit(flags | cv::CALIB_FIX_FOCAL_LENGTH);
+    }
   } catch (const cv::Exception& e) {
     *error = std::string("the lens fit failed: ") + e.what();
     return false;
@@ -377,8 +392,6 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
     *error = "the lens fit gave no sound result";
     return false;
   }
-  cal.camera = cv::Matx33d(k);
-  for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
 
   if (single) {
     cv::Matx33d r;

@@ -385,6 +385,13 @@ int OpenCvVision::CalibCCD() {
     error_ = buf;
     return 0;
   }
+  // Never a file the service would refuse when it reads it back.
+  const std::string unsound = SavedCalibrationProblem(cal);
+  if (!unsound.empty()) {
+    error_ = "the board gives no sound calibration (" + unsound +
+             "): calibrate the lens on several views (orvcali camera calibrate --calibration)";
+    return 0;
+  }
   if (!WriteLocked(L"camera.yml", SerializeCalibration(cal), orv::kCameraFile)) return 0;
   cal_ = cal;
   cal_damaged_ = false;
@@ -430,6 +437,11 @@ bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
   if (spread != nullptr) *spread = r.spread;
   error_.clear();
   return true;
+}
+
+int OpenCvVision::GetLensViews() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cal_ ? cal_->views : 0;
 }
 
 float OpenCvVision::GetMeasureNoise() {

@@ -55,6 +55,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   int CalibNpoints(int a, int b, int c, int d, int e) override;
   // The spread the cross finder saw in the last CalibGalv, at least kMinMeasureNoise.
   float GetMeasureNoise() override;
+  int GetLensViews() override;
 
   // mm: the floor of GetMeasureNoise. The arms' spread sees the picture's noise only, not the
   // board calibration's error nor the marks' own scatter; below this no picture is trusted.

@@ -31,12 +31,12 @@ bool CameraEnabled() {
 }  // namespace
 
 bool CCcdGalCal::GetFilePathDialog(CString& path) {
-  return orvcali::ChooseCorFile(path);
+  return orvcali::ChooseCorFile(path, m_strCalFile);
 }
 
 void CCcdGalCal::OnBnClickedLoadNewfile() {
   CString path;
-  if (!orvcali::ChooseNewOrExistingCorFile(this, path)) return;
+  if (!orvcali::ChooseNewOrExistingCorFile(this, path, m_strCalFile)) return;
   m_strCalFile = path;
   SetDlgItemText(IDC_CAL_FILE, path);
   SetData(m_strCalFile);

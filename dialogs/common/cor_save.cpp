@@ -14,11 +14,29 @@
 
 namespace orvcali {
 
-bool ChooseCorFile(CString& path) {
+namespace {
+
+// The text before path's last separator when one stands after its first character; empty
+// otherwise.
+CString FolderPart(const CString& path) {
+  const int slash = path.ReverseFind(L'/');
+  return slash <= 0 ? CString() : path.Left(slash);
+}
+
+}  // namespace
+
+CString FolderOf(const CString& path) {
+  const CString folder = FolderPart(path);
+  return !folder.IsEmpty() && orv::Fs().FolderExists(folder.str()) ? folder : CString();
+}
+
+bool ChooseCorFile(CString& path, const CString& current) {
   CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   L"Cal FILE(*.cor)|*.cor||", nullptr, 0, TRUE);
   static const std::wstring title = orv::ui::LocalText(L"LIT_SAVE_FILE_TITLE", L"设置要保存的文件名");
   dlg.m_ofn.lpstrTitle = title.c_str();
+  const CString folder = FolderOf(current);
+  dlg.m_ofn.lpstrInitialDir = folder.GetString();
   if (dlg.DoModal() != IDOK) return false;
   CString chosen = dlg.GetPathName();
   if (chosen.IsEmpty()) return false;
@@ -27,9 +45,9 @@ bool ChooseCorFile(CString& path) {
   return true;
 }
 
-bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path) {
+bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path, const CString& current) {
   CString chosen;
-  if (!ChooseCorFile(chosen)) return false;
+  if (!ChooseCorFile(chosen, current)) return false;
   const bool exists = orv::Fs().FileExists(chosen.str()) && orv::Fs().Stamp(chosen.str()).size > 0;
   if (exists &&
       owner->MessageBox(orv::ui::LocalText(L"LIT_FILE_EXISTS_USE", L"文件已存在，是否使用现有文件?").c_str(), orv::ui::LocalText(L"LIT_PROMPT", L"提示").c_str(),
@@ -107,10 +125,8 @@ bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_me
 }
 
 CString MissingFolderOf(const CString& path) {
-  const int slash = path.ReverseFind(L'/');
-  if (slash <= 0) return CString();
-  const CString folder = path.Left(slash);
-  if (orv::Fs().FolderExists(folder.str())) return CString();
+  const CString folder = FolderPart(path);
+  if (folder.IsEmpty() || orv::Fs().FolderExists(folder.str())) return CString();
   return folder;
 }
 
