@@ -45,8 +45,8 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
   out.fitted =
       one_pass || (with ? engine.getCalibCoefsWith(&rec, &known) : engine.getCalibCoefs(&rec)) == 1;
   if (!out.fitted || mgr == nullptr) return out;
-  out.not_writable = orv::WhyNotWritable(path.str(), CorrectionFileKind());
-  if (!out.not_writable.empty()) return out;
+  out.not_writable = orv::NotWritableFault(path.str(), CorrectionFileKind());
+  if (out.not_writable) return out;
   orv::SetLastFileError("");
   out.written = WriteCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
   if (!out.written) out.write_error = orv::LastFileError();
@@ -55,7 +55,7 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
 
 CString WriteFailureLine(const CString& path, const FitOutcome& outcome) {
   if (outcome.written || !outcome.fitted) return CString();
-  const std::string& why = !outcome.not_writable.empty() ? outcome.not_writable
-                                                         : outcome.write_error;
+  const std::string why =
+      outcome.not_writable ? orv::EnglishText(outcome.not_writable) : outcome.write_error;
   return CString(L"\n" + path.str() + L": " + (why.empty() ? L"cannot be written" : orv::FromUtf8(why)));
 }

@@ -101,9 +101,8 @@ std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes) {
 
 namespace {
 
-std::string MeasuredWhyNot(const std::wstring&, const std::string& head) {
-  const std::string no = "not a measured-value file";
-  if (head.find('\0') != std::string::npos) return no + " (not text)";
+orv::Fault MeasuredWhyNot(const std::wstring&, const std::string& head) {
+  if (head.find('\0') != std::string::npos) return orv::Fault("IDS_WRITE_NOT_MEASURED_TEXT");
   std::vector<MeasuredLine> lines = SplitMeasuredLines(head);
   // Only the first bytes are looked at: the last line may be cut short.
   if (head.size() >= orv::kWrittenKindHead && !lines.empty()) lines.pop_back();
@@ -113,13 +112,13 @@ std::string MeasuredWhyNot(const std::wstring&, const std::string& head) {
         std::all_of(line.fields.begin(), line.fields.end(),
                     [](const std::wstring& f) { return ParseNumberText(f).has_value(); });
     if (line.fields.size() < 2 || line.fields.size() > 3 || (i > 0 && !numbers)) {
-      return no + " (line " + std::to_string(line.number) + " holds no measured value)";
+      return orv::Fault("IDS_WRITE_NOT_MEASURED_LINE", {std::to_string(line.number)});
     }
   }
-  return "";
+  return orv::Fault();
 }
 
-const orv::WrittenKind kMeasuredKind{"a measured-value file", MeasuredWhyNot};
+const orv::WrittenKind kMeasuredKind{"IDS_KIND_MEASURED_FILE", MeasuredWhyNot};
 
 }  // namespace
 

@@ -127,7 +127,7 @@ TEST(MeasuredExport, TellsAMeasuredValueFileByItsLines) {
       {"1 2 3 4\n", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(why_not(L"f.txt", c.head).empty(), c.measured) << c.head.substr(0, 30);
+    EXPECT_EQ(!why_not(L"f.txt", c.head), c.measured) << c.head.substr(0, 30);
   }
 }
 

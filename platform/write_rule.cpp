@@ -22,40 +22,26 @@ bool IsSvg(const std::string& head) {
   return i < head.size() && head[i] == '<' && head.find("<svg", i) != std::string::npos;
 }
 
-std::string PictureWhyNot(const std::wstring&, const std::string& head) {
-  return IsPng(head) || IsSvg(head) ? "" : "not a picture (no PNG or SVG content)";
+Fault PictureWhyNot(const std::wstring&, const std::string& head) {
+  return IsPng(head) || IsSvg(head) ? Fault() : Fault("IDS_WRITE_NOT_PICTURE");
 }
 
-std::string CameraWhyNot(const std::wstring&, const std::string& head) {
-  return head.compare(0, 5, "%YAML") == 0 ? "" : "not a camera file (no %YAML header)";
+Fault CameraWhyNot(const std::wstring&, const std::string& head) {
+  return head.compare(0, 5, "%YAML") == 0 ? Fault() : Fault("IDS_WRITE_NOT_CAMERA_FILE");
 }
 
-std::string TextWhyNot(const std::wstring&, const std::string& head) {
-  if (IsPng(head) || head.find('\0') != std::string::npos) return "not a text file";
-  return "";
+Fault TextWhyNot(const std::wstring&, const std::string& head) {
+  if (IsPng(head) || head.find('\0') != std::string::npos) return Fault("IDS_WRITE_NOT_TEXT_FILE");
+  return Fault();
 }
-
-const char* TypeText(PathType type) {
-  switch (type) {
-    case PathType::kFolder: return "a folder";
-    case PathType::kFifo: return "a FIFO";
-    case PathType::kCharDevice: return "a character device";
-    case PathType::kBlockDevice: return "a block device";
-    case PathType::kSocket: return "a socket";
-    default: return "not a regular file";
-  }
-}
-
-constexpr char kNotReplaced[] = "; it is not replaced (choose a new name)";
 
 }  // namespace
 
-const WrittenKind kPictureFile{"a picture", PictureWhyNot};
-const WrittenKind kCameraFile{"a camera file", CameraWhyNot};
-const WrittenKind kTextFile{"a text file", TextWhyNot};
-const WrittenKind kAnyFile{"a file", [](const std::wstring&, const std::string&) {
-                             return std::string();
-                           }};
+const WrittenKind kPictureFile{"IDS_KIND_PICTURE", PictureWhyNot};
+const WrittenKind kCameraFile{"IDS_KIND_CAMERA_FILE", CameraWhyNot};
+const WrittenKind kTextFile{"IDS_KIND_TEXT_FILE", TextWhyNot};
+const WrittenKind kAnyFile{"IDS_FILE_KIND_FILE",
+                           [](const std::wstring&, const std::string&) { return Fault(); }};
 
 WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind) {
   WriteRefusal r;
@@ -75,41 +61,54 @@ WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind) {
   }
   if (head.empty()) return r;
   r.kind_why = kind.why_not(path, head);
-  if (!r.kind_why.empty()) r.code = WriteRefusal::kOtherKind;
+  if (r.kind_why) r.code = WriteRefusal::kOtherKind;
   return r;
 }
 
-std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
+Fault NotWritableFault(const std::wstring& path, const WrittenKind& kind) {
   const WriteRefusal r = WriteRefusalAt(path, kind);
-  const std::string is = r.link ? "is a link to " : "is ";
   switch (r.code) {
     case WriteRefusal::kNone:
-      return "";
+      return Fault();
     case WriteRefusal::kNotRegular:
-      return is + TypeText(r.type) + ", not a regular file" + kNotReplaced;
+      return Fault(r.link ? "IDS_WRITE_LINK_NOT_REGULAR" : "IDS_WRITE_NOT_REGULAR",
+                   {KindFault(r.type)});
     case WriteRefusal::kUnreadable:
-      return is + "a file that cannot be read" + kNotReplaced;
+      return Fault(r.link ? "IDS_WRITE_LINK_UNREADABLE" : "IDS_WRITE_UNREADABLE");
     case WriteRefusal::kOtherKind:
       break;
   }
-  return (r.link ? "is a link to a file that is " + r.kind_why : r.kind_why) + kNotReplaced;
+  return Fault(r.link ? "IDS_WRITE_LINK_OTHER_KIND" : "IDS_WRITE_OTHER_KIND", {r.kind_why});
+}
+
+std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
+  return EnglishText(NotWritableFault(path, kind));
 }
 
 bool WriteOwnFile(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
-                  std::string* error) {
-  const std::string why = WhyNotWritable(path, kind);
-  if (!why.empty()) {
-    *error = ToUtf8(path) + ": " + why;
+                  Fault* error) {
+  const std::string name = ToUtf8(path);
+  const Fault why = NotWritableFault(path, kind);
+  if (why) {
+    *error = Fault("IDS_FAULT_AT", {name, why});
     return false;
   }
   SetLastFileError("");
   if (!Fs().WriteFileAtomic(path, bytes)) {
     const std::string cause = LastFileError();
-    *error = ToUtf8(path) + ": cannot write " + kind.what +
-             (cause.empty() ? std::string() : " (" + cause + ")") + "; nothing written";
+    *error = cause.empty() ? Fault("IDS_WRITE_FAILED", {name, Fault(kind.what)})
+                           : Fault("IDS_WRITE_FAILED_WHY", {name, Fault(kind.what), cause});
     return false;
   }
   return true;
+}
+
+bool WriteOwnFile(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
+                  std::string* error) {
+  Fault fault;
+  if (WriteOwnFile(path, bytes, kind, &fault)) return true;
+  *error = EnglishText(fault);
+  return false;
 }
 
 }  // namespace orv

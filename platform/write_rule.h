@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/platform_api.h"
 
@@ -20,10 +21,10 @@ namespace orv {
 
 // A kind of file that is written, and how an existing file of that kind is told.
 struct WrittenKind {
-  const char* what;  // "a picture", for messages
-  // Empty when the existing, non-empty regular file at path, whose first bytes (up to
+  const char* what;  // the language tables' key of its name ("IDS_KIND_PICTURE": "a picture")
+  // No fault when the existing, non-empty regular file at path, whose first bytes (up to
   // kWrittenKindHead) are head, is of this kind; otherwise why not ("not a picture (...)").
-  std::string (*why_not)(const std::wstring& path, const std::string& head);
+  Fault (*why_not)(const std::wstring& path, const std::string& head);
 };
 
 inline constexpr size_t kWrittenKindHead = 4096;
@@ -37,8 +38,7 @@ ORV_PLATFORM_API extern const WrittenKind kTextFile;     // any text: no NUL byt
 // the checks on what a path is still hold.
 ORV_PLATFORM_API extern const WrittenKind kAnyFile;
 
-// Why the rule refuses a path, for a front end that words it in its own language; WhyNotWritable
-// gives the same in English.
+// Why the rule refuses a path.
 struct WriteRefusal {
   enum Code {
     kNone,        // the file may be written
@@ -49,17 +49,24 @@ struct WriteRefusal {
   Code code = kNone;
   bool link = false;  // the name is a link to what is refused
   PathType type = PathType::kNone;
-  std::string kind_why;
+  Fault kind_why;
 };
 
 ORV_PLATFORM_API WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind);
 
-// Empty when a file of kind may be written at path by the rule above; otherwise why not, without
-// the name: "is a FIFO, not a regular file; it is not replaced (choose a new name)".
+// No fault when a file of kind may be written at path by the rule above; otherwise why not,
+// without the name: "is a FIFO, not a regular file; it is not replaced (choose a new name)".
+ORV_PLATFORM_API Fault NotWritableFault(const std::wstring& path, const WrittenKind& kind);
+// The same in English; empty when it may be written.
 ORV_PLATFORM_API std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind);
 
 // Applies the rule, then writes bytes atomically (FileSystem::WriteFileAtomic). False with
-// *error "PATH: why" when the rule refuses or the write fails; the old file is then untouched.
+// *error "PATH: why" when the rule refuses or the write fails ("PATH: cannot write a picture
+// (CAUSE); nothing written", CAUSE the system's words when it gave any); the old file is then
+// untouched.
+ORV_PLATFORM_API bool WriteOwnFile(const std::wstring& path, const std::string& bytes,
+                                   const WrittenKind& kind, Fault* error);
+// The same with *error in English.
 ORV_PLATFORM_API bool WriteOwnFile(const std::wstring& path, const std::string& bytes,
                                    const WrittenKind& kind, std::string* error);
 

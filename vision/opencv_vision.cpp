@@ -78,21 +78,25 @@ void OpenCvVision::LoadLocked() {
   std::string bytes;
   cal_.reset();
   cal_damaged_ = false;
+  cal_problem_.clear();
   std::string why;
-  if (ReadSaved(L"camera.yml", &bytes, &why)) {
+  Fault unread;
+  if (ReadSaved(L"camera.yml", &bytes, &unread)) {
     BoardCalibration cal;
     if (ParseCalibration(bytes, &cal, &why) && cal.has_plane) {
       cal_ = cal;
     } else {
       cal_damaged_ = true;
-      error_ = "camera.yml: " + (why.empty() ? std::string("no plane mapping") : why);
+      cal_problem_ = "camera.yml: " + (why.empty() ? std::string("no plane mapping") : why);
     }
-  } else if (!why.empty()) {
+  } else if (unread) {
     cal_damaged_ = true;
-    error_ = "camera.yml: " + why;
+    cal_problem_ = "camera.yml: " + EnglishText(unread);
   }
+  if (cal_damaged_) error_ = cal_problem_;
   why.clear();
-  if (ReadSaved(L"vision.yml", &bytes, &why)) {
+  unread = Fault();
+  if (ReadSaved(L"vision.yml", &bytes, &unread)) {
     why = SavedShapeProblem(bytes, {"calib_space", "cross_size", "board_cols", "board_rows"});
     try {
       if (why.empty()) {
@@ -118,10 +122,12 @@ void OpenCvVision::LoadLocked() {
       why = "not a settings file";
     }
   }
+  if (unread) why = EnglishText(unread);
   if (!why.empty()) error_ = "vision.yml: damaged (" + why + "); the defaults hold";
   why.clear();
+  unread = Fault();
   npoints_.reset();
-  if (ReadSaved(L"npoints.yml", &bytes, &why)) {
+  if (ReadSaved(L"npoints.yml", &bytes, &unread)) {
     why = SavedShapeProblem(bytes, {"affine"});
     try {
       cv::Mat a;
@@ -149,13 +155,14 @@ void OpenCvVision::LoadLocked() {
       why = "not a transform file";
     }
   }
+  if (unread) why = EnglishText(unread);
   if (!why.empty()) {
     error_ = "npoints.yml: damaged (" + why +
              "); the nine-point transform is not used: make it again";
   }
 }
 
-bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, std::string* why) {
+bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, Fault* why) {
   const std::wstring path = PathOf(name);
   if (orv::Fs().Inspect(path).type == orv::PathType::kNone) return false;  // none saved yet
   return orv::Fs().ReadRegularFile(path, kMaxSavedFileBytes, bytes, why);
@@ -348,6 +355,7 @@ int OpenCvVision::CalibCCD() {
   if (!WriteLocked(L"camera.yml", SerializeCalibration(cal), orv::kCameraFile)) return 0;
   cal_ = cal;
   cal_damaged_ = false;
+  cal_problem_.clear();
   // A transform measured in the frame of an earlier board no longer holds.
   if (npoints_) {
     orv::Fs().DeleteFile(PathOf(L"npoints.yml"));
@@ -491,6 +499,11 @@ std::string OpenCvVision::NoPicture() const {
   const std::string why = source_->WhyNoPicture();
   return "the camera gives no picture (" + source_->Describe() + (why.empty() ? "" : " " + why) +
          ")";
+}
+
+std::string OpenCvVision::CalibrationProblem() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cal_problem_;
 }
 
 std::string OpenCvVision::LastError() {

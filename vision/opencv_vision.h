@@ -69,6 +69,9 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   cv::Size FrameSize();
   // Why the last calibration or measurement failed (empty after a success).
   std::string LastError();
+  // Why the saved board calibration (camera.yml) is not used, "camera.yml: ..." (it cannot be
+  // read or is damaged); empty when it is used or none is saved.
+  std::string CalibrationProblem();
   // The board calibration in use, if any.
   std::optional<BoardCalibration> Calibration();
   bool HasNpoints();
@@ -79,7 +82,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   void LoadLocked();
   // Reads a saved file of the service's folder: false with *why empty when there is none, with
   // *why saying what is wrong when it is no regular file or larger than the cap.
-  bool ReadSaved(const std::wstring& name, std::string* bytes, std::string* why);
+  bool ReadSaved(const std::wstring& name, std::string* bytes, Fault* why);
   // Writes a file of the service's folder by the write rule; false with error_ saying why.
   bool WriteLocked(const std::wstring& name, const std::string& bytes,
                    const orv::WrittenKind& kind);
@@ -99,6 +102,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   int board_cols_ = 22, board_rows_ = 19;
   std::optional<BoardCalibration> cal_;
   bool cal_damaged_ = false;
+  std::string cal_problem_;  // when cal_damaged_
   std::optional<cv::Matx23d> npoints_;
   cv::Mat stored_board_;  // the picture SaveCailCCDBmp stored last, until CalibCCD uses it
   cv::Size stored_size_;

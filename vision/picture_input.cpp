@@ -100,22 +100,21 @@ bool PictureHeaderSize(const std::string& s, int* width, int* height) {
   return false;
 }
 
-PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string* why) {
+PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, Fault* why) {
   const std::wstring path = DecodePath(name);
   std::string bytes;
   if (!Fs().ReadHead(path, kHeadBytes, &bytes)) {
     // Say what the path is: missing, a folder, a FIFO, a device.
     if (!Fs().ReadRegularFile(path, kMaxPictureBytes, &bytes, why)) return PictureRead::kRefused;
-    *why = "cannot be read";
+    *why = Fault("IDS_PICFILE_CANNOT_READ");
     return PictureRead::kRefused;
   }
   int w = 0, h = 0;
   const bool known = PictureHeaderSize(bytes, &w, &h);
   if (known && (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPicturePixels)) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "a picture of %d x %d pixels, beyond the cap of %lld megapixels",
-                  w, h, static_cast<long long>(kMaxPicturePixels / 1'000'000));
-    *why = buf;
+    *why = Fault("IDS_PICFILE_TOO_MANY_PIXELS",
+                 {std::to_string(w), std::to_string(h),
+                  std::to_string(kMaxPicturePixels / 1'000'000)});
     return PictureRead::kRefused;
   }
   if (!Fs().ReadRegularFile(path, kMaxPictureBytes, &bytes, why)) return PictureRead::kRefused;
@@ -125,19 +124,19 @@ PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string*
   } catch (const std::exception&) {
     gray->release();
     if (known) {
-      *why = "a damaged picture";
+      *why = Fault("IDS_PICFILE_DAMAGED");
       return PictureRead::kRefused;
     }
   }
   if (gray->empty()) {
-    *why = known ? "a damaged picture" : "not a picture";
+    *why = Fault(known ? "IDS_PICFILE_DAMAGED" : "IDS_PICFILE_NOT_PICTURE");
     return known ? PictureRead::kRefused : PictureRead::kNotAPicture;
   }
   return PictureRead::kOk;
 }
 
 bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* names,
-                          std::string* why) {
+                          Fault* why) {
   // The one conversion: %d, %Nd or %0Nd, N a single digit. Anything else is no pattern of ours
   // (and never reaches a printf).
   std::string before, after;
@@ -158,14 +157,14 @@ bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* 
     if (j < pattern.size() && pattern[j] == '0') zeros = true, ++j;
     if (j < pattern.size() && pattern[j] >= '1' && pattern[j] <= '9') width = pattern[j++] - '0';
     if (found || j >= pattern.size() || pattern[j] != 'd') {
-      *why = "not a picture pattern (one %d, %02d or the like, and %% for a percent sign)";
+      *why = Fault("IDS_PICFILE_BAD_PATTERN", {"%d", "%02d", "%%"});
       return false;
     }
     found = true;
     i = j;
   }
   if (!found) {
-    *why = "no such file";
+    *why = NoSuchFileFault();
     return false;
   }
   auto name_of = [&](int k) {
@@ -177,7 +176,7 @@ bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* 
   int first = 0;
   while (first < 1000 && Fs().Inspect(DecodePath(name_of(first))).type == PathType::kNone) ++first;
   if (first == 1000) {
-    *why = "the pattern names no file (numbers 0 to 999 tried)";
+    *why = Fault("IDS_PICFILE_PATTERN_NONE");
     return false;
   }
   for (int k = first; Fs().Inspect(DecodePath(name_of(k))).type != PathType::kNone; ++k)

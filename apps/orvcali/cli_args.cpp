@@ -47,14 +47,6 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-// A number as %g writes it (not named Figure: the Windows build compiles the tool's sources as
-// one unit, where this one would hide cli_text.h's Figure(format, value) from the others).
-std::string PlainFigure(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 void PrintLine(const std::string& text) {
   const std::string line = Printable(LocalUnits(text)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -194,7 +186,7 @@ CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string&
 bool CheckSize(const char* option, double value, double min, double max, std::string* error) {
   if (std::isfinite(value) && value >= min && value <= max) return true;
   *error = ToolText("IDS_CLI_SIZE_RANGE",
-                    {option, PlainFigure(value), PlainFigure(min), PlainFigure(max)});
+                    {option, Fixed("%g", value), Fixed("%g", min), Fixed("%g", max)});
   return false;
 }
 
@@ -211,7 +203,7 @@ std::optional<double> ParseNumber(const std::string& text) {
 bool CheckScale(double scale_um, std::string* error) {
   if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
   *error = ToolText("IDS_CLI_SCALE_RANGE",
-                    {"--scale-um", PlainFigure(scale_um), orv::MicrometreUnit()});
+                    {"--scale-um", Fixed("%g", scale_um), orv::MicrometreUnit()});
   return false;
 }
 

@@ -1,27 +1,14 @@
 #include "apps/orvcali/cli_text.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "hostapi/lang.h"
+#include "platform/fault.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
-
-void ChooseToolLanguage() {
-  const char* set = std::getenv("ORVCALI_LANG");
-  if (set != nullptr && *set != '\0') return;
-  // The user's language as the system keeps it (the locale; Windows: the display language).
-  const bool chinese = orv::UserLanguage().compare(0, 2, "zh") == 0;
-  orv::SetEnvironment("ORVCALI_LANG", chinese ? "zh_CN" : "en");
-}
-
-bool ToolSpeaksEnglish() {
-  return CLang::ChosenLanguage() == L"en";
-}
 
 std::string LocalUnits(std::string text) {
   static constexpr std::string_view kMicrometre = "\u00b5m";
@@ -31,12 +18,6 @@ std::string LocalUnits(std::string text) {
        at = text.find(kMicrometre, at + unit.size())) {
     text.replace(at, kMicrometre.size(), unit);
   }
-  return text;
-}
-
-std::string Figure(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
@@ -54,22 +35,7 @@ std::string Padded(const std::string& text, size_t width, bool align_right) {
 }
 
 std::string ToolText(const char* key, std::initializer_list<std::string> args) {
-  const std::string text = orv::ToUtf8(CLang::Instance()->GetString(orv::FromUtf8(key)).str());
-  const std::vector<std::string> values(args);
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-      const size_t n = static_cast<size_t>(text[i + 1] - '1');
-      if (n < values.size()) {
-        out += values[n];
-        ++i;
-        continue;
-      }
-    }
-    out += c;
-  }
-  return out;
+  return orv::FillArgs(orv::ToUtf8(CLang::Instance()->GetString(orv::FromUtf8(key)).str()), args);
 }
 
 }  // namespace orvcali

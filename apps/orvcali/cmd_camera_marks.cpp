@@ -174,8 +174,8 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   orv::vision::OpenCvVision vision(std::make_unique<NoCamera>(), folder);
   const std::optional<orv::vision::BoardCalibration> cal = vision.Calibration();
   if (!cal) {
-    const std::string why = vision.LastError();
-    if (!why.empty() && why.rfind("camera.yml", 0) == 0) return Fail(2, o.calibration + "/" + why);
+    const std::string why = vision.CalibrationProblem();
+    if (!why.empty()) return Fail(2, o.calibration + "/" + why);
     std::string hint;
     const std::wstring inner = orv::JoinPath(orv::JoinPath(folder, L"vision"), L"camera.yml");
     if (orv::Fs().Inspect(inner).type == orv::PathType::kRegular) {

@@ -76,8 +76,8 @@ int RunDemo(const DemoOptions& o) {
     return Fail(2, error);
   // Two lines, as the table holds no line break.
   std::printf("%s\n%s\n\n",
-              ToolText("IDS_DEMO_HEAD", {std::to_string(seed), Figure("%.0f", kField),
-                                         Figure("%.0f", kArea)})
+              ToolText("IDS_DEMO_HEAD", {std::to_string(seed), Fixed("%.0f", kField),
+                                         Fixed("%.0f", kArea)})
                   .c_str(),
               ToolText("IDS_DEMO_HEAD_FILES", {std::to_string(kVerifyGrid),
                                                orv::MicrometreUnit(), orv::ToUtf8(folder)})

@@ -86,9 +86,10 @@ int RunFit(const FitOptions& o) {
     std::fclose(summary);
   }
   if (status != 0) return status;
-  std::string text, why;
+  std::string text;
+  orv::Fault why;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &text, &why)) {
-    return Fail(1, ToolText("IDS_WORK_WRITTEN_UNREADABLE", {ReadFaultText(why)}));
+    return Fail(1, ToolText("IDS_WORK_WRITTEN_UNREADABLE", {FaultText(why)}));
   }
   if (!WriteStdout(text, &error)) return Fail(1, error);
   std::fputs(summary_line.c_str(), stderr);

@@ -43,7 +43,7 @@ void WarnOnOtherField(const std::string& name, const std::wstring& path, double 
   if (!ReadCorrectionFile(path, &rec, true)) return;
   if (std::fabs(rec.WorkSize - field) <= 1e-6 * field) return;
   Warn(ToolText("IDS_SIM_OTHER_FIELD",
-                {name, Figure("%g", rec.WorkSize), "--field", Figure("%g", field)}));
+                {name, Fixed("%g", rec.WorkSize), "--field", Fixed("%g", field)}));
 }
 
 int RunMeasure(const MeasureOptions& o) {
@@ -116,12 +116,12 @@ int RunVerify(const VerifyOptions& o) {
       VerifyGrid(lab, card, o.grid, o.area, o.field, o.report.empty() ? nullptr : &landed);
   const char* um = orv::MicrometreUnit();
   std::printf("%s\n", ToolText("IDS_SIM_AREA_ERRORS",
-                               {Figure("%g", o.area), std::to_string(e.area_points),
-                                Figure("%.1f", e.area_rms_um), um, Figure("%.1f", e.area_max_um)})
+                               {Fixed("%g", o.area), std::to_string(e.area_points),
+                                Fixed("%.1f", e.area_rms_um), um, Fixed("%.1f", e.area_max_um)})
                           .c_str());
   std::printf("%s\n", ToolText("IDS_SIM_FIELD_ERRORS",
-                               {Figure("%g", o.field), std::to_string(e.field_points),
-                                Figure("%.1f", e.field_rms_um), um, Figure("%.1f", e.field_max_um)})
+                               {Fixed("%g", o.field), std::to_string(e.field_points),
+                                Fixed("%.1f", e.field_rms_um), um, Fixed("%.1f", e.field_max_um)})
                           .c_str());
   if (!o.report.empty()) {
     return CallVerifyReport({o.file, o.report, o.area, o.field, o.seed, o.scale_um, &e, &landed});

@@ -12,6 +12,7 @@
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/usage_text.h"
+#include "platform/language.h"
 #include "platform/process.h"
 
 namespace {
@@ -85,7 +86,7 @@ int main(int raw_argc, char** raw_argv) {
   arg_pointers.push_back(nullptr);  // as argv ends
   char** argv = arg_pointers.data();
   // One language for every message, before anything reads the setting.
-  orvcali::ChooseToolLanguage();
+  orv::FollowUserLanguage();
 
   CLI::App app(
       "galvo field calibration: correction files from measured values, and the whole "

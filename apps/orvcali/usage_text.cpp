@@ -1,9 +1,9 @@
 #include "apps/orvcali/usage_text.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "apps/orvcali/cli_text.h"
+#include "platform/language.h"
 
 namespace orvcali {
 
@@ -124,8 +124,7 @@ void NameGroups(CLI::App* app, const std::string& options, const std::string& co
 void UseToolLanguageInHelp(CLI::App* app) {
   // The English table's headings are CLI11's own words (orvcali_cli_test checks that they stay
   // so): in English the table is not read for them, as reading it is most of a help's start.
-  const char* language = std::getenv("ORVCALI_LANG");
-  if (language != nullptr && std::string_view(language) == "en") return;
+  if (orv::EnglishChosen()) return;
   const auto formatter = app->get_formatter();
   formatter->label("Usage", ToolText("IDS_CLI_HELP_USAGE"));
   formatter->label("OPTIONS", ToolText("IDS_CLI_HELP_OPTIONS_MARK"));

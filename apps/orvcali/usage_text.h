@@ -1,7 +1,7 @@
 // The command line's faults and the help's headings in the tool's language (cli_text.h), so that
 // a usage error reads in one language: CLI11's own errors are told apart by their type and
 // rebuilt from the language table, with the option names and values as the user typed them.
-// Main thread only, after ChooseToolLanguage.
+// Main thread only.
 #pragma once
 
 #include <CLI/CLI.hpp>
