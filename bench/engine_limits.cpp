@@ -1,17 +1,24 @@
-// The engine's accuracy beside a peer and the physical limit, on the default head and two bump
-// families (the engine's bump test has them), at 9 x 9, 17 x 17 and 33 x 33: prints the table of
-// engine/README.md. Not a timed benchmark: it measures true errors (um RMS of the fitted forward
-// field against the simulated head over 41 x 41 points of the 80 mm area), medians over seeds.
+// The engine's accuracy beside its peers and the physical limit, on five fields at 9 x 9, 17 x 17
+// and 33 x 33: prints the table of engine/README.md. Not a timed benchmark: it measures true
+// errors (um RMS of the fitted forward field against the simulated head over 41 x 41 points of
+// the 80 mm area), medians and worst draws over the draws (each a field of the family, the
+// default head's own, and a draw of the marks' jitter and the readings).
 //
-//   engine_limits [--seeds N]     (default 20; the default head varies its marks and readings)
+//   engine_limits [--draws N] [--grids 9,17,33] [--gp SCRIPT]     (default 10 draws)
+//   bench/engine_limits_peers.sh                                    (installs the GP peer's
+//                                                                    python3-sklearn, runs all)
 //
-// Columns: the engine as it chooses (GCV), the engine given the measuring noise (5 um), the
-// engine's own fit at the smoothing and degree that minimise the true error (hindsight), a
-// thin-plate spline per axis with its smoothing chosen by GCV (its default) and with the
-// smoothing that minimises the true error (hindsight), and the limit: the error of the best
-// linear smoother that knows the truth, oracle shrinkage of the true node values in the engine
-// smoother's own eigenbasis, sigma sqrt(2 df / N) with df = sum theta^2 / (theta^2 + sigma^2) per
-// axis and sigma the data's whole noise per axis (measuring 5 um, mark jitter 2 um, rounding).
+// Columns: the engine as it chooses (GCV), the engine as built before the penalty was continued
+// past the area (the open grid's penalty, the higher degree's margin everywhere), the engine given the measuring noise (5 um), a
+// thin-plate spline per axis with its smoothing chosen by GCV, the Gaussian-process peer
+// (engine_gp_peer.py: maximum-likelihood hyperparameters, Matern 5/2 or RBF with white noise, on
+// the residual of a cubic trend), and the limit: the error of the best linear smoother that knows
+// the truth, oracle shrinkage of the true node values in the open smoother's eigenbasis,
+// sigma sqrt(2 df / N) with df = sum theta^2 / (theta^2 + sigma^2) per axis and sigma the data's
+// whole noise per axis (measuring 5 um, mark jitter 2 um, rounding). Ratios: median / worst draw.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
@@ -174,24 +181,89 @@ double Max(const std::vector<double>& v) {
   return *std::max_element(v.begin(), v.end());
 }
 
+// The errors of one field and grid over the draws, um.
 struct Row {
-  std::vector<double> ours, ours_noise, ours_best, tps, tps_best, limit;
+  std::string family;
+  int n = 0;
+  std::vector<double> ours, open, noise, tps, gp, limit;
+  std::vector<Eigen::VectorXd> truth;  // per draw: x then y displacement at the 41 x 41 points
 };
 
 orv::sim::ScanHead HeadOf(const std::string& family, int seed) {
-  if (family == "broad") return orv::sim::ScanHead::Broad(100.0, seed);
-  if (family == "narrow") return orv::sim::ScanHead(100.0).WithBumps(seed);
+  if (family == "smooth bumps") return orv::sim::ScanHead::Broad(100.0, seed);
+  if (family == "narrow bumps") return orv::sim::ScanHead(100.0).WithBumps(seed);
+  if (family == "barrel + affine") return orv::sim::ScanHead::Barrel(100.0, seed);
+  if (family == "two-mirror") return orv::sim::ScanHead::TwoMirror(100.0, seed);
   return orv::sim::ScanHead(100.0);
 }
 
-int Run(int seeds) {
+std::string Ratio(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.empty() || b.size() != a.size()) return "";
+  std::vector<double> r;
+  for (size_t k = 0; k < a.size(); ++k) r.push_back(a[k] / b[k]);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.3f / %.3f", Median(r), Max(r));
+  return buf;
+}
+
+std::string Value(const std::vector<double>& v) {
+  if (v.empty()) return "";
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%.2f", Median(v));
+  return buf;
+}
+
+// Runs the Gaussian-process peer on every row's stacks; false (with a note) when it cannot.
+bool RunGaussianProcess(const std::string& script, const std::string& input,
+                        std::vector<Row>* rows) {
+  char dir[] = "/tmp/engine-limits-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return false;
+  const std::string in = std::string(dir) + "/stacks.txt", out = std::string(dir) + "/gp.txt";
+  std::FILE* f = std::fopen(in.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fputs(input.c_str(), f);
+  std::fclose(f);
+  const std::string command =
+      "/usr/bin/python3 '" + script + "' '" + in + "' '" + out + "' " + std::to_string(kArea);
+  const int status = std::system(command.c_str());
+  bool ok = status == 0;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    std::printf(
+        "Gaussian-process peer: python3-sklearn is not installed "
+        "(bench/engine_limits_peers.sh installs it); its columns are left out.\n\n");
+  } else if (!ok) {
+    std::printf("Gaussian-process peer: %s failed; its columns are left out.\n\n", script.c_str());
+  }
+  std::FILE* g = ok ? std::fopen(out.c_str(), "r") : nullptr;
+  const int points = kEval * kEval;
+  for (Row& row : *rows)
+    for (const Eigen::VectorXd& truth : row.truth) {
+      double sum2 = 0;
+      for (int k = 0; g != nullptr && k < points; ++k) {
+        double ex = 0, ey = 0;
+        if (std::fscanf(g, "%lf %lf", &ex, &ey) != 2) {
+          ok = false;
+          break;
+        }
+        sum2 +=
+            (ex - truth[k]) * (ex - truth[k]) + (ey - truth[points + k]) * (ey - truth[points + k]);
+      }
+      if (ok) row.gp.push_back(std::sqrt(sum2 / points) * 1000.0);
+    }
+  if (g != nullptr) std::fclose(g);
+  if (!ok)
+    for (Row& row : *rows) row.gp.clear();
+  std::system(("rm -rf " + std::string(dir)).c_str());
+  return ok;
+}
+
+int Run(int draws, const std::vector<int>& grids, const std::string& gp_script) {
   const std::vector<Vec2> ev = EvalPoints();
-  std::printf(
-      "| Field, grid | ours | ours, noise given | ours, hindsight | TPS, GCV | TPS, hindsight | "
-      "limit | ours / TPS hindsight (median, max) | ours hindsight / TPS hindsight (median, max) "
-      "| ours / limit (median, max) | ours with noise / limit (median, max) |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|\n");
-  for (int n : {9, 17, 33}) {
+  const char* families[] = {"two-mirror", "smooth bumps", "barrel + affine", "default head",
+                            "narrow bumps"};
+  std::vector<Row> rows;
+  std::string gp_input;
+  for (int n : grids) {
     Bench probe;
     GalvoCalRecord rec0;
     MeasureStack(&rec0, &probe, n, kArea);
@@ -199,9 +271,11 @@ int Run(int seeds) {
     if (!SourceFromStack(rec0, SlotOfOrder(n), &s0)) return 1;
     const ThinPlate tps(s0.data.nominal);
     const Eigen::MatrixXd u = SmootherBasis(n);
-    for (const char* family : {"default head", "narrow", "broad"}) {
+    for (const char* family : families) {
       Row row;
-      for (int seed = 1; seed <= seeds; ++seed) {
+      row.family = family;
+      row.n = n;
+      for (int seed = 1; seed <= draws; ++seed) {
         Bench bench;
         bench.head = HeadOf(family, seed);
         bench.jitter.seed(seed * 7919 + n);
@@ -210,54 +284,58 @@ int Run(int seeds) {
         MeasureStack(&rec, &bench, n, kArea);
         Source s;
         if (!SourceFromStack(rec, SlotOfOrder(n), &s)) return 1;
-        FitOptions plain, noise;
+        FitOptions plain, open, noise;
+        open.penalty = kOpenPenalty;
+        open.stiff_rule = false;
         noise.noise = 0.005;
         const FitResult a = FitField(s.data, plain), b = FitField(s.data, noise);
-        if (!a.ok || !b.ok) return 1;
+        const FitResult o = FitField(s.data, open);
+        if (!a.ok || !b.ok || !o.ok) return 1;
         row.ours.push_back(TrueError(a.model, bench.head, kArea));
-        row.ours_noise.push_back(TrueError(b.model, bench.head, kArea));
-        row.ours_best.push_back(HindsightBest(s.data, bench.head, kArea, a).error);
-        // The thin-plate spline per axis on the same displacements.
+        row.open.push_back(TrueError(o.model, bench.head, kArea));
+        row.noise.push_back(TrueError(b.model, bench.head, kArea));
         const size_t count = s.data.nominal.size();
         Eigen::VectorXd y[2] = {Eigen::VectorXd(count), Eigen::VectorXd(count)};
+        char line[96];
+        std::snprintf(line, sizeof line, "case %zu\n", count);
+        gp_input += line;
         for (size_t i = 0; i < count; ++i) {
           y[0][i] = s.data.measured[i].x - s.data.nominal[i].x;
           y[1][i] = s.data.measured[i].y - s.data.nominal[i].y;
+          std::snprintf(line, sizeof line, "%.6f %.6f %.6f %.6f\n", s.data.nominal[i].x,
+                        s.data.nominal[i].y, y[0][i], y[1][i]);
+          gp_input += line;
         }
-        Eigen::VectorXd truth[2] = {Eigen::VectorXd(ev.size()), Eigen::VectorXd(ev.size())};
+        Eigen::VectorXd truth(2 * ev.size());
         for (size_t k = 0; k < ev.size(); ++k) {
           const orv::sim::Point2 h = bench.head.Landed(ev[k].x, ev[k].y);
-          truth[0][k] = h.x - ev[k].x;
-          truth[1][k] = h.y - ev[k].y;
+          truth[k] = h.x - ev[k].x;
+          truth[ev.size() + k] = h.y - ev[k].y;
         }
-        double gcv2 = 0, best2 = 0;
+        row.truth.push_back(truth);
+        double gcv2 = 0;
         for (int axis = 0; axis < 2; ++axis) {
-          auto err2 = [&](double e) {
-            return (tps.Evaluate(y[axis], e) - truth[axis]).squaredNorm();
-          };
-          gcv2 += err2(tps.GcvLogLambda(y[axis]));
-          best2 += err2(MinimiseLog(err2, -8.0, 6.0));
+          const Eigen::VectorXd t = truth.segment(axis * ev.size(), ev.size());
+          gcv2 += (tps.Evaluate(y[axis], tps.GcvLogLambda(y[axis])) - t).squaredNorm();
         }
         row.tps.push_back(std::sqrt(gcv2 / ev.size()) * 1000.0);
-        row.tps_best.push_back(std::sqrt(best2 / ev.size()) * 1000.0);
         row.limit.push_back(Limit(bench.head, n, u));
       }
-      std::vector<double> to_tps, best_to_tps, to_limit, noise_to_limit;
-      for (size_t k = 0; k < row.ours.size(); ++k) {
-        to_tps.push_back(row.ours[k] / row.tps_best[k]);
-        best_to_tps.push_back(row.ours_best[k] / row.tps_best[k]);
-        to_limit.push_back(row.ours[k] / row.limit[k]);
-        noise_to_limit.push_back(row.ours_noise[k] / row.limit[k]);
-      }
-      std::printf(
-          "| %s %d x %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.3f, %.3f | %.3f, %.3f | "
-          "%.3f, %.3f | %.3f, %.3f |\n",
-          family, n, n, Median(row.ours), Median(row.ours_noise), Median(row.ours_best),
-          Median(row.tps), Median(row.tps_best), Median(row.limit), Median(to_tps), Max(to_tps),
-          Median(best_to_tps), Max(best_to_tps), Median(to_limit), Max(to_limit),
-          Median(noise_to_limit), Max(noise_to_limit));
-      std::fflush(stdout);
+      rows.push_back(std::move(row));
+      std::fprintf(stderr, "engine_limits: %s %d x %d done\n", family, n, n);
     }
+  }
+  if (!gp_script.empty()) RunGaussianProcess(gp_script, gp_input, &rows);
+  std::printf(
+      "| Field, grid | ours | as built | ours, noise given | spline, GCV | Gaussian process | "
+      "limit | ours / as built | ours / spline | ours / Gaussian process | ours / limit |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (const Row& r : rows) {
+    std::printf("| %s %d x %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                r.family.c_str(), r.n, r.n, Value(r.ours).c_str(), Value(r.open).c_str(),
+                Value(r.noise).c_str(), Value(r.tps).c_str(), Value(r.gp).c_str(),
+                Value(r.limit).c_str(), Ratio(r.ours, r.open).c_str(), Ratio(r.ours, r.tps).c_str(),
+                Ratio(r.ours, r.gp).c_str(), Ratio(r.ours, r.limit).c_str());
   }
   return 0;
 }
@@ -266,18 +344,35 @@ int Run(int seeds) {
 }  // namespace galvofit::test
 
 int main(int argc, char** argv) {
-  int seeds = 20;
+  int draws = 10;
+  std::vector<int> grids = {9, 17, 33};
+  std::string gp;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc) {
-      seeds = std::atoi(argv[++i]);
+    if ((std::strcmp(argv[i], "--draws") == 0 || std::strcmp(argv[i], "--seeds") == 0) &&
+        i + 1 < argc) {
+      draws = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--grids") == 0 && i + 1 < argc) {
+      grids.clear();
+      for (const char* p = argv[++i]; *p != '\0';) {
+        grids.push_back(std::atoi(p));
+        while (*p != '\0' && *p != ',') ++p;
+        if (*p == ',') ++p;
+      }
+    } else if (std::strcmp(argv[i], "--gp") == 0 && i + 1 < argc) {
+      gp = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: engine_limits [--seeds N]\n");
+      std::fprintf(stderr, "usage: engine_limits [--draws N] [--grids 9,17,33] [--gp SCRIPT]\n");
       return 2;
     }
   }
-  if (seeds < 1) {
-    std::fprintf(stderr, "engine_limits: --seeds takes a positive number\n");
+  if (draws < 1) {
+    std::fprintf(stderr, "engine_limits: --draws takes a positive number\n");
     return 2;
   }
-  return galvofit::test::Run(seeds);
+  for (int n : grids)
+    if (n != 9 && n != 17 && n != 33 && n != 25) {
+      std::fprintf(stderr, "engine_limits: --grids takes 9, 17, 25 and 33\n");
+      return 2;
+    }
+  return galvofit::test::Run(draws, grids, gp);
 }

@@ -16,71 +16,21 @@
 //                       is a tenth of its run there.
 // The counter "ratio" is the tool's time over the yardstick's.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/child_process.h"
 
 namespace {
 
+using bench::Compare;
+
 std::string g_work;  // a temporary folder with the inputs
-
-// Runs argv with standard input from in (or /dev/null) and output to /dev/null; the seconds it
-// took, or -1 when it did not exit with 0.
-double Run(const std::vector<std::string>& argv, const std::string& in = "/dev/null") {
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  const auto stop = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&files);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(stop - start).count();
-}
-
-// Times command, interleaved with yardstick (and with second, when given), as manual time;
-// "ratio" their means' quotient, "ratio_c" the one against second.
-void Compare(benchmark::State& state, const std::vector<std::string>& command,
-             const std::vector<std::string>& yardstick, const std::string& in = "/dev/null",
-             const std::vector<std::string>& second = {}) {
-  double tool = 0, base = 0, base2 = 0;
-  for (auto _ : state) {
-    const double b = Run(yardstick, in);
-    const double t = Run(command, in);
-    const double b2 = second.empty() ? 0 : Run(second, in);
-    if (t < 0 || b < 0 || b2 < 0) {
-      state.SkipWithError(("failed: " + command[0] + " " + command[1]).c_str());
-      return;
-    }
-    base += b;
-    base2 += b2;
-    tool += t;
-    state.SetIterationTime(t);
-  }
-  state.counters["ratio"] = base > 0 ? tool / base : 0;
-  if (base2 > 0) state.counters["ratio_c"] = tool / base2;
-  state.counters["yardstick_ms"] = benchmark::Counter(
-      base * 1000 / static_cast<double>(state.iterations()), benchmark::Counter::kDefaults);
-}
 
 std::string Tool() {
   return std::string(ORV_BIN_DIR) + "/orvcali";

@@ -64,3 +64,9 @@ function(orv_layout_check name source)
     endif()
   endif()
 endfunction()
+
+# orv_package_program(TARGET): the program is installed and packaged (bin/) on this system; the
+# packaging (cmake/OrvInstall.cmake, cmake/OrvInstallWindows.cmake) takes every program named so.
+function(orv_package_program target)
+  set_property(GLOBAL APPEND PROPERTY ORV_PACKAGED_PROGRAMS ${target})
+endfunction()

@@ -24,6 +24,7 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 for f in bin/orvcali bin/orvcali-host bin/orvcali-gallery lib/orvcali/libOrvCali.so \
+         lib/orvcali/libOrvHostCamera.so lib/orvcali/libOrvCodecs.so \
          lib/orvcali/libGalvoFit.so lib/orvcali/libOrvCaliC.so include/orvcali/orvcali_c.h \
          lib/pkgconfig/orvcali-c.pc share/orvcali/lang/en.lng \
          "share/orvcali/help/OrvCAD振镜校正使用说明书5.2.html" lib/cmake/OrvCali/OrvCaliConfig.cmake \
@@ -89,8 +90,11 @@ done
 grep -q "9 x 9 through 9 x 9" "$work/out/demo.txt"
 QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-gallery" --screenshot "$work/out/gallery" >/dev/null
 [ -f "$work/out/gallery/102.png" ] && [ -f "$work/out/gallery/18004.png" ]
-QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --time-factor 20 --shot "$work/out/host.png" 2>/dev/null
+QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --time-factor 20 --shot "$work/out/host.png" \
+  2>"$work/out/host.err"
 [ -s "$work/out/host.png" ]
+# The camera library is loaded by name when the window is built: the installed host finds it.
+if grep -q "no camera" "$work/out/host.err"; then cat "$work/out/host.err" >&2; fail "the host has no camera"; fi
 QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --shot-manual "$work/out/manual.png" 2>/dev/null
 [ -s "$work/out/manual.png" ]
 ORVCALI_HOME="$work/out/data" QT_QPA_PLATFORM=offscreen "$prefix/bin/orvcali-host" --shot-manual "$work/out/manual2.png" 2>/dev/null

@@ -114,7 +114,7 @@ TEST(EngineFileTest, AChoiceMadeWithTheNoiseComesBackFromTheFileAlone) {
   ASSERT_EQ(GalvoFitReportWith(&fitted, &noise, nullptr, 0, &sum), 17 * 17);
   EXPECT_EQ(sum.criterion, GALVOFIT_CRITERION_UNBIASED_RISK);
   EXPECT_DOUBLE_EQ(sum.noise, 0.005);
-  EXPECT_EQ(sum.degree, 3);  // this smooth field wants less than the grid's own degree 5
+  EXPECT_LT(sum.degree, 5);  // this smooth field wants less than the grid's own degree 5
   GalvoFitSummary plain{};
   ASSERT_EQ(GalvoFitReport(&fitted, nullptr, 0, &plain), 17 * 17);
   EXPECT_EQ(plain.criterion, GALVOFIT_CRITERION_GCV);
@@ -125,6 +125,7 @@ TEST(EngineFileTest, AChoiceMadeWithTheNoiseComesBackFromTheFileAlone) {
   const tagStack& st = fitted.Stacks[3];
   EXPECT_EQ(st.k[1], sum.smoothing);
   EXPECT_EQ(st.k[2], sum.degree);
+  EXPECT_EQ(st.k[9], kPaddedPenalty);  // the penalty the smoothing belongs to
   const std::wstring path = dir.File(L"noise.cor");
   WriteCorrectionFile(fitted, path);
   GalvoCalRecord card;

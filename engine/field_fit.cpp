@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
+
+#include "engine/grid_penalty.h"
 
 namespace galvofit {
 
@@ -18,6 +21,13 @@ constexpr double kOutlierSigmas = 6.0;
 // spline fades out, the higher degree extrapolates the lens distortion better; on smooth fields
 // a lower degree gains 0.1 to 1 %.
 constexpr double kDegreeMargin = 0.001;
+// Where the smoothing chosen at the grid's own degree is stiff, its equivalent kernel (about
+// lambda^(1 / (2 q)) nodes) wider than this share of the grid, the spline no longer spans the
+// higher terms: the polynomial carries the field, and a lower degree that scores as well (within
+// kDegreeMargin) is taken. Smooth fields on dense grids (broad bumps on 65 x 65: lambda ~ 10^5,
+// 4.5 nodes) lose up to 4 % with degree 5 there; the lens ripple keeps the smoothing flexible
+// (65 x 65: lambda ~ 700, 2.3 nodes), and with it the margin for the higher degree.
+constexpr double kStiffWidth = 0.05;
 // mm, robust sigma after the polynomial part, for an area up to 80 mm; larger ones in proportion.
 constexpr double kMaxTypicalResidual = 0.1;
 
@@ -181,11 +191,17 @@ int PenaltyOrder(int n) {
   return n <= 9 ? 2 : 4;
 }
 
-// Smoothing of values on an n x n grid: minimises |Z - R|^2 + lambda (|D Z|^2 + |Z D'|^2), D the
-// differences of PenaltyOrder(n), through the eigenvectors of D'D, in which it is diagonal.
+// Smoothing of values on an n x n grid: minimises |Z - R|^2 + lambda |penalty|^2. The open
+// penalty is |D Z|^2 + |Z D'|^2, D the differences of PenaltyOrder(n), diagonal in the
+// eigenvectors of D'D (a solve costs two n x n matrix products); the padded one is diagonal in
+// its PaddedBasis.
 class GridSmoother {
  public:
-  explicit GridSmoother(int n) : n_(n) {
+  GridSmoother(int n, int penalty) : n_(n) {
+    if (penalty != kOpenPenalty) {
+      padded_ = PaddedBasisFor(n, penalty / 100, penalty % 100);
+      return;
+    }
     const int q = PenaltyOrder(n);
     static const double binom[5][5] = {{1}, {-1, 1}, {1, -2, 1}, {-1, 3, -3, 1}, {1, -4, 6, -4, 1}};
     Eigen::MatrixXd d = Eigen::MatrixXd::Zero(n - q, n);
@@ -198,6 +214,11 @@ class GridSmoother {
 
   // Transforms both components of the residual grid (row-major, rows along y).
   void Load(const std::vector<double>& rx, const std::vector<double>& ry) {
+    if (padded_) {
+      cx_ = padded_->Forward(rx.data());
+      cy_ = padded_->Forward(ry.data());
+      return;
+    }
     tx_ = u_.transpose() * Eigen::Map<const Eigen::MatrixXd>(rx.data(), n_, n_) * u_;
     ty_ = u_.transpose() * Eigen::Map<const Eigen::MatrixXd>(ry.data(), n_, n_) * u_;
   }
@@ -208,6 +229,12 @@ class GridSmoother {
     const Eigen::MatrixXd q = basis.householderQr().householderQ() *
                               Eigen::MatrixXd::Identity(basis.rows(), basis.cols());
     poly_terms_ = static_cast<int>(basis.cols());
+    if (padded_) {
+      poly_share_ = Eigen::VectorXd::Zero(n_ * n_);
+      for (int k = 0; k < poly_terms_; ++k)
+        poly_share_ += padded_->Forward(q.col(k).data()).cwiseAbs2();
+      return;
+    }
     poly_weight_ = Eigen::MatrixXd::Zero(n_, n_);
     for (int k = 0; k < poly_terms_; ++k) {
       const Eigen::MatrixXd t =
@@ -223,14 +250,25 @@ class GridSmoother {
   // the fitted values). Scores of different polynomial degrees on the same values compare.
   double Score(double lambda, double noise) const {
     double rss = 0, tr = 0, tr_sp = 0;
-    for (int a = 0; a < n_; ++a)
-      for (int b = 0; b < n_; ++b) {
-        const double h = 1.0 / (1.0 + lambda * (s_[a] + s_[b]));
+    if (padded_) {
+      const Eigen::VectorXd& mu = padded_->mu();
+      for (int i = 0; i < n_ * n_; ++i) {
+        const double h = 1.0 / (1.0 + lambda * mu[i]);
         const double k = 1.0 - h;
-        rss += k * k * (tx_(a, b) * tx_(a, b) + ty_(a, b) * ty_(a, b));
+        rss += k * k * (cx_[i] * cx_[i] + cy_[i] * cy_[i]);
         tr += h;
-        tr_sp += h * poly_weight_(a, b);
+        tr_sp += h * poly_share_[i];
       }
+    } else {
+      for (int a = 0; a < n_; ++a)
+        for (int b = 0; b < n_; ++b) {
+          const double h = 1.0 / (1.0 + lambda * (s_[a] + s_[b]));
+          const double k = 1.0 - h;
+          rss += k * k * (tx_(a, b) * tx_(a, b) + ty_(a, b) * ty_(a, b));
+          tr += h;
+          tr_sp += h * poly_weight_(a, b);
+        }
+    }
     const double nn = static_cast<double>(n_) * n_;
     const double df = tr + poly_terms_ - tr_sp;
     if (noise > 0) return rss + 4.0 * noise * noise * df;
@@ -289,6 +327,14 @@ class GridSmoother {
   }
 
   void Smooth(double lambda, std::vector<double>* zx, std::vector<double>* zy) const {
+    if (padded_) {
+      const Eigen::ArrayXd h = 1.0 / (1.0 + lambda * padded_->mu().array());
+      zx->resize(n_ * n_);
+      zy->resize(n_ * n_);
+      padded_->Backward((cx_.array() * h).matrix(), zx->data());
+      padded_->Backward((cy_.array() * h).matrix(), zy->data());
+      return;
+    }
     Eigen::MatrixXd hx(n_, n_), hy(n_, n_);
     for (int a = 0; a < n_; ++a)
       for (int b = 0; b < n_; ++b) {
@@ -308,6 +354,9 @@ class GridSmoother {
   Eigen::MatrixXd tx_, ty_;
   Eigen::MatrixXd poly_weight_;
   int poly_terms_ = 0;
+  // The padded penalty: its basis, the values' coefficients and the polynomial's share in it.
+  std::shared_ptr<const PaddedBasis> padded_;
+  Eigen::VectorXd cx_, cy_, poly_share_;
 };
 
 // Without a noise figure, the smoothing of a grid up to 9 x 9 never averages over more than
@@ -336,6 +385,14 @@ int DegreeForCount(size_t count) {
 }
 
 }  // namespace
+
+bool KnownPenalty(int code) {
+  return code == kOpenPenalty || code == kPaddedPenalty;
+}
+
+int PenaltyForGrid(int n) {
+  return n >= 17 && n < 65 ? kPaddedPenalty : kOpenPenalty;
+}
 
 std::string Figure(double v) {
   char b[32];
@@ -416,7 +473,9 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
 
   if (on_grid && grid.n >= 5) {
     const int n = grid.n;
-    GridSmoother smoother(n);
+    const int penalty =
+        opt.penalty >= 0 && KnownPenalty(opt.penalty) && n >= 17 ? opt.penalty : PenaltyForGrid(n);
+    GridSmoother smoother(n, penalty);
     const double noise = opt.lambda > 0 ? 0.0 : std::max(opt.noise, 0.0);
     const double max_lambda = MaxLambda(n, noise);
     // The polynomial of a degree and its residuals at the points; loads the smoother with them
@@ -450,14 +509,21 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
     residuals(&chosen);
     // The degree: the one given, else 3 up to the grid's own, whichever gives the combined fit
     // the least score (at the smoothing given, or at each degree's own best smoothing); a lower
-    // degree must win by kDegreeMargin.
+    // degree must win by kDegreeMargin, or, under a stiff smoothing, only score as well.
     const bool degree_given = opt.degree >= 3 && opt.degree <= res.degree;
     if (degree_given ? opt.degree != res.degree : res.degree > 3) {
       double best_score = HUGE_VAL;
+      double margin = 1.0 - kDegreeMargin;
       if (!degree_given) {
         load(chosen);
-        best_score = opt.lambda > 0 ? smoother.Score(opt.lambda, 0.0)
-                                    : smoother.Choose(noise, max_lambda).score;
+        if (opt.lambda > 0) {
+          best_score = smoother.Score(opt.lambda, 0.0);
+        } else {
+          const GridSmoother::Choice top = smoother.Choose(noise, max_lambda);
+          best_score = top.score;
+          const double width = std::pow(top.lambda, 1.0 / (2.0 * PenaltyOrder(n)));
+          if (opt.stiff_rule && width > kStiffWidth * (n - 1)) margin = 1.0 + kDegreeMargin;
+        }
       }
       const std::vector<char> none(count, 0);
       for (int g = degree_given ? opt.degree : res.degree - 1; g >= 3; --g) {
@@ -475,7 +541,7 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
         load(p);
         const double score = opt.lambda > 0 ? smoother.Score(opt.lambda, 0.0)
                                             : smoother.Choose(noise, max_lambda).score;
-        if (score < best_score * (1.0 - kDegreeMargin)) {
+        if (score < best_score * margin) {
           best_score = score;
           chosen = std::move(p);
         }
@@ -516,6 +582,7 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
       flag = next;
     }
     res.lambda = lam;
+    res.penalty = penalty;
     res.grid = n;
     m.n = n;
     m.x0 = grid.x0;

@@ -61,11 +61,29 @@ enum class Criterion : int32_t {
   kGiven = 4,         // given by the caller (the smoothing stored with the points)
 };
 
+// The spline's roughness penalty, as a correction file records it with its smoothing (k9):
+// kOpenPenalty, the differences on the measured grid alone (every file before the code existed
+// holds 0 there), or kPaddedPenalty, the order-4 differences continued past the area over 8 ghost
+// nodes on every side (grid_penalty.h), 100 * order + ghosts.
+inline constexpr int kOpenPenalty = 0;
+inline constexpr int kPaddedPenalty = 408;
+bool KnownPenalty(int code);
+
 struct FitOptions {
   double lambda = -1.0;  // the spline smoothing; < 0: choose from the data
   int degree = 0;        // of the polynomial part; 0 (or one the layout cannot take): choose
   double noise = 0.0;    // mm, measuring noise per axis of the values; > 0: unbiased risk
+  // The penalty lambda belongs to; < 0: the engine's choice for the grid (PenaltyForGrid).
+  int penalty = -1;
+  // A lower degree that scores as well is taken under a stiff smoothing (field_fit.cpp); false:
+  // the higher degree keeps its margin everywhere, as the engine chose before (for comparisons).
+  bool stiff_rule = true;
 };
+
+// The penalty the engine chooses for an n x n grid: continued past the area from 17 x 17 up,
+// where the border's nodes otherwise rest on nearly unpenalised one-sided modes; the open one on
+// coarser grids, whose second-order penalty and smoothing bound keep the lens ripple.
+int PenaltyForGrid(int n);
 
 struct FitResult {
   bool ok = false;
@@ -79,6 +97,7 @@ struct FitResult {
   Criterion criterion = Criterion::kNone;
   double noise = 0.0;           // mm, the noise the unbiased risk assumed; 0 for the others
   int grid = 0;                 // points per side of the grid the spline sits on; 0: no spline part
+  int penalty = kOpenPenalty;   // the spline's penalty (meaningful with a spline part)
   double rms = 0.0, max = 0.0;  // residuals of the points that are not outliers, mm
 };
 

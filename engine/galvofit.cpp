@@ -138,6 +138,7 @@ void StoreFit(tagStack* st, const Source& s, const FitResult& fit) {
   st->k[6] = s.rounds;
   st->k[7] = RoundTripReal(fit.rms * 1000.0);
   st->k[8] = fit.outliers;
+  st->k[9] = s.lambda > 0 ? s.penalty : galvofit::kOpenPenalty;
   const galvofit::FieldModel& m = fit.model;
   const double h = 1e-3 * m.scale;
   const Vec2 c{m.cx, m.cy};
@@ -314,6 +315,7 @@ bool MakePlan(const GalvoCalRecord& record, double noise, Plan* plan, Refused* w
   // the file, whose k1 and k2 hold them) is this one, without the noise figure.
   next.lambda = chosen.lambda > 0 ? galvofit::RoundTripReal(chosen.lambda) : -1.0;
   next.degree = chosen.degree;
+  next.penalty = chosen.lambda > 0 ? chosen.penalty : galvofit::kOpenPenalty;
   plan->criterion = chosen.criterion;
   plan->noise = chosen.noise;
   plan->text = galvofit::SerializeSource(next);

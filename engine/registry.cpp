@@ -93,6 +93,8 @@ std::shared_ptr<const Fitted> Registry::ModelOf(const std::wstring& text, Refuse
     FitOptions options;
     options.lambda = fitted->source.lambda;
     options.degree = fitted->source.degree;
+    // A stored smoothing belongs to its penalty; one to be chosen takes the engine's penalty.
+    options.penalty = fitted->source.lambda > 0 ? fitted->source.penalty : -1;
     fitted->fit = FitField(fitted->source.data, options);
     if (!fitted->fit.ok) {
       *why = fitted->fit.why;

@@ -92,6 +92,14 @@ bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
       s.lambda = st.k[1] > 0 ? st.k[1] : -1.0;
       if (st.k[2] >= 2 && st.k[2] <= 5 && st.k[2] == std::floor(st.k[2]))
         s.degree = static_cast<int>(st.k[2]);
+      // A penalty this engine does not know: its smoothing means nothing here; choose again.
+      if (st.k[9] == std::floor(st.k[9]) && KnownPenalty(static_cast<int>(st.k[9]))) {
+        s.penalty = static_cast<int>(st.k[9]);
+      } else {
+        s.recorded = false;
+        s.lambda = -1.0;
+        s.degree = 0;
+      }
     }
     if (st.k[6] >= 1 && st.k[6] < 1e6) s.rounds = static_cast<int>(st.k[6]);
   }
@@ -101,10 +109,17 @@ bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
 
 std::wstring SerializeSource(const Source& s) {
   if (s.linear) return L"GF1 linear";
-  std::wstring t = L"GF1";
-  wchar_t buf[64];
-  std::swprintf(buf, 64, L" %d %d %.17g %d %zu %zu", s.slot, s.rounds, s.lambda, s.degree,
-                s.data.nominal.size(), s.data.lines.size());
+  // GF1: the open penalty (the text of every correction before the penalty was recorded, so
+  // those keep their prepared tables); GF2 adds the penalty after the degree.
+  std::wstring t = s.penalty == kOpenPenalty ? L"GF1" : L"GF2";
+  wchar_t buf[80];
+  if (s.penalty == kOpenPenalty) {
+    std::swprintf(buf, 80, L" %d %d %.17g %d %zu %zu", s.slot, s.rounds, s.lambda, s.degree,
+                  s.data.nominal.size(), s.data.lines.size());
+  } else {
+    std::swprintf(buf, 80, L" %d %d %.17g %d %d %zu %zu", s.slot, s.rounds, s.lambda, s.degree,
+                  s.penalty, s.data.nominal.size(), s.data.lines.size());
+  }
   t += buf;
   t.reserve(t.size() + s.data.nominal.size() * 40);
   for (size_t i = 0; i < s.data.nominal.size(); ++i) {
@@ -127,7 +142,8 @@ bool ParseSource(const std::wstring& text, Source* out) {
     *out = Source{};
     return true;
   }
-  if (text.compare(0, 4, L"GF1 ") != 0) return false;
+  const bool with_penalty = text.compare(0, 4, L"GF2 ") == 0;
+  if (!with_penalty && text.compare(0, 4, L"GF1 ") != 0) return false;
   const wchar_t* p = text.c_str() + 4;
   wchar_t* end = nullptr;
   auto next_int = [&](long long* v) {
@@ -144,9 +160,15 @@ bool ParseSource(const std::wstring& text, Source* out) {
   s.lambda = std::wcstod(p, &end);
   if (end == p) return false;
   p = end;
-  if (!next_int(&degree) || !next_int(&count) || !next_int(&lines)) return false;
+  long long penalty = kOpenPenalty;
+  if (!next_int(&degree) || (with_penalty && !next_int(&penalty)) || !next_int(&count) ||
+      !next_int(&lines))
+    return false;
   if (degree < 0 || degree > 5) return false;
+  if (!KnownPenalty(static_cast<int>(penalty)) || (with_penalty && penalty == kOpenPenalty))
+    return false;
   s.degree = static_cast<int>(degree);
+  s.penalty = static_cast<int>(penalty);
   if (slot < 0 || slot >= kStackCount || count < 0 || count > kMaxOrder * kMaxOrder || lines < 0 ||
       lines > 100000)
     return false;

@@ -16,7 +16,8 @@ namespace galvofit {
 
 // Marker in k[0] of a stack this engine fitted; k[1] smoothing, k[2] polynomial degree, k[3]
 // point count, k[4] and k[5] the points' checksum (two 6-digit halves), k[6] measuring rounds,
-// k[7] residual RMS in um, k[8] outliers.
+// k[7] residual RMS in um, k[8] outliers, k[9] the penalty the smoothing belongs to (0, what
+// files before the code hold, is the open grid's).
 inline constexpr double kFitMarker = 5.0;
 inline constexpr int kMaxRoundWeight = 4;
 
@@ -26,6 +27,7 @@ struct Source {
   FitData data;
   double lambda = -1.0;  // < 0: choose from the data
   int degree = 0;        // of the polynomial part; 0: choose from the data
+  int penalty = kOpenPenalty;  // the spline penalty lambda belongs to (field_fit.h)
   int rounds = 1;
   // The stack's coefficients hold this engine's fit of exactly these points (what getCalibCoefs
   // stored); not part of the text form.

@@ -5,8 +5,8 @@ namespace orv::ui {
 bool ChangeBatch::Queue(std::vector<std::shared_ptr<WindowState>>* list, WindowState* w) {
   std::lock_guard<std::mutex> lock(mu_);
   list->push_back(w->shared_from_this());
-  if (take_queued_) return false;
-  take_queued_ = true;
+  if (drain_queued_) return false;
+  drain_queued_ = true;
   return true;
 }
 
@@ -22,28 +22,31 @@ bool ChangeBatch::Changed(WindowState* w) {
   if (w->front_end_dirty.exchange(true)) return false;  // queued: one redraw covers both
   std::lock_guard<std::mutex> lock(mu_);
   changed_.emplace(w, w->weak_from_this());
-  if (take_queued_) return false;
-  take_queued_ = true;
+  if (drain_queued_) return false;
+  drain_queued_ = true;
   return true;
 }
 
-ChangeBatch::Work ChangeBatch::Take() {
-  Work work;
+void ChangeBatch::Drain(const std::function<void(WindowState*)>& build,
+                        const std::function<void(WindowState*)>& change,
+                        const std::function<void(WindowState*)>& destroy) {
+  std::vector<std::shared_ptr<WindowState>> builds, destroys;
   std::map<WindowState*, std::weak_ptr<WindowState>> changed;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    work.builds.swap(builds_);
-    work.destroys.swap(destroys_);
+    builds.swap(builds_);
+    destroys.swap(destroys_);
     changed.swap(changed_);
-    take_queued_ = false;
+    drain_queued_ = false;
   }
+  for (auto& s : builds) build(s.get());
   for (auto& [raw, weak] : changed) {
     std::shared_ptr<WindowState> s = weak.lock();
     if (!s) continue;
     s->front_end_dirty.store(false);
-    work.changed.push_back(std::move(s));
+    change(s.get());
   }
-  return work;
+  for (auto& s : destroys) destroy(s.get());
 }
 
 }  // namespace orv::ui

@@ -1,9 +1,10 @@
 // Window changes collected from any thread for a front end that draws on one GUI thread (Qt's,
 // Win32's): dialogs to build, windows changed, windows destroyed. The first change since the
-// last Take asks the caller to arrange one Take on the GUI thread; a window changed twice before
+// last Drain asks the caller to arrange one Drain on the GUI thread; a window changed twice before
 // that is drawn once. Thread-safe.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,18 +17,16 @@ namespace orv::ui {
 
 class ORV_FRAMEWORK_API ChangeBatch {
  public:
-  // Any thread. True when the caller must arrange a Take on the GUI thread.
+  // Any thread. True when the caller must arrange a Drain on the GUI thread.
   bool Build(WindowState* dialog);
   bool Destroy(WindowState* w);
   bool Changed(WindowState* w);  // false too when w is queued already
 
-  struct Work {
-    std::vector<std::shared_ptr<WindowState>> builds;
-    std::vector<std::shared_ptr<WindowState>> changed;  // still alive; marked drawn
-    std::vector<std::shared_ptr<WindowState>> destroys;
-  };
-  // GUI thread: everything collected so far, in the order builds, changes, removals.
-  Work Take();
+  // GUI thread: everything collected so far, handed on in the order builds, changes (of the
+  // windows still alive, marked drawn), removals.
+  void Drain(const std::function<void(WindowState*)>& build,
+             const std::function<void(WindowState*)>& change,
+             const std::function<void(WindowState*)>& destroy);
 
  private:
   bool Queue(std::vector<std::shared_ptr<WindowState>>* list, WindowState* w);
@@ -35,7 +34,7 @@ class ORV_FRAMEWORK_API ChangeBatch {
   std::mutex mu_;
   std::vector<std::shared_ptr<WindowState>> builds_, destroys_;
   std::map<WindowState*, std::weak_ptr<WindowState>> changed_;
-  bool take_queued_ = false;
+  bool drain_queued_ = false;
 };
 
 }  // namespace orv::ui

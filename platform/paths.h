@@ -8,7 +8,7 @@
 //   2. the module's folder, when it is not an installed library folder (a build tree, a host's
 //      plug-in folder) and this process may write there;
 //   3. $XDG_DATA_HOME/orvcali (when XDG_DATA_HOME is an absolute path), else
-//      $HOME/.local/share/orvcali; created when missing.
+//      $HOME/.local/share/orvcali (Windows: %LOCALAPPDATA%\orvcali); created when missing.
 // An installed copy thus never writes into its prefix: `dpkg -r` or deleting the prefix leaves
 // no file of ours behind there, and every user keeps data of their own.
 #pragma once
@@ -30,8 +30,8 @@ ORV_PLATFORM_API void SetModuleLibrary(const void* address);
 ORV_PLATFORM_API std::wstring ModuleFolder();
 ORV_PLATFORM_API void SetModuleFolderForTesting(const std::wstring& folder);  // empty: reset
 // Whether folder (with a trailing separator) is the library folder of an installed copy:
-// PREFIX/lib/orvcali/ with PREFIX/share/orvcali/ beside it, as `cmake --install` and the
-// Debian package lay them out.
+// PREFIX/lib/orvcali/ (Windows: PREFIX/bin/) with PREFIX/share/orvcali/ beside it, as
+// `cmake --install`, the Debian package, the Windows zip and its installer lay them out.
 ORV_PLATFORM_API bool IsInstalledLibraryFolder(const std::wstring& folder);
 // The data folder by the rule above, with a trailing separator.
 ORV_PLATFORM_API std::wstring DataFolder();

@@ -1,5 +1,5 @@
-// The process and the programs it starts: standard streams, the environment and a document
-// viewer. Thread-safe, except SetEnvironment, which is for set-up while no other thread reads the
+// The process and the programs it starts: standard streams, the environment, the cores it may
+// run on and a document viewer. Thread-safe, except SetEnvironment, which is for set-up while no other thread reads the
 // environment.
 #pragma once
 
@@ -48,6 +48,10 @@ ORV_PLATFORM_API std::string UserLanguage();
 ORV_PLATFORM_API bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, Fault* why);
 // Sets (value not null) or removes an environment variable of this process.
 ORV_PLATFORM_API void SetEnvironment(const char* name, const char* value);
+// The processor cores the calling thread may run on, at least 1: the CPU affinity mask
+// (sched_getaffinity; on Windows the process's affinity mask), which taskset, a container or a
+// job may narrow. Work spread over threads is sized by it, not by the cores the machine has.
+ORV_PLATFORM_API int CoresAllowed();
 // Starts viewer with the one argument file (a path, never seen by a shell) and does not wait for
 // it; an empty viewer is the system's document opener (xdg-open; the shell's "open" on Windows).
 // A viewer without a separator is looked up on the program search path. False when it could

@@ -95,7 +95,6 @@ struct tagStackData {
   std::vector<double> XR;
   std::vector<double> YR;
 
-
 #if __cplusplus >= 202002L  // every field compared (integrators may build with C++17)
   bool operator==(const tagStackData&) const = default;
 #endif

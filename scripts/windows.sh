@@ -9,10 +9,10 @@ dir=build-win64
 
 # Debian packages: the cross compiler (and its 32-bit sibling, which checks the record's 32-bit
 # Windows layout), Wine, and what the build takes from the host (CMake, Ninja, the GoogleTest
-# sources, the header-only Eigen and CLI11, the help renderer).
+# sources, the header-only Eigen and CLI11, the help renderer), and NSIS for the installer.
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
   wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown \
-  xvfb xauth locales
+  xvfb xauth locales nsis
 
 # Wine takes a program's code page and display language from its locale: the tool's tests run
 # under en_US.UTF-8 (code page 1252) and zh_CN.UTF-8 (936), the Chinese screens in 936; a fresh
@@ -26,9 +26,11 @@ for locale in en_US zh_CN; do
 done
 
 # Libraries Debian has no MinGW build of, cross-built from Debian's sources once per machine into
-# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib.
+# a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib;
+# OpenCV for the vision library and the camera commands (with libjpeg-turbo inside it; 8 to 12
+# minutes on two cores the first time, scripts/cross/README.md; 2 s from the cache).
 cross=()
-for lib in zlib libpng pixman cairo; do
+for lib in zlib libpng pixman cairo opencv; do
   cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
 done
 

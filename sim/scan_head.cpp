@@ -9,6 +9,18 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kJitter = 0.002;  // mm, one sigma per axis
 
+// An affine part drawn from rng: scales within 1 +- scale, skew within +-skew, rotation within
+// +-rot, offsets within +-50 um.
+void DrawAffine(std::mt19937_64& rng, double scale, double skew, double rot, HeadParams* p) {
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  p->sx = 1.0 + scale * unit(rng);
+  p->sy = 1.0 + scale * unit(rng);
+  p->q = skew * unit(rng);
+  p->rot = rot * unit(rng);
+  p->ox = 0.05 * unit(rng);
+  p->oy = 0.05 * unit(rng);
+}
+
 }  // namespace
 
 ScanHead::ScanHead(double field_size, uint64_t seed) : field_(field_size) {
@@ -33,7 +45,7 @@ Point2 ScanHead::Landed(double cx, double cy) const {
   double y = cy;
   // 2. Lens residual.
   const double r2 = (x * x + y * y) / (R * R);
-  const double lens = 1.0 + p_.k1 * r2 + p_.k2 * r2 * r2;
+  const double lens = 1.0 + p_.k1 * r2 + p_.k2 * r2 * r2 + p_.k3 * r2 * r2 * r2;
   x *= lens;
   y *= lens;
   // 3. Keystone, skew and scale.
@@ -73,16 +85,29 @@ ScanHead ScanHead::WithBumps(uint64_t bump_seed) const {
 ScanHead ScanHead::Broad(double field_size, uint64_t seed) {
   ScanHead h(field_size);
   std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> unit(-1.0, 1.0);
   HeadParams& p = h.p_;
   p.b = p.k1 = p.k2 = p.t = p.ripple = 0.0;
-  p.sx = 1.0 + 0.002 * unit(rng);
-  p.sy = 1.0 + 0.002 * unit(rng);
-  p.q = 0.001 * unit(rng);
-  p.rot = 0.001 * unit(rng);
-  p.ox = 0.05 * unit(rng);
-  p.oy = 0.05 * unit(rng);
+  DrawAffine(rng, 0.002, 0.001, 0.001, &p);
   h.AddBumps(rng, 0.030, 0.080, 0.15 * field_size, 0.30 * field_size);
+  return h;
+}
+
+ScanHead ScanHead::TwoMirror(double field_size, uint64_t seed) {
+  ScanHead h(field_size, seed + 1000);
+  h.p_.ripple = 0.0;
+  return h;
+}
+
+ScanHead ScanHead::Barrel(double field_size, uint64_t seed) {
+  ScanHead h(field_size);
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  HeadParams& p = h.p_;
+  p.b = p.t = p.ripple = 0.0;
+  p.k1 = -0.02 * (1.0 + 0.3 * unit(rng));
+  p.k2 = 0.006 * (1.0 + 0.3 * unit(rng));
+  p.k3 = -0.003 * (1.0 + 0.3 * unit(rng));
+  DrawAffine(rng, 0.004, 0.001, 0.002, &p);
   return h;
 }
 

@@ -6,7 +6,8 @@
 // parameter by up to +-30 % with its own std::mt19937_64. Tools use seed 1, the nominal head.
 // WithBumps adds local distortions, as a mirror's flatness error or a lens defect gives: a few
 // Gaussian bumps of random place, size and width, drawn from their own seed. Broad gives a field
-// smoother than any lens's: a small affine part and a few broad bumps, no ripple.
+// smoother than any lens's: a small affine part and a few broad bumps, no ripple; TwoMirror and
+// Barrel two further families of the engine's benchmarks.
 //
 // Immutable after construction: Landed and FromGalvo may be called from any thread; Mark draws
 // from the generator the caller passes.
@@ -22,6 +23,7 @@ struct HeadParams {
   double b = 0.35;      // bow of the two-mirror geometry
   double k1 = -0.006;   // lens residual, r^2 term
   double k2 = 0.0015;   // lens residual, r^4 term
+  double k3 = 0.0;      // lens residual, r^6 term
   double sx = 1.004;    // scale X
   double sy = 0.997;    // scale Y
   double t = 0.002;     // keystone
@@ -66,6 +68,14 @@ class ScanHead {
   // rotation within 0.001, offsets within 50 um, plus 3 to 5 bumps of 30 to 80 um with widths
   // of 15 to 30 % of the field, centres within 40 % of the field from its centre.
   static ScanHead Broad(double field_size, uint64_t seed);
+  // The two-mirror head of seed (its parameters varied as the constructor varies them, from seed
+  // + 1000) without the lens ripple: bow, lens residual, keystone and the affine part.
+  static ScanHead TwoMirror(double field_size, uint64_t seed);
+  // Barrel distortion and an affine part, drawn from seed: a lens residual with r^2, r^4 and
+  // r^6 terms (-2 %, 0.6 % and -0.3 % at the field's half size, each within +-30 %), scales
+  // within 0.4 %, skew within 0.001, rotation within 0.002, offsets within 50 um; no bow,
+  // keystone or ripple. The r^6 term is beyond the engine's polynomial.
+  static ScanHead Barrel(double field_size, uint64_t seed);
 
   // Commanded field position (mm) to the landed position (mm), without jitter.
   Point2 Landed(double cx, double cy) const;

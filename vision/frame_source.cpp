@@ -16,9 +16,13 @@ namespace orv::vision {
 
 namespace {
 
-// A camera number ("0") or a device path: opened through the kernel's video devices.
+// A camera number ("0"), or on Linux a device path: a camera, which may block.
 bool IsCameraDevice(const std::string& name) {
+#if defined(_WIN32)
+  return IsCameraNumber(name);
+#else
   return IsCameraNumber(name) || name.rfind("/dev/", 0) == 0;
+#endif
 }
 
 }  // namespace
@@ -39,6 +43,7 @@ bool FrameSource::GrabPreview(cv::Mat* gray, int max_width) {
 
 struct CaptureFrameSource::Impl {
   VideoReader reader;
+  std::string why_not_opened;  // from the last Reopen that failed, when the back end told
 };
 
 CaptureFrameSource::CaptureFrameSource(std::string name)
@@ -53,11 +58,13 @@ bool CaptureFrameSource::Opened() const {
 }
 
 std::string CaptureFrameSource::WhyNoPicture() const {
-  return Opened() ? "gives no picture" : "cannot be opened";
+  if (Opened()) return "gives no picture";
+  return impl_->why_not_opened.empty() ? "cannot be opened"
+                                       : "cannot be opened: " + impl_->why_not_opened;
 }
 
 bool CaptureFrameSource::Reopen() {
-  return impl_->reader.Open(name_);
+  return impl_->reader.Open(name_, &impl_->why_not_opened);
 }
 
 bool CaptureFrameSource::Grab(cv::Mat* gray) {

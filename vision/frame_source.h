@@ -1,6 +1,7 @@
 // Where the vision service's pictures come from: the simulated camera over the work surface
 // (default), or a real camera or a video file through VideoReader (vision/video_reader.h). The
-// setting ORVCALI_CAMERA chooses: unset or "sim" the simulation, a number or a device such as
+// setting ORVCALI_CAMERA chooses: unset or "sim" the simulation, a number (the camera of that
+// index: Linux's video devices, Windows' Media Foundation cameras) or on Linux a device such as
 // /dev/video0 a camera, anything else a video file or a picture pattern such as shot%02d.png.
 //
 // A source is used by one thread at a time (the vision service serialises its calls).
@@ -46,10 +47,10 @@ class ORVVISION_API CaptureFrameSource : public FrameSource {
   std::unique_ptr<Impl> impl_;
 };
 
-// The camera, video or pictures the setting names (a number or a device such as /dev/video0 a
-// camera, anything else a video file or a picture pattern). A camera device may block in its
-// open and its reads: it is kept behind a TimedFrameSource (vision/timed_frame_source.h), made
-// on the source's own thread.
+// The camera, video or pictures the setting names (a number, or on Linux a device such as
+// /dev/video0, a camera; anything else a video file or a picture pattern). A camera may block
+// in its open and its reads: it is kept behind a TimedFrameSource (vision/timed_frame_source.h),
+// made on the source's own thread.
 ORVVISION_API std::unique_ptr<FrameSource> MakeCaptureSource(const std::string& setting);
 
 }  // namespace orv::vision

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "framework/window_state.h"
@@ -11,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
+#include "vision/picture_codec.h"
 #include "vision/saved_shape.h"
 
 namespace orv::vision {
@@ -263,7 +263,7 @@ bool OpenCvVision::SaveCailCCDBmp(int nIndex) {
     return false;
   }
   std::vector<uint8_t> png;
-  if (!cv::imencode(".png", gray, png)) return false;
+  if (!EncodePicture(".png", gray, {}, &png, &error_)) return false;
   wchar_t name[40];
   std::swprintf(name, 40, L"board_%d.png", nIndex);
   if (!WriteLocked(name, std::string(png.begin(), png.end()), orv::kPictureFile)) return false;
@@ -279,12 +279,7 @@ VisionBitmap* OpenCvVision::GetCailCCDBmp(int nIndex) {
   std::string bytes;
   if (nIndex < 0 || !orv::Fs().ReadFile(PathOf(name), &bytes)) return nullptr;
   cv::Mat gray;
-  try {
-    gray = cv::imdecode(std::vector<uint8_t>(bytes.begin(), bytes.end()), cv::IMREAD_GRAYSCALE);
-  } catch (const cv::Exception&) {
-    return nullptr;
-  }
-  if (gray.empty()) return nullptr;
+  if (DecodePicture(bytes.data(), bytes.size(), true, &gray) != Decoded::kPicture) return nullptr;
   stored_size_ = gray.size();
   return ToImage(gray);
 }

@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <exception>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "vision/picture_codec.h"
 
 namespace orv::vision {
 namespace {
@@ -118,21 +118,17 @@ PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, Fault* why) 
     return PictureRead::kRefused;
   }
   if (!Fs().ReadRegularFile(path, kMaxPictureBytes, &bytes, why)) return PictureRead::kRefused;
-  try {
-    const cv::Mat raw(1, static_cast<int>(bytes.size()), CV_8U, bytes.data());
-    *gray = cv::imdecode(raw, cv::IMREAD_GRAYSCALE);
-  } catch (const std::exception&) {
-    gray->release();
-    if (known) {
-      *why = Fault("IDS_PICFILE_DAMAGED");
+  std::string codecs_missing;
+  switch (DecodePicture(bytes.data(), bytes.size(), true, gray, &codecs_missing)) {
+    case Decoded::kPicture:
+      return PictureRead::kOk;
+    case Decoded::kNoCodecs:
+      *why = Fault("IDS_FILE_SYSTEM", {codecs_missing});  // the loader's own words
       return PictureRead::kRefused;
-    }
+    default:
+      *why = Fault(known ? "IDS_PICFILE_DAMAGED" : "IDS_PICFILE_NOT_PICTURE");
+      return known ? PictureRead::kRefused : PictureRead::kNotAPicture;
   }
-  if (gray->empty()) {
-    *why = Fault(known ? "IDS_PICFILE_DAMAGED" : "IDS_PICFILE_NOT_PICTURE");
-    return known ? PictureRead::kRefused : PictureRead::kNotAPicture;
-  }
-  return PictureRead::kOk;
 }
 
 bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* names,

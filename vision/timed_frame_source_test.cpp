@@ -6,6 +6,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "platform/clock.h"
 #include "platform/testing/gated_clock.h"
@@ -135,6 +138,7 @@ TEST_F(TimedSource, TheServiceNamesTheCameraThatDoesNotAnswer) {
   EXPECT_EQ(vision.LastError(), "the camera gives no picture (/dev/video7 does not answer within 5 s)");
 }
 
+#if !defined(_WIN32)
 // A device that is not there: made behind the timed source, and named with its cause.
 TEST(TimedSourceDevice, AMissingDeviceIsNamedWithItsCause) {
   orv::testing::TempFolder folder;
@@ -144,5 +148,22 @@ TEST(TimedSourceDevice, AMissingDeviceIsNamedWithItsCause) {
   EXPECT_EQ(vision.CalibCCD(), 0);
   EXPECT_EQ(vision.LastError(), "the camera gives no picture (/dev/orv-no-such-video cannot be opened)");
 }
+#else
+// Wine has no camera (nor does a Windows machine without one): a camera number is refused with
+// that cause, in bounded time, not after a hang in Media Foundation.
+TEST(TimedSourceDevice, WithoutACameraNoCameraIsFound) {
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr)
+    GTEST_SKIP() << "not under Wine: this machine may have a camera";
+  orv::testing::TempFolder folder;
+  for (const char* number : {"0", "3"}) {
+    SCOPED_TRACE(number);
+    orv::vision::OpenCvVision vision(orv::vision::MakeCaptureSource(number), folder.path());
+    EXPECT_NE(dynamic_cast<TimedFrameSource*>(&vision.Source()), nullptr);
+    EXPECT_EQ(vision.CalibCCD(), 0);
+    EXPECT_EQ(vision.LastError(), "the camera gives no picture (" + std::string(number) +
+                                      " cannot be opened: no camera found)");
+  }
+}
+#endif
 
 }  // namespace

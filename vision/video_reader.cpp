@@ -53,7 +53,9 @@ bool VideoReader::Open(const std::string& name, std::string* why) {
     if (why != nullptr) *why = video.error;
     return false;
   }
-  capture_ = video.open(name.c_str());
+  char reason[256] = "";
+  capture_ = video.open(name.c_str(), reason, sizeof reason);
+  if (why != nullptr) *why = reason;
   return capture_ != nullptr;
 }
 

@@ -23,7 +23,8 @@ class ORVVISION_API VideoReader {
 
   // Opens name with the back ends that fit it (a camera number or /dev/ path, a picture
   // pattern with '%', a video file), closing what was open. False when it does not open, or
-  // when the video library cannot be loaded (*why, when given, says which).
+  // when the video library cannot be loaded (*why, when given, says why when it can tell: the
+  // library that cannot be loaded, "no camera found"; else it is emptied).
   bool Open(const std::string& name, std::string* why = nullptr);
   bool IsOpened() const { return capture_ != nullptr; }
   // The next frame as the back end gives it (any channel count): kEnd at the end or when

@@ -1,4 +1,4 @@
-// Export macro of the vision library (libOrvVision.so): the vision service on OpenCV, the frame
+// Export macro of the vision library (libOrvVision.so, OrvVision.dll): the vision service on OpenCV, the frame
 // sources of real cameras, videos and pictures, the board calibration and the cross measurement.
 // OpenCV is linked by this library alone, so that a program that does not use the camera (the
 // tool's commands other than the camera ones) never loads it. Symbols are hidden by default;

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <opencv2/imgproc.hpp>
@@ -473,7 +474,9 @@ TEST_F(VisionService, DamagedSavedFilesAreRefused) {
        "vision.yml"},
       {"vision.yml", std::regex_replace(settings, std::regex("board_cols: 22"), "board_cols: x"),
        "vision.yml"},
+#if !defined(_WIN32)
       {"camera.yml", "fifo", "FIFO"},
+#endif
       {"camera.yml", "sparse", "larger"},
   };
   for (const Case& c : cases) {
@@ -483,10 +486,14 @@ TEST_F(VisionService, DamagedSavedFilesAreRefused) {
     orv::testing::WriteBytes(folder_.File(L"camera.yml"), *calibration_);
     const std::wstring path = folder_.File(orv::FromUtf8(c.file));
     if (c.bytes == "fifo") {
+#if !defined(_WIN32)
       orv::Fs().DeleteFile(path);
       ASSERT_EQ(mkfifo(orv::ToUtf8(path).c_str(), 0600), 0);
+#endif
     } else if (c.bytes == "sparse") {
-      ASSERT_EQ(truncate(orv::ToUtf8(path).c_str(), 3LL << 30), 0);
+      std::error_code error;
+      std::filesystem::resize_file(std::filesystem::path(path), 3ULL << 30, error);
+      ASSERT_FALSE(error) << error.message();
     } else {
       orv::testing::WriteBytes(path, c.bytes);
     }
@@ -536,11 +543,14 @@ TEST(CaptureFrameSource, ReadsAVideoFileFrameByFrame) {
   EXPECT_TRUE(source->Reopen());
   EXPECT_TRUE(source->Grab(&gray));
 
-  // Names that would block the open or give no pictures are refused at once: a FIFO, also as a
-  // /dev/ name, and a folder.
-  const std::string fifo = orv::ToUtf8(folder.File(L"cam.fifo"));
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& name : {fifo, orv::ToUtf8(folder.path())}) {
+  // Names that would block the open or give no pictures are refused at once: a FIFO (Linux) and
+  // a folder.
+  std::vector<std::string> refused = {orv::ToUtf8(folder.path())};
+#if !defined(_WIN32)
+  refused.push_back(orv::ToUtf8(folder.File(L"cam.fifo")));
+  ASSERT_EQ(mkfifo(refused.back().c_str(), 0600), 0);
+#endif
+  for (const std::string& name : refused) {
     std::unique_ptr<orv::vision::FrameSource> none =
         orv::vision::MakeFrameSource(name.c_str(), nullptr);
     EXPECT_FALSE(none->Grab(&gray)) << name;

@@ -9,12 +9,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "apps/host/host_camera.h"
 #include "hostapi/base_frame.h"
 #include "simhost/work_surface.h"
-#include "vision/sim/sim_frame_source.h"
 
-BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,
-                         orv::vision::SimFrameSource* camera)
+BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface, HostCamera* camera)
     : QWidget(nullptr, Qt::Window), frame_(frame), camera_(camera) {
   setWindowTitle(QStringLiteral("模拟工作台 (simulated bench)"));
   setObjectName(QStringLiteral("bench"));

@@ -15,22 +15,19 @@ class QTimer;
 namespace orv::host {
 class WorkSurface;
 }
-namespace orv::vision {
-class SimFrameSource;
-}
+class HostCamera;
 
 class BenchWindow : public QWidget {
  public:
-  // camera may be null (a real camera: no board to place).
-  BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface,
-              orv::vision::SimFrameSource* camera);
+  // camera: the simulated camera, or null (a real camera or none: no board to place).
+  BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface, HostCamera* camera);
 
  private:
   void ApplyInterlock();
   void ShowBoard();
 
   CBaseFrame* frame_;
-  orv::vision::SimFrameSource* camera_;
+  HostCamera* camera_;
   QCheckBox* door_ = nullptr;
   QCheckBox* ready_ = nullptr;
   QLineEdit* reason_ = nullptr;

@@ -7,9 +7,9 @@
 
 #include "framework/window_state.h"
 
-CameraView::CameraView(orv::vision::OpenCvVision* vision,
-                       std::function<void(double, double)> clicked, QWidget* parent)
-    : QWidget(parent), vision_(vision), clicked_(std::move(clicked)), timer_(new QTimer(this)) {
+CameraView::CameraView(HostCamera* camera, std::function<void(double, double)> clicked,
+                       QWidget* parent)
+    : QWidget(parent), camera_(camera), clicked_(std::move(clicked)), timer_(new QTimer(this)) {
   setMinimumSize(320, 240);
   setToolTip(QStringLiteral("单击标刻小十字 (click to mark a small cross there)"));
   connect(timer_, &QTimer::timeout, this, [this] { NextFrame(); });
@@ -18,9 +18,10 @@ CameraView::CameraView(orv::vision::OpenCvVision* vision,
 }
 
 void CameraView::NextFrame() {
+  if (camera_ == nullptr) return;
   {
     bool del = false;
-    VisionBitmap* bmp = vision_->GetWorkerBmp(del);
+    VisionBitmap* bmp = camera_->Service()->GetWorkerBmp(del);
     if (bmp == nullptr) return;  // no frame: the picture stays as it was
     frame_ = QImage(reinterpret_cast<const uchar*>(bmp->pixels.data()), bmp->width, bmp->height,
                     bmp->width * 4, QImage::Format_RGB32)
@@ -47,12 +48,9 @@ void CameraView::paintEvent(QPaintEvent*) {
 void CameraView::mousePressEvent(QMouseEvent* event) {
   const QRectF r = PictureRect();
   if (r.isEmpty() || !r.contains(event->position())) return;
-  const std::optional<orv::vision::BoardCalibration> cal = vision_->Calibration();
-  if (!cal) return;  // the camera is not calibrated: a click means nothing yet
-  const cv::Size full = cal->image_size;
-  // Display position to a pixel of the full picture (pixel centres at whole numbers).
-  const double px = (event->position().x() - r.x()) / r.width() * full.width - 0.5;
-  const double py = (event->position().y() - r.y()) / r.height() * full.height - 0.5;
   double x = 0, y = 0;
-  if (vision_->PixelToCommand(px, py, &x, &y)) clicked_(x, y);
+  if (camera_->PointToCommand((event->position().x() - r.x()) / r.width(),
+                              (event->position().y() - r.y()) / r.height(), &x, &y)) {
+    clicked_(x, y);
+  }
 }

@@ -1,21 +1,22 @@
 // CameraView: the host's live camera picture, from the vision service (GetWorkerBmp every
-// 150 ms, as the CCD wizard draws it). A click asks the service where to mark so that the mark
+// 150 ms, as the CCD wizard draws it). A click asks the camera where to mark so that the mark
 // lands where the camera sees the clicked point, and hands that field position to the window.
-// GUI thread only. The service is not owned and must outlive the view.
+// GUI thread only. The camera is not owned and must outlive the view; without one (its library
+// could not be loaded) the view stays black.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
 #include <functional>
 
-#include "vision/opencv_vision.h"
+#include "apps/host/host_camera.h"
 
 class QTimer;
 
 class CameraView : public QWidget {
  public:
   // clicked(x, y): the field position to mark at, in mm.
-  CameraView(orv::vision::OpenCvVision* vision, std::function<void(double, double)> clicked,
+  CameraView(HostCamera* camera, std::function<void(double, double)> clicked,
              QWidget* parent = nullptr);
 
  protected:
@@ -23,11 +24,12 @@ class CameraView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // Where the picture is drawn, keeping its aspect.
   QRectF PictureRect() const;
-  void NextFrame();  // asks the service for the current picture  // where the picture is drawn,
-                     // keeping its aspect
+  // Asks the service for the current picture.
+  void NextFrame();
 
-  orv::vision::OpenCvVision* vision_;
+  HostCamera* camera_;
   std::function<void(double, double)> clicked_;
   QImage frame_;
   QTimer* timer_;

@@ -1,6 +1,8 @@
 #include "apps/host/host_window.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,7 +42,6 @@
 #include "platform/paths.h"
 #include "platform/write_rule.h"
 #include "simhost/help_opener.h"
-#include "vision/sim/sim_frame_source.h"
 
 namespace {
 
@@ -68,8 +69,13 @@ HostWindow::HostWindow() {
   });
   frame_.SetMarkMgr(&mgr_);
   frame_.SetActiveDocName(L"Untitled-1");
-  vision_ = orv::vision::MakeHostVision(&mgr_.Surface());
-  RADUvevez::SetInstance(vision_.get());
+  std::string no_camera;
+  camera_ = LoadHostCamera(&mgr_.Surface(), &no_camera);
+  if (camera_ != nullptr) {
+    RADUvevez::SetInstance(camera_->Service());
+  } else {
+    std::fprintf(stderr, "orvcali-host: no camera: %s\n", no_camera.c_str());
+  }
 
   auto* splitter = new QSplitter(this);
   auto* side = new QWidget(splitter);
@@ -93,7 +99,7 @@ HostWindow::HostWindow() {
 
   view_ = new SurfaceView(&mgr_.Surface(), splitter);
   auto* camera = new CameraView(
-      vision_.get(), [this](double x, double y) { MarkCrossAt(x, y); }, splitter);
+      camera_.get(), [this](double x, double y) { MarkCrossAt(x, y); }, splitter);
   splitter->addWidget(side);
   splitter->addWidget(view_);
   splitter->addWidget(camera);
@@ -112,7 +118,7 @@ HostWindow::HostWindow() {
         this, [this, path] { ShowHelp(path); }, Qt::QueuedConnection);
   });
   bench_ = std::make_unique<BenchWindow>(
-      &frame_, &mgr_.Surface(), dynamic_cast<orv::vision::SimFrameSource*>(&vision_->Source()));
+      &frame_, &mgr_.Surface(), camera_ != nullptr && camera_->Simulated() ? camera_.get() : nullptr);
   ShowFrameState();
 }
 
@@ -150,7 +156,9 @@ void HostWindow::ShowHelp(const std::wstring& path) {
 
 QWidget* HostWindow::BuildCameraBox(QWidget* parent) {
   auto* box = new QGroupBox(
-      QStringLiteral("相机 (camera): ") + QString::fromStdString(vision_->Source().Describe()),
+      QStringLiteral("相机 (camera): ") +
+          (camera_ != nullptr ? QString::fromStdString(camera_->Describe())
+                              : QStringLiteral("无 (none)")),
       parent);
   auto* layout = new QVBoxLayout(box);
   auto* tip =

@@ -14,8 +14,8 @@
 
 #include "framework/wnd.h"
 #include "hostapi/base_frame.h"
+#include "apps/host/host_camera.h"
 #include "simhost/sim_mark_mgr.h"
-#include "vision/sim/host_vision.h"
 
 class QCheckBox;
 class QLabel;
@@ -59,8 +59,9 @@ class HostWindow : public QMainWindow {
   void MarkMaxFigure(std::function<void(bool)> done);
   // Marks a small cross at the field position (mm) on the chosen card, as MarkMaxFigure does.
   void MarkCrossAt(double x, double y);
-  // The process's vision service, installed as RADUvevez's instance while the window lives.
-  orv::vision::OpenCvVision& Vision() { return *vision_; }
+  // The host's camera; nullptr when its library cannot be loaded (the window then has none,
+  // and RADUvevez's instance is the base class: no camera).
+  HostCamera* Camera() { return camera_.get(); }
 
   // Shows a help file the system has no viewer for: HTML in a window of our own.
   void ShowHelp(const std::wstring& path);
@@ -104,7 +105,7 @@ class HostWindow : public QMainWindow {
   void JoinDialogThread();
 
   CSimMarkMgr mgr_;
-  std::unique_ptr<orv::vision::OpenCvVision> vision_;
+  std::unique_ptr<HostCamera> camera_;
   tagPenPar pen_;  // the pen the host marks with: the manual correction dialog is given it
   HostFrame frame_{this};
   SurfaceView* view_ = nullptr;

@@ -25,7 +25,6 @@
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 #include "resources/resource_ids.h"
-#include "vision/sim/sim_frame_source.h"
 
 namespace {
 
@@ -170,8 +169,8 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
   tagLmcPar& live = (*mgr.m_pLmcPars)[0];
   live.nUseCorFile = 1;
   live.strCorFile = cor.c_str();
-  auto* camera = dynamic_cast<orv::vision::SimFrameSource*>(&window.Vision().Source());
-  if (camera == nullptr) {
+  HostCamera* camera = window.Camera();
+  if (camera == nullptr || !camera->Simulated()) {
     QMetaObject::invokeMethod(
         &window, [done] { done(false); }, Qt::QueuedConnection);
     return;
@@ -240,7 +239,7 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
             .AnswerMessageBox(IDOK, L"Npoints Calib success!")
             .Click(IDC_MARK_CCD_BUTTON);
         wizard.DoModal();
-        *ok = shots && wizard.m_bCalChanged && form.m_nStep == 3 && window.Vision().HasNpoints();
+        *ok = shots && wizard.m_bCalChanged && form.m_nStep == 3 && window.Camera()->HasNpoints();
       },
       [&window, ok, folder, done] {
         window.BuildCards();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,10 +156,13 @@ class CameraMarks : public testing::Test {
   }
 
   Result Run(const std::string& args, const char* lang = "en") {
+    return RunTool("ORVCALI_HOME=" + dir_->string() + " " ORVCALI_BIN, args, lang);
+  }
+  // tool: the command that starts a tool, with its own settings; it runs in the suite's folder.
+  Result RunTool(const std::string& tool, const std::string& args, const char* lang = "en") {
     const std::string out = (*dir_ / "stdout.txt").string(), err = (*dir_ / "stderr.txt").string();
-    const std::string cmd = std::string("ORVCALI_LANG=") + lang +
-                            " ORVCALI_HOME=" + dir_->string() + " " ORVCALI_BIN " " + args + " >" +
-                            out + " 2>" + err;
+    const std::string cmd = "cd " + dir_->string() + " && ORVCALI_LANG=" + lang + " " + tool +
+                            " " + args + " >" + out + " 2>" + err;
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
   }
@@ -284,6 +288,31 @@ TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
     EXPECT_EQ(r.status, c.status) << r.err;
     for (const std::string& text : c.says) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// The Windows tool under Wine measures the same pictures to the same figures, every printed
+// digit: the measured-value file, the quality of each mark (its lines ended as the console ends
+// them) and the JSON. The Windows build's suite runs this case and names the tool
+// (ORV_WINDOWS_ORVCALI, ORV_WINE); the Linux suite skips it.
+TEST_F(CameraMarks, TheWindowsToolMeasuresTheSame) {
+  const char* exe = std::getenv("ORV_WINDOWS_ORVCALI");
+  const char* wine = std::getenv("ORV_WINE");
+  if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "no Windows tool named";
+  const std::string windows = "ORVCALI_HOME=Z:" + dir_->string() + " " + wine + " " + exe;
+  // Names relative to the suite's folder, which both tools run in: the outputs name them alike.
+  const std::string args = "camera marks --calibration vision --points " + Text(SheetPoints()) +
+                           " -o same.txt sheet.png";
+  for (const char* json : {"", " --json"}) {
+    SCOPED_TRACE(args + json);
+    const Result on_linux = Run(args + json);
+    ASSERT_EQ(on_linux.status, 0) << on_linux.err;
+    const std::string linux_file = Slurp(*dir_ / "same.txt");
+    const Result on_windows = RunTool(windows, args + json);
+    ASSERT_EQ(on_windows.status, 0) << on_windows.err;
+    EXPECT_EQ(on_windows.out, on_linux.out);
+    EXPECT_EQ(std::regex_replace(on_windows.err, std::regex("\r\n"), "\n"), on_linux.err);
+    EXPECT_EQ(Slurp(*dir_ / "same.txt"), linux_file);
   }
 }
 

@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <opencv2/core/utils/logger.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +30,7 @@
 #include "apps/orvcali/sim_lab.h"
 #include "apps/orvcali/tool_library.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/quiet_stderr.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
@@ -157,14 +157,15 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     const std::string why = WriteRefusalText(AbsolutePath(o.out), orv::kCameraFile);
     if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
   }
-  // Each picture is checked as it comes; a batch of one per core is searched for the board at
-  // once, and only the corners are kept.
+  // Each picture is checked as it comes; a batch of one per core allowed is searched for the
+  // board at once, and only the corners are kept. The cores allowed, not the machine's: each
+  // search holds a picture's working memory, and more threads than cores only add to it.
   std::vector<std::vector<cv::Point2f>> found;
   std::vector<std::string> missed;
   std::unordered_map<uint64_t, std::string> seen;  // pixel hash: the first picture with them
   cv::Size size;
   int read = 0;
-  const size_t batch_size = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+  const size_t batch_size = std::clamp<size_t>(orv::CoresAllowed(), 1, 16);
   std::vector<std::pair<std::string, cv::Mat>> batch;
   auto search = [&] {
     std::vector<std::vector<cv::Point2f>> corners(batch.size());

@@ -1,8 +1,8 @@
 // The tool's libraries loaded on first use, so that a command starts with only what it needs:
-// the camera library (libOrvCaliCamera: camera calibrate, sim ccd; links OpenCV) and the
-// pictures library (libOrvCaliPictures: report, sim verify --report; links Cairo). They lie beside
-// our other libraries: beside the platform library in a build tree (build/bin) and when
-// installed (lib/orvcali). Main thread only.
+// the camera library (libOrvCaliCamera, OrvCaliCamera.dll: camera calibrate, camera marks, sim
+// ccd; links OpenCV) and the pictures library (libOrvCaliPictures: report, sim verify --report;
+// links Cairo). They lie beside our other libraries: beside the platform library in a build tree
+// (build/bin) and when installed (lib/orvcali, or the one folder on Windows). Main thread only.
 #pragma once
 
 // What marks a tool library's entries: the only symbols such a library exports (looked up by

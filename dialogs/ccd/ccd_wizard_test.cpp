@@ -220,8 +220,8 @@ TEST(CcdWizardTest, CameraCalibrationAtStageZero) {
 }
 
 // With the host's base service (no camera), the wizard opens and stage 0 says why nothing is
-// calibrated: the board calibration fails, or, in a build without the camera (Windows: no
-// OpenCV), the camera is not in this build.
+// calibrated: the board calibration fails, or, in a build without the camera (no OpenCV), the
+// camera is not in this build.
 TEST(CcdWizardTest, WithoutACameraStageZeroSaysSo) {
   CcdBench b;
   RADUvevez::SetInstance(nullptr);

@@ -436,7 +436,7 @@ TEST_F(DlgCalLsmTest, ResidualLineOpensTheFitPicture) {
     orv::ui::WindowState* frame = window->Child(IDC_FIT_PICTURE);
     ASSERT_NE(frame, nullptr);
     std::lock_guard<std::mutex> lock(frame->mu);
-    if (!orv::pictures::PicturesInThisBuild()) {  // the Windows build: a text says why
+    if (!orv::pictures::PicturesInThisBuild()) {  // a build without Cairo: a text says why
       EXPECT_NE(frame->text.find(L"Cairo"), std::wstring::npos);
       return;
     }

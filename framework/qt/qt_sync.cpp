@@ -217,13 +217,12 @@ void QtFrontEnd::Impl::AddDestroy(WindowState* s) {
 }
 
 void QtFrontEnd::Impl::FlushNow() {
-  ChangeBatch::Work work = batch_.Take();
-  for (auto& s : work.builds) BuildTree(s.get());
-  for (auto& s : work.changed) {
-    auto it = records_.find(s.get());
-    if (it != records_.end()) Sync(it->second);
-  }
-  for (auto& s : work.destroys) Destroy(s.get());
+  batch_.Drain([this](WindowState* s) { BuildTree(s); },
+               [this](WindowState* s) {
+                 auto it = records_.find(s);
+                 if (it != records_.end()) Sync(it->second);
+               },
+               [this](WindowState* s) { Destroy(s); });
 }
 
 void QtFrontEnd::Impl::BuildTree(WindowState* s) {

@@ -56,7 +56,7 @@ struct Column {
 // What a window shows now (from the framework's model).
 struct View {
   std::wstring text;
-  std::wstring tooltip;
+  std::wstring tooltip;  // shown when the pointer rests on the control, enabled or not
   bool enabled = true;
   bool visible = true;
   bool focus = false;  // the model's focus is here
@@ -139,6 +139,9 @@ class Native {
   // Windows. parent: the dialog a control or form sits in; owner: the window a top-level dialog
   // belongs to (nullptr for none).
   virtual Window* Create(const Shape& shape, Window* parent, Window* owner, void* tag) = 0;
+  // A window of the application's own (an HWND) to own dialogs; nullptr for none. Freed with
+  // the Native; its input is the application's.
+  virtual Window* Adopt(void* hwnd) = 0;
   virtual void Update(Window* w, const View& view) = 0;
   virtual void Destroy(Window* w) = 0;
   // A top-level dialog's owner is kept out of reach while the dialog is up (a modal dialog).

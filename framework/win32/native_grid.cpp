@@ -10,7 +10,6 @@ namespace orv::ui::native {
 namespace {
 
 const wchar_t kGridClass[] = L"OrvGrid";
-NativeImpl* g_grid_native = nullptr;
 bool g_typed_begin = false;  // the edit being opened began with a typed character
 
 int XOf(LPARAM lp) {
@@ -130,16 +129,16 @@ void PlaceEditor(Window* w) {
 }
 
 LRESULT CALLBACK GridWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (g_grid_native) {
-    if (Window* w = g_grid_native->Find(h)) return g_grid_native->GridProc(w, msg, wp, lp);
+  if (NativeImpl* n = NativeImpl::Instance()) {
+    if (Window* w = n->Find(h)) return n->GridProc(w, msg, wp, lp);
   }
   return DefWindowProcW(h, msg, wp, lp);
 }
 
 LRESULT CALLBACK EditorSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
   auto* grid = reinterpret_cast<Window*>(ref);
-  if (g_grid_native && g_grid_native->Find(GetParent(h)) == grid)
-    return g_grid_native->GridEditorProc(grid, h, msg, wp, lp);
+  NativeImpl* n = NativeImpl::Instance();
+  if (n && n->Find(GetParent(h)) == grid) return n->GridEditorProc(grid, h, msg, wp, lp);
   return DefSubclassProc(h, msg, wp, lp);
 }
 
@@ -157,7 +156,6 @@ void NativeImpl::RegisterGridClass() {
 }
 
 void NativeImpl::UpdateGrid(Window* w, const View& old) {
-  g_grid_native = this;
   const View& v = w->view;
   if (old.width != v.width || old.height != v.height || old.grid_rows != v.grid_rows ||
       old.grid_cols != v.grid_cols ||

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,6 +63,7 @@ struct orv::ui::native::Window {
   int top_row = 0;      // first scrollable row shown
   int left_px = 0;      // scrollable columns scrolled by this many pixels
   HWND editor = nullptr;
+  HWND tooltips = nullptr;  // a dialog's tooltip window, made with its first tooltip
   int editor_row = -1, editor_col = -1;
   // List views: the text handed out by LVN_GETDISPINFO last.
   std::wstring cell_text;
@@ -75,6 +77,7 @@ class NativeImpl : public Native {
   ~NativeImpl() override;
 
   Window* Create(const Shape& shape, Window* parent, Window* owner, void* tag) override;
+  Window* Adopt(void* hwnd) override;
   void Update(Window* w, const View& view) override;
   void Destroy(Window* w) override;
   void SetModal(Window* dialog, bool modal) override;
@@ -105,6 +108,8 @@ class NativeImpl : public Native {
   void Wait(int ms) override;
   bool OnGuiThread() const override { return std::this_thread::get_id() == gui_thread_; }
 
+  // The process's Native while one lives (the window procedures reach it here), else nullptr.
+  static NativeImpl* Instance();
   // Window procedures' shared parts (native_windows.cpp).
   Window* Find(HWND hwnd) const;
   Events* events() const { return events_; }
@@ -136,12 +141,14 @@ class NativeImpl : public Native {
   void UpdateList(Window* w, const View& old_view);
   void PlaceTopLevel(Window* w);
   void ApplyFocus(Window* w);
+  void UpdateTooltip(Window* w, const View& old_view);
 
   Events* events_;
   std::thread::id gui_thread_;
   HWND post_window_ = nullptr;  // message-only window: Post and Call arrive here
   std::atomic<bool> post_pending_{false};
   std::unordered_map<HWND, Window*> windows_;
+  std::vector<std::unique_ptr<Window>> adopted_;  // the application's windows
   Window* focus_ = nullptr;  // the window the model's focus is on
   int syncing_ = 0;
   std::mutex fonts_mu_;

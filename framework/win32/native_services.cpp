@@ -178,9 +178,19 @@ bool NativeImpl::FileDialog(Window* owner, const FileRequest& request, std::wstr
   return true;
 }
 
-// The client area as the operator sees it, copied from the window's own surface once it has been
-// painted. (PrintWindow under Wine draws neither the child controls nor their frames: the face
-// colour alone.)
+namespace {
+
+// Wine's own ntdll says so.
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
+// The client area as the operator sees it: PrintWindow on Windows; under Wine, whose PrintWindow
+// draws neither the child controls nor their frames (the face colour alone), a copy of the
+// window's own surface once it has been painted.
 std::string NativeImpl::Screenshot(Window* w) {
   if (!w || !IsWindow(w->hwnd)) return "";
   RedrawWindow(w->hwnd, nullptr, nullptr,
@@ -193,7 +203,9 @@ std::string NativeImpl::Screenshot(Window* w) {
   HDC mem = CreateCompatibleDC(source);
   HBITMAP bitmap = CreateCompatibleBitmap(source, client.right, client.bottom);
   HGDIOBJ old = SelectObject(mem, bitmap);
-  BitBlt(mem, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+  constexpr UINT kRenderFullContent = 0x2;  // PW_RENDERFULLCONTENT, newer than MinGW's headers
+  if (UnderWine() || !PrintWindow(w->hwnd, mem, PW_CLIENTONLY | kRenderFullContent))
+    BitBlt(mem, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteDC(mem);
   ReleaseDC(w->hwnd, source);

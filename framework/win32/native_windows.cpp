@@ -164,6 +164,10 @@ NativeImpl::~NativeImpl() {
   g_native = nullptr;
 }
 
+NativeImpl* NativeImpl::Instance() {
+  return g_native;
+}
+
 Window* NativeImpl::Find(HWND hwnd) const {
   auto it = windows_.find(hwnd);
   return it == windows_.end() ? nullptr : it->second;
@@ -331,6 +335,16 @@ Window* NativeImpl::Create(const Shape& shape, Window* parent, Window* owner, vo
   return w;
 }
 
+Window* NativeImpl::Adopt(void* hwnd) {
+  if (!hwnd) return nullptr;
+  auto w = std::make_unique<Window>();
+  w->hwnd = static_cast<HWND>(hwnd);
+  w->shape.kind = Kind::kDialog;
+  w->shape.top_level = true;
+  adopted_.push_back(std::move(w));
+  return adopted_.back().get();
+}
+
 void NativeImpl::Arrange(Window* dialog) {
   if (!dialog) return;
   for (auto& [hwnd, w] : windows_) {
@@ -346,6 +360,7 @@ void NativeImpl::Destroy(Window* w) {
   {
     Syncing quiet(this);
     if (w->editor) DestroyWindow(w->editor);
+    if (w->tooltips) DestroyWindow(w->tooltips);
     if (IsWindow(w->hwnd)) DestroyWindow(w->hwnd);
   }
   windows_.erase(w->hwnd);
@@ -424,6 +439,7 @@ void NativeImpl::Update(Window* w, const View& view) {
     if (TextOf(h) != view.text) SetWindowTextW(h, view.text.c_str());
   } else {
     UpdateControl(w, old);
+    UpdateTooltip(w, old);
   }
   // Visibility.
   const bool shown = IsWindowVisible(h) != FALSE || (GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE);
@@ -444,6 +460,33 @@ void NativeImpl::Update(Window* w, const View& view) {
   } else if (focus_ == w) {
     focus_ = nullptr;
   }
+}
+
+// A control's tooltip, enabled or not: the tool is the control's rectangle on its dialog, which
+// gets the pointer's moves over a disabled control too.
+void NativeImpl::UpdateTooltip(Window* w, const View& old) {
+  Window* dialog = w->parent;
+  if (!dialog || (old.tooltip == w->view.tooltip && old.x == w->view.x && old.y == w->view.y &&
+                  old.width == w->view.width && old.height == w->view.height))
+    return;
+  if (!dialog->tooltips) {
+    if (w->view.tooltip.empty()) return;
+    dialog->tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog->hwnd,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(dialog->tooltips, TTM_SETMAXTIPWIDTH, 0, 400);
+  }
+  TOOLINFOW tool = {};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = dialog->hwnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(w->hwnd);
+  SendMessageW(dialog->tooltips, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
+  if (w->view.tooltip.empty()) return;
+  tool.uFlags = TTF_SUBCLASS;
+  tool.rect = RECT{w->view.x, w->view.y, w->view.x + w->view.width, w->view.y + w->view.height};
+  tool.lpszText = const_cast<wchar_t*>(w->view.tooltip.c_str());
+  SendMessageW(dialog->tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 // The native focus follows the model's focus window once its dialog is shown; a window inside it

@@ -235,13 +235,12 @@ class Win32FrontEnd::Impl : public native::Events {
 
   // GUI thread: builds, changes and removals collected from every thread.
   void FlushNow() {
-    ChangeBatch::Work work = batch_.Take();
-    for (auto& s : work.builds) BuildTree(s.get());
-    for (auto& s : work.changed) {
-      auto it = records_.find(s.get());
-      if (it != records_.end()) Sync(it->second);
-    }
-    for (auto& s : work.destroys) Destroy(s.get());
+    batch_.Drain([this](WindowState* s) { BuildTree(s); },
+                 [this](WindowState* s) {
+                   auto it = records_.find(s);
+                   if (it != records_.end()) Sync(it->second);
+                 },
+                 [this](WindowState* s) { Destroy(s); });
   }
 
   // GUI thread: the native window of s, drawn up to date, for scripted input.
@@ -441,7 +440,7 @@ Win32FrontEnd::Win32FrontEnd(HeadlessOperator* script) : impl_(std::make_unique<
 Win32FrontEnd::~Win32FrontEnd() = default;
 
 void Win32FrontEnd::SetMainWindow(void* hwnd) {
-  (void)hwnd;  // a host's own window: owner of the dialogs (the Win32 host brings it)
+  impl_->main_window_ = impl_->native_->Adopt(hwnd);
 }
 
 void Win32FrontEnd::Flush() {
@@ -636,13 +635,13 @@ int Win32FrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
   // one waiting for that thread.
   if (script && !impl_->native_->OnGuiThread()) return script->ShowMessageBox(request);
   int answer = IDOK;
-  std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
   impl_->native_->Call([&] {
     impl_->FlushNow();
     const int wanted = script ? script->ShowMessageBox(request) : -1;
     bool pressed = true;
-    // While the box is up the thread's own messages and timers keep running, as in the
+    // While the box is up the GUI thread's own messages and timers keep running, as in the
     // system's message box loop.
+    std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
     const std::function<void()> idle = [queue] {
       while (queue->PumpOne()) {
       }

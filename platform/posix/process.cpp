@@ -1,11 +1,13 @@
 // The POSIX side of process.h.
 #include "platform/process.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,22 @@ std::string UserLanguage() {
     if (value != nullptr && *value != '\0') return value;
   }
   return "";
+}
+
+int CoresAllowed() {
+  // A set for more processors than the machine has; a larger one when the kernel's is larger.
+  for (size_t cpus = std::max(1024u, std::thread::hardware_concurrency()); cpus <= (1u << 20);
+       cpus *= 2) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (set == nullptr) break;
+    const size_t bytes = CPU_ALLOC_SIZE(cpus);
+    const bool got = sched_getaffinity(0, bytes, set) == 0;
+    const int count = got ? CPU_COUNT_S(bytes, set) : 0;
+    CPU_FREE(set);
+    if (got) return std::max(count, 1);
+    if (errno != EINVAL) break;
+  }
+  return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
 bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, Fault* why) {

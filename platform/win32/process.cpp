@@ -161,6 +161,17 @@ std::string UserLanguage() {
   return text;
 }
 
+int CoresAllowed() {
+  DWORD_PTR process = 0, system = 0;
+  // The mask covers the process's processor group (at most 64 cores), where its threads run.
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    int count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
 bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, Fault* why) {
   _setmode(_fileno(stdin), _O_BINARY);
   std::string data;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/realism.h"
+#include "vision/picture_codec.h"
 
 namespace orv::vision {
 
@@ -209,10 +210,13 @@ void PictureEffects::Apply(orv::sim::GrayImage* image) const {
 void PictureEffects::Compress(orv::sim::GrayImage* image) const {
   if (!jpeg_ || image->pixels.empty()) return;
   const cv::Mat frame(image->height, image->width, CV_8UC1, image->pixels.data());
-  std::vector<uchar> bytes;
-  cv::imencode(".jpg", frame, bytes, {cv::IMWRITE_JPEG_QUALITY, orv::sim::kJpegQuality});
-  const cv::Mat back = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
-  if (back.size() == frame.size()) back.copyTo(frame);
+  std::vector<uint8_t> bytes;
+  cv::Mat back;
+  if (EncodePicture(".jpg", frame, {cv::IMWRITE_JPEG_QUALITY, orv::sim::kJpegQuality}, &bytes) &&
+      DecodePicture(bytes.data(), bytes.size(), true, &back) == Decoded::kPicture &&
+      back.size() == frame.size()) {
+    back.copyTo(frame);
+  }
 }
 
 }  // namespace orv::vision
