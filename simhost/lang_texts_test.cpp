@@ -153,9 +153,9 @@ TEST(LangTextsTest, EveryKeyTheCodeNamesIsInBothTables) {
 }
 
 // The English table compiled into the platform library (faults in English) is en.lng as the
-// table reads it.
+// table reads it where the build puts it (UTF-16 on Windows, read alike on every code page).
 TEST(LangTextsTest, TheCompiledEnglishIsTheTable) {
-  CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
+  CLang en(orv::FromUtf8(std::string(ORV_LANG_TABLE_DIR) + "/en.lng"));
   std::ifstream in(kLangDir + "/en.lng");
   int keys = 0;
   for (std::string line; std::getline(in, line);) {

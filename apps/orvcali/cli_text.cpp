@@ -1,5 +1,6 @@
 #include "apps/orvcali/cli_text.h"
 
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,38 @@ std::string LocalUnits(std::string text) {
   return text;
 }
 
-std::string Padded(const std::string& text, size_t width, bool align_right) {
+namespace {
+
+// The help texts given so far, by the key of their first line (HelpText's description).
+std::map<std::string, std::vector<orv::Fault>>& HelpTexts() {
+  static std::map<std::string, std::vector<orv::Fault>> texts;
+  return texts;
+}
+
+}  // namespace
+
+std::string HelpText(orv::Fault line) {
+  return HelpText(std::vector<orv::Fault>{std::move(line)});
+}
+
+std::string HelpText(std::vector<orv::Fault> lines) {
+  // The first line's key, made unique: a key may serve several options with other arguments.
+  std::string token = lines.front().code;
+  for (int n = 2; HelpTexts().count(token) != 0; ++n) token = lines.front().code + "~" + std::to_string(n);
+  HelpTexts()[token] = std::move(lines);
+  return token;
+}
+
+std::string HelpWords(const std::string& description, const orv::FaultTable& table) {
+  const auto it = HelpTexts().find(description);
+  if (it == HelpTexts().end()) return description;
+  std::string text;
+  for (const orv::Fault& line : it->second)
+    text += (text.empty() ? "" : "\n") + orv::Words(line, table);
+  return text;
+}
+
+size_t Columns(const std::string& text) {
   size_t columns = 0;
   for (wchar_t c : orv::FromUtf8(text)) {
     const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
@@ -30,6 +62,11 @@ std::string Padded(const std::string& text, size_t width, bool align_right) {
                       (c >= 0xFFE0 && c <= 0xFFE6);
     columns += wide ? 2 : 1;
   }
+  return columns;
+}
+
+std::string Padded(const std::string& text, size_t width, bool align_right) {
+  const size_t columns = Columns(text);
   const std::string blanks(columns < width ? width - columns : 0, ' ');
   return align_right ? blanks + text : text + blanks;
 }

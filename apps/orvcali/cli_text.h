@@ -6,7 +6,9 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "platform/fault.h"
 #include "platform/numconv.h"
 
 namespace orvcali {
@@ -16,6 +18,20 @@ std::string ToolText(const char* key, std::initializer_list<std::string> args = 
 
 // value written by a printf format of one number ("%.1f"), for a table text's arguments.
 using orv::Fixed;
+
+// A text of the help (an option's, a command's, a footer), given to CLI11 as the description:
+// the table's key of each line with its arguments, kept until the help is shown and worded then
+// (HelpWords, ToolHelpFormatter in usage_text.h), so that a command line that asks for no help
+// reads no table. The lines are joined by line ends (a table's text is one line). Returns the
+// description CLI11 keeps: a token that names the text.
+std::string HelpText(orv::Fault line);
+std::string HelpText(std::vector<orv::Fault> lines);
+// The help text a description stands for, worded with table; a description of no help text as
+// it is.
+std::string HelpWords(const std::string& description, const orv::FaultTable& table);
+
+// The columns text takes in a terminal: a Chinese character takes two.
+size_t Columns(const std::string& text);
 
 // text padded with blanks to width columns of a terminal (a Chinese character takes two): on
 // the right, or on the left when align_right. Tables line up in either language.

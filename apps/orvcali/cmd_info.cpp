@@ -186,16 +186,10 @@ int RunInfo(const InfoOptions& o) {
 }  // namespace
 
 void AddInfoCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "info",
-      "summary of a correction file: its [CalCoefs] values, each stack's points and "
-      "whether the module can use the file");
+  CLI::App* sub = app.add_subcommand("info", HelpText(orv::Fault("IDS_CLI_CMD_INFO")));
   auto o = std::make_shared<InfoOptions>();
-  sub->add_flag("--refit", o->refit,
-                "let the engine fit the points of the stack in use again, as a card does before "
-                "marking, and call the file damaged when it gives no correction; without it the "
-                "verdict is what the file stores");
-  sub->add_option("FILE", o->file, "the correction file (.cor) to read; '-' reads standard input")
+  sub->add_flag("--refit", o->refit, HelpText(orv::Fault("IDS_CLI_OPT_INFO_REFIT")));
+  sub->add_option("FILE", o->file, HelpText(orv::Fault("IDS_CLI_OPT_INFO_FILE")))
       ->type_name("")
       ->required();
   SetRun(sub, [o] { return RunInfo(*o); });
