@@ -3,9 +3,9 @@
 # install into Program Files, `orvcali.exe demo` from the installed folder, the examples built
 # with MinGW against the installed SDK (its CMake package) and run against its DLLs, then a
 # silent uninstall that leaves no file, no Start-menu entry and no uninstall entry behind.
-#   windows_installer_test.sh SOURCE_DIR BUILD_DIR CPACK WINE
+#   windows_installer_test.sh SOURCE_DIR BUILD_DIR CPACK WINE TOOLCHAIN_FILE
 set -eu
-source=$1 build=$2 cpack=$3 wine=$4
+source=$1 build=$2 cpack=$3 wine=$4 toolchain=$5
 work=$(mktemp -d)
 fail() { echo "windows_installer_test: $*"; exit 1; }
 (cd "$build" && "$cpack" -G NSIS -B "$work/package" >/dev/null) || fail "cpack -G NSIS failed"
@@ -51,7 +51,7 @@ echo "$out" | grep -q "9 x 9 through 9 x 9" || fail "the demo did not run its ro
 # The examples, C++ and C, built with MinGW against the installed package, print what the
 # installed tool prints.
 cmake -S "$inst/share/doc/orvcali/examples" -B "$work/example" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DOrvCali_DIR="$inst/lib/cmake/OrvCali" >"$work/example.log" 2>&1 &&
   cmake --build "$work/example" >>"$work/example.log" 2>&1 ||
   { cat "$work/example.log"; fail "the examples did not build against the installed SDK"; }

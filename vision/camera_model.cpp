@@ -16,6 +16,12 @@ namespace {
 // corners are then refined on the full picture.
 constexpr int kSearchWidth = 1400;
 
+// The factor a picture of width is reduced by for the search: 1, or an even factor that brings
+// it within kSearchWidth.
+int SearchReduction(int width) {
+  return width <= kSearchWidth ? 1 : (width + kSearchWidth - 1) / kSearchWidth * 2;
+}
+
 float SampleGray(const cv::Mat& gray, cv::Point2f p) {
   const int x = std::clamp(static_cast<int>(std::lround(p.x)), 0, gray.cols - 1);
   const int y = std::clamp(static_cast<int>(std::lround(p.y)), 0, gray.rows - 1);
@@ -88,10 +94,15 @@ namespace {
 bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
                       std::vector<cv::Point2f>* corners) {
   const cv::Size size(grid.cols, grid.rows);
+  // CALIB_CB_ACCURACY searches an upsampled copy: about 1.5 times the time and 40 MB more for a
+  // 640 x 480 picture. Without it the detector takes part of a larger board for the board asked
+  // for (a 7 x 5 search finds one in the 9 x 6 photographs of testdata/), and on the simulated
+  // camera, searched reduced and refined on the full picture, no figure of the realism table
+  // (vision/sim/README.md) changes by more than 0.003 px: it stays.
   const int flags = cv::CALIB_CB_EXHAUSTIVE | cv::CALIB_CB_ACCURACY;
   std::vector<cv::Point2f> found;
   if (gray.cols > kSearchWidth) {
-    const int k = (gray.cols + kSearchWidth - 1) / kSearchWidth * 2;
+    const int k = SearchReduction(gray.cols);
     cv::Mat small;
     cv::resize(gray, small, cv::Size(gray.cols / k, gray.rows / k), 0, 0, cv::INTER_AREA);
     if (!cv::findChessboardCornersSB(small, size, found, flags)) return false;
@@ -118,6 +129,11 @@ bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
 }
 
 }  // namespace
+
+int64_t BoardSearchPixels(cv::Size size) {
+  const int k = SearchReduction(size.width);
+  return static_cast<int64_t>(size.width / k) * (size.height / k);
+}
 
 bool FindBoard(const cv::Mat& gray, const BoardGrid& grid, std::vector<cv::Point2f>* corners) {
   if (gray.empty() || gray.type() != CV_8UC1 || grid.cols < 3 || grid.rows < 3) return false;

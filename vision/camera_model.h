@@ -11,6 +11,8 @@
 // Plain functions and a value type; any thread.
 #pragma once
 
+#include <cstdint>
+
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -56,6 +58,11 @@ struct ORVVISION_API BoardCalibration {
 // square settles the half turn. False when the whole board is not found.
 ORVVISION_API bool FindBoard(const cv::Mat& gray, const BoardGrid& grid,
                            std::vector<cv::Point2f>* corners);
+
+// The pixels FindBoard searches for a picture of size (a large picture is searched on a reduced
+// copy): what its working memory grows with, about 200 bytes a pixel with the detector's
+// sub-pixel accuracy (CALIB_CB_ACCURACY), which searches an upsampled copy.
+ORVVISION_API int64_t BoardSearchPixels(cv::Size size);
 
 // A quick look whether a board lies in the picture (on a reduced copy).
 ORVVISION_API bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid);

@@ -118,7 +118,8 @@ HostWindow::HostWindow() {
         this, [this, path] { ShowHelp(path); }, Qt::QueuedConnection);
   });
   bench_ = std::make_unique<BenchWindow>(
-      &frame_, &mgr_.Surface(), camera_ != nullptr && camera_->Simulated() ? camera_.get() : nullptr);
+      &frame_, &mgr_.Surface(),
+      camera_ != nullptr && camera_->Simulated() ? camera_.get() : nullptr);
   ShowFrameState();
 }
 

@@ -52,6 +52,23 @@ constexpr int kMaxViews = 40;
 constexpr int kMinViews = 3;
 // A line of progress on standard error every so many pictures.
 constexpr int kProgressEvery = 50;
+// Pixels searched for the board at once. A search's working memory grows with its pixels (about
+// 200 bytes a pixel, vision::BoardSearchPixels), and the detector's own threads share the cores
+// with the batch's: on 160 pictures of 640 x 480 with 8 cores allowed, 3 searches at once took
+// 10.3 s and 260 MB, 4 took 8.0 s and 317 MB, 8 took 7.5 s and 508 MB; at 1280 x 960 on 4 cores
+// 1 took 58 s and 453 MB, 2 took 46 s and 639 MB, 4 took 48 s and 964 MB; on 2 cores 1 at once
+// took 28 s against 17 s for 2 (bench/camera_calibrate_bench).
+constexpr int64_t kSearchPixelsAtOnce = 1'000'000;
+
+// How many pictures of size are searched at once: one per core allowed (not the machine's
+// cores: more threads than cores only add memory), within kSearchPixelsAtOnce, and two when two
+// cores are allowed, which the detector alone does not keep busy.
+size_t BatchSize(cv::Size size) {
+  const int64_t pixels = std::max<int64_t>(1, orv::vision::BoardSearchPixels(size));
+  const int64_t by_memory = std::max<int64_t>(2, kSearchPixelsAtOnce / pixels);
+  const int64_t cores = orv::CoresAllowed();
+  return static_cast<size_t>(std::clamp<int64_t>(std::min(cores, by_memory), 1, 16));
+}
 
 // A hash of the picture's pixels, to count the same picture given twice once.
 uint64_t PixelHash(const cv::Mat& gray) {
@@ -157,15 +174,14 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     const std::string why = WriteRefusalText(AbsolutePath(o.out), orv::kCameraFile);
     if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
   }
-  // Each picture is checked as it comes; a batch of one per core allowed is searched for the
-  // board at once, and only the corners are kept. The cores allowed, not the machine's: each
-  // search holds a picture's working memory, and more threads than cores only add to it.
+  // Each picture is checked as it comes; a batch (BatchSize) is searched for the board at once,
+  // and only the corners are kept.
   std::vector<std::vector<cv::Point2f>> found;
   std::vector<std::string> missed;
   std::unordered_map<uint64_t, std::string> seen;  // pixel hash: the first picture with them
   cv::Size size;
   int read = 0;
-  const size_t batch_size = std::clamp<size_t>(orv::CoresAllowed(), 1, 16);
+  size_t batch_size = 1;  // set by the first picture's size
   std::vector<std::pair<std::string, cv::Mat>> batch;
   auto search = [&] {
     std::vector<std::vector<cv::Point2f>> corners(batch.size());
@@ -189,7 +205,10 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     batch.clear();
   };
   auto take = [&](const std::string& name, const cv::Mat& gray) {
-    if (read++ == 0) size = gray.size();
+    if (read++ == 0) {
+      size = gray.size();
+      batch_size = BatchSize(size);
+    }
     if (gray.size() != size) {
       std::fprintf(stderr, "orvcali: camera calibrate: %s\n",
                    ToolText("IDS_CAM_SIZE_SKIPPED",

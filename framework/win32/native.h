@@ -142,6 +142,7 @@ class Native {
   // A window of the application's own (an HWND) to own dialogs; nullptr for none. Freed with
   // the Native; its input is the application's.
   virtual Window* Adopt(void* hwnd) = 0;
+  virtual void* HandleOf(Window* w) const = 0;  // its HWND
   virtual void Update(Window* w, const View& view) = 0;
   virtual void Destroy(Window* w) = 0;
   // A top-level dialog's owner is kept out of reach while the dialog is up (a modal dialog).

@@ -78,6 +78,7 @@ class NativeImpl : public Native {
 
   Window* Create(const Shape& shape, Window* parent, Window* owner, void* tag) override;
   Window* Adopt(void* hwnd) override;
+  void* HandleOf(Window* w) const override { return w ? w->hwnd : nullptr; }
   void Update(Window* w, const View& view) override;
   void Destroy(Window* w) override;
   void SetModal(Window* dialog, bool modal) override;

@@ -91,6 +91,7 @@ class Win32FrontEnd::Impl : public native::Events {
     std::shared_ptr<WindowState> state;
     native::Window* window = nullptr;
     uint64_t drawn = ~0ull;
+    int image = 0;  // the image id whose PNG the native window has
   };
 
   explicit Impl(HeadlessOperator* script) : script_(script), native_(native::Native::Make(this)) {}
@@ -220,11 +221,13 @@ class Win32FrontEnd::Impl : public native::Events {
       // The template's rectangle is the opened list; the closed box is one line of the font.
       v.height = std::max(v.height, (14 * s->unit_y + 4) / 8);
     }
-    if (v.image) v.image_png = ResourceChain::Instance().FindImage(v.image);
+    // The image's PNG goes over once, when the image changes.
+    if (v.image && v.image != rec.image) v.image_png = ResourceChain::Instance().FindImage(v.image);
     v.focus = s->queue && s->queue->Focus() == s && s->kind != WindowKind::kDialog;
     native_->Update(rec.window, v);
     if (rec.drawn != version) native_->Repaint(rec.window);
     rec.drawn = version;
+    rec.image = v.image;
   }
 
   void QueueFlush() { native_->Post(); }
@@ -448,7 +451,7 @@ void Win32FrontEnd::Flush() {
 }
 
 void* Win32FrontEnd::NativeWindowOf(HWND hwnd) const {
-  return impl_->WindowOf(hwnd);
+  return impl_->native_->HandleOf(impl_->WindowOf(hwnd));
 }
 
 void Win32FrontEnd::WaitForWork(ThreadQueue& queue, int64_t deadline_ms) {
@@ -470,10 +473,6 @@ bool Win32FrontEnd::IdleStep(ThreadQueue& queue) {
     if (impl_->native_->Pump() || queue.HasWork()) return true;
   }
   return impl_->script_->IdleStep(queue);
-}
-
-void Win32FrontEnd::Woken(ThreadQueue& queue) {
-  (void)queue;
 }
 
 BaseUnits Win32FrontEnd::UnitsForFont(int points, const std::wstring& face) {

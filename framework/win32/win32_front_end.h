@@ -38,7 +38,6 @@ class Win32FrontEnd : public FrontEnd {
 
   void WaitForWork(ThreadQueue& queue, int64_t deadline_ms) override;
   bool IdleStep(ThreadQueue& queue) override;
-  void Woken(ThreadQueue& queue) override;
   BaseUnits UnitsForFont(int points, const std::wstring& face) override;
   int TextWidth(const std::wstring& text, const BaseUnits& units) override;
   void WindowCreated(WindowState* w) override;
