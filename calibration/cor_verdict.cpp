@@ -178,12 +178,15 @@ CorVerdict JudgeCorStore(CIniFile& store) {
 
 namespace {
 
-orv::Fault CorrectionWhyNot(const std::wstring& path, const std::string&) {
-  const CorVerdict v = JudgeCorFile(path);
+orv::Fault CorrectionWhyNot(const std::string& content, bool whole) {
+  if (!whole) return orv::Fault("IDS_COR_LARGE", {orv::SizeText(orv::kMaxTextFileBytes)});
+  CIniFile store(CString(), true);
+  const CorVerdict v = JudgeCorBytes(content, &store);
   return v.keyed ? orv::Fault() : v.why;
 }
 
-const orv::WrittenKind kCorrectionKind{"IDS_KIND_CORRECTION_FILE", CorrectionWhyNot};
+const orv::WrittenKind kCorrectionKind{"IDS_KIND_CORRECTION_FILE", CorrectionWhyNot,
+                                        orv::kMaxTextFileBytes};
 
 }  // namespace
 
@@ -200,6 +203,11 @@ CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
   CorVerdict v;
   std::string bytes;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &v.why)) return v;
+  return JudgeCorBytes(bytes, loaded);
+}
+
+CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
+  CorVerdict v;
   if (bytes.empty()) {
     v.state = CorState::kNotCorFile;
     v.why = orv::Fault("IDS_COR_EMPTY");
@@ -207,7 +215,7 @@ CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
   }
   CIniFile& store = *loaded;
   store.SetReadOnly(true);  // judging never rewrites the file
-  if (store.Load() < 0) {
+  if (store.LoadFromBytes(bytes) < 0) {
     v.why = orv::Fault("IDS_COR_STORE_FAILED");
     return v;
   }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/name_flipper.h"
 #include "platform/text_codec.h"
 #include "sim/realism.h"
 #include "sim/scan_head.h"
@@ -216,6 +217,46 @@ TEST_F(CameraMarks, MeasuresASheetFromPicturesAndTheFileFits) {
                               (*dir_ / "fit.cor").string() + " " + Picture("three"));
   EXPECT_EQ(over_cor.status, 2);
   EXPECT_NE(over_cor.err.find("not a measured-value file"), std::string::npos) << over_cor.err;
+  // A file is of the kind by all of it: a note of one line of two words, or one long line of
+  // JSON, is no measured-value file.
+  for (const std::string& foreign :
+       {std::string("hello world\n"), "{\"values\": [" + std::string(5000, '7') + "]}\n"}) {
+    const fs::path note = *dir_ / "note.txt";
+    std::ofstream(note, std::ios::binary) << foreign;
+    const Result r = Run("camera marks" + Calibration() + " --points 3 -o " + note.string() + " " +
+                         Picture("three"));
+    EXPECT_EQ(r.status, 2) << foreign.substr(0, 20) << r.err;
+    EXPECT_NE(r.err.find("not a measured-value file"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(note), foreign);
+  }
+  // Standard output by its system's name appends where the shell redirected it.
+  const fs::path results = *dir_ / "results.txt";
+  std::ofstream(results, std::ios::binary) << "earlier results\n";
+  const std::string line = "ORVCALI_HOME=" + dir_->string() + " " ORVCALI_BIN " camera marks" +
+                           Calibration() + " --points 3 -q -o /dev/stdout " + Picture("three") +
+                           " >>" + results.string() + " 2>/dev/null";
+  EXPECT_EQ(std::system(line.c_str()), 0);
+  const std::string appended = Slurp(results);
+  EXPECT_EQ(appended.rfind("earlier results\nNo X Y\r\n1 ", 0), 0u) << appended.substr(0, 60);
+}
+
+// The file written again and again while -o's name flips between a measured-value file and a link
+// to an operator's note elsewhere: the note is never replaced, nor the link by a file.
+TEST_F(CameraMarks, AFlippingLinkNeverGetsAForeignFileReplaced) {
+  fs::create_directories(*dir_ / "race");
+  const std::string out = (*dir_ / "race" / "measured.txt").string();
+  int bad_status = 0;
+  const std::string damage = orv::testing::WriteWhileNameFlips(
+      orv::FromUtf8((*dir_ / "race").string()), L"measured.txt",
+      orv::FromUtf8((*dir_ / "notes.txt").string()), "No X Y\r\n1 0.5 0.5\r\n",
+      [&] {
+        const Result r =
+            Run("camera marks -q" + Calibration() + " --points 3 -o " + out + " " + Picture("three"));
+        if (r.status != 0 && r.status != 2) bad_status = r.status;
+      },
+      3.0);
+  EXPECT_EQ(damage, "");
+  EXPECT_EQ(bad_status, 0);
 }
 
 // What goes wrong in the field is refused with its cause, and no file is written.

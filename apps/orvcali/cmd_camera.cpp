@@ -268,9 +268,9 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   }
   if (error.empty() && !o.out.empty()) {
     std::string why;
-    if (!WriteOwnFileInToolLanguage(AbsolutePath(o.out), orv::vision::SerializeCalibration(cal),
-                           orv::kCameraFile, &why)) {
-      return Fail(1, why);
+    if (const int status = WriteOwnFileInToolLanguage(
+            AbsolutePath(o.out), orv::vision::SerializeCalibration(cal), orv::kCameraFile, &why)) {
+      return Fail(status, why);
     }
     Wrote(o.out);
   }
@@ -318,8 +318,12 @@ int SimCcd(const SimCcdOptions& o) {
   std::wstring folder;
   if (!o.out.empty()) {
     std::string error;
+    // Every file the run writes is checked before the first is written: the correction files and
+    // the camera's files the vision service keeps in vision/.
     if (!MakeOutputFolder("-o", o.out, &folder, &error) ||
-        !CheckOutputsIn("-o", folder, {"ccd_3x3.cor", "ccd_9x9.cor"}, &error)) {
+        !CheckOutputsIn("-o", folder, {"ccd_3x3.cor", "ccd_9x9.cor"}, &error) ||
+        !CheckOutputsIn("-o", folder, {"vision/camera.yml", "vision/npoints.yml"}, &error,
+                        orv::kCameraFile)) {
       return Fail(2, error);
     }
   } else {

@@ -362,8 +362,9 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   }
   const std::string text = FormatMeasuredText(grid, 4);
   if (!to_stdout) {
-    if (!WriteOwnFileInToolLanguage(AbsolutePath(o.out), text, MeasuredFileKind(), &error)) {
-      return Fail(1, error);
+    if (const int status =
+            WriteOwnFileInToolLanguage(AbsolutePath(o.out), text, MeasuredFileKind(), &error)) {
+      return Fail(status, error);
     }
   }
   if (o.json) {

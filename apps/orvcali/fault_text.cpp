@@ -6,12 +6,13 @@ std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& k
   return FaultText(orv::NotWritableFault(path, kind));
 }
 
-bool WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
-                                const orv::WrittenKind& kind, std::string* error) {
+int WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
+                               const orv::WrittenKind& kind, std::string* error) {
   orv::Fault fault;
-  if (orv::WriteOwnFile(path, bytes, kind, &fault)) return true;
+  orv::WriteRefusal refused;
+  if (orv::WriteOwnFile(path, bytes, kind, &fault, &refused)) return 0;
   *error = FaultText(fault);
-  return false;
+  return refused.code != orv::WriteRefusal::kNone ? 2 : 1;
 }
 
 }  // namespace orvcali
