@@ -72,6 +72,10 @@ Fault NoSuchFileFault() {
   return Fault("IDS_FILE_NO_SUCH");
 }
 
+bool IsNoSuchFile(const Fault& fault) {
+  return fault.code == NoSuchFileFault().code;
+}
+
 Fault TooLargeFault(uint64_t max_bytes) {
   return Fault("IDS_FILE_TOO_LARGE", {SizeText(max_bytes)});
 }

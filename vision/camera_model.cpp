@@ -89,6 +89,11 @@ cv::Point2d BoardCalibration::SurfaceToPixel(cv::Point2d mm) const {
   return Distort({h[0] / h[2], h[1] / h[2]});
 }
 
+double BoardCalibration::Slant() const {
+  const cv::Matx33d to_picture = plane.inv();
+  return std::hypot(to_picture(2, 0), to_picture(2, 1)) / std::fabs(to_picture(2, 2));
+}
+
 namespace {
 
 bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
@@ -160,18 +165,108 @@ bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid) {
   }
 }
 
-bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const BoardGrid& grid,
-                    cv::Size image_size, BoardCalibration* out, std::string* error) {
-  if (views.empty()) {
-    *error = "no view with the whole board";
-    return false;
-  }
+namespace {
+
+std::vector<cv::Point3f> BoardPoints(const BoardGrid& grid) {
   std::vector<cv::Point3f> board;
   for (int j = 0; j < grid.rows; ++j)
     for (int i = 0; i < grid.cols; ++i) {
       const cv::Point2d c = grid.Corner(i, j);
       board.emplace_back(static_cast<float>(c.x), static_cast<float>(c.y), 0.0f);
     }
+  return board;
+}
+
+// The plane mapping of one view through cal's lens, with its figures; r: the board's turn
+// against the camera from the view's pose.
+bool FitPlaneOfView(const std::vector<cv::Point2f>& corners, const BoardGrid& grid,
+                    const cv::Matx33d& r, BoardCalibration* cal, std::string* error) {
+  std::vector<cv::Point2d> normal, mm;
+  for (int j = 0; j < grid.rows; ++j) {
+    for (int i = 0; i < grid.cols; ++i) {
+      normal.push_back(cal->Undistort(corners[j * grid.cols + i]));
+      mm.push_back(grid.Corner(i, j));
+    }
+  }
+  const cv::Mat h = cv::findHomography(normal, mm, 0);
+  if (h.empty() || !Finite(h)) {
+    *error = "the board gives no plane mapping";
+    return false;
+  }
+  cal->plane = cv::Matx33d(h);
+  cal->has_plane = true;
+  double sum = 0;
+  for (size_t i = 0; i < mm.size(); ++i) {
+    const cv::Point2d e = cal->PixelToSurface(corners[i]) - mm[i];
+    sum += e.dot(e);
+  }
+  cal->plane_rms_mm = std::sqrt(sum / mm.size());
+  std::vector<cv::Point2f> hull;
+  cv::convexHull(corners, hull);
+  cal->coverage = cv::contourArea(hull) / (static_cast<double>(cal->image_size.area()));
+  // Turn of the board's rows against the picture's rows, in undistorted coordinates.
+  double turn = 0;
+  for (int j = 0; j < grid.rows; ++j) {
+    const cv::Point2d a = normal[j * grid.cols], b = normal[j * grid.cols + grid.cols - 1];
+    turn += std::atan2(b.y - a.y, b.x - a.x);
+  }
+  cal->turn_rad = turn / grid.rows;
+  cal->tilt_rad = std::acos(std::clamp(std::fabs(r(2, 2)), 0.0, 1.0));
+  return true;
+}
+
+}  // namespace
+
+bool FitPlane(const std::vector<cv::Point2f>& corners, const BoardGrid& grid,
+              const BoardCalibration& lens, BoardCalibration* out, std::string* error) {
+  const std::vector<cv::Point3f> board = BoardPoints(grid);
+  if (corners.size() != board.size()) {
+    *error = "the view does not hold the whole board";
+    return false;
+  }
+  cv::Mat rvec, tvec;
+  const cv::Mat k(lens.camera), d(lens.dist);
+  try {
+    if (!cv::solvePnP(board, corners, k, d, rvec, tvec, false, cv::SOLVEPNP_ITERATIVE)) {
+      *error = "the board's pose cannot be found through the lens";
+      return false;
+    }
+  } catch (const cv::Exception& e) {
+    *error = std::string("the board's pose cannot be found through the lens: ") + e.what();
+    return false;
+  }
+  std::vector<cv::Point2f> back;
+  cv::projectPoints(board, rvec, tvec, k, d, back);
+  double sum = 0;
+  for (size_t i = 0; i < back.size(); ++i) {
+    const cv::Point2f e = back[i] - corners[i];
+    sum += e.dot(e);
+  }
+  const double rms = std::sqrt(sum / back.size());
+  if (!(rms <= kMaxLensRmsPx)) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "the board fits the lens poorly (%.3f px, above %.1f px): the lens is of "
+                  "another camera, or the camera was refocused since",
+                  rms, kMaxLensRmsPx);
+    *error = buf;
+    return false;
+  }
+  BoardCalibration cal = lens;
+  cv::Matx33d r;
+  cv::Rodrigues(rvec, r);
+  if (!FitPlaneOfView(corners, grid, r, &cal, error)) return false;
+  *out = cal;
+  return true;
+}
+
+bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const BoardGrid& grid,
+                    cv::Size image_size, BoardCalibration* out, std::string* error) {
+  if (views.empty()) {
+    *error = "no view with the whole board";
+    return false;
+  }
+  const std::vector<cv::Point3f> board = BoardPoints(grid);
   std::vector<std::vector<cv::Point3f>> objects(views.size(), board);
   for (const auto& v : views) {
     if (v.size() != board.size()) {
@@ -194,10 +289,25 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
             cv::CALIB_FIX_PRINCIPAL_POINT | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K3;
   }
   std::vector<cv::Mat> rvecs, tvecs;
-  try {
+  const cv::Mat guess = k.clone();
+  auto fit = [&](int with) {
+    k = guess.clone();
+    d = cv::Mat::zeros(5, 1, CV_64F);
     cal.rms_px = cv::calibrateCamera(
-        objects, views, image_size, k, d, rvecs, tvecs, flags,
+        objects, views, image_size, k, d, rvecs, tvecs, with,
         cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 100, 1e-12));
+    cal.camera = cv::Matx33d(k);
+    for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
+  };
+  try {
+    fit(flags);
+    // One view of a camera that is not of the one-view model (pixels not square, the lens's
+    // centre off the picture's) can run to a focal length of several times the true one and a
+    // distortion no lens has, which maps the board about as well: the focal length is then
+    // held at its guess, which keeps the figures those of a lens.
+    if (single && Finite(k) && Finite(d) && !LensProblem(cal).empty()) {
+      fit(flags | cv::CALIB_FIX_FOCAL_LENGTH);
+    }
   } catch (const cv::Exception& e) {
     *error = std::string("the lens fit failed: ") + e.what();
     return false;
@@ -206,41 +316,11 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
     *error = "the lens fit gave no sound result";
     return false;
   }
-  cal.camera = cv::Matx33d(k);
-  for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
 
   if (single) {
-    std::vector<cv::Point2d> normal, mm;
-    for (size_t i = 0; i < board.size(); ++i) {
-      normal.push_back(cal.Undistort(views[0][i]));
-      mm.emplace_back(board[i].x, board[i].y);
-    }
-    const cv::Mat h = cv::findHomography(normal, mm, 0);
-    if (h.empty() || !Finite(h)) {
-      *error = "the board gives no plane mapping";
-      return false;
-    }
-    cal.plane = cv::Matx33d(h);
-    cal.has_plane = true;
-    double sum = 0;
-    for (size_t i = 0; i < board.size(); ++i) {
-      const cv::Point2d e = cal.PixelToSurface(views[0][i]) - mm[i];
-      sum += e.dot(e);
-    }
-    cal.plane_rms_mm = std::sqrt(sum / board.size());
-    std::vector<cv::Point2f> hull;
-    cv::convexHull(views[0], hull);
-    cal.coverage = cv::contourArea(hull) / (static_cast<double>(image_size.area()));
-    // Turn of the board's rows against the picture's rows, in undistorted coordinates.
-    double turn = 0;
-    for (int j = 0; j < grid.rows; ++j) {
-      const cv::Point2d a = normal[j * grid.cols], b = normal[j * grid.cols + grid.cols - 1];
-      turn += std::atan2(b.y - a.y, b.x - a.x);
-    }
-    cal.turn_rad = turn / grid.rows;
     cv::Matx33d r;
     cv::Rodrigues(rvecs[0], r);
-    cal.tilt_rad = std::acos(std::clamp(std::fabs(r(2, 2)), 0.0, 1.0));
+    if (!FitPlaneOfView(views[0], grid, r, &cal, error)) return false;
   }
   *out = cal;
   return true;

@@ -175,8 +175,15 @@ void HostWindow::UseConfiguredCorrection() {
   // The correction file last saved by the calibration dialogs, when it is still there, is the
   // one the first card marks through.
   orv::Fs().CreateFolderPath(orv::DataFolder() + L"config");
-  const CString path =
-      mgr_.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0).GetString(L"default", L"COR_FILENAME", L"");
+  CIniFile& config = mgr_.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0);
+  // A configuration that cannot be read (larger than the text files' cap, say) is named with
+  // why; the host goes on without the correction file it would name.
+  if (!config.ReadError().empty()) {
+    statusBar()->showMessage(QStringLiteral("config/KmtCAD.cfg: %1; 未读取 (not read)")
+                                 .arg(QString::fromStdString(config.ReadError())),
+                             15000);
+  }
+  const CString path = config.GetString(L"default", L"COR_FILENAME", L"");
   if (path.IsEmpty() || !orv::Fs().FileExists(path.str())) return;
   tagLmcPar& card = (*mgr_.m_pLmcPars)[0];
   card.nUseCorFile = 1;
@@ -376,7 +383,7 @@ void HostWindow::OpenScaleLines(int axis) {
   RunDialog(
       [this, card, axis, result, lists] {
         // The parameter dialog's template comes from its own library while it runs.
-        HINSTANCE previous = AfxGetResourceHandle();
+        orv::ui::HINSTANCE previous = AfxGetResourceHandle();
         AfxSetResourceHandle(OptPanelResourceHandle());
         CDlgSetRV dialog(card.get(), axis, 2, nullptr);
         dialog.SetMarkMgr(&mgr_);

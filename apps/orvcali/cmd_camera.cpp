@@ -70,19 +70,6 @@ size_t BatchSize(cv::Size size) {
   return static_cast<size_t>(std::clamp<int64_t>(std::min(cores, by_memory), 1, 16));
 }
 
-// A hash of the picture's pixels, to count the same picture given twice once.
-uint64_t PixelHash(const cv::Mat& gray) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(static_cast<uint64_t>(gray.cols));
-  mix(static_cast<uint64_t>(gray.rows));
-  for (int r = 0; r < gray.rows; ++r) {
-    const uint8_t* row = gray.ptr<uint8_t>(r);
-    for (int c = 0; c < gray.cols; ++c) mix(row[c]);
-  }
-  return h;
-}
-
 // Sets nominal, the 3 x 3 or 9 x 9 grid of the CCD form, and the figure it marks for the camera:
 // per point three lines each way and three rings 0.1 mm off the cross, then the L glyph.
 std::vector<std::vector<FieldPoint>> CameraFigure(const std::vector<tagCalPoint>& grid, double area,
@@ -170,9 +157,18 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
   }
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
-  if (!o.out.empty()) {
-    const std::string why = WriteRefusalText(AbsolutePath(o.out), orv::kCameraFile);
-    if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
+  // --calibration DIR: the lens goes where the board stage and camera marks look for it.
+  std::string out = o.out, option = "-o";
+  if (!o.calibration.empty()) {
+    std::wstring folder;
+    std::string error;
+    if (!MakeOutputFolder("--calibration", o.calibration, &folder, &error)) return Fail(2, error);
+    out = orv::ToUtf8(orv::JoinPath(folder, L"camera.yml"));
+    option = "--calibration";
+  }
+  if (!out.empty()) {
+    const std::string why = WriteRefusalText(AbsolutePath(out), orv::kCameraFile);
+    if (!why.empty()) return Fail(2, option + " " + out + ": " + why);
   }
   // Each picture is checked as it comes; a batch (BatchSize) is searched for the board at once,
   // and only the corners are kept.
@@ -266,13 +262,13 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
                    ToolText("IDS_CAM_NO_BOARD_IN", {name}).c_str());
     return Fail(1, error);
   }
-  if (error.empty() && !o.out.empty()) {
+  if (error.empty() && !out.empty()) {
     std::string why;
     if (const int status = WriteOwnFileInToolLanguage(
-            AbsolutePath(o.out), orv::vision::SerializeCalibration(cal), orv::kCameraFile, &why)) {
+            AbsolutePath(out), orv::vision::SerializeCalibration(cal), orv::kCameraFile, &why)) {
       return Fail(status, why);
     }
-    Wrote(o.out);
+    Wrote(out);
   }
   if (o.json) {
     std::string m = "[";
@@ -310,6 +306,19 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   } else {
     line(ToolText("IDS_CAM_MISSED"));
     for (const std::string& name : missed) std::printf("  %s\n", name.c_str());
+  }
+  // What the stored lens is for: the board stage keeps it and fits the board's plane through it.
+  if (!o.calibration.empty()) {
+    line(ToolText("IDS_CAM_LENS_STORED", {o.calibration}));
+  } else if (!out.empty()) {
+    const std::string name = "camera.yml";
+    const size_t at = out.size() - std::min(out.size(), name.size());
+    if (out.compare(at, std::string::npos, name) == 0 &&
+        (at == 0 || out[at - 1] == '/' || out[at - 1] == '\\')) {
+      line(ToolText("IDS_CAM_LENS_STORED", {at <= 1 ? (at == 0 ? "." : "/") : out.substr(0, at - 1)}));
+    } else {
+      line(ToolText("IDS_CAM_LENS_FILE", {out}));
+    }
   }
   return 0;
 }

@@ -16,6 +16,25 @@
 
 namespace orvcali {
 
+namespace {
+
+// COLSxROWS as whole numbers up to 1000; false with *error naming option.
+bool ParseBoard(const char* option, const std::string& text, int* cols, int* rows,
+                std::string* error) {
+  const size_t x = text.find_first_of("xX");
+  const auto c = ParseNumber(text.substr(0, x));
+  const auto r = x == std::string::npos ? std::nullopt : ParseNumber(text.substr(x + 1));
+  if (!c || !r || *c != std::floor(*c) || *r != std::floor(*r) || *c > 1000 || *r > 1000) {
+    *error = ToolText("IDS_CLI_BOARD_FORM", {option});
+    return false;
+  }
+  *cols = static_cast<int>(*c);
+  *rows = static_cast<int>(*r);
+  return true;
+}
+
+}  // namespace
+
 void AddCameraCommand(CLI::App& app) {
   using orv::Fault;
   CLI::App* camera = app.add_subcommand("camera", HelpText(Fault("IDS_CLI_CMD_CAMERA")));
@@ -31,24 +50,54 @@ void AddCameraCommand(CLI::App& app) {
       ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->type_name("MM");
   calibrate->add_flag("--json", o->json, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_JSON")));
+  auto* output =
+      calibrate->add_option("-o,--output", o->out, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_OUTPUT")))
+          ->type_name("FILE");
   calibrate
-      ->add_option("-o,--output", o->out, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_OUTPUT")))
-      ->type_name("FILE");
+      ->add_option("--calibration", o->calibration,
+                   HelpText(Fault("IDS_CLI_OPT_CALIBRATE_CALIBRATION")))
+      ->type_name("DIR")
+      ->excludes(output);
   AddQuietOption(calibrate);
   calibrate
       ->add_option("PICTURES", o->pictures, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_PICTURES")))
       ->required();
   SetRun(calibrate, [o, board] {
-    const size_t x = board->find_first_of("xX");
-    const auto cols = ParseNumber(board->substr(0, x));
-    const auto rows = x == std::string::npos ? std::nullopt : ParseNumber(board->substr(x + 1));
-    if (!cols || !rows || *cols != std::floor(*cols) || *rows != std::floor(*rows) ||
-        *cols > 1000 || *rows > 1000) {
-      return Fail(2, ToolText("IDS_CLI_BOARD_FORM", {"--board"}));
-    }
-    o->cols = static_cast<int>(*cols);
-    o->rows = static_cast<int>(*rows);
+    std::string error;
+    if (!ParseBoard("--board", *board, &o->cols, &o->rows, &error)) return Fail(2, error);
     return CallCameraCalibrate(*o);
+  });
+
+  CLI::App* plane = camera->add_subcommand("plane", HelpText(Fault("IDS_CLI_CMD_CAMERA_PLANE")));
+  auto p = std::make_shared<CameraPlaneOptions>();
+  auto plane_board = std::make_shared<std::string>();
+  plane
+      ->add_option("--calibration", p->calibration, HelpText(Fault("IDS_CLI_OPT_PLANE_CALIBRATION")))
+      ->required()
+      ->type_name("DIR");
+  plane
+      ->add_option("--board", *plane_board, HelpText(Fault("IDS_CLI_OPT_PLANE_BOARD")))
+      ->type_name("COLSxROWS");
+  plane->add_option("--spacing", p->spacing, HelpText(Fault("IDS_CLI_OPT_PLANE_SPACING")))
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
+      ->type_name("MM");
+  AddQuietOption(plane);
+  plane->add_option("PICTURE", p->picture, HelpText(Fault("IDS_CLI_OPT_PLANE_PICTURE")))
+      ->required();
+  SetRun(plane, [p, plane_board] {
+    if (!plane_board->empty()) {
+      std::string error;
+      if (!ParseBoard("--board", *plane_board, &p->cols, &p->rows, &error)) return Fail(2, error);
+      if (p->cols < 3 || p->rows < 3 || p->cols > 100 || p->rows > 100) {
+        return Fail(2, ToolText("IDS_CLI_BOARD_SMALL", {"--board"}));
+      }
+    }
+    if (p->spacing != 0 && !(p->spacing >= 0.1 && p->spacing <= 1000)) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%g", p->spacing);
+      return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
+    }
+    return CallCameraPlane(*p);
   });
 
   CLI::App* marks = camera->add_subcommand("marks", HelpText(Fault("IDS_CLI_CMD_CAMERA_MARKS")));
