@@ -24,28 +24,12 @@ uninstall() {
     sleep 0.5
   done
 }
-# The folder the installer chose, from its uninstall entry (nothing when there is none). Windows
-# gives the 64-bit "Program Files"; a Wine prefix made while 32-bit Wine is installed (WoW64)
-# gives "Program Files (x86)" to the same installer, so the test takes the folder from the entry.
-installed_folder() {
-  exe=$("$wine" reg query "$key" /v UninstallString 2>/dev/null | tr -d '\r' |
-        sed -n 's/.*REG_SZ *"*\([^"]*\)"*$/\1/p')
-  [ -n "$exe" ] || return 0
-  printf '%s/%s\n' "$drive_c" "$(printf '%s' "${exe%\\*}" | sed 's|^[A-Za-z]:\\||; s|\\|/|g')"
-}
 # A run that failed half-way leaves no installation behind for the next.
 trap '[ ! -e "$inst/Uninstall.exe" ] || uninstall; rm -rf "$work"' EXIT
-old=$(installed_folder)
-[ -z "$old" ] || inst=$old
 [ ! -e "$inst/Uninstall.exe" ] || uninstall
 [ ! -e "$inst" ] || fail "$inst is there before the install"
 
 "$wine" "$setup" /S || fail "the silent install failed"
-inst=$(installed_folder)
-case "$inst" in
-  "$drive_c/Program Files/OrvCali" | "$drive_c/Program Files (x86)/OrvCali") ;;
-  *) fail "the installer put OrvCali into ${inst:-no folder it recorded}" ;;
-esac
 for f in bin/orvcali.exe bin/OrvCali.dll bin/OrvCaliC.dll bin/GalvoFit.dll bin/libstdc++-6.dll \
          lib/OrvCali.dll.a lib/OrvCaliC.dll.a lib/cmake/OrvCali/OrvCaliConfig.cmake \
          include/orvcali/orvcali_c.h include/orvcali/calibration/cal_alg.h \

@@ -85,7 +85,7 @@ void OpenCvVision::LoadLocked() {
   cal_.reset();
   lens_.reset();
   cal_damaged_ = false;
-  cal_problem_.clear();
+  load_faults_.clear();
   std::string why;
   Fault unread;
   if (ReadSaved(L"camera.yml", &bytes, &unread)) {
@@ -97,13 +97,12 @@ void OpenCvVision::LoadLocked() {
       if (cal.MultiViewLens()) lens_ = cal;
     } else {
       cal_damaged_ = true;
-      cal_problem_ = "camera.yml: " + (why.empty() ? std::string("no plane mapping") : why);
+      load_faults_.push_back("camera.yml: " + (why.empty() ? std::string("no plane mapping") : why));
     }
   } else if (unread) {
     cal_damaged_ = true;
-    cal_problem_ = "camera.yml: " + EnglishText(unread);
+    load_faults_.push_back("camera.yml: " + EnglishText(unread));
   }
-  if (cal_damaged_) error_ = cal_problem_;
   why.clear();
   unread = Fault();
   if (ReadSaved(L"vision.yml", &bytes, &unread)) {
@@ -133,7 +132,7 @@ void OpenCvVision::LoadLocked() {
     }
   }
   if (unread) why = EnglishText(unread);
-  if (!why.empty()) error_ = "vision.yml: damaged (" + why + "); the defaults hold";
+  if (!why.empty()) load_faults_.push_back("vision.yml: damaged (" + why + "); the defaults hold");
   why.clear();
   unread = Fault();
   npoints_.reset();
@@ -167,9 +166,12 @@ void OpenCvVision::LoadLocked() {
   }
   if (unread) why = EnglishText(unread);
   if (!why.empty()) {
-    error_ = "npoints.yml: damaged (" + why +
-             "); the nine-point transform is not used: make it again";
+    load_faults_.push_back("npoints.yml: damaged (" + why +
+                           "); the nine-point transform is not used: make it again");
   }
+  // Every damaged file is named: one file's fault never hides another's.
+  error_.clear();
+  for (const std::string& fault : load_faults_) error_ += (error_.empty() ? "" : "; ") + fault;
 }
 
 bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, Fault* why) {
@@ -398,7 +400,6 @@ int OpenCvVision::CalibCCD() {
   if (!WriteLocked(L"camera.yml", SerializeCalibration(cal), orv::kCameraFile)) return 0;
   cal_ = cal;
   cal_damaged_ = false;
-  cal_problem_.clear();
   // A transform measured in the frame of an earlier board no longer holds.
   if (npoints_) {
     orv::Fs().DeleteFile(PathOf(L"npoints.yml"));
@@ -561,14 +562,19 @@ std::string OpenCvVision::NoPicture() const {
          ")";
 }
 
-std::string OpenCvVision::CalibrationProblem() {
+bool OpenCvVision::CalibrationDamaged() {
   std::lock_guard<std::mutex> lock(mu_);
-  return cal_problem_;
+  return cal_damaged_;
 }
 
 std::string OpenCvVision::LastError() {
   std::lock_guard<std::mutex> lock(mu_);
   return error_;
+}
+
+std::vector<std::string> OpenCvVision::LoadFaults() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return load_faults_;
 }
 
 std::optional<BoardCalibration> OpenCvVision::Calibration() {

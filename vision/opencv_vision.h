@@ -71,11 +71,14 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   bool PixelToCommand(double px, double py, double* x, double* y);
   // Size of the full pictures of the source (0 x 0 when it gives none).
   cv::Size FrameSize();
-  // Why the last calibration or measurement failed (empty after a success).
+  // Why the last calibration or measurement failed (empty after a success); after the folder was
+  // read, its damaged files' faults (LoadFaults) joined by "; ".
   std::string LastError();
-  // Why the saved board calibration (camera.yml) is not used, "camera.yml: ..." (it cannot be
-  // read or is damaged); empty when it is used or none is saved.
-  std::string CalibrationProblem();
+  // Each saved file of the folder found damaged when it was read, named with what is wrong
+  // ("camera.yml: ...", "vision.yml: damaged (...); the defaults hold"), in the order read.
+  std::vector<std::string> LoadFaults();
+  // The saved board calibration (camera.yml) is there but cannot be read or is damaged.
+  bool CalibrationDamaged();
   // The board calibration in use, if any.
   std::optional<BoardCalibration> Calibration();
   // The lens of a multi-view calibration that the board stage keeps, with its plane (after a
@@ -110,11 +113,11 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   std::optional<BoardCalibration> cal_;
   std::optional<BoardCalibration> lens_;  // a multi-view lens in camera.yml, kept by CalibCCD
   bool cal_damaged_ = false;
-  std::string cal_problem_;  // when cal_damaged_
   std::optional<cv::Matx23d> npoints_;
   cv::Mat stored_board_;  // the picture SaveCailCCDBmp stored last, until CalibCCD uses it
   cv::Size stored_size_;
   std::string error_;
+  std::vector<std::string> load_faults_;
   double spread_ = -1.0;  // of the last successful CalibGalv, mm; < 0: none yet
 };
 
