@@ -96,13 +96,14 @@ void AddCameraCommand(CLI::App& app) {
       ->add_option("--board", *plane_board,
                    "inner corners of the board, e.g. 22x19 (default: the folder's, 22x19)")
       ->type_name("COLSxROWS");
-  plane->add_option("--spacing", p->spacing, "the board's square size in mm (default: the folder's, 5)")
-      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
-      ->type_name("MM");
+  CLI::Option* plane_spacing =
+      plane->add_option("--spacing", p->spacing, "the board's square size in mm (default: the folder's, 5)")
+          ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
+          ->type_name("MM");
   AddQuietOption(plane);
   plane->add_option("PICTURE", p->picture, "one picture of the board lying flat under the galvo")
       ->required();
-  SetRun(plane, [p, plane_board] {
+  SetRun(plane, [p, plane_board, plane_spacing] {
     if (!plane_board->empty()) {
       std::string error;
       if (!ParseBoard("--board", *plane_board, &p->cols, &p->rows, &error)) return Fail(2, error);
@@ -110,7 +111,7 @@ void AddCameraCommand(CLI::App& app) {
         return Fail(2, ToolText("IDS_CLI_BOARD_SMALL", {"--board"}));
       }
     }
-    if (p->spacing != 0 && !(p->spacing >= 0.1 && p->spacing <= 1000)) {
+    if (plane_spacing->count() > 0 && !(p->spacing >= 0.1 && p->spacing <= 1000)) {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%g", p->spacing);
       return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
