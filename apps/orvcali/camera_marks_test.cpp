@@ -273,21 +273,21 @@ TEST_F(CameraMarks, AFlippingLinkNeverGetsAForeignFileReplaced) {
        "camera plane -q --calibration " + plane.string() + " " + board},
   };
   for (const auto& w : writers) {
-    int bad_status = 0;
+    int bad_status = 0, written = 0;
     std::string bad_err;
     const std::string damage = orv::testing::WriteWhileNameFlips(
         orv::FromUtf8(w.folder.string()), w.name,
         orv::FromUtf8((*dir_ / "notes.txt").string()), w.own,
         [&] {
           const Result r = Run(w.args);
+          written += r.status == 0;
           if (r.status < 0 || r.status > 2) bad_status = r.status, bad_err = r.err;
         },
         3.0);
     EXPECT_EQ(damage, "") << w.args;
     EXPECT_EQ(bad_status, 0) << w.args << "\n" << bad_err;
+    EXPECT_GT(written, 0) << w.args;  // the race ran against writes, not only refusals
   }
-  // The camera's plane was written while the name held the camera's own file.
-  EXPECT_EQ(Run("camera plane -q --calibration " + plane.string() + " " + board).status, 0);
 }
 
 // What goes wrong in the field is refused with its cause, and no file is written.
