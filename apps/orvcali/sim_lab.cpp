@@ -5,6 +5,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "calibration/util.h"
+#include "sim/beam_path.h"
 #include "sim/measuring.h"
 #include "sim/scan_head.h"
 
@@ -30,6 +31,38 @@ FieldPoint SimLab::MarkThrough(tagLmcPar& card, FieldPoint nominal) {
   CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
   const orv::sim::Point2 command = impl_->head.FromGalvo(galvo.x, galvo.y);
   const orv::sim::Point2 landed = impl_->head.Mark(command, impl_->jitter);
+  return {landed.x, landed.y};
+}
+
+std::vector<FieldPoint> SimLab::Burn(tagLmcPar& card, const std::vector<tagPOINTF>& line) {
+  std::vector<orv::sim::Point2> galvo;
+  for (const tagPOINTF& vertex : line) {
+    tagPOINTF g{};
+    CalibPointClamped(card, vertex, g);
+    galvo.push_back({g.x, g.y});
+  }
+  const orv::sim::ScanHead& head = impl_->head;
+  std::vector<FieldPoint> burnt;
+  for (const orv::sim::Point2& c :
+       orv::sim::BeamPoints(galvo, [&head](orv::sim::Point2 g) { return head.FromGalvo(g.x, g.y); })) {
+    const orv::sim::Point2 landed = head.Mark(c, impl_->jitter);
+    burnt.push_back({landed.x, landed.y});
+  }
+  return burnt;
+}
+
+FieldPoint SimLab::LandCrossThrough(tagLmcPar& card, FieldPoint nominal, float half) const {
+  // The figure's vertices, as figures.cpp stores them (single precision).
+  auto galvo = [&card](double x, double y) {
+    tagPOINTF g{};
+    CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, g);
+    return g;
+  };
+  const tagPOINTF l = galvo(nominal.x - half, nominal.y), r = galvo(nominal.x + half, nominal.y);
+  const tagPOINTF b = galvo(nominal.x, nominal.y - half), t = galvo(nominal.x, nominal.y + half);
+  const orv::sim::Point2 command = impl_->head.FromGalvo(
+      (static_cast<double>(l.x) + r.x + b.x + t.x) / 4, (static_cast<double>(l.y) + r.y + b.y + t.y) / 4);
+  const orv::sim::Point2 landed = impl_->head.Landed(command.x, command.y);
   return {landed.x, landed.y};
 }
 
