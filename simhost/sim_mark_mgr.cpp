@@ -166,7 +166,7 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
       std::vector<Point2> galvo, commanded;
       for (const tagPOINTF& vertex : line) {
         tagPOINTF g{};
-        CalibPointClamped(card, vertex, g);
+        orv::CalibPointClamped(card, vertex, g);
         galvo.push_back(Point2{g.x, g.y});
         commanded.push_back(head.FromGalvo(g.x, g.y));
       }
@@ -213,8 +213,8 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
 }
 
 CIniFile& CSimMarkMgr::InstanceOfIni(CString path, int reload, int /*flags*/) {
-  const std::wstring file = IniRegistry::Resolve(path);
-  const bool configuration = file == IniRegistry::Resolve(kConfigurationFile);
+  const std::wstring file = orv::IniRegistry::Resolve(path);
+  const bool configuration = file == orv::IniRegistry::Resolve(kConfigurationFile);
   // A first write of the configuration goes straight to its file, whose folder must be there.
   if (configuration) orv::Fs().CreateFolderPath(orv::FolderOf(file));
   CIniFile& store = stores_.Instance(path, reload == 1);

@@ -84,7 +84,7 @@ class ORVBASE_API CSimMarkMgr : public CBaseMarkMgr {
   std::vector<tagLmcPar> cards_;
   std::vector<std::unique_ptr<orv::sim::ScanHead>> heads_;
   orv::host::WorkSurface surface_;
-  IniRegistry stores_;
+  orv::IniRegistry stores_;
   std::mutex config_mu_;
   CIniFile* config_store_ = nullptr;  // guarded by config_mu_: the store being followed
   std::function<void(CIniFile&)> config_observer_;  // guarded by config_mu_

@@ -401,7 +401,7 @@ int SimCcd(const SimCcdOptions& o) {
       if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
         return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
       }
-      std::vector<tagCalPoint> grid = ResetGrid(round.points, area);
+      std::vector<tagCalPoint> grid = orv::ResetGrid(round.points, area);
       // The CCD form's figure of the round, as its marking run builds it (the camera on).
       MarkOnNewSheet(lab, card, CameraCorrectionPoints(round.points, area, mark, true), &surface);
       std::vector<tagPOINTF> measured;
@@ -418,10 +418,10 @@ int SimCcd(const SimCcdOptions& o) {
         grid[k].yMeasured = measured[k].y;
       }
       GalvoCalRecord rec;
-      if (!active.empty() && (!ReadCorrectionFile(active, &rec) || !PrepareThrough(active, &rec))) {
+      if (!active.empty() && (!orv::ReadCorrectionFile(active, &rec) || !orv::PrepareThrough(active, &rec))) {
         return Fail(1, ToolText("IDS_WORK_CANNOT_USE", {orv::ToUtf8(active)}));
       }
-      StoreStack(&rec, round.points, area, field, std::move(grid));
+      orv::StoreStack(&rec, round.points, area, field, std::move(grid));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = FitAndWrite(rec, written, nullptr, nullptr, "", vision.GetMeasureNoise());
       if (status != 0) return status;

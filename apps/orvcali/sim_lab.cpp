@@ -28,7 +28,7 @@ SimLab::~SimLab() = default;
 
 FieldPoint SimLab::MarkThrough(tagLmcPar& card, FieldPoint nominal) {
   tagPOINTF galvo{};
-  CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
+  orv::CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
   const orv::sim::Point2 command = impl_->head.FromGalvo(galvo.x, galvo.y);
   const orv::sim::Point2 landed = impl_->head.Mark(command, impl_->jitter);
   return {landed.x, landed.y};
@@ -38,7 +38,7 @@ std::vector<FieldPoint> SimLab::Burn(tagLmcPar& card, const std::vector<tagPOINT
   std::vector<orv::sim::Point2> galvo;
   for (const tagPOINTF& vertex : line) {
     tagPOINTF g{};
-    CalibPointClamped(card, vertex, g);
+    orv::CalibPointClamped(card, vertex, g);
     galvo.push_back({g.x, g.y});
   }
   const orv::sim::ScanHead& head = impl_->head;
@@ -55,7 +55,7 @@ FieldPoint SimLab::LandCrossThrough(tagLmcPar& card, FieldPoint nominal, float h
   // The figure's vertices, as figures.cpp stores them (single precision).
   auto galvo = [&card](double x, double y) {
     tagPOINTF g{};
-    CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, g);
+    orv::CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, g);
     return g;
   };
   const tagPOINTF l = galvo(nominal.x - half, nominal.y), r = galvo(nominal.x + half, nominal.y);
@@ -68,7 +68,7 @@ FieldPoint SimLab::LandCrossThrough(tagLmcPar& card, FieldPoint nominal, float h
 
 FieldPoint SimLab::LandThrough(tagLmcPar& card, FieldPoint nominal) const {
   tagPOINTF galvo{};
-  CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
+  orv::CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
   const orv::sim::Point2 command = impl_->head.FromGalvo(galvo.x, galvo.y);
   const orv::sim::Point2 landed = impl_->head.Landed(command.x, command.y);
   return {landed.x, landed.y};
@@ -111,7 +111,7 @@ bool CardThrough(const std::wstring* path, double field, tagLmcPar* card) {
   if (path == nullptr) return true;
   card->nUseCorFile = 1;
   card->strCorFile = path->c_str();
-  return ReadCorrectionFile(*path, &card->CalPar) && CUtil::InitCalPara(*card);
+  return orv::ReadCorrectionFile(*path, &card->CalPar) && CUtil::InitCalPara(*card);
 }
 
 }  // namespace orvcali
