@@ -1,7 +1,7 @@
 // The language tables against the dialogs: every Chinese text of a template and every literal the
 // code looks up has its English text, with the same printf marks, and the Chinese table leaves
 // the templates and literals as written (it carries only a Chinese text for a Latin template
-// text that the dialog shows in Chinese anyway).
+// text that the dialog shows in Chinese anyway, and a button's text with its key letter).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +66,14 @@ TEST(LangTextsTest, EveryChineseTemplateTextHasItsEnglishText) {
         ++checked;
         ASSERT_TRUE(en.HasString(CString(key))) << where << " \"" << orv::ToUtf8(text) << "\"";
         EXPECT_TRUE(Ascii(en.GetString(CString(key)).str())) << where;
-        EXPECT_FALSE(zh.HasString(CString(key))) << where << ": Chinese texts stay as written";
+        // Chinese texts stay as written, but for a key letter ("下一步(&N)").
+        if (zh.HasString(CString(key))) {
+          static const std::wregex kKeyLetter(L"\\(&[A-Z0-9]\\)$");
+          const std::wstring chinese = zh.GetString(CString(key)).str();
+          EXPECT_TRUE(std::regex_search(chinese, kKeyLetter) &&
+                      chinese.substr(0, chinese.size() - 4) == text)
+              << where << ": Chinese texts stay as written, but for a key letter";
+        }
       } else if (zh.HasString(CString(key))) {
         EXPECT_FALSE(Ascii(zh.GetString(CString(key)).str())) << where;
         EXPECT_TRUE(en.HasString(CString(key))) << where;
