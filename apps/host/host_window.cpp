@@ -26,6 +26,7 @@
 #include "apps/host/camera_view.h"
 #include "apps/host/surface_view.h"
 #include "framework/qt/qt_front_end.h"
+#include "simhost/sim_mark_mgr.h"
 
 using orv::host_app::HostCommand;
 

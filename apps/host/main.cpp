@@ -18,6 +18,7 @@
 #include "framework/qt/qt_front_end.h"
 #include "framework/wnd.h"
 #include "hostapi/lang.h"
+#include "simhost/sim_mark_mgr.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -93,14 +94,14 @@ int main(int argc, char** argv) {
   {
     HostWindow window;
     window.Core().Mgr().SetTimeFactor(time_factor);
-    AfxSetMainWnd(&window.Core().Frame());
+    window.Core().SetAsMainWindow(true);
     window.resize(1000, 720);
     front_end.SetMainWindow(&window);
     window.ShowBench();
     window.show();
     roads.Start(window.Core(), window);
     status = app.exec();
-    AfxSetMainWnd(nullptr);
+    window.Core().SetAsMainWindow(false);
   }
   orv::ui::SetFrontEnd(nullptr);
   return status;

@@ -673,6 +673,17 @@ bool Win32FrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstrin
   return chosen;
 }
 
+bool Win32FrontEnd::SaveNativeScreenshot(void* hwnd, const std::wstring& path) {
+  std::string png;
+  impl_->native_->Call([&] {
+    impl_->FlushNow();
+    png = impl_->native_->ScreenshotOfHandle(hwnd);
+  });
+  if (png.empty()) return false;
+  std::string error;
+  return WriteOwnFile(path, png, kPictureFile, &error);
+}
+
 bool Win32FrontEnd::SaveScreenshot(WindowState* dialog, const std::wstring& path) {
   std::string png;
   impl_->native_->Call([&] {

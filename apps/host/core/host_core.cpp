@@ -15,7 +15,10 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
+#include "framework/wnd.h"
+#include "hostapi/base_frame.h"
 #include "simhost/help_opener.h"
+#include "simhost/sim_mark_mgr.h"
 
 using orv::host_app::HostCommand;
 
@@ -47,24 +50,39 @@ const std::vector<HostMenu>& HostMenus() {
 
 }  // namespace orv::host_app
 
-void HostFrame::OnFrameStateChanged() {
-  HostShell* shell = shell_;
-  shell->Post([shell] { shell->ShowFrameState(); });
-}
+// The frame object the module finds through AfxGetMainWnd: its state changes, from any thread,
+// are shown by the shell on the GUI thread.
+class HostFrame : public CWnd, public CBaseFrame {
+ public:
+  explicit HostFrame(HostShell* shell) : shell_(shell) { SetFrameWindow(static_cast<CWnd*>(this)); }
 
-HostCore::HostCore(HostShell* shell) : shell_(shell), frame_(shell) {
-  mgr_.AddDefaultCards();
+ protected:
+  void OnFrameStateChanged() override {
+    HostShell* shell = shell_;
+    shell->Post([shell] { shell->ShowFrameState(); });
+  }
+
+ private:
+  HostShell* shell_;
+};
+
+HostCore::HostCore(HostShell* shell)
+    : shell_(shell),
+      mgr_(std::make_unique<CSimMarkMgr>()),
+      pen_(std::make_unique<tagPenPar>()),
+      frame_(std::make_unique<HostFrame>(shell)) {
+  mgr_->AddDefaultCards();
   UseConfiguredCorrection();
   // A dialog records the correction file it saved in the configuration: the card it works on
   // takes that file at once, as the list then shows.
-  mgr_.SetConfigurationObserver([this](CIniFile& configuration) {
+  mgr_->SetConfigurationObserver([this](CIniFile& configuration) {
     const std::wstring path = configuration.GetString(L"default", L"COR_FILENAME", L"").str();
     shell_->Post([this, path] { TakeRecordedCorFile(path); });
   });
-  frame_.SetMarkMgr(&mgr_);
-  frame_.SetActiveDocName(L"Untitled-1");
+  frame_->SetMarkMgr(mgr_.get());
+  frame_->SetActiveDocName(L"Untitled-1");
   std::string no_camera;
-  camera_ = LoadHostCamera(&mgr_.Surface(), &no_camera);
+  camera_ = LoadHostCamera(&mgr_->Surface(), &no_camera);
   if (camera_ != nullptr) {
     RADUvevez::SetInstance(camera_->Service());
   } else {
@@ -75,6 +93,12 @@ HostCore::HostCore(HostShell* shell) : shell_(shell), frame_(shell) {
     shell->Post([shell, path] { shell->ShowHelp(path); });
   });
 }
+
+CBaseFrame& HostCore::Frame() { return *frame_; }
+
+orv::host::WorkSurface& HostCore::Surface() { return mgr_->Surface(); }
+
+void HostCore::SetAsMainWindow(bool on) { AfxSetMainWnd(on ? frame_.get() : nullptr); }
 
 HostCore::~HostCore() {
   StopMarking();
@@ -89,9 +113,9 @@ void HostCore::UseConfiguredCorrection() {
   // one the first card marks through.
   orv::Fs().CreateFolderPath(orv::DataFolder() + L"config");
   const CString path =
-      mgr_.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0).GetString(L"default", L"COR_FILENAME", L"");
+      mgr_->InstanceOfIni(L"config/KmtCAD.cfg", 1, 0).GetString(L"default", L"COR_FILENAME", L"");
   if (path.IsEmpty() || !orv::Fs().FileExists(path.str())) return;
-  tagLmcPar& card = (*mgr_.m_pLmcPars)[0];
+  tagLmcPar& card = (*mgr_->m_pLmcPars)[0];
   card.nUseCorFile = 1;
   card.strCorFile = path;
 }
@@ -99,10 +123,10 @@ void HostCore::UseConfiguredCorrection() {
 void HostCore::TakeRecordedCorFile(const std::wstring& path) {
   if (path.empty() || !orv::Fs().FileExists(path)) return;
   const int index = dialog_card_ >= 0 ? dialog_card_ : ChosenCard();
-  tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
+  tagLmcPar& card = (*mgr_->m_pLmcPars)[index];
   card.nUseCorFile = 1;
   card.strCorFile = path.c_str();
-  ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+  ReadCorFile(mgr_->InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
   shell_->ShowCards();
   shell_->ShowStatus(card.strName.str() + L" 使用校正文件 (marks through) " + card.strCorFile.str(),
                      10000);
@@ -110,7 +134,7 @@ void HostCore::TakeRecordedCorFile(const std::wstring& path) {
 
 std::vector<std::wstring> HostCore::CardTexts() const {
   std::vector<std::wstring> texts;
-  for (const tagLmcPar& card : *mgr_.m_pLmcPars) {
+  for (const tagLmcPar& card : *mgr_->m_pLmcPars) {
     wchar_t size[32];
     std::swprintf(size, 32, L"%g", card.dFieldSize);
     std::wstring text = card.strName.str() + L" — " + size + L" mm";
@@ -121,20 +145,20 @@ std::vector<std::wstring> HostCore::CardTexts() const {
 }
 
 int HostCore::ChosenCard() const {
-  const int count = static_cast<int>(mgr_.m_pLmcPars->size());
+  const int count = static_cast<int>(mgr_->m_pLmcPars->size());
   return chosen_card_ >= 0 && chosen_card_ < count ? chosen_card_ : 0;
 }
 
 void HostCore::ChooseCard(int index) { chosen_card_ = index; }
 
-double HostCore::ChosenFieldMm() const { return (*mgr_.m_pLmcPars)[ChosenCard()].dFieldSize; }
+double HostCore::ChosenFieldMm() const { return (*mgr_->m_pLmcPars)[ChosenCard()].dFieldSize; }
 
 std::wstring HostCore::FrameStateText() const {
-  const MarkInterlock lock = frame_.GetMarkInterlock();
-  std::wstring text = L"文档 (document): " + frame_.GetActiveDocName().str() + L"\n";
-  text += frame_.IsMarkIdle() ? L"空闲 (idle)" : L"标刻中 (marking)";
-  text += L"\n准备次数 (runs prepared): " + std::to_wstring(frame_.PreparedRuns());
-  text += L"\n运行 (last run): " + std::to_wstring(mgr_.LastRun());
+  const MarkInterlock lock = frame_->GetMarkInterlock();
+  std::wstring text = L"文档 (document): " + frame_->GetActiveDocName().str() + L"\n";
+  text += frame_->IsMarkIdle() ? L"空闲 (idle)" : L"标刻中 (marking)";
+  text += L"\n准备次数 (runs prepared): " + std::to_wstring(frame_->PreparedRuns());
+  text += L"\n运行 (last run): " + std::to_wstring(mgr_->LastRun());
   if (!lock.bDoorClosed) text += L"\n安全门打开 (door open)";
   return text;
 }
@@ -146,7 +170,7 @@ std::wstring HostCore::CameraText() const {
 
 bool HostCore::Do(HostCommand command) {
   switch (command) {
-    case HostCommand::kNewSheet: mgr_.Surface().Clear(); return true;
+    case HostCommand::kNewSheet: mgr_->Surface().Clear(); return true;
     case HostCommand::kVerification: OpenVerification(); return true;
     case HostCommand::kCcd: OpenCcdWizard(); return true;
     case HostCommand::kManual: OpenManual(); return true;
@@ -160,13 +184,13 @@ bool HostCore::Do(HostCommand command) {
 
 void HostCore::StopMarking() {
   wchar_t every_device[] = L"";
-  mgr_.StopMark(every_device, 1);
+  mgr_->StopMark(every_device, 1);
 }
 
 void HostCore::StartRun(std::function<std::vector<tagPathData>(const tagLmcPar& card)> figure,
                         int ctl_mode, std::function<void(bool)> done) {
-  const MarkInterlock lock = frame_.GetMarkInterlock();
-  if (!lock.bDoorClosed || !lock.bReady || mgr_.IsMarking()) {
+  const MarkInterlock lock = frame_->GetMarkInterlock();
+  if (!lock.bDoorClosed || !lock.bReady || mgr_->IsMarking()) {
     shell_->ShowStatus(!lock.bDoorClosed ? std::wstring(L"安全门未关闭 (door open)")
                        : !lock.bReady    ? std::wstring(lock.pszReason)
                                          : std::wstring(L"标刻中 (marking)"),
@@ -175,19 +199,19 @@ void HostCore::StartRun(std::function<std::vector<tagPathData>(const tagLmcPar& 
     return;
   }
   if (mark_thread_.joinable()) mark_thread_.join();
-  tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
+  tagLmcPar card = (*mgr_->m_pLmcPars)[ChosenCard()];
   CUtil::InitCalPara(card);  // the card's correction file, loaded for the run as a dialog does
   std::vector<tagPathData> paths = figure(card);
-  frame_.SetMarkIdle(false);
-  frame_.PrepareMarkRun();
+  frame_->SetMarkIdle(false);
+  frame_->PrepareMarkRun();
   CString device;
   device.Format(L"%d", ChosenCard());
   mark_thread_ =
       std::thread([this, paths = std::move(paths), card, device, done, ctl_mode]() mutable {
         tagMarkCtlData ctl;
         ctl.nMarkMode = ctl_mode;
-        const bool ok = mgr_.MarkPathsSDK(device.str().data(), paths, &ctl, card, nullptr);
-        frame_.SetMarkIdle(true);
+        const bool ok = mgr_->MarkPathsSDK(device.str().data(), paths, &ctl, card, nullptr);
+        frame_->SetMarkIdle(true);
         shell_->Post([this, ok, done] {
           shell_->RefreshSurface();
           done(ok);
@@ -234,7 +258,7 @@ void HostCore::JoinDialogThread() {
 
 void HostCore::OpenScaleLines(int axis) {
   const int index = ChosenCard();
-  auto card = std::make_shared<tagLmcPar>((*mgr_.m_pLmcPars)[index]);
+  auto card = std::make_shared<tagLmcPar>((*mgr_->m_pLmcPars)[index]);
   auto result = std::make_shared<INT_PTR>(0);
   auto lists = std::make_shared<std::vector<std::vector<double>>>();
   RunDialog(
@@ -243,7 +267,7 @@ void HostCore::OpenScaleLines(int axis) {
         HINSTANCE previous = AfxGetResourceHandle();
         AfxSetResourceHandle(OptPanelResourceHandle());
         CDlgSetRV dialog(card.get(), axis, 2, nullptr);
-        dialog.SetMarkMgr(&mgr_);
+        dialog.SetMarkMgr(mgr_.get());
         *result = dialog.DoModal();
         AfxSetResourceHandle(previous);
         if (*result == IDOK) *lists = {dialog.m_vTheory, dialog.m_vMeasured, dialog.m_vRatio};
@@ -251,7 +275,7 @@ void HostCore::OpenScaleLines(int axis) {
       [this, index, axis, result, lists] {
         if (*result != IDOK || lists->size() != 3) return;
         // As the module does with the dialog's lists: they become stack 0's lines of the axis.
-        tagStack& stack = (*mgr_.m_pLmcPars)[index].CalPar.Stacks[0];
+        tagStack& stack = (*mgr_->m_pLmcPars)[index].CalPar.Stacks[0];
         (axis == 0 ? stack.XT : stack.YT) = (*lists)[0];
         (axis == 0 ? stack.XA : stack.YA) = (*lists)[1];
         (axis == 0 ? stack.XR : stack.YR) = (*lists)[2];
@@ -262,7 +286,7 @@ void HostCore::OpenScaleLines(int axis) {
 
 bool HostCore::SaveSurfaceSvg(const std::wstring& path, std::string* error) {
   const double half = ChosenFieldMm() / 2;
-  const std::string svg = mgr_.Surface().ToSvg({-half, -half, half, half, 1.0});
+  const std::string svg = mgr_->Surface().ToSvg({-half, -half, half, half, 1.0});
   return orv::WriteOwnFile(path, svg, orv::kPictureFile, error);
 }
 
@@ -271,8 +295,8 @@ void HostCore::OpenVerification() {
   RunDialog(
       [this, index] {
         CDlgCalLsm dialog(nullptr);
-        dialog.SetMarkMgr(&mgr_);
-        dialog.m_LmcPar = (*mgr_.m_pLmcPars)[index];
+        dialog.SetMarkMgr(mgr_.get());
+        dialog.m_LmcPar = (*mgr_->m_pLmcPars)[index];
         dialog.DoModal();
       },
       [this] { shell_->ShowCards(); }, index);
@@ -287,17 +311,17 @@ void HostCore::OpenCcdWizard() {
   RunDialog(
       [this, index, changed, file] {
         CDlgCCDCal wizard(nullptr);
-        wizard.m_dlgCcdGalvo.SetMarkMgr(&mgr_);
-        wizard.m_LmcPar = (*mgr_.m_pLmcPars)[index];
+        wizard.m_dlgCcdGalvo.SetMarkMgr(mgr_.get());
+        wizard.m_LmcPar = (*mgr_->m_pLmcPars)[index];
         wizard.DoModal();
         *changed = wizard.m_bCalChanged;
         *file = wizard.m_LmcPar.strCorFile.str();
       },
       [this, index, changed, file] {
         if (*changed && !file->empty()) {
-          tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
+          tagLmcPar& card = (*mgr_->m_pLmcPars)[index];
           card.strCorFile = file->c_str();
-          ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+          ReadCorFile(mgr_->InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
         }
         shell_->ShowCards();
       },
@@ -305,11 +329,11 @@ void HostCore::OpenCcdWizard() {
 }
 
 void HostCore::OpenManual() {
-  const tagLmcPar card = (*mgr_.m_pLmcPars)[ChosenCard()];
-  const tagPenPar pen = pen_;
+  const tagLmcPar card = (*mgr_->m_pLmcPars)[ChosenCard()];
+  const tagPenPar pen = *pen_;
   RunDialog(
       [this, card, pen] {
-        CDlgCalMan dialog(card, &mgr_, pen, nullptr);
+        CDlgCalMan dialog(card, mgr_.get(), pen, nullptr);
         dialog.DoModal();
       },
       [] {}, ChosenCard());

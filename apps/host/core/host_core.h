@@ -16,22 +16,15 @@
 #include "apps/host/core/host_camera.h"
 #include "apps/host/core/host_shell.h"
 #include "apps/host/core/host_texts.h"
-#include "framework/wnd.h"
-#include "hostapi/base_frame.h"
-#include "simhost/sim_mark_mgr.h"
 
-// The frame object the module finds through AfxGetMainWnd: its state changes, from any thread,
-// are shown by the shell on the GUI thread.
-class HostFrame : public CWnd, public CBaseFrame {
- public:
-  explicit HostFrame(HostShell* shell) : shell_(shell) { SetFrameWindow(static_cast<CWnd*>(this)); }
-
- protected:
-  void OnFrameStateChanged() override;
-
- private:
-  HostShell* shell_;
-};
+// Declared only, so that a window's code with <windows.h> may include this header: the
+// framework's and the host's records name the system's types their own way.
+class CBaseFrame;
+class CSimMarkMgr;
+class HostFrame;
+struct tagLmcPar;
+struct tagPathData;
+struct tagPenPar;
 
 class HostCore {
  public:
@@ -42,12 +35,17 @@ class HostCore {
   HostCore(const HostCore&) = delete;
   HostCore& operator=(const HostCore&) = delete;
 
-  CSimMarkMgr& Mgr() { return mgr_; }
-  HostFrame& Frame() { return frame_; }
+  CSimMarkMgr& Mgr() { return *mgr_; }
+  // The simulated laser's work surface.
+  orv::host::WorkSurface& Surface();
+  // The frame the module's dialogs find as the application's main window.
+  CBaseFrame& Frame();
+  // Makes the frame the application's main window (AfxSetMainWnd), or no window (false).
+  void SetAsMainWindow(bool on);
   // The host's camera; nullptr when its library cannot be loaded.
   HostCamera* Camera() { return camera_.get(); }
   // The pen the host marks with, which the manual correction dialog is given.
-  const tagPenPar& Pen() const { return pen_; }
+  const tagPenPar& Pen() const { return *pen_; }
 
   // The cards, one text each ("Card1 — 100 mm", and the correction file on a second line).
   std::vector<std::wstring> CardTexts() const;
@@ -98,10 +96,10 @@ class HostCore {
   void JoinDialogThread();
 
   HostShell* shell_;
-  CSimMarkMgr mgr_;
+  std::unique_ptr<CSimMarkMgr> mgr_;
   std::unique_ptr<HostCamera> camera_;
-  tagPenPar pen_;
-  HostFrame frame_;
+  std::unique_ptr<tagPenPar> pen_;
+  std::unique_ptr<HostFrame> frame_;
   int chosen_card_ = 0;
   int dialog_card_ = -1;  // the card of the dialog that runs (GUI thread)
   std::thread dialog_thread_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/host/core/host_core.h"
+#include "simhost/sim_mark_mgr.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
 #include "dialogs/common/figures.h"
 #include "dialogs/manual/dlg_cal_man.h"
