@@ -337,9 +337,15 @@ class BenchWindow {
       board_ = Child(hwnd_, L"STATIC", L"", SS_LEFT, kBoardTextId);
       place(board_, 20, line, width - 40);
       MoveWindow(board_box, 8, board_top, width - 16, y - board_top + 4, FALSE);
+      y += 8;
       // The board may also be moved by a scripted road: the label follows it.
       SetTimer(hwnd_, kViewTimer, 250, nullptr);
     }
+    // The window's inside as tall as what it holds.
+    RECT fit{0, 0, width, y + 8};
+    AdjustWindowRectEx(&fit, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, FALSE, 0);
+    SetWindowPos(hwnd_, nullptr, 0, 0, fit.right - fit.left, fit.bottom - fit.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowState();
   }
   ~BenchWindow() {
