@@ -43,7 +43,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   done
   "$wineserver" -w
 fi
-"$wine" cmd /c exit >/dev/null 2>&1 </dev/null  # Wine's services, started on /dev/null
+# One server and desktop for both roads (a server that winds down between two programs leaves
+# the next one's first window waiting 15 s), and Wine's services started on /dev/null.
+"$wineserver" -p 2>/dev/null || true
+"$wine" cmd /c exit >/dev/null 2>&1 </dev/null
 
 lang=""
 out=""
@@ -90,12 +93,14 @@ other_window() {
   return 1
 }
 has_other() { other_window >/dev/null; }
+# Pointer moves go without --sync: the X server takes a move and the click after it in order, and
+# --sync waits for a move that never comes when the pointer is already there.
 # Wine routes the keys of its unmanaged windows to the window it has made active, whichever X
 # window has the X focus: a click on a window's caption makes it the active one, and Wine takes
 # the click before the keys that follow (one X connection, in order).
 activate() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 10)) click 1
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 10)) click 1
 }
 # The box or file dialog the last action raised, made the active window.
 raised() {
@@ -132,7 +137,7 @@ geometry() {
 click() {
   local win=$1 dw=$2 dh=$3 x=$4 y=$5 w=$6 h=$7
   geometry "$win"
-  xdotool mousemove --sync $((X + (2 * x + w) * WIDTH / (2 * dw))) \
+  xdotool mousemove $((X + (2 * x + w) * WIDTH / (2 * dw))) \
     $((Y + (2 * y + h) * HEIGHT / (2 * dh))) click 1
 }
 # The dialog is the active window again (a box or file dialog closed).
@@ -177,7 +182,7 @@ road() {
   # activation first: the click on the cell is the dialog's too).
   geometry "$lsm"
   row_h=$((HEIGHT * 8 / 371 + 4))
-  xdotool mousemove --sync $((X + 12 * WIDTH / 438)) $((Y + 56 * HEIGHT / 371 + row_h * 3 / 2 + 1)) click 1
+  xdotool mousemove $((X + 12 * WIDTH / 438)) $((Y + 56 * HEIGHT / 371 + row_h * 3 / 2 + 1)) click 1
   xdotool key Tab Tab # to X measured of point 1
   xdotool type abc
   xdotool key Return
