@@ -25,13 +25,18 @@ using galvofit::test::MeasureStack;
 // already prepared in the registry.
 int64_t g_run = 0;
 
+// An uncorrected round of n x n on the default head.
+GalvoCalRecord Measured(int n) {
+  Bench bench;
+  GalvoCalRecord rec;
+  MeasureStack(&rec, &bench, n, 80.0);
+  return rec;
+}
+
 void BM_GetCalibCoefs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Bench bench;
-  GalvoCalRecord measured;
-  MeasureStack(&measured, &bench, n, 80.0);
-  int slot = 0;
-  while (OrderOfSlot(slot) != n) ++slot;
+  const GalvoCalRecord measured = Measured(n);
+  const int slot = SlotOfOrder(n);
   for (auto _ : state) {
     state.PauseTiming();
     GalvoCalRecord rec = measured;
@@ -46,11 +51,8 @@ BENCHMARK(BM_GetCalibCoefs)->Arg(9)->Arg(33)->Arg(65)->Unit(benchmark::kMillisec
 // the whole of getCalibCoefs's checks, table included.
 void BM_GalvoFitReport(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Bench bench;
-  GalvoCalRecord measured;
-  MeasureStack(&measured, &bench, n, 80.0);
-  int slot = 0;
-  while (OrderOfSlot(slot) != n) ++slot;
+  const GalvoCalRecord measured = Measured(n);
+  const int slot = SlotOfOrder(n);
   std::vector<GalvoFitPoint> points(static_cast<size_t>(n) * n);
   for (auto _ : state) {
     state.PauseTiming();
@@ -71,11 +73,8 @@ BENCHMARK(BM_GalvoFitReport)->Arg(9)->Arg(65)->Unit(benchmark::kMillisecond);
 // plans once; its fit of the data as typed is made here beside it.
 void BM_FitRoad(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Bench bench;
-  GalvoCalRecord measured;
-  MeasureStack(&measured, &bench, n, 80.0);
-  int slot = 0;
-  while (OrderOfSlot(slot) != n) ++slot;
+  const GalvoCalRecord measured = Measured(n);
+  const int slot = SlotOfOrder(n);
   std::vector<GalvoFitPoint> points(static_cast<size_t>(n) * n);
   double one = 0, two = 0;
   auto seconds = [](auto since) {

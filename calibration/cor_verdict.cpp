@@ -194,12 +194,15 @@ CorVerdict JudgeCorStore(CIniFile& store) {
 
 namespace {
 
-std::string CorrectionWhyNot(const std::wstring& path, const std::string&) {
-  const CorVerdict v = JudgeCorFile(path);
+std::string CorrectionWhyNot(const std::string& content, bool whole) {
+  if (!whole) return "not a correction file (larger than 16 MB)";
+  CIniFile store(CString(), true);
+  const CorVerdict v = JudgeCorBytes(content, &store);
   return v.keyed ? std::string() : v.why;
 }
 
-const orv::WrittenKind kCorrectionKind{"a correction file", CorrectionWhyNot};
+const orv::WrittenKind kCorrectionKind{"a correction file", CorrectionWhyNot,
+                                        orv::kMaxTextFileBytes};
 
 }  // namespace
 
@@ -221,6 +224,11 @@ CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
     v.args = {why};
     return v;
   }
+  return JudgeCorBytes(bytes, loaded);
+}
+
+CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
+  CorVerdict v;
   if (bytes.empty()) {
     v.state = CorState::kNotCorFile;
     v.why = "not a correction file (the file is empty)";
@@ -229,7 +237,7 @@ CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
   }
   CIniFile& store = *loaded;
   store.SetReadOnly(true);  // judging never rewrites the file
-  if (store.Load() < 0) {
+  if (store.LoadFromBytes(bytes) < 0) {
     v.why = "cannot be read";
     v.reason = CorReason::kStoreFailed;
     return v;

@@ -86,6 +86,8 @@ ORV_CALIBRATION_API CorVerdict JudgeCorFile(const std::wstring& path);
 // The same, through a store the caller made for path (cached mode), which then holds the file
 // for further reading (set read-only; loaded unless the file could not be read).
 ORV_CALIBRATION_API CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* store);
+// Judges the bytes of a file read elsewhere, through a store the caller made (loaded from them).
+ORV_CALIBRATION_API CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* store);
 // Judges a store that was loaded from a correction file (cached mode).
 ORV_CALIBRATION_API CorVerdict JudgeCorStore(CIniFile& store);
 // The points of stack slot in store, by the reader's rules and stricter: each of the four

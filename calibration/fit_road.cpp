@@ -45,11 +45,23 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
   out.fitted =
       one_pass || (with ? engine.getCalibCoefsWith(&rec, &known) : engine.getCalibCoefs(&rec)) == 1;
   if (!out.fitted || mgr == nullptr) return out;
-  out.not_writable = orv::WhyNotWritable(path.str(), CorrectionFileKind());
+  out.refusal = orv::WriteRefusalAt(path.str(), CorrectionFileKind());
+  out.not_writable = orv::RefusalText(out.refusal);
   if (!out.not_writable.empty()) return out;
   orv::SetLastFileError("");
-  out.written = WriteCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
-  if (!out.written) out.write_error = orv::LastFileError();
+  // The check above fails at once; the write checks again on the very file it replaces, so a name
+  // that changes meanwhile never gets a file of another kind replaced.
+  CIniFile& store = mgr->InstanceOfIni(path, 1, 0);
+  store.SetWrittenKind(CorrectionFileKind());
+  out.written = WriteCorFile(store, rec);
+  if (!out.written) {
+    out.write_error = orv::LastFileError();
+    const orv::WriteRefusal refused = orv::LastWriteRefusal();
+    if (refused.code != orv::WriteRefusal::kNone) {
+      out.refusal = refused;
+      out.not_writable = orv::RefusalText(refused);
+    }
+  }
   return out;
 }
 

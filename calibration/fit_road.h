@@ -12,6 +12,7 @@
 #include "calibration/calibration_api.h"
 #include "engine/galvofit.h"
 #include "platform/cstring.h"
+#include "platform/written_kind.h"
 
 class CBaseMarkMgr;
 
@@ -40,6 +41,7 @@ struct FitOutcome {
   // Why path may not be replaced (the write rule: a FIFO, a device, a folder, a file of another
   // kind); empty when it may. Nothing is written then.
   std::string not_writable;
+  orv::WriteRefusal refusal;  // the same, as the rule's code (found before the write or by it)
   bool written = false;  // the correction file holds the fitted record
   // Why a fitted record was not written, in the system's words ("No space left on device",
   // "Permission denied"); empty when written, or when the system gave no cause.

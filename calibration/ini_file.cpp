@@ -107,6 +107,7 @@ struct CIniFile::Body {
   std::function<void(const std::string&)> on_saved;
   std::function<void()> on_changed;
   std::unique_ptr<orv::ProfileBatch> batch;  // direct-mode writes gathered since BeginWrites
+  const orv::WrittenKind* kind = &orv::kAnyFile;  // what its writes may replace
 };
 
 CIniFile::SectionTree& CIniFile::Sections() {
@@ -160,6 +161,10 @@ void CIniFile::Unload() {
   m_bLoaded = false;
 }
 
+void CIniFile::SetWrittenKind(const orv::WrittenKind& kind) {
+  m_Sections.root->kind = &kind;
+}
+
 void CIniFile::SetChangeObserver(std::function<void()> observer) {
   m_Sections.root->on_changed = std::move(observer);
 }
@@ -193,6 +198,12 @@ bool CIniFile::ReadText(std::wstring* text) {
 int CIniFile::Load() {
   std::wstring text;
   if (!ReadText(&text) || text.empty()) return -1;
+  return LoadText(text);
+}
+
+int CIniFile::LoadFromBytes(const std::string& bytes) {
+  const std::wstring text = orv::TextOfFile(bytes);
+  if (text.empty()) return -1;
   return LoadText(text);
 }
 
@@ -289,10 +300,9 @@ bool CIniFile::Save() {
   Body& body = *m_Sections.root;
   if (m_bLoaded && !body.read_only) {
     const std::string bytes = orv::ToAnsi(BuildText());
-    // The store rewrites the file it read; the callers that write for an operator check the
-    // kind of an existing file by the rule first.
+    // The store rewrites the file it read, by the rule for the kind its owner set.
     std::string error;
-    ok = orv::WriteOwnFile(m_strPath.str(), bytes, orv::kAnyFile, &error);
+    ok = orv::WriteOwnFile(m_strPath.str(), bytes, *body.kind, &error);
     if (ok && body.on_saved) body.on_saved(bytes);
   }
   SignalLock();
@@ -345,7 +355,7 @@ bool CIniFile::CommitWrites() {
   Body& body = *m_Sections.root;
   if (!body.batch) return true;
   WaitLock();
-  const bool ok = body.batch->Commit();
+  const bool ok = body.batch->Commit(body.kind);
   SignalLock();
   body.batch.reset();
   if (!ok) ++body.failed_writes;

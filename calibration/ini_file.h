@@ -26,6 +26,7 @@
 #include "calibration/calibration_api.h"
 #include "platform/cstring.h"
 #include "platform/event.h"
+#include "platform/written_kind.h"
 
 struct IniEntry {
   CString key;  // as first met
@@ -50,6 +51,9 @@ class ORV_CALIBRATION_API CIniFile {
 
   // -1: unreadable or empty, nothing changed; 1: read and "[FileEnd]" met; 0: read without it.
   int Load();
+  // Load from the bytes of the file as read elsewhere (a checked read): the same as Load of a file
+  // that holds them.
+  int LoadFromBytes(const std::string& bytes);
   // Cached mode only; false when not cached, read-only, or the file could not be written (the old
   // file is then left whole).
   bool Save();
@@ -68,6 +72,10 @@ class ORV_CALIBRATION_API CIniFile {
   void SetLock(std::shared_ptr<orv::Event> lock);
   // A read-only store never writes its file: Save fails and destruction leaves the file alone.
   void SetReadOnly(bool read_only);
+  // The kind of file the store writes (platform/write_rule.h): its saves and batches replace an
+  // existing file only when it is of that kind, checked on the file replaced. Any regular file
+  // until set.
+  void SetWrittenKind(const orv::WrittenKind& kind);
 
   // Drops the cached content: the store is back in the direct mode, as if nothing was loaded.
   // For the owner of a store whose file has gone.

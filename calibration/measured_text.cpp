@@ -74,52 +74,80 @@ std::vector<std::wstring> SplitFields(const std::wstring& line) {
 
 }  // namespace
 
-std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes) {
-  // Editors on other systems may start a UTF-8 file with a byte-order mark; it is no part of the
-  // first field.
+namespace {
+
+// The file's text: a leading UTF-8 byte-order mark (editors on other systems may start a file
+// with one) is no part of the first field.
+std::wstring MeasuredTextOf(const std::string& bytes) {
   const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  const std::wstring text = orv::FromAnsi(bom ? bytes.substr(3) : bytes);
-  std::vector<MeasuredLine> lines;
+  return orv::FromAnsi(bom ? bytes.substr(3) : bytes);
+}
+
+// Calls fn(number, line) for each line of text that holds any character, in order, numbered as
+// the file's lines (CR LF, a lone CR or a lone LF end one), until fn returns false. Nothing is
+// kept, so a file of millions of lines costs no more than its text.
+template <typename Fn>
+void ForEachLine(const std::wstring& text, Fn fn) {
   int number = 1;
-  std::wstring current;
-  auto flush = [&] {
-    if (!current.empty()) lines.push_back({number, current, SplitFields(current)});
-    current.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const wchar_t c = text[i];
-    if (c == L'\r' || c == L'\n') {
-      flush();
-      if (c == L'\n' || i + 1 >= text.size() || text[i + 1] != L'\n') ++number;
-    } else {
-      current += c;
-    }
+  size_t begin = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool end = i == text.size();
+    const wchar_t c = end ? L'\n' : text[i];
+    if (c != L'\r' && c != L'\n') continue;
+    if (i > begin && !fn(number, std::wstring_view(text).substr(begin, i - begin))) return;
+    begin = i + 1;
+    if (c == L'\n' || i + 1 >= text.size() || text[i + 1] != L'\n') ++number;
   }
-  flush();
+}
+
+}  // namespace
+
+std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes) {
+  std::vector<MeasuredLine> lines;
+  ForEachLine(MeasuredTextOf(bytes), [&](int number, std::wstring_view line) {
+    std::wstring text(line);
+    std::vector<std::wstring> fields = SplitFields(text);
+    lines.push_back({number, std::move(text), std::move(fields)});
+    return true;
+  });
   return lines;
+}
+
+size_t CountMeasuredLines(const std::string& bytes, size_t stop_after) {
+  size_t count = 0;
+  ForEachLine(MeasuredTextOf(bytes), [&](int, std::wstring_view) { return ++count <= stop_after; });
+  return count;
 }
 
 namespace {
 
-std::string MeasuredWhyNot(const std::wstring&, const std::string& head) {
+std::string MeasuredWhyNot(const std::string& content, bool whole) {
   const std::string no = "not a measured-value file";
-  if (head.find('\0') != std::string::npos) return no + " (not text)";
-  std::vector<MeasuredLine> lines = SplitMeasuredLines(head);
-  // Only the first bytes are looked at: the last line may be cut short.
-  if (head.size() >= orv::kWrittenKindHead && !lines.empty()) lines.pop_back();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const MeasuredLine& line = lines[i];
+  if (!whole) return no + " (larger than " + std::to_string(orv::kMaxTextFileBytes >> 20) + " MB)";
+  if (content.find('\0') != std::string::npos) return no + " (not text)";
+  // Each line after the first holds two or three numbers; the first may be a header of two or
+  // three words; and there is at least one line of numbers, no more than the largest grid has.
+  std::string why;
+  size_t lines = 0, values = 0;
+  ForEachLine(MeasuredTextOf(content), [&](int number, std::wstring_view line) {
+    const std::vector<std::wstring> fields = SplitFields(std::wstring(line));
     const bool numbers =
-        std::all_of(line.fields.begin(), line.fields.end(),
+        std::all_of(fields.begin(), fields.end(),
                     [](const std::wstring& f) { return ParseNumberText(f).has_value(); });
-    if (line.fields.size() < 2 || line.fields.size() > 3 || (i > 0 && !numbers)) {
-      return no + " (line " + std::to_string(line.number) + " holds no measured value)";
+    if (fields.size() < 2 || fields.size() > 3 || (lines > 0 && !numbers) ||
+        ++lines > kMaxMeasuredLines) {
+      why = no + " (line " + std::to_string(number) + " holds no measured value)";
+      return false;
     }
-  }
-  return "";
+    if (numbers) ++values;
+    return true;
+  });
+  if (why.empty() && values == 0) why = no + " (it holds no measured value)";
+  return why;
 }
 
-const orv::WrittenKind kMeasuredKind{"a measured-value file", MeasuredWhyNot};
+const orv::WrittenKind kMeasuredKind{"a measured-value file", MeasuredWhyNot,
+                                     orv::kMaxTextFileBytes};
 
 }  // namespace
 
@@ -130,15 +158,18 @@ const orv::WrittenKind& MeasuredFileKind() {
 MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
                                   const std::vector<NominalRow>& rows) {
   MeasuredImport result;
-  const std::vector<MeasuredLine> lines = SplitMeasuredLines(bytes);
-  if (points_per_side > 0) {
-    const size_t n2 = static_cast<size_t>(points_per_side) * points_per_side;
-    if (lines.size() < n2 || lines.size() > n2 + 2) {
-      result.fault.kind = MeasuredFault::kLineCount;
-      result.fault.count = lines.size();
-      return result;
-    }
+  // The lines are counted before any is kept: a file of millions of lines is refused by its
+  // count, not split first.
+  const size_t n2 = static_cast<size_t>(points_per_side) * points_per_side;
+  const size_t most = points_per_side > 0 ? n2 + 2 : kMaxMeasuredLines;
+  const size_t count = CountMeasuredLines(bytes, most);
+  if (count > most || (points_per_side > 0 && count < n2)) {
+    result.fault.kind = MeasuredFault::kLineCount;
+    result.fault.count = count;
+    result.fault.more = count > most;
+    return result;
   }
+  const std::vector<MeasuredLine> lines = SplitMeasuredLines(bytes);
   std::vector<bool> filled(rows.size(), false);
   auto refuse_value = [&](const MeasuredLine& line, int row, const std::wstring& text) {
     result.fault.kind =

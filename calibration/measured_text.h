@@ -25,10 +25,14 @@ ORV_CALIBRATION_API std::vector<tagCalPoint> ResetGrid(int n, double val_size);
 ORV_CALIBRATION_API std::string FormatMeasuredText(const std::vector<tagCalPoint>& points,
                                                    int decimals);
 
-// The kind of the measured-value file for the write rule (platform/write_rule.h): an existing
-// file is one when each of its lines holds two or three numbers ("X Y", "N X Y"), but for a
-// header line of any two or three words first. A correction file, a picture or any other text is
-// none, and is never replaced by one.
+// The most lines a measured-value file has: the largest grid's points and two more lines.
+inline constexpr size_t kMaxMeasuredLines = 65 * 65 + 2;
+
+// The kind of the measured-value file for the write rule (platform/write_rule.h), told by the
+// whole file: an existing file is one when each of its lines holds two or three numbers ("X Y",
+// "N X Y"), but for a header line of any two or three words first, with at least one line of
+// numbers and no more lines than kMaxMeasuredLines. A correction file, a picture, a note of one
+// line or any other text is none, and is never replaced by one.
 ORV_CALIBRATION_API const orv::WrittenKind& MeasuredFileKind();
 
 struct MeasuredLine {
@@ -40,6 +44,9 @@ struct MeasuredLine {
 // bytes in the text code page (a leading UTF-8 byte-order mark is dropped); the lines that hold
 // any character.
 ORV_CALIBRATION_API std::vector<MeasuredLine> SplitMeasuredLines(const std::string& bytes);
+// The number of those lines, counted without keeping them; counting stops past stop_after (the
+// result is then stop_after + 1).
+ORV_CALIBRATION_API size_t CountMeasuredLines(const std::string& bytes, size_t stop_after);
 
 // A device that reports distances without sign: a positive measured value under a negative
 // nominal one takes the minus sign (both compared in single precision).
@@ -89,6 +96,7 @@ struct MeasuredFault {
   int row = 0;        // the row it names or fills (kNotANumber, kDecimalComma)
   std::wstring text;  // the field at fault, or the whole line for kFieldCount
   size_t count = 0;   // lines of the file (kLineCount), fields of the line (kFieldCount)
+  bool more = false;  // kLineCount: the file has more than count - 1 lines (counting stopped)
 };
 
 struct MeasuredImport {
@@ -103,7 +111,8 @@ struct MeasuredImport {
 
 // Reads bytes (the file, in the text code page) against the table's rows (row 1 first).
 // points_per_side n > 0 is the selected grid: the file must have n x n to n x n + 2 lines; 0 takes
-// any line count (no grid selected).
+// any line count up to kMaxMeasuredLines (no grid selected). The lines are counted as they are
+// read: a file of more is refused before any line is kept.
 ORV_CALIBRATION_API MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
                                   const std::vector<NominalRow>& rows);
 

@@ -107,27 +107,36 @@ TEST(MeasuredExport, ReadsBackThroughTheImporter) {
   EXPECT_EQ(r.values[8].y_text, L"-40.0125");
 }
 
-// The write rule replaces a measured-value file only by one: the writer's own file, a device's
-// "X Y" lines or a file cut short after the first bytes are one; a correction file, a picture,
-// other text are not.
+// The write rule replaces a measured-value file only by one, told by the whole file: the
+// writer's own file and a device's "X Y" lines are one; a correction file, a picture, other text,
+// a note of one line of two words, a long line of JSON, a file cut short or one of more lines than
+// any grid are not.
 TEST(MeasuredExport, TellsAMeasuredValueFileByItsLines) {
-  const auto why_not = orvcali::MeasuredFileKind().why_not;
+  const orv::WrittenKind& kind = orvcali::MeasuredFileKind();
   std::string long_file = "No X Y\r\n";
-  while (long_file.size() < 2 * orv::kWrittenKindHead) long_file += "12 -40.0125 40.0031\r\n";
+  for (int k = 1; k <= 65 * 65; ++k) long_file += std::to_string(k) + " -40.0125 40.0031\r\n";
+  const std::string json = "{\"points\": [" + std::string(5000, '1') + "]}";
   const struct {
-    std::string head;
+    std::string content;
+    bool whole;
     bool measured;
   } cases[] = {
-      {orvcali::FormatMeasuredText({{0, 0, 1.5, -2.5}}, 4), true},
-      {"1.5 2.5\n-3 4e-1\n", true},
-      {long_file.substr(0, orv::kWrittenKindHead), true},
-      {"[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1.000000e+02\r\n", false},
-      {"No X Y\r\n1 2 three\r\n", false},
-      {"\x89PNG\r\n\x1a\n" + std::string(1, '\0'), false},
-      {"1 2 3 4\n", false},
+      {orvcali::FormatMeasuredText({{0, 0, 1.5, -2.5}}, 4), true, true},
+      {"1.5 2.5\n-3 4e-1\n", true, true},
+      {long_file, true, true},
+      {long_file + "1 2\r\n1 2\r\n", true, false},  // more lines than the largest grid
+      {long_file, false, false},                    // only the first bytes of a larger file
+      {"hello world\n", true, false},
+      {"No X Y\r\n", true, false},
+      {json, true, false},
+      {"[FileBegin]\r\n[CalCoefs]\r\nWorkSize=1.000000e+02\r\n", true, false},
+      {"No X Y\r\n1 2 three\r\n", true, false},
+      {"\x89PNG\r\n\x1a\n" + std::string(1, '\0'), true, false},
+      {"1 2 3 4\n", true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(why_not(L"f.txt", c.head).empty(), c.measured) << c.head.substr(0, 30);
+    EXPECT_EQ(kind.why_not(c.content, c.whole).empty(), c.measured)
+        << c.content.substr(0, 30) << " (" << c.content.size() << " bytes)";
   }
 }
 

@@ -24,6 +24,41 @@ bool NonFinite(double value, std::wstring* text) {
   return true;
 }
 
+// m 10^6 2^-s rounded half to even, for m below 2^53 and s from 1 to 79 (the product is below
+// 2^73, its quotient below 2^60).
+uint64_t ScaledDown(uint64_t m, int s) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 p = static_cast<unsigned __int128>(m) * 1000000u;
+  const uint64_t q = static_cast<uint64_t>(p >> s);
+  const unsigned __int128 rest = p - (static_cast<unsigned __int128>(q) << s);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+  return rest > half || (rest == half && (q & 1) != 0) ? q + 1 : q;
+#else
+  // No 128-bit integer (32-bit builds): the product as two 64-bit halves, hi:lo.
+  const uint64_t low = (m & 0xffffffffu) * 1000000u;  // below 2^52
+  const uint64_t high = (m >> 32) * 1000000u;         // below 2^41
+  const uint64_t lo = low + (high << 32);
+  const uint64_t hi = (high >> 32) + (lo < low ? 1 : 0);
+  uint64_t q, rest_hi, rest_lo, half_hi, half_lo;
+  if (s >= 64) {
+    q = hi >> (s - 64);
+    rest_hi = hi & ((uint64_t{1} << (s - 64)) - 1);
+    rest_lo = lo;
+    half_hi = s == 64 ? 0 : uint64_t{1} << (s - 65);
+    half_lo = s == 64 ? uint64_t{1} << 63 : 0;
+  } else {
+    q = (lo >> s) | (hi << (64 - s));
+    rest_hi = 0;
+    rest_lo = lo & ((uint64_t{1} << s) - 1);
+    half_hi = 0;
+    half_lo = uint64_t{1} << (s - 1);
+  }
+  const bool above = rest_hi != half_hi ? rest_hi > half_hi : rest_lo > half_lo;
+  const bool tie = rest_hi == half_hi && rest_lo == half_lo;
+  return above || (tie && (q & 1) != 0) ? q + 1 : q;
+#endif
+}
+
 }  // namespace
 
 void AppendIntText(int value, std::wstring* text) {
@@ -80,12 +115,7 @@ char* WriteFixedChars(double value, char* out) {
       q = 1;
     }
   } else if (-e < 80) {  // beyond, the product is below half a unit: q stays 0
-    const unsigned __int128 p = static_cast<unsigned __int128>(m) * 1000000u;  // below 2^73
-    const int s = -e;
-    q = static_cast<uint64_t>(p >> s);
-    const unsigned __int128 rest = p - (static_cast<unsigned __int128>(q) << s);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
-    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    q = ScaledDown(m, -e);
   }
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

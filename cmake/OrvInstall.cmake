@@ -34,7 +34,8 @@ install(TARGETS orvcali_c EXPORT OrvCaliTargets
 # host's and the tool's camera libraries); loaded by name, without a SONAME version as the
 # engine: its video and picture codecs libraries (on the first camera or video opened, the first
 # picture file read or written), the tool's camera and pictures libraries (when such a command
-# runs) and the host's camera library (when its window is built).
+# runs), the host's camera library (when its window is built), and the work surface's drawing
+# and the fit picture's pixels (Cairo: on the first sheet or fit picture drawn).
 set(ORV_PRIVATE_LIBRARIES galvofit)
 if(TARGET orv_host_vision)
   if(NOT WIN32)
@@ -44,7 +45,8 @@ if(TARGET orv_host_vision)
   install(TARGETS orv_host_vision LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR} NAMELINK_SKIP)
   list(APPEND ORV_PRIVATE_LIBRARIES orv_host_vision)
 endif()
-foreach(t orv_video orv_codecs orvcali_camera orvcali_pictures orvcali_host_camera)
+foreach(t orv_video orv_codecs orvcali_camera orvcali_pictures orvcali_host_camera
+          orv_surface_drawing orv_picture_library)
   if(TARGET ${t})
     install(TARGETS ${t} LIBRARY DESTINATION ${ORV_INSTALL_LIBDIR})
     list(APPEND ORV_PRIVATE_LIBRARIES ${t})

@@ -26,13 +26,15 @@ else()
 endif()
 
 # Every binary of ours shipped: the programs, the exported libraries, the C interface, the
-# engine, the libraries the tool loads by name (its pictures and its camera commands) and the
-# vision library with its video and picture codecs libraries (private, as on Linux: no import
-# library in lib/).
+# engine, the libraries the tool loads by name (its pictures and its camera commands), the vision
+# library with its video and picture codecs libraries (private, as on Linux: no import library in
+# lib/), and the libraries of Cairo's drawing loaded by name (the work surface's drawing, the fit
+# picture's pixels).
 get_property(ORV_WIN_PROGRAMS GLOBAL PROPERTY ORV_PACKAGED_PROGRAMS)  # orv_package_program
 set(ORV_WIN_SDK_LIBRARIES ${ORV_EXPORTED_LIBRARIES} orvcali_c)
 set(ORV_WIN_BINARIES ${ORV_WIN_PROGRAMS} ${ORV_WIN_SDK_LIBRARIES} galvofit)
-foreach(t orvcali_pictures orvcali_camera orv_host_vision orv_video orv_codecs orvcali_host_camera)
+foreach(t orvcali_pictures orvcali_camera orv_host_vision orv_video orv_codecs
+          orv_surface_drawing orv_picture_library orvcali_host_camera)
   if(TARGET ${t})
     list(APPEND ORV_WIN_BINARIES ${t})
   endif()
@@ -126,8 +128,10 @@ set(CPACK_ARCHIVE_DEBUG_FILE_NAME orvcali-${PROJECT_VERSION}-${ORV_WINDOWS_NAME}
 set(CPACK_PACKAGE_INSTALL_DIRECTORY OrvCali)
 set(CPACK_NSIS_PACKAGE_NAME "OrvCali ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "OrvCali ${PROJECT_VERSION}")
+# $PROGRAMFILES is the stub's own Program Files: C:\Program Files for the 64-bit one (CPack's
+# default for a 64-bit build, $PROGRAMFILES64, gives Program Files (x86) under Wine's WoW64).
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
 if(ORV_WINDOWS_NAME STREQUAL win64)
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 else()
   set(CPACK_NSIS_DEFINES "Unicode true")
@@ -152,10 +156,10 @@ include(CPack)
 
 # The zip as a user gets it: unpacked into a fresh folder, `orvcali.exe demo` runs from there, and
 # a host program elsewhere loads the module from it.
-if(ORV_WINE64)
+if(ORV_WINE)
   add_test(NAME zip_install_test
            COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/windows_zip_test.sh ${CMAKE_BINARY_DIR}
-                   ${CMAKE_CPACK_COMMAND} ${ORV_WINE64} ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY}
+                   ${CMAKE_CPACK_COMMAND} ${ORV_WINE} ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY}
                    $<TARGET_FILE:module_folder_probe>)
   set_tests_properties(zip_install_test PROPERTIES TIMEOUT 300
                        ENVIRONMENT "WINEPREFIX=${ORV_WINEPREFIX};WINEDEBUG=-all")
@@ -165,7 +169,8 @@ if(ORV_WINE64)
   if(ORV_MAKENSIS)
     add_test(NAME installer_test
              COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/windows_installer_test.sh ${PROJECT_SOURCE_DIR}
-                     ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND} ${ORV_WINE64})
+                     ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND} ${ORV_WINE}
+                     ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-${CMAKE_SYSTEM_PROCESSOR}.cmake)
     set_tests_properties(installer_test PROPERTIES TIMEOUT 300 RUN_SERIAL ON
                          ENVIRONMENT "WINEPREFIX=${ORV_WINEPREFIX};WINEDEBUG=-all")
   endif()

@@ -45,9 +45,10 @@ endfunction()
 
 # orv_layout_check(NAME SOURCE): a program of static_asserts on a layout shared with the host,
 # built with every build (so a change of layout fails it), and compiled for 32-bit by CTest:
-# NAME_32 with the compiler's -m32 and, in the Windows build, NAME_win32 with Debian's i686
-# MinGW-w64 compiler too (scripts/windows.sh installs it; compiled only, as no 32-bit Wine runs
-# here).
+# NAME_32 with the compiler's -m32 and, in the x64 Windows build, NAME_win32 with Debian's i686
+# MinGW-w64 compiler too (scripts/windows.sh installs it). The 32-bit Windows build
+# (scripts/windows.sh --arch i686) compiles NAME_check itself for i686 and runs the record
+# through the engine at its documented offsets under 32-bit Wine (calibration/record_abi_test).
 function(orv_layout_check name source)
   add_executable(${name}_check ${source})
   target_include_directories(${name}_check PRIVATE ${PROJECT_SOURCE_DIR})
@@ -55,7 +56,7 @@ function(orv_layout_check name source)
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/${source})
   add_test(NAME ${name}_32 COMMAND ${CMAKE_CXX_COMPILER} -m32 -std=c++20 -Wno-invalid-offsetof
            -fsyntax-only -I${PROJECT_SOURCE_DIR} ${src})
-  if(WIN32)
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
     find_program(ORV_MINGW_I686_CXX NAMES i686-w64-mingw32-g++-posix i686-w64-mingw32-g++)
     if(ORV_MINGW_I686_CXX)
       add_test(NAME ${name}_win32

@@ -1,4 +1,4 @@
-# Settings of the Windows build (cmake/mingw-w64-x86_64.cmake, scripts/windows.sh): what it
+# Settings of the Windows build (cmake/mingw-w64-*.cmake, scripts/windows.sh): what it
 # leaves out, where its tests run, and the MinGW runtime beside the programs.
 
 # No native Windows front end for the dialogs yet (the headless one drives them), and the
@@ -15,15 +15,21 @@ set(CMAKE_SHARED_MODULE_PREFIX "")
 set(CMAKE_IMPORT_LIBRARY_PREFIX "")
 
 # Tests run under Wine when cross compiling: a prefix of this build folder's own, made once by
-# scripts/windows.sh before the tests (wineboot), and no Wine diagnostics.
+# scripts/windows.sh before the tests (wineboot), and no Wine diagnostics. The loader of the
+# build's width: wine64 (Debian's wine64), or wine for 32-bit programs (wine32).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(ORV_WINE_LOADER wine64)
+else()
+  set(ORV_WINE_LOADER wine)
+endif()
 if(CMAKE_CROSSCOMPILING)
-  find_program(ORV_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-  find_program(ORV_WINE64 NAMES wine64 wine)
-  if(ORV_WINE64)
+  find_program(ORV_WINE NAMES ${ORV_WINE_LOADER} PATHS /usr/lib/wine NO_DEFAULT_PATH)
+  find_program(ORV_WINE NAMES ${ORV_WINE_LOADER})
+  if(ORV_WINE)
     set(ORV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
     # Through cmake/wine_run.sh, which fails a run whose program crashed (see there).
     set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${ORV_WINEPREFIX} WINEDEBUG=-all
-        sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${ORV_WINE64})
+        sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${ORV_WINE})
   endif()
 endif()
 
@@ -37,7 +43,13 @@ endif()
 # The MinGW runtime (C++ library, unwinder, threads) as DLLs beside the programs: one copy per
 # process, shared by all our DLLs, as a static runtime in each DLL would not be.
 set(ORV_MINGW_RUNTIME_DLLS)
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+# The unwinder's DLL is named by its exception model: SEH on x64, DWARF-2 on i686.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(ORV_LIBGCC_DLL libgcc_s_seh-1.dll)
+else()
+  set(ORV_LIBGCC_DLL libgcc_s_dw2-1.dll)
+endif()
+foreach(dll libstdc++-6.dll ${ORV_LIBGCC_DLL} libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT EXISTS "${path}")

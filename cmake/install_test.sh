@@ -25,6 +25,7 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 for f in bin/orvcali bin/orvcali-host bin/orvcali-gallery lib/orvcali/libOrvCali.so \
          lib/orvcali/libOrvHostCamera.so lib/orvcali/libOrvCodecs.so \
+         lib/orvcali/libOrvSurfaceDrawing.so lib/orvcali/libOrvPictures.so \
          lib/orvcali/libGalvoFit.so lib/orvcali/libOrvCaliC.so include/orvcali/orvcali_c.h \
          lib/pkgconfig/orvcali-c.pc share/orvcali/lang/en.lng \
          "share/orvcali/help/OrvCAD振镜校正使用说明书5.2.html" lib/cmake/OrvCali/OrvCaliConfig.cmake \

@@ -3,9 +3,9 @@
 # install into Program Files, `orvcali.exe demo` from the installed folder, the examples built
 # with MinGW against the installed SDK (its CMake package) and run against its DLLs, then a
 # silent uninstall that leaves no file, no Start-menu entry and no uninstall entry behind.
-#   windows_installer_test.sh SOURCE_DIR BUILD_DIR CPACK WINE
+#   windows_installer_test.sh SOURCE_DIR BUILD_DIR CPACK WINE TOOLCHAIN_FILE
 set -eu
-source=$1 build=$2 cpack=$3 wine=$4
+source=$1 build=$2 cpack=$3 wine=$4 toolchain=$5
 work=$(mktemp -d)
 fail() { echo "windows_installer_test: $*"; exit 1; }
 (cd "$build" && "$cpack" -G NSIS -B "$work/package" >/dev/null) || fail "cpack -G NSIS failed"
@@ -24,12 +24,28 @@ uninstall() {
     sleep 0.5
   done
 }
+# The folder the installer chose, from its uninstall entry (nothing when there is none). Windows
+# gives the 64-bit "Program Files"; a Wine prefix made while 32-bit Wine is installed (WoW64)
+# gives "Program Files (x86)" to the same installer, so the test takes the folder from the entry.
+installed_folder() {
+  exe=$("$wine" reg query "$key" /v UninstallString 2>/dev/null | tr -d '\r' |
+        sed -n 's/.*REG_SZ *"*\([^"]*\)"*$/\1/p')
+  [ -n "$exe" ] || return 0
+  printf '%s/%s\n' "$drive_c" "$(printf '%s' "${exe%\\*}" | sed 's|^[A-Za-z]:\\||; s|\\|/|g')"
+}
 # A run that failed half-way leaves no installation behind for the next.
 trap '[ ! -e "$inst/Uninstall.exe" ] || uninstall; rm -rf "$work"' EXIT
+old=$(installed_folder)
+[ -z "$old" ] || inst=$old
 [ ! -e "$inst/Uninstall.exe" ] || uninstall
 [ ! -e "$inst" ] || fail "$inst is there before the install"
 
 "$wine" "$setup" /S || fail "the silent install failed"
+inst=$(installed_folder)
+case "$inst" in
+  "$drive_c/Program Files/OrvCali" | "$drive_c/Program Files (x86)/OrvCali") ;;
+  *) fail "the installer put OrvCali into ${inst:-no folder it recorded}" ;;
+esac
 for f in bin/orvcali.exe bin/OrvCali.dll bin/OrvCaliC.dll bin/GalvoFit.dll bin/libstdc++-6.dll \
          lib/OrvCali.dll.a lib/OrvCaliC.dll.a lib/cmake/OrvCali/OrvCaliConfig.cmake \
          include/orvcali/orvcali_c.h include/orvcali/calibration/cal_alg.h \
@@ -53,7 +69,7 @@ echo "$out" | grep -q "9 x 9 through 9 x 9" || fail "the demo did not run its ro
 # The examples, C++ and C, built with MinGW against the installed package, print what the
 # installed tool prints.
 cmake -S "$inst/share/doc/orvcali/examples" -B "$work/example" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DOrvCali_DIR="$inst/lib/cmake/OrvCali" >"$work/example.log" 2>&1 &&
   cmake --build "$work/example" >>"$work/example.log" 2>&1 ||
   { cat "$work/example.log"; fail "the examples did not build against the installed SDK"; }

@@ -114,5 +114,38 @@ TEST(EngineBumpsTest, ChosenFitIsCloseToTheHindsightBest) {
   }
 }
 
+// The degree on 65 x 65 follows the smoothing: broad bumps, whose smoothing is stiff, keep
+// degree 3 where degree 5 was worse on most draws; the default head, whose lens ripple keeps the
+// smoothing flexible, keeps degree 5 and with it its largest error at the area's border.
+TEST(EngineBumpsTest, DegreeOnTheDensestGrid) {
+  constexpr int n = 65;
+  std::vector<double> chosen_to_five;
+  for (int seed = 1; seed <= 5; ++seed) {
+    Bench bench;
+    bench.head = orv::sim::ScanHead::Broad(100.0, seed);
+    bench.jitter.seed(seed * 7919 + n);
+    bench.meter = orv::sim::MeasuringDevice(seed * 104729 + n);
+    GalvoCalRecord rec;
+    MeasureStack(&rec, &bench, n, kArea);
+    Source s;
+    ASSERT_TRUE(SourceFromStack(rec, SlotOfOrder(n), &s));
+    const FitResult chosen = FitField(s.data, {});
+    FitOptions five;
+    five.degree = 5;
+    const FitResult fifth = FitField(s.data, five);
+    ASSERT_TRUE(chosen.ok && fifth.ok) << seed;
+    EXPECT_EQ(chosen.degree, 3) << "broad seed " << seed;
+    chosen_to_five.push_back(TrueError(chosen.model, bench.head, kArea) /
+                             TrueError(fifth.model, bench.head, kArea));
+  }
+  EXPECT_LT(Median(chosen_to_five), 1.0);
+  Bench bench;
+  GalvoCalRecord rec;
+  MeasureStack(&rec, &bench, n, kArea);
+  Source s;
+  ASSERT_TRUE(SourceFromStack(rec, SlotOfOrder(n), &s));
+  EXPECT_EQ(FitField(s.data, {}).degree, 5);
+}
+
 }  // namespace
 }  // namespace galvofit::test

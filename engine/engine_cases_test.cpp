@@ -354,6 +354,39 @@ TEST(EngineCasesTest, ARefusalSaysWhichCheckAndTheFigure) {
   EXPECT_STREQ(sum.refusal_key, "");
 }
 
+// The one pass reports and stores what the report and the fit give apart: the same summary, the
+// same points, the same stored record; on a first round and on a second marked through it.
+TEST(EngineCasesTest, OnePassReportsAndStoresAsTheTwoCalls) {
+  Bench bench;
+  GalvoCalRecord two;
+  MeasureStack(&two, &bench, 17, 80.0);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 2) MeasureStack(&two, &bench, 17, 80.0);  // through the first round's correction
+    GalvoCalRecord one = two;
+    std::vector<GalvoFitPoint> p1(17 * 17), p2(17 * 17);
+    GalvoFitSummary s1{}, s2{};
+    ASSERT_EQ(GalvoFitAndReport(&one, nullptr, p1.data(), 17 * 17, &s1), 17 * 17);
+    ASSERT_EQ(GalvoFitReport(&two, p2.data(), 17 * 17, &s2), 17 * 17);
+    ASSERT_EQ(getCalibCoefs(&two), 1);
+    EXPECT_EQ(s1.refusal, s2.refusal);
+    EXPECT_EQ(s1.smoothing, s2.smoothing);
+    EXPECT_EQ(s1.degree, s2.degree);
+    EXPECT_EQ(s1.criterion, s2.criterion);
+    EXPECT_EQ(s1.rms_residual, s2.rms_residual);
+    EXPECT_EQ(s1.outliers, s2.outliers);
+    for (int i = 0; i < 17 * 17; ++i) {
+      EXPECT_EQ(p1[i].xExpected, p2[i].xExpected) << i;
+      EXPECT_EQ(p1[i].residual, p2[i].residual) << i;
+    }
+    EXPECT_EQ(one.EngineText, two.EngineText);
+    EXPECT_EQ(one.nStack, two.nStack);
+    for (int k = 0; k < 20; ++k) EXPECT_EQ(one.Stacks[3].k[k], two.Stacks[3].k[k]) << k;
+    for (int i = 0; i < 17 * 17; ++i)
+      EXPECT_EQ(one.Stacks[3].Points[i].xMeasured, two.Stacks[3].Points[i].xMeasured) << i;
+  }
+}
+
 TEST(EngineCasesTest, ATypoIsFlaggedAndDoesNotPullTheFit) {
   Bench bench;
   GalvoCalRecord rec;

@@ -21,12 +21,13 @@ constexpr double kOutlierSigmas = 6.0;
 // spline fades out, the higher degree extrapolates the lens distortion better; on smooth fields
 // a lower degree gains 0.1 to 1 %.
 constexpr double kDegreeMargin = 0.001;
-// Where the smoothing chosen at the grid's own degree is stiff, its equivalent kernel (about
-// lambda^(1 / (2 q)) nodes) wider than this share of the grid, the spline no longer spans the
-// higher terms: the polynomial carries the field, and a lower degree that scores as well (within
-// kDegreeMargin) is taken. Smooth fields on dense grids (broad bumps on 65 x 65: lambda ~ 10^5,
-// 4.5 nodes) lose up to 4 % with degree 5 there; the lens ripple keeps the smoothing flexible
-// (65 x 65: lambda ~ 700, 2.3 nodes), and with it the margin for the higher degree.
+// On 65 x 65, where the smoothing chosen at the best degree so far is stiff, its equivalent
+// kernel (about lambda^(1 / (2 q)) nodes) wider than this share of the grid, the spline no longer
+// spans the higher terms and a lower degree that scores as well (within kDegreeMargin) with a
+// smoothing still stiff is taken: broad bumps (lambda ~ 10^5, 4.5 nodes) lost up to 4 % with
+// degree 5 there, while the lens ripple keeps the smoothing flexible (lambda ~ 700, 2.3 nodes) and
+// with it the margin for the higher degree. On 17 x 17 and 33 x 33 the same rule took degree 3 on
+// two-mirror heads whose bow degree 5 carries (up to 18 % worse on a draw): not applied there.
 constexpr double kStiffWidth = 0.05;
 // mm, robust sigma after the polynomial part, for an area up to 80 mm; larger ones in proportion.
 constexpr double kMaxTypicalResidual = 0.1;
@@ -509,11 +510,16 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
     residuals(&chosen);
     // The degree: the one given, else 3 up to the grid's own, whichever gives the combined fit
     // the least score (at the smoothing given, or at each degree's own best smoothing); a lower
-    // degree must win by kDegreeMargin, or, under a stiff smoothing, only score as well.
+    // degree must win by kDegreeMargin, or, where the smoothing is stiff at both, only score as
+    // well.
     const bool degree_given = opt.degree >= 3 && opt.degree <= res.degree;
     if (degree_given ? opt.degree != res.degree : res.degree > 3) {
       double best_score = HUGE_VAL;
-      double margin = 1.0 - kDegreeMargin;
+      bool stiff = false;  // the smoothing chosen at the best degree so far
+      auto is_stiff = [&](double lambda) {
+        return opt.stiff_rule && n >= 65 &&
+               std::pow(lambda, 1.0 / (2.0 * PenaltyOrder(n))) > kStiffWidth * (n - 1);
+      };
       if (!degree_given) {
         load(chosen);
         if (opt.lambda > 0) {
@@ -521,8 +527,7 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
         } else {
           const GridSmoother::Choice top = smoother.Choose(noise, max_lambda);
           best_score = top.score;
-          const double width = std::pow(top.lambda, 1.0 / (2.0 * PenaltyOrder(n)));
-          if (opt.stiff_rule && width > kStiffWidth * (n - 1)) margin = 1.0 + kDegreeMargin;
+          stiff = is_stiff(top.lambda);
         }
       }
       const std::vector<char> none(count, 0);
@@ -539,10 +544,19 @@ FitResult FitField(const FitData& d, const FitOptions& opt) {
           break;
         }
         load(p);
-        const double score = opt.lambda > 0 ? smoother.Score(opt.lambda, 0.0)
-                                            : smoother.Choose(noise, max_lambda).score;
-        if (score < best_score * margin) {
-          best_score = score;
+        GridSmoother::Choice c;
+        if (opt.lambda > 0) {
+          c.lambda = opt.lambda;
+          c.score = smoother.Score(opt.lambda, 0.0);
+        } else {
+          c = smoother.Choose(noise, max_lambda);
+        }
+        // A tie goes to the lower degree only when the smoothing stays stiff with it too: one
+        // that turns flexible takes up with the spline what the higher degree carried.
+        const bool both_stiff = stiff && opt.lambda <= 0 && is_stiff(c.lambda);
+        if (c.score < best_score * (both_stiff ? 1.0 + kDegreeMargin : 1.0 - kDegreeMargin)) {
+          best_score = c.score;
+          stiff = both_stiff;
           chosen = std::move(p);
         }
       }

@@ -394,10 +394,12 @@ void ReportChoice(const FitResult& fit, galvofit::Criterion criterion, double no
   summary->noise = noise;
 }
 
-// GalvoFitReportWith, and with store the storing of getCalibCoefsWith after it: one plan makes
-// both, so the report and the stored correction come from the same fits.
-int ReportAndMaybeStore(GalvoCalRecord* record, bool store, const GalvoFitOptions* options,
-                        GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
+// GalvoFitReportWith on record, and, when store is given (the same record), the storing of
+// getCalibCoefsWith after it: one plan makes both, so the report and the stored correction
+// come from the same fits.
+int ReportAndMaybeStore(const GalvoCalRecord* record, GalvoCalRecord* store,
+                        const GalvoFitOptions* options, GalvoFitPoint* points, int capacity,
+                        GalvoFitSummary* summary) {
   if (!record) return -1;
   const double noise = NoiseOf(options);
   GalvoFitSummary sum{};
@@ -442,7 +444,7 @@ int ReportAndMaybeStore(GalvoCalRecord* record, bool store, const GalvoFitOption
   ReportChoice(fit, fit.criterion, fit.noise, &sum);
   if (accepted) {
     ReportChoice(plan.fitted->fit, plan.criterion, plan.noise, &sum);
-    if (store) Store(record, plan);
+    if (store) Store(store, plan);
   } else {
     ReportRefusal(why, &sum);
   }
@@ -520,13 +522,12 @@ GALVOFIT_API int GalvoFitReport(const GalvoCalRecord* record, GalvoFitPoint* poi
 
 GALVOFIT_API int GalvoFitReportWith(const GalvoCalRecord* record, const GalvoFitOptions* options,
                                     GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
-  return ReportAndMaybeStore(const_cast<GalvoCalRecord*>(record), false, options, points,
-                             capacity, summary);
+  return ReportAndMaybeStore(record, nullptr, options, points, capacity, summary);
 }
 
 GALVOFIT_API int GalvoFitAndReport(GalvoCalRecord* record, const GalvoFitOptions* options,
                                    GalvoFitPoint* points, int capacity, GalvoFitSummary* summary) {
-  return ReportAndMaybeStore(record, true, options, points, capacity, summary);
+  return ReportAndMaybeStore(record, record, options, points, capacity, summary);
 }
 
 GALVOFIT_API int GalvoFitRecorded(const GalvoCalRecord* record) {

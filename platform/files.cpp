@@ -3,14 +3,22 @@
 #include "platform/files.h"
 
 #include <atomic>
+#include <typeinfo>
 
 #include "platform/system.h"
+#include "platform/write_rule.h"
 
 namespace orv {
 namespace {
 
 std::atomic<FileSystem*> g_file_system{nullptr};
 thread_local std::string t_last_file_error;
+thread_local WriteRefusal t_last_refusal;
+
+bool Remember(bool ok, const WriteRefusal& refusal) {
+  t_last_refusal = ok ? WriteRefusal() : refusal;
+  return ok;
+}
 
 // Appends through a file system's path-based calls, for file systems that have no appender of
 // their own (fakes, fault injectors).
@@ -36,6 +44,25 @@ std::unique_ptr<FileAppender> sys::PathAppenderFor(FileSystem* fs, const std::ws
 FileAppender::~FileAppender() = default;
 FileSystem::~FileSystem() = default;
 
+bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
+  WriteRefusal refusal;
+  return Remember(sys::ReplaceOnDisk(path, bytes, kAnyFile, &refusal), refusal);
+}
+
+bool FileSystem::ReplaceOwnFile(const std::wstring& path, const std::string& bytes,
+                                const WrittenKind& kind, WriteRefusal* refusal) {
+  if (typeid(*this) == typeid(FileSystem))
+    return Remember(sys::ReplaceOnDisk(path, bytes, kind, refusal), *refusal);
+  // A replacement (a fake, a fault injector) that brings its own atomic writer: the rule is
+  // checked through its calls first, then its writer writes.
+  *refusal = WriteRefusalAt(path, kind);
+  if (refusal->code != WriteRefusal::kNone) {
+    SetLastFileError(RefusalText(*refusal));
+    return Remember(false, *refusal);
+  }
+  return Remember(WriteFileAtomic(path, bytes), *refusal);
+}
+
 bool FileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {
   std::string bytes;
   return ReadFile(from, &bytes) && WriteFileAtomic(to, bytes);
@@ -47,6 +74,10 @@ std::string LastFileError() {
 
 void SetLastFileError(std::string why) {
   t_last_file_error = std::move(why);
+}
+
+WriteRefusal LastWriteRefusal() {
+  return t_last_refusal;
 }
 
 FileSystem& Fs() {

@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "platform/platform_api.h"
+#include "platform/written_kind.h"
 
 namespace orv {
 
 inline constexpr wchar_t kPathSep = L'/';
 
 // What a name finally names, links followed; for the writer's rule (platform/write_rule.h).
-enum class PathType { kNone, kRegular, kFolder, kFifo, kCharDevice, kBlockDevice, kSocket, kOther };
 struct PathInfo {
   bool link = false;                // the name itself is a symbolic link
+  bool open_file = false;           // a process's open file (/dev/stdout, /proc/self/fd/1)
   PathType type = PathType::kNone;  // kNone: nothing there, or a link to nothing
   uint64_t size = 0;                // of a regular file
 };
@@ -61,8 +62,20 @@ class ORV_PLATFORM_API FileSystem {
   // socket, directly or through a link) are refused. On failure the target is untouched. The
   // temporary file carries the writer's pid; those of writers that died before their rename are
   // removed here, at the next write of the same target. This is the mechanism only: callers write
-  // through WriteOwnFile (platform/write_rule.h), which first decides what may be replaced.
+  // through WriteOwnFile (platform/write_rule.h), which decides what may be replaced. The same as
+  // ReplaceOwnFile with a kind that takes any regular file.
   virtual bool WriteFileAtomic(const std::wstring& path, const std::string& bytes);
+  // The atomic write above, replacing only what the write rule allows, decided on the very file
+  // that is replaced: the name's links are resolved once, the target's folder is opened and the
+  // target looked at inside it (a regular file whose content, read through the handle, passes
+  // kind's check; a new name; a link to nothing yet makes its target), and the new file replaces
+  // exactly the file that was checked. A name that comes to name another file meanwhile (a link
+  // swapped in, a file renamed over it) fails with kChanged and nothing is replaced; a link is
+  // never replaced by a file. A name that is a process's open file (/dev/stdout, /proc/self/fd/N)
+  // is refused (kOpenFile). False with *refusal when the rule refuses, or with refusal->code
+  // kNone and LastFileError when the write failed.
+  virtual bool ReplaceOwnFile(const std::wstring& path, const std::string& bytes,
+                              const WrittenKind& kind, WriteRefusal* refusal);
   // Appends and flushes; creates the file when missing. All of bytes or nothing: a partial write
   // (full disk) is cut back off.
   virtual bool AppendFile(const std::wstring& path, const std::string& bytes);
@@ -113,6 +126,10 @@ inline constexpr uint64_t kMaxTextFileBytes = 16u << 20;
 // failure clears it first (SetLastFileError("")).
 ORV_PLATFORM_API std::string LastFileError();
 ORV_PLATFORM_API void SetLastFileError(std::string why);
+// What the write rule refused at this thread's last replacing write (FileSystem::ReplaceOwnFile,
+// WriteFileAtomic, and the stores' saves through them); code kNone when it wrote, or failed for
+// another cause. For a caller that learns only that a write through a store failed.
+ORV_PLATFORM_API WriteRefusal LastWriteRefusal();
 
 ORV_PLATFORM_API FileSystem& Fs();
 // Installs a replacement (nullptr restores the default); returns the previous one.

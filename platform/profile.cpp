@@ -484,11 +484,14 @@ bool ProfileBatch::DeleteSection(const std::wstring& section) {
   return change != Change::kRefused;
 }
 
-bool ProfileBatch::Commit() {
+bool ProfileBatch::Commit(const WrittenKind* kind) {
   if (!text_->changed) return text_->profile.readable;
   std::lock_guard<std::mutex> lock(g_mu);
   if (g_appender_path == path_) CloseAppender();  // the file it has open is about to go
-  const bool ok = Fs().WriteFileAtomic(path_, Serialize(text_->profile));
+  WriteRefusal refusal;
+  const bool ok = kind == nullptr ? Fs().WriteFileAtomic(path_, Serialize(text_->profile))
+                                  : Fs().ReplaceOwnFile(path_, Serialize(text_->profile), *kind,
+                                                        &refusal);
   Forget(path_);  // the next call reads the file as it is now
   if (ok) text_->changed = false;
   return ok;

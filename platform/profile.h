@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/platform_api.h"
+#include "platform/written_kind.h"
 
 namespace orv {
 
@@ -44,9 +45,9 @@ class ORV_PLATFORM_API ProfileBatch {
   // False when refused, as ProfileWriteString refuses (also when the file could not be read).
   bool WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value);
   bool DeleteSection(const std::wstring& section);
-  // Writes the file when something changed; false when it could not be replaced (it is then as
-  // it was).
-  bool Commit();
+  // Writes the file when something changed, by the write rule for kind (platform/write_rule.h;
+  // null: any regular file); false when it could not be replaced (it is then as it was).
+  bool Commit(const WrittenKind* kind = nullptr);
 
  private:
   struct Text;

@@ -30,6 +30,10 @@ std::wstring FromSystemPath(std::wstring path);
 std::wstring EnvironmentText(const char* name);
 // The process's own file system on this system (files.h's default instance).
 FileSystem& DefaultFileSystem();
+// The system's own replacing write (FileSystem::ReplaceOwnFile): the rule's checks on the very
+// file replaced. Sets the thread's last file error on failure (the refusal's English on refusal).
+bool ReplaceOnDisk(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
+                   WriteRefusal* refusal);
 // An appender that goes through fs's AppendFileUnsynced and Stamp.
 std::unique_ptr<FileAppender> PathAppenderFor(FileSystem* fs, const std::wstring& path);
 // The system's words for an error code (errno; GetLastError on Windows), and for the calling

@@ -1,5 +1,7 @@
 #include "platform/write_rule.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -22,15 +24,56 @@ bool IsSvg(const std::string& head) {
   return i < head.size() && head[i] == '<' && head.find("<svg", i) != std::string::npos;
 }
 
-std::string PictureWhyNot(const std::wstring&, const std::string& head) {
+std::string PictureWhyNot(const std::string& head, bool) {
   return IsPng(head) || IsSvg(head) ? "" : "not a picture (no PNG or SVG content)";
 }
 
-std::string CameraWhyNot(const std::wstring&, const std::string& head) {
-  return head.compare(0, 5, "%YAML") == 0 ? "" : "not a camera file (no %YAML header)";
+// The top-level key of a YAML line ("name: value" at the start of the line), or empty when the
+// line holds none (indented, a comment, the header or document marks, a list item).
+std::string TopLevelKey(const std::string& line) {
+  if (line.empty() || line[0] == ' ' || line[0] == '#' || line[0] == '%' || line[0] == '-' ||
+      line.rfind("...", 0) == 0)
+    return "";
+  const size_t colon = line.find(':');
+  return colon == std::string::npos ? line : line.substr(0, colon);
 }
 
-std::string TextWhyNot(const std::wstring&, const std::string& head) {
+// A name fit to be shown in a message: letters, digits, '_' and '-', at most 40 of them.
+bool PlainName(const std::string& name) {
+  if (name.empty() || name.size() > 40) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
+// A camera file is one of the vision service's own: the YAML header, and every top-level key one
+// it writes (a file cut short by a crash still is; a YAML file of another program is not).
+std::string CameraWhyNot(const std::string& content, bool whole) {
+  const std::string no = "not a camera file";
+  if (!whole) return no + " (larger than the vision service's files)";
+  if (content.compare(0, 5, "%YAML") != 0) return no + " (no %YAML header)";
+  const std::vector<std::string>& own = CameraFileKeys();
+  size_t keys = 0;
+  size_t at = 0;
+  while (at < content.size()) {
+    size_t end = content.find('\n', at);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string key = TopLevelKey(line);
+    if (key.empty()) continue;
+    if (std::find(own.begin(), own.end(), key) == own.end()) {
+      return no + (PlainName(key) ? " (key " + key + " is none of the vision service's)"
+                                  : " (none of the vision service's keys)");
+    }
+    ++keys;
+  }
+  return keys > 0 ? "" : no + " (none of the vision service's keys)";
+}
+
+std::string TextWhyNot(const std::string& head, bool) {
   if (IsPng(head) || head.find('\0') != std::string::npos) return "not a text file";
   return "";
 }
@@ -50,37 +93,51 @@ constexpr char kNotReplaced[] = "; it is not replaced (choose a new name)";
 
 }  // namespace
 
-const WrittenKind kPictureFile{"a picture", PictureWhyNot};
-const WrittenKind kCameraFile{"a camera file", CameraWhyNot};
-const WrittenKind kTextFile{"a text file", TextWhyNot};
-const WrittenKind kAnyFile{"a file", [](const std::wstring&, const std::string&) {
-                             return std::string();
-                           }};
+// The first bytes tell a picture and a text; a camera file is told by all of it (the vision
+// service's files are at most 64 KB, vision/saved_shape.h); any file by nothing.
+const WrittenKind kPictureFile{"a picture", PictureWhyNot, 4096};
+const WrittenKind kCameraFile{"a camera file", CameraWhyNot, 64 * 1024};
+const WrittenKind kTextFile{"a text file", TextWhyNot, 4096};
+const WrittenKind kAnyFile{"a file", [](const std::string&, bool) { return std::string(); }, 0};
+
+const std::vector<std::string>& CameraFileKeys() {
+  // camera.yml (vision/camera_model.cpp), vision.yml and npoints.yml (vision/opencv_vision.cpp).
+  static const std::vector<std::string> keys = {
+      "image_width", "image_height", "camera_matrix", "distortion", "rms_px",      "views",
+      "has_plane",   "plane",        "plane_rms_mm",  "coverage",   "turn_rad",    "tilt_rad",
+      "calib_space", "cross_size",   "board_cols",    "board_rows", "affine"};
+  return keys;
+}
 
 WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind) {
   WriteRefusal r;
   const PathInfo info = Fs().Inspect(path);
-  if (info.type == PathType::kNone) return r;  // a new file (or the target of a link to none)
   r.link = info.link;
+  if (info.open_file) {
+    r.code = WriteRefusal::kOpenFile;
+    return r;
+  }
+  if (info.type == PathType::kNone) return r;  // a new file (or the target of a link to none)
   r.type = info.type;
   if (info.type != PathType::kRegular) {
     r.code = WriteRefusal::kNotRegular;
     return r;
   }
-  if (info.size == 0) return r;
-  std::string head;
-  if (!Fs().ReadHead(path, kWrittenKindHead, &head)) {
+  if (info.size == 0 || kind.max_bytes == 0) return r;
+  std::string content;
+  if (!Fs().ReadHead(path, kind.max_bytes + 1, &content)) {
     r.code = WriteRefusal::kUnreadable;
     return r;
   }
-  if (head.empty()) return r;
-  r.kind_why = kind.why_not(path, head);
+  if (content.empty()) return r;
+  const bool whole = content.size() <= kind.max_bytes;
+  if (!whole) content.resize(kind.max_bytes);
+  r.kind_why = kind.why_not(content, whole);
   if (!r.kind_why.empty()) r.code = WriteRefusal::kOtherKind;
   return r;
 }
 
-std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
-  const WriteRefusal r = WriteRefusalAt(path, kind);
+std::string RefusalText(const WriteRefusal& r) {
   const std::string is = r.link ? "is a link to " : "is ";
   switch (r.code) {
     case WriteRefusal::kNone:
@@ -89,27 +146,37 @@ std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
       return is + TypeText(r.type) + ", not a regular file" + kNotReplaced;
     case WriteRefusal::kUnreadable:
       return is + "a file that cannot be read" + kNotReplaced;
+    case WriteRefusal::kChanged:
+      return "changed while it was being written (another file or a link took its place); it is "
+             "not replaced (try again)";
+    case WriteRefusal::kOpenFile:
+      return is + "an open file of a process (standard output or the like), not a file's "
+                  "name; it is not replaced (write to standard output with -)";
     case WriteRefusal::kOtherKind:
       break;
   }
   return (r.link ? "is a link to a file that is " + r.kind_why : r.kind_why) + kNotReplaced;
 }
 
+std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
+  return RefusalText(WriteRefusalAt(path, kind));
+}
+
 bool WriteOwnFile(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
-                  std::string* error) {
-  const std::string why = WhyNotWritable(path, kind);
-  if (!why.empty()) {
-    *error = ToUtf8(path) + ": " + why;
-    return false;
-  }
+                  std::string* error, WriteRefusal* refusal) {
+  WriteRefusal found;
   SetLastFileError("");
-  if (!Fs().WriteFileAtomic(path, bytes)) {
-    const std::string cause = LastFileError();
-    *error = ToUtf8(path) + ": cannot write " + kind.what +
-             (cause.empty() ? std::string() : " (" + cause + ")") + "; nothing written";
+  const bool ok = Fs().ReplaceOwnFile(path, bytes, kind, &found);
+  if (refusal != nullptr) *refusal = found;
+  if (ok) return true;
+  if (found.code != WriteRefusal::kNone) {
+    *error = ToUtf8(path) + ": " + RefusalText(found);
     return false;
   }
-  return true;
+  const std::string cause = LastFileError();
+  *error = ToUtf8(path) + ": cannot write " + kind.what +
+           (cause.empty() ? std::string() : " (" + cause + ")") + "; nothing written";
+  return false;
 }
 
 }  // namespace orv

@@ -1,66 +1,58 @@
-// The one rule for every file this system writes, decided before the atomic writer replaces
-// anything:
+// The one rule for every file this system writes:
 //   - a name that names nothing gets a new file (a link to nothing yet makes its target);
 //   - an existing regular file is replaced only when it is empty or of the kind being written
-//     (a correction file by a correction file, a picture by a picture, ...); a name that is a
-//     link is followed to such a file, and the link stays a link;
-//   - a folder, a FIFO, a device or a socket, named directly or through a link, and a file of
-//     another kind are never replaced: the write fails with a message saying what the path is.
-// The decision is portable: it asks the file system (platform/files.h) only what a path is and
-// for the first bytes of a file. Plain functions, any thread.
+//     (a correction file by a correction file, a picture by a picture, ...), told by its whole
+//     content; a name that is a link is followed to such a file, and the link stays a link;
+//   - a folder, a FIFO, a device or a socket, named directly or through a link, a process's open
+//     file (/dev/stdout, /proc/self/fd/N) and a file of another kind are never replaced: the
+//     write fails with a message saying what the path is.
+// The write itself decides, on the very file it replaces (FileSystem::ReplaceOwnFile): a name
+// that changes between the check and the rename is refused, never followed elsewhere. The check
+// before a long run (WhyNotWritable) asks the file system only what a path is and for a file's
+// content, so that a command can fail at once. Plain functions, any thread.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/platform_api.h"
 
 namespace orv {
 
-// A kind of file that is written, and how an existing file of that kind is told.
-struct WrittenKind {
-  const char* what;  // "a picture", for messages
-  // Empty when the existing, non-empty regular file at path, whose first bytes (up to
-  // kWrittenKindHead) are head, is of this kind; otherwise why not ("not a picture (...)").
-  std::string (*why_not)(const std::wstring& path, const std::string& head);
-};
-
-inline constexpr size_t kWrittenKindHead = 4096;
-
-// The kinds platform/ can tell by their first bytes. The correction file is told by its own
-// reader (calibration/cor_verdict.h, CorrectionFileKind).
-ORV_PLATFORM_API extern const WrittenKind kPictureFile;  // PNG or SVG
-ORV_PLATFORM_API extern const WrittenKind kCameraFile;   // the vision service's YAML files
+// The kinds platform/ can tell. The correction file is told by its own reader
+// (calibration/cor_verdict.h, CorrectionFileKind), the measured-value file by its
+// (calibration/measured_text.h).
+ORV_PLATFORM_API extern const WrittenKind kPictureFile;  // PNG or SVG, by the first bytes
+// The vision service's saved files (camera.yml, vision.yml, npoints.yml): a YAML file of at
+// most 64 KB whose top-level keys are all among CameraFileKeys().
+ORV_PLATFORM_API extern const WrittenKind kCameraFile;
 ORV_PLATFORM_API extern const WrittenKind kTextFile;     // any text: no NUL byte, not a picture
 // Any regular file: for a store that rewrites the file it read itself (calibration/ini_file.h);
 // the checks on what a path is still hold.
 ORV_PLATFORM_API extern const WrittenKind kAnyFile;
 
-// Why the rule refuses a path, for a front end that words it in its own language; WhyNotWritable
-// gives the same in English.
-struct WriteRefusal {
-  enum Code {
-    kNone,        // the file may be written
-    kNotRegular,  // type says what the path is (a folder, a FIFO, ...)
-    kUnreadable,  // a regular file whose first bytes cannot be read
-    kOtherKind,   // a file that is not of the kind: kind_why says why (the kind's why_not)
-  };
-  Code code = kNone;
-  bool link = false;  // the name is a link to what is refused
-  PathType type = PathType::kNone;
-  std::string kind_why;
-};
+// The keys the vision service writes at the top level of its saved files.
+ORV_PLATFORM_API const std::vector<std::string>& CameraFileKeys();
 
+// What the rule would refuse at path now (the check before a long run; the write checks again
+// on the file it replaces).
 ORV_PLATFORM_API WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind);
 
+// The refusal in English, without the name: "is a FIFO, not a regular file; it is not replaced
+// (choose a new name)"; empty for kNone.
+ORV_PLATFORM_API std::string RefusalText(const WriteRefusal& refusal);
+
 // Empty when a file of kind may be written at path by the rule above; otherwise why not, without
-// the name: "is a FIFO, not a regular file; it is not replaced (choose a new name)".
+// the name (RefusalText of WriteRefusalAt).
 ORV_PLATFORM_API std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind);
 
-// Applies the rule, then writes bytes atomically (FileSystem::WriteFileAtomic). False with
-// *error "PATH: why" when the rule refuses or the write fails; the old file is then untouched.
+// Writes bytes to path by the rule (FileSystem::ReplaceOwnFile). False with *error "PATH: why"
+// when the rule refuses (*refusal, when given, says why) or the write fails; the old file is then
+// untouched.
 ORV_PLATFORM_API bool WriteOwnFile(const std::wstring& path, const std::string& bytes,
-                                   const WrittenKind& kind, std::string* error);
+                                   const WrittenKind& kind, std::string* error,
+                                   WriteRefusal* refusal = nullptr);
 
 }  // namespace orv

@@ -1,18 +1,39 @@
 #!/usr/bin/env bash
-# The Windows x64 build: installs the MinGW-w64 cross compiler and Wine when missing, configures
-# build-win64/ with cmake/mingw-w64-x86_64.cmake, builds, and runs the test suite under Wine
-# through CTest, on an X server of its own (Xvfb) for the native dialogs' tests and the gallery.
-# ORV_JOBS sets the number of build and test jobs (default: every core).
-#   bash scripts/windows.sh [cmake options...]
+# The Windows build: installs the MinGW-w64 cross compiler and Wine when missing, configures
+# build-win64/ with cmake/mingw-w64-x86_64.cmake (x64), or with --arch i686 build-win32/ with
+# cmake/mingw-w64-i686.cmake (32-bit, where the record has its documented layout), builds, and
+# runs the test suite under Wine (64-bit or 32-bit) through CTest, on an X server of its own
+# (Xvfb) for the native dialogs' tests and the gallery. ORV_JOBS sets the number of build and
+# test jobs (default: every core).
+#   bash scripts/windows.sh [--arch x86_64|i686] [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=build-win64
+arch=x86_64
+if [ "${1:-}" = "--arch" ]; then
+  arch=${2:-}
+  shift 2 || true
+fi
+case $arch in
+  x86_64) dir=build-win64 toolchain=cmake/mingw-w64-x86_64.cmake wine=/usr/lib/wine/wine64
+          wineserver=/usr/lib/wine/wineserver64 winearch=win64 wine_package=wine64 ;;
+  i686) dir=build-win32 toolchain=cmake/mingw-w64-i686.cmake wine=/usr/lib/wine/wine
+        wineserver=/usr/lib/wine/wineserver32 winearch=win32 wine_package=wine32 ;;
+  *) echo "usage: scripts/windows.sh [--arch x86_64|i686] [cmake options...]" >&2; exit 2 ;;
+esac
 
-# Debian packages: the cross compiler (and its 32-bit sibling, which checks the record's 32-bit
-# Windows layout), Wine, and what the build takes from the host (CMake, Ninja, the GoogleTest
+# 32-bit Wine is Debian's i386 package wine32 (about 100 packages with what it needs): the
+# machine takes i386 packages first.
+if [ $arch = i686 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd dpkg --add-architecture i386
+  $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 update -qq
+fi
+# Debian packages: the cross compilers (the 32-bit one also checks the record's 32-bit layout in
+# the x64 build), Wine, and what the build takes from the host (CMake, Ninja, the GoogleTest
 # sources, the header-only Eigen and CLI11, the help renderer), and NSIS for the installer.
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
-  wine64 cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown \
+  $wine_package cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown \
   xvfb xauth locales nsis xdotool fonts-wqy-microhei
 
 # Wine takes a program's code page and display language from its locale: the tool's tests run
@@ -29,27 +50,28 @@ done
 # Libraries Debian has no MinGW build of, cross-built from Debian's sources once per machine into
 # a cache outside the clone (scripts/cross/): Cairo for the pictures, with pixman, libpng, zlib;
 # OpenCV for the vision library and the camera commands (with libjpeg-turbo inside it; 8 to 12
-# minutes on two cores the first time, scripts/cross/README.md; 2 s from the cache).
+# minutes on two cores the first time, scripts/cross/README.md; 2 s from the cache). The 32-bit
+# build goes without them (no pictures, no camera).
 cross=()
-for lib in zlib libpng pixman cairo opencv; do
-  cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
-done
+if [ $arch = x86_64 ]; then
+  for lib in zlib libpng pixman cairo opencv; do
+    cross+=("$(bash scripts/cross/$lib.sh | tail -n 1)")
+  done
+fi
 
 mkdir -p "$dir"
 # With a Linux build beside it, the same-bytes test compares the two tools' files.
 linux_tool=()
 [ -x build/bin/orvcali ] && linux_tool=(-DORV_LINUX_ORVCALI="$PWD/build/bin/orvcali")
 ORV_JOBS=${ORV_JOBS:-$(nproc)} bash scripts/build.sh "$dir" \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_BUILD_TYPE=Release \
   -DORV_CROSS_PREFIXES="$(IFS=';'; echo "${cross[*]}")" "${linux_tool[@]}" "$@"
 
 # Wine: one prefix in the build folder, made once; its server stays up for the whole test run
 # instead of starting again for every test program.
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64)
-wineserver=/usr/lib/wine/wineserver64
+[ -x "$wine" ] || wine=$(command -v "$(basename "$wine")")
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-export WINEPREFIX="$PWD/$dir/wineprefix" WINEDEBUG=-all
+export WINEPREFIX="$PWD/$dir/wineprefix" WINEARCH=$winearch WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1

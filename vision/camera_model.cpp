@@ -16,6 +16,12 @@ namespace {
 // corners are then refined on the full picture.
 constexpr int kSearchWidth = 1400;
 
+// The factor a picture of width is reduced by for the search: 1, or an even factor that brings
+// it within kSearchWidth.
+int SearchReduction(int width) {
+  return width <= kSearchWidth ? 1 : (width + kSearchWidth - 1) / kSearchWidth * 2;
+}
+
 float SampleGray(const cv::Mat& gray, cv::Point2f p) {
   const int x = std::clamp(static_cast<int>(std::lround(p.x)), 0, gray.cols - 1);
   const int y = std::clamp(static_cast<int>(std::lround(p.y)), 0, gray.rows - 1);
@@ -83,15 +89,25 @@ cv::Point2d BoardCalibration::SurfaceToPixel(cv::Point2d mm) const {
   return Distort({h[0] / h[2], h[1] / h[2]});
 }
 
+double BoardCalibration::Slant() const {
+  const cv::Matx33d to_picture = plane.inv();
+  return std::hypot(to_picture(2, 0), to_picture(2, 1)) / std::fabs(to_picture(2, 2));
+}
+
 namespace {
 
 bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
                       std::vector<cv::Point2f>* corners) {
   const cv::Size size(grid.cols, grid.rows);
+  // CALIB_CB_ACCURACY searches an upsampled copy: about 1.5 times the time and 40 MB more for a
+  // 640 x 480 picture. Without it the detector takes part of a larger board for the board asked
+  // for (a 7 x 5 search finds one in the 9 x 6 photographs of testdata/), and on the simulated
+  // camera, searched reduced and refined on the full picture, no figure of the realism table
+  // (vision/sim/README.md) changes by more than 0.003 px: it stays.
   const int flags = cv::CALIB_CB_EXHAUSTIVE | cv::CALIB_CB_ACCURACY;
   std::vector<cv::Point2f> found;
   if (gray.cols > kSearchWidth) {
-    const int k = (gray.cols + kSearchWidth - 1) / kSearchWidth * 2;
+    const int k = SearchReduction(gray.cols);
     cv::Mat small;
     cv::resize(gray, small, cv::Size(gray.cols / k, gray.rows / k), 0, 0, cv::INTER_AREA);
     if (!cv::findChessboardCornersSB(small, size, found, flags)) return false;
@@ -119,6 +135,11 @@ bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
 
 }  // namespace
 
+int64_t BoardSearchPixels(cv::Size size) {
+  const int k = SearchReduction(size.width);
+  return static_cast<int64_t>(size.width / k) * (size.height / k);
+}
+
 bool FindBoard(const cv::Mat& gray, const BoardGrid& grid, std::vector<cv::Point2f>* corners) {
   if (gray.empty() || gray.type() != CV_8UC1 || grid.cols < 3 || grid.rows < 3) return false;
   // The detectors assert on pictures too small for their windows (a few pixels a side): such a
@@ -144,18 +165,108 @@ bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid) {
   }
 }
 
-bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const BoardGrid& grid,
-                    cv::Size image_size, BoardCalibration* out, std::string* error) {
-  if (views.empty()) {
-    *error = "no view with the whole board";
-    return false;
-  }
+namespace {
+
+std::vector<cv::Point3f> BoardPoints(const BoardGrid& grid) {
   std::vector<cv::Point3f> board;
   for (int j = 0; j < grid.rows; ++j)
     for (int i = 0; i < grid.cols; ++i) {
       const cv::Point2d c = grid.Corner(i, j);
       board.emplace_back(static_cast<float>(c.x), static_cast<float>(c.y), 0.0f);
     }
+  return board;
+}
+
+// The plane mapping of one view through cal's lens, with its figures; r: the board's turn
+// against the camera from the view's pose.
+bool FitPlaneOfView(const std::vector<cv::Point2f>& corners, const BoardGrid& grid,
+                    const cv::Matx33d& r, BoardCalibration* cal, std::string* error) {
+  std::vector<cv::Point2d> normal, mm;
+  for (int j = 0; j < grid.rows; ++j) {
+    for (int i = 0; i < grid.cols; ++i) {
+      normal.push_back(cal->Undistort(corners[j * grid.cols + i]));
+      mm.push_back(grid.Corner(i, j));
+    }
+  }
+  const cv::Mat h = cv::findHomography(normal, mm, 0);
+  if (h.empty() || !Finite(h)) {
+    *error = "the board gives no plane mapping";
+    return false;
+  }
+  cal->plane = cv::Matx33d(h);
+  cal->has_plane = true;
+  double sum = 0;
+  for (size_t i = 0; i < mm.size(); ++i) {
+    const cv::Point2d e = cal->PixelToSurface(corners[i]) - mm[i];
+    sum += e.dot(e);
+  }
+  cal->plane_rms_mm = std::sqrt(sum / mm.size());
+  std::vector<cv::Point2f> hull;
+  cv::convexHull(corners, hull);
+  cal->coverage = cv::contourArea(hull) / (static_cast<double>(cal->image_size.area()));
+  // Turn of the board's rows against the picture's rows, in undistorted coordinates.
+  double turn = 0;
+  for (int j = 0; j < grid.rows; ++j) {
+    const cv::Point2d a = normal[j * grid.cols], b = normal[j * grid.cols + grid.cols - 1];
+    turn += std::atan2(b.y - a.y, b.x - a.x);
+  }
+  cal->turn_rad = turn / grid.rows;
+  cal->tilt_rad = std::acos(std::clamp(std::fabs(r(2, 2)), 0.0, 1.0));
+  return true;
+}
+
+}  // namespace
+
+bool FitPlane(const std::vector<cv::Point2f>& corners, const BoardGrid& grid,
+              const BoardCalibration& lens, BoardCalibration* out, std::string* error) {
+  const std::vector<cv::Point3f> board = BoardPoints(grid);
+  if (corners.size() != board.size()) {
+    *error = "the view does not hold the whole board";
+    return false;
+  }
+  cv::Mat rvec, tvec;
+  const cv::Mat k(lens.camera), d(lens.dist);
+  try {
+    if (!cv::solvePnP(board, corners, k, d, rvec, tvec, false, cv::SOLVEPNP_ITERATIVE)) {
+      *error = "the board's pose cannot be found through the lens";
+      return false;
+    }
+  } catch (const cv::Exception& e) {
+    *error = std::string("the board's pose cannot be found through the lens: ") + e.what();
+    return false;
+  }
+  std::vector<cv::Point2f> back;
+  cv::projectPoints(board, rvec, tvec, k, d, back);
+  double sum = 0;
+  for (size_t i = 0; i < back.size(); ++i) {
+    const cv::Point2f e = back[i] - corners[i];
+    sum += e.dot(e);
+  }
+  const double rms = std::sqrt(sum / back.size());
+  if (!(rms <= kMaxLensRmsPx)) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "the board fits the lens poorly (%.3f px, above %.1f px): the lens is of "
+                  "another camera, or the camera was refocused since",
+                  rms, kMaxLensRmsPx);
+    *error = buf;
+    return false;
+  }
+  BoardCalibration cal = lens;
+  cv::Matx33d r;
+  cv::Rodrigues(rvec, r);
+  if (!FitPlaneOfView(corners, grid, r, &cal, error)) return false;
+  *out = cal;
+  return true;
+}
+
+bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const BoardGrid& grid,
+                    cv::Size image_size, BoardCalibration* out, std::string* error) {
+  if (views.empty()) {
+    *error = "no view with the whole board";
+    return false;
+  }
+  const std::vector<cv::Point3f> board = BoardPoints(grid);
   std::vector<std::vector<cv::Point3f>> objects(views.size(), board);
   for (const auto& v : views) {
     if (v.size() != board.size()) {
@@ -194,37 +305,9 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
   for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
 
   if (single) {
-    std::vector<cv::Point2d> normal, mm;
-    for (size_t i = 0; i < board.size(); ++i) {
-      normal.push_back(cal.Undistort(views[0][i]));
-      mm.emplace_back(board[i].x, board[i].y);
-    }
-    const cv::Mat h = cv::findHomography(normal, mm, 0);
-    if (h.empty() || !Finite(h)) {
-      *error = "the board gives no plane mapping";
-      return false;
-    }
-    cal.plane = cv::Matx33d(h);
-    cal.has_plane = true;
-    double sum = 0;
-    for (size_t i = 0; i < board.size(); ++i) {
-      const cv::Point2d e = cal.PixelToSurface(views[0][i]) - mm[i];
-      sum += e.dot(e);
-    }
-    cal.plane_rms_mm = std::sqrt(sum / board.size());
-    std::vector<cv::Point2f> hull;
-    cv::convexHull(views[0], hull);
-    cal.coverage = cv::contourArea(hull) / (static_cast<double>(image_size.area()));
-    // Turn of the board's rows against the picture's rows, in undistorted coordinates.
-    double turn = 0;
-    for (int j = 0; j < grid.rows; ++j) {
-      const cv::Point2d a = normal[j * grid.cols], b = normal[j * grid.cols + grid.cols - 1];
-      turn += std::atan2(b.y - a.y, b.x - a.x);
-    }
-    cal.turn_rad = turn / grid.rows;
     cv::Matx33d r;
     cv::Rodrigues(rvecs[0], r);
-    cal.tilt_rad = std::acos(std::clamp(std::fabs(r(2, 2)), 0.0, 1.0));
+    if (!FitPlaneOfView(views[0], grid, r, &cal, error)) return false;
   }
   *out = cal;
   return true;

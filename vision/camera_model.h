@@ -11,6 +11,8 @@
 // Plain functions and a value type; any thread.
 #pragma once
 
+#include <cstdint>
+
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -41,13 +43,24 @@ struct ORVVISION_API BoardCalibration {
   double plane_rms_mm = 0.0;  // residual of the corners through the mapping
   double coverage = 0.0;      // share of the picture inside the corners' hull
   double turn_rad = 0.0;      // the board's turn against the picture's rows
-  double tilt_rad = 0.0;      // angle between the board's plane and the picture's plane
+  // Angle between the board's plane and the picture's plane, from the board's pose through the
+  // lens: measured with a lens of several views; with one view only as its fit sees it (that
+  // fit cannot tell a tilt from a principal point off the centre or non-square pixels).
+  double tilt_rad = 0.0;
 
   cv::Point2d Undistort(cv::Point2d pixel) const;     // to normalised coordinates
   cv::Point2d Distort(cv::Point2d normalised) const;  // to pixels
   // Only with has_plane.
   cv::Point2d PixelToSurface(cv::Point2d pixel) const;
   cv::Point2d SurfaceToPixel(cv::Point2d mm) const;
+  // Only with has_plane: how the board's distance from the camera changes across it, per mm of
+  // the board (the plane mapping's perspective row). It does not depend on the lens's
+  // intrinsics: a board lying at an angle theta to the picture at distance Z gives tan(theta)/Z,
+  // whatever the focal length and the principal point, so even one view measures it.
+  double Slant() const;
+  // A lens from a calibration over several views (camera calibrate, or a board stage that kept
+  // one): its intrinsics are measured, not assumed.
+  bool MultiViewLens() const { return views >= 2; }
 };
 
 // Finds the board's cols x rows inner corners to sub-pixel precision, in board order (row 0 at
@@ -56,6 +69,11 @@ struct ORVVISION_API BoardCalibration {
 // square settles the half turn. False when the whole board is not found.
 ORVVISION_API bool FindBoard(const cv::Mat& gray, const BoardGrid& grid,
                            std::vector<cv::Point2f>* corners);
+
+// The pixels FindBoard searches for a picture of size (a large picture is searched on a reduced
+// copy): what its working memory grows with, about 200 bytes a pixel with the detector's
+// sub-pixel accuracy (CALIB_CB_ACCURACY), which searches an upsampled copy.
+ORVVISION_API int64_t BoardSearchPixels(cv::Size size);
 
 // A quick look whether a board lies in the picture (on a reduced copy).
 ORVVISION_API bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid);
@@ -67,6 +85,15 @@ ORVVISION_API bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid);
 ORVVISION_API bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views,
                                 const BoardGrid& grid, cv::Size image_size, BoardCalibration* out,
                                 std::string* error);
+
+// The board's pose and plane from one view of it lying flat, through a lens that is kept as it
+// is (lens: a multi-view calibration, has_plane or not): the plane mapping as CalibrateBoard
+// makes it, with the board's tilt against the picture measured from its pose. The result keeps
+// the lens's figures (rms_px and views are the lens's). False with an error text when the board
+// fits the lens worse than kMaxLensRmsPx (a lens of another camera, or one refocused since).
+ORVVISION_API bool FitPlane(const std::vector<cv::Point2f>& corners, const BoardGrid& grid,
+                            const BoardCalibration& lens, BoardCalibration* out,
+                            std::string* error);
 
 // Why the lens figures are not those of a real camera, or empty: the reprojection error above
 // kMaxLensRmsPx, the principal point outside the middle half of the picture, fx and fy not

@@ -23,6 +23,11 @@ constexpr double kMinCoverage = 0.25;  // share of the picture inside the corner
 constexpr double kMaxTurnRad = 0.035;  // board turned against the camera: laid down askew
 constexpr double kMaxPlaneRmsMm = 0.02;
 constexpr double kMaxTiltRad = 0.03;  // board not flat on the surface (or the camera askew)
+// The same for a lens fitted from the board's one view, which cannot tell a tilt from its own
+// intrinsics: the plane's slant, the change of the board's distance per mm across it, which
+// needs no intrinsics. 30 mrad at 250 mm; a flat board under a camera a few mrad askew shows a
+// tenth of it, a board lifted at one edge by 50 mrad twice as much.
+constexpr double kMaxSlantPerMm = 1.2e-4;
 // The settings the dialogs can make; a saved figure outside them is damage.
 constexpr double kMinSpacingMm = 0.1, kMaxSpacingMm = 1000;
 constexpr double kMinCrossMm = 0.1, kMaxCrossMm = 50;
@@ -77,12 +82,16 @@ bool OpenCvVision::WriteLocked(const std::wstring& name, const std::string& byte
 void OpenCvVision::LoadLocked() {
   std::string bytes;
   cal_.reset();
+  lens_.reset();
   cal_damaged_ = false;
   std::string why;
   if (ReadSaved(L"camera.yml", &bytes, &why)) {
     BoardCalibration cal;
-    if (ParseCalibration(bytes, &cal, &why) && cal.has_plane) {
-      cal_ = cal;
+    // A lens of several views is kept for the board stage, with its plane or still without
+    // one (camera calibrate stores it so); one view's lens comes only with its plane.
+    if (ParseCalibration(bytes, &cal, &why) && (cal.has_plane || cal.MultiViewLens())) {
+      if (cal.has_plane) cal_ = cal;
+      if (cal.MultiViewLens()) lens_ = cal;
     } else {
       cal_damaged_ = true;
       error_ = "camera.yml: " + (why.empty() ? std::string("no plane mapping") : why);
@@ -168,6 +177,12 @@ bool OpenCvVision::GetEnableCCD() {
 float OpenCvVision::GetCCDCrossSize() {
   std::lock_guard<std::mutex> lock(mu_);
   return cross_size_;
+}
+
+void OpenCvVision::SetBoard(int cols, int rows) {
+  std::lock_guard<std::mutex> lock(mu_);
+  board_cols_ = cols;
+  board_rows_ = rows;
 }
 
 float OpenCvVision::GetCalibSpace() {
@@ -309,14 +324,30 @@ int OpenCvVision::CalibCCD() {
     error_ = "no whole calibration board in the picture";
     return 0;
   }
+  // The lens of a multi-view calibration is kept and only the board's pose and plane are fitted;
+  // without one, the lens comes from this one view.
   BoardCalibration cal;
   std::string why;
-  if (!CalibrateBoard({corners}, grid, gray.size(), &cal, &why)) {
+  char buf[320];
+  if (lens_) {
+    if (lens_->image_size != gray.size()) {
+      std::snprintf(buf, sizeof buf,
+                    "the camera's pictures are %d x %d pixels, its lens in camera.yml was "
+                    "calibrated on %d x %d: calibrate the lens again at this resolution "
+                    "(orvcali camera calibrate), or remove camera.yml to fit one from the board",
+                    gray.cols, gray.rows, lens_->image_size.width, lens_->image_size.height);
+      error_ = buf;
+      return 0;
+    }
+    if (!FitPlane(corners, grid, *lens_, &cal, &why)) {
+      error_ = why;
+      return 0;
+    }
+  } else if (!CalibrateBoard({corners}, grid, gray.size(), &cal, &why)) {
     error_ = why;
     return 0;
   }
-  char buf[200];
-  if (cal.rms_px > kMaxRmsPx || cal.plane_rms_mm > kMaxPlaneRmsMm) {
+  if ((!lens_ && cal.rms_px > kMaxRmsPx) || cal.plane_rms_mm > kMaxPlaneRmsMm) {
     std::snprintf(buf, sizeof buf, "the board fits poorly: %.3f px, %.4f mm", cal.rms_px,
                   cal.plane_rms_mm);
     error_ = buf;
@@ -334,9 +365,17 @@ int OpenCvVision::CalibCCD() {
     error_ = buf;
     return 0;
   }
-  if (cal.tilt_rad > kMaxTiltRad) {
+  if (lens_ && cal.tilt_rad > kMaxTiltRad) {
     std::snprintf(buf, sizeof buf, "the board does not lie flat: tilted by %.1f degrees",
                   cal.tilt_rad * 180 / M_PI);
+    error_ = buf;
+    return 0;
+  }
+  if (!lens_ && cal.Slant() > kMaxSlantPerMm) {
+    std::snprintf(buf, sizeof buf,
+                  "the board does not lie flat: its distance from the camera changes by %.2f %% "
+                  "per 100 mm across it (at most %.2f %%)",
+                  100 * 100 * cal.Slant(), 100 * 100 * kMaxSlantPerMm);
     error_ = buf;
     return 0;
   }
@@ -398,6 +437,18 @@ int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nH
   const int side = static_cast<int>(std::lround(std::sqrt(std::max(0, nPoints))));
   if (side < 2 || side * side != nPoints || nHalfX <= 0 || nHalfY <= 0) {
     error_ = "not a square grid of marks";
+    return 0;
+  }
+  CrossSearch search;
+  search.cross_size = cross_size_;
+  const double apart = 2.0 * std::min(nHalfX, nHalfY) / (side - 1), least = MinMarkSpacing(search);
+  if (apart < least) {
+    char buf[240];
+    std::snprintf(buf, sizeof buf,
+                  "%d x %d marks over %d mm lie %.2f mm apart, too close for crosses of %.1f mm "
+                  "with their rings (at least %.2f mm apart)",
+                  side, side, 2 * std::min(nHalfX, nHalfY), apart, cross_size_, least);
+    error_ = buf;
     return 0;
   }
   const std::vector<cv::Point2d> nominal =
@@ -496,6 +547,11 @@ std::string OpenCvVision::LastError() {
 std::optional<BoardCalibration> OpenCvVision::Calibration() {
   std::lock_guard<std::mutex> lock(mu_);
   return cal_;
+}
+
+std::optional<BoardCalibration> OpenCvVision::Lens() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return lens_;
 }
 
 bool OpenCvVision::HasNpoints() {

@@ -4,7 +4,8 @@
 // camera-to-field N-point transform, and hands the live picture to the wizard.
 //
 // Stored in its folder (created when missing), each file written whole through a temporary file:
-// camera.yml (the board calibration), vision.yml (spacing, cross size, board size), npoints.yml
+// camera.yml (the board calibration: the lens and the board's plane; or a lens alone, as camera
+// calibrate stores it, which the board stage keeps and completes with the plane), vision.yml (spacing, cross size, board size), npoints.yml
 // (the N-point transform) and board_<index>.png (the stored board pictures). A damaged file is
 // refused, never half used.
 //
@@ -62,6 +63,8 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   // with it, 4.5 um with a floor of 2 um, 4.5 um without the figure (GCV at the bound).
   static constexpr float kMinMeasureNoise = 0.001f;
 
+  // The board's inner corners per row and rows of them (stored with SaveParam).
+  void SetBoard(int cols, int rows);
   // For the host window: the field position to mark at so that the mark lands where the camera
   // pixel (of a full picture) looks; false without a board calibration.
   bool PixelToCommand(double px, double py, double* x, double* y);
@@ -71,6 +74,9 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   std::string LastError();
   // The board calibration in use, if any.
   std::optional<BoardCalibration> Calibration();
+  // The lens of a multi-view calibration that the board stage keeps, with its plane (after a
+  // board stage) or without (as camera calibrate stores it), if camera.yml holds one.
+  std::optional<BoardCalibration> Lens();
   bool HasNpoints();
   FrameSource& Source() { return *source_; }
 
@@ -98,6 +104,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   float cross_size_ = 4.0f;
   int board_cols_ = 22, board_rows_ = 19;
   std::optional<BoardCalibration> cal_;
+  std::optional<BoardCalibration> lens_;  // a multi-view lens in camera.yml, kept by CalibCCD
   bool cal_damaged_ = false;
   std::optional<cv::Matx23d> npoints_;
   cv::Mat stored_board_;  // the picture SaveCailCCDBmp stored last, until CalibCCD uses it

@@ -17,15 +17,20 @@ namespace orv::vision {
 inline constexpr int64_t kMaxPicturePixels = 100'000'000;
 inline constexpr uint64_t kMaxPictureBytes = 512u << 20;
 
-// The width and height a PNG, JPEG, BMP or PNM header states; false for another format or a
-// header cut short.
-ORVVISION_API bool PictureHeaderSize(const std::string& head, int* width, int* height);
+// What a picture file's first bytes tell of its size. kSize: the width and height a PNG, JPEG,
+// BMP, PNM, PAM, PFM, Sun raster, TIFF, WebP, Radiance HDR or GIF header states; kNoSize: a
+// format the decoders take whose size is not read here (JPEG 2000, OpenEXR, DICOM), or a header
+// cut short (a TIFF's directory beyond the bytes given); kOther: no picture format of theirs.
+enum class PictureHeader { kSize, kNoSize, kOther };
+ORVVISION_API PictureHeader ReadPictureHeader(const std::string& head, int* width, int* height);
 
 enum class PictureRead { kOk, kNotAPicture, kRefused };
 
-// Reads the picture file at name as 8-bit grey. kNotAPicture: a regular file the decoders do not
-// take (it may be a video); kRefused: no regular file, too large, beyond the pixel cap, or
-// damaged; *why says which.
+// Reads the picture file at name as 8-bit grey, decoding only a file whose size its header gave
+// within the pixel cap. kNotAPicture: a regular file of no format the picture decoders take (it
+// may be a video; a GIF is one to them); kRefused: no regular file, too large, beyond the pixel
+// cap, of a format whose size is not read, or damaged (a JPEG without its end, too); *why says
+// which.
 ORVVISION_API PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string* why);
 
 // The files a pattern with one %d (with an optional width such as %02d; %% stands for a percent

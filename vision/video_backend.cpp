@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #if defined(_WIN32)
+#include <objbase.h>
+
 #include "vision/media_foundation_cameras.h"
 #endif
 
@@ -18,6 +20,20 @@ namespace {
 // Windows: cameras and video files through Media Foundation.
 constexpr int kCameraApi = cv::CAP_MSMF;
 constexpr int kVideoApis[] = {cv::CAP_MSMF, cv::CAP_OPENCV_MJPEG};
+
+// COM on the thread that opens and reads a capture, for as long as the thread lives: Media
+// Foundation's objects need it, and OpenCV starts it only on the first thread that opens one
+// (a camera behind TimedFrameSource lives on a thread of its own, a new one for each source).
+void ComOnThisThread() {
+  thread_local const struct Com {
+    Com() : ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+    ~Com() {
+      if (ok) CoUninitialize();
+    }
+    bool ok;
+  } com;
+  (void)com;
+}
 
 // A camera by its index, when Media Foundation lists that many.
 bool OpenCamera(cv::VideoCapture* capture, int index, std::string* why) {
@@ -38,6 +54,8 @@ bool OpenCamera(cv::VideoCapture* capture, int index, std::string* why) {
 // Linux: cameras through the kernel's video devices, video files through ffmpeg.
 constexpr int kCameraApi = cv::CAP_V4L2;
 constexpr int kVideoApis[] = {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG};
+
+void ComOnThisThread() {}
 
 bool OpenCamera(cv::VideoCapture* capture, int index, std::string* /*why*/) {
   return capture->open(index, kCameraApi);
@@ -77,6 +95,7 @@ void Tell(const std::string& text, char* why, int why_size) {
 }  // namespace
 
 extern "C" ORVVIDEO_ENTRY void* OrvVideoOpen(const char* name, char* why, int why_size) {
+  ComOnThisThread();
   auto* capture = new cv::VideoCapture;
   std::string reason;
   try {
@@ -89,6 +108,7 @@ extern "C" ORVVIDEO_ENTRY void* OrvVideoOpen(const char* name, char* why, int wh
 }
 
 extern "C" ORVVIDEO_ENTRY int OrvVideoRead(void* capture, cv::Mat* frame) {
+  ComOnThisThread();
   try {
     return static_cast<cv::VideoCapture*>(capture)->read(*frame) && !frame->empty() ? 1 : 0;
   } catch (const std::exception&) {

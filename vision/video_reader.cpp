@@ -1,7 +1,10 @@
 #include "vision/video_reader.h"
 
+#include <cstdlib>
+
 #include "platform/dynlib.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 #include "vision/video_backend.h"
 
@@ -20,6 +23,10 @@ struct Entries {
 const Entries& Video() {
   static const Entries entries = [] {
     Entries e;
+    // The video back end's own log lines (ffmpeg's "[tiff @ 0x...] ...") would reach standard
+    // error beside ours, which name the source; a setting the user made stands.
+    if (std::getenv("OPENCV_FFMPEG_LOGLEVEL") == nullptr)
+      orv::SetEnvironment("OPENCV_FFMPEG_LOGLEVEL", "-8");
     const std::wstring path =
         orv::FolderOfAddress(reinterpret_cast<const void*>(&Video)) + kVideoLibraryFile;
     const orv::LibHandle lib = orv::LoadLibrary(path);

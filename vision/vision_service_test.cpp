@@ -2,6 +2,7 @@
 // the N-point transform against the simulation's truth (in the board's frame), the picture modes
 // and the live picture, and every bad input failing cleanly.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 #include <regex>
@@ -563,5 +564,49 @@ TEST(CaptureFrameSource, ReadsAVideoFileFrameByFrame) {
   EXPECT_EQ(service.CalibCCD(), 0);
   EXPECT_EQ(service.CompareLibrate(), -1);
 }
+
+#if !defined(_WIN32)  // ffmpeg's back end (Windows reads with Media Foundation, which takes no TIFF)
+// A picture file as the camera source goes through the video back end, whose own log lines
+// ("[tiff @ 0x...] Uncompressing failed") stay off standard error.
+TEST(CaptureFrameSource, TheBackEndsLogStaysOffStandardError) {
+  orv::testing::TempFolder folder;
+  // A TIFF of 64 x 64 pixels whose one deflated strip is no deflate stream.
+  std::string tiff = std::string("II*\0", 4) + std::string("\x18\0\0\0", 4) + std::string(16, 'x');
+  const uint32_t entries[][3] = {{256, 4, 64}, {257, 4, 64}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
+                                 {273, 4, 8},  {277, 3, 1},  {278, 4, 64}, {279, 4, 16}};
+  auto put = [&](uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) tiff += static_cast<char>(v >> (8 * k));
+  };
+  put(9, 2);
+  for (const auto& e : entries) {
+    put(e[0], 2);
+    put(e[1], 2);
+    put(1, 4);
+    put(e[2], 4);
+  }
+  put(0, 4);
+  const std::wstring path = folder.File(L"camera.tif");
+  orv::testing::WriteBytes(path, tiff);
+  const std::wstring log = folder.File(L"stderr.txt");
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int to = ::open(orv::ToUtf8(log).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(to, 0);
+  ::dup2(to, 2);
+  ::close(to);
+  bool grabbed = false;
+  {
+    std::unique_ptr<orv::vision::FrameSource> source =
+        orv::vision::MakeFrameSource(orv::ToUtf8(path).c_str(), nullptr);
+    cv::Mat gray;
+    grabbed = source->Grab(&gray);
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  EXPECT_EQ(orv::testing::ReadBytes(log), "");
+  EXPECT_TRUE(grabbed);  // the back end took the file
+}
+#endif
 
 }  // namespace

@@ -87,7 +87,7 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
     return Fail(2, ToolText("IDS_WORK_FIT_REFUSED", {name, RefusalText(road.summary)}));
   }
   if (!road.not_writable.empty())
-    return Fail(2, name + ": " + WriteRefusalText(out, CorrectionFileKind()));
+    return Fail(2, name + ": " + WriteRefusalWording(road.refusal, out, CorrectionFileKind()));
   if (!road.written) {
     if (!road.fitted) {
       return Fail(1, ToolText("IDS_WORK_NOT_FITTED", {name}));

@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/name_flipper.h"
+#include "platform/text_codec.h"
+
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Result {
   int status;
@@ -186,6 +191,39 @@ TEST_F(CameraCli, PicturesOfAnyNameAreReadAndJsonStaysJson) {
   EXPECT_NE(r.out.find("\"missed\": [\"" + d + "gr\\u00e9y.png\"]"), std::string::npos) << r.out;
 }
 
+// A TIFF of one deflated strip that claims width x height pixels, little-endian or big-endian,
+// its directory after pad bytes (a writer may put it anywhere in the file).
+std::string TiffClaiming(uint32_t width, uint32_t height, bool little, size_t pad) {
+  auto put = [&](std::string* s, uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) {
+      const int shift = little ? 8 * k : 8 * (n - 1 - k);
+      *s += static_cast<char>(v >> shift);
+    }
+  };
+  std::string t = little ? "II" : "MM";
+  put(&t, 42, 2);
+  const uint32_t strip = 8;
+  put(&t, static_cast<uint32_t>(strip + 16 + pad), 4);
+  t += std::string(16, '\x78') + std::string(pad, '\0');  // the strip, then padding
+  const uint32_t entries[][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 8},
+                                 {262, 3, 1},     {273, 4, strip},  {277, 3, 1}, {278, 4, height},
+                                 {279, 4, 16}};
+  put(&t, 9, 2);
+  for (const auto& e : entries) {
+    put(&t, e[0], 2);
+    put(&t, e[1], 2);
+    put(&t, 1, 4);
+    if (e[1] == 3) {
+      put(&t, e[2], 2);
+      put(&t, 0, 2);
+    } else {
+      put(&t, e[2], 4);
+    }
+  }
+  put(&t, 0, 4);
+  return t;
+}
+
 // Input that used to crash, hang or pass for a calibration: refused with the cause, or counted
 // right.
 TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
@@ -202,6 +240,16 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
     std::ofstream(d + "tiny.png", std::ios::binary) << bytes;
   }
   std::filesystem::copy_file(Photo(1), d + "we%ird.jpg");
+  std::ofstream(d + "bomb.tif", std::ios::binary) << TiffClaiming(30000, 30000, true, 0);
+  std::ofstream(d + "bomb_be.tif", std::ios::binary) << TiffClaiming(30000, 30000, false, 0);
+  std::ofstream(d + "bomb_far.tif", std::ios::binary)
+      << TiffClaiming(30000, 30000, true, 300 * 1024);  // its directory past the first bytes
+  std::ofstream(d + "picture.jp2", std::ios::binary)
+      << std::string("\0\0\0\x0CjP  \r\n\x87\n", 12) + std::string(64, '\0');
+  {
+    const std::string photo = Slurp(Photo(1));
+    std::ofstream(d + "cut.jpg", std::ios::binary) << photo.substr(0, photo.size() / 2);
+  }
   const std::string calibrate = "camera calibrate --board 9x6 --spacing 25 ";
   std::string others;
   for (int k = 2; k <= 5; ++k) others += " " + Photo(k);
@@ -213,6 +261,13 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
       {calibrate + d + "bomb.png", 2, "60000 x 60000 pixels"},
       {calibrate + "'" + d + "big%d.png'", 2, "60000 x 60000 pixels"},
       {calibrate + d + "fifo.jpg", 2, "is a FIFO, not a regular file"},
+      // Sizes read from every picture format before decoding, or the format refused.
+      {calibrate + d + "bomb.tif", 2, "a picture of 30000 x 30000 pixels, beyond the cap"},
+      {calibrate + d + "bomb_be.tif", 2, "a picture of 30000 x 30000 pixels, beyond the cap"},
+      {calibrate + d + "bomb_far.tif", 2, "a picture of 30000 x 30000 pixels, beyond the cap"},
+      {calibrate + d + "picture.jp2", 2, "a picture whose size cannot be read before decoding"},
+      // A JPEG cut short is damaged, not a picture grey in its missing half.
+      {calibrate + d + "cut.jpg" + others, 2, "cut.jpg: a damaged picture"},
       // A picture of 8 x 8 pixels with a damaged text chunk: no board, no crash, and no
       // decoder's warning on standard error.
       {calibrate + d + "tiny.png", 1, "no picture shows the whole board"},
@@ -292,10 +347,38 @@ TEST_F(CameraCli, SkipsOtherSizesStoresTheCalibrationAndNamesUnits) {
   EXPECT_EQ(kept.status, 2);
   EXPECT_NE(kept.err.find("not a camera file"), std::string::npos) << kept.err;
   EXPECT_EQ(Slurp(notes), "my notes\n");
+  // Another program's YAML file is no camera file for starting with the YAML header.
+  const std::string robot = (dir_ / "robot.yml").string();
+  std::ofstream(robot) << "%YAML 1.2\n---\nrobot: arm\njoints: [0.1, 0.2]\n";
+  const Result other = Run("camera calibrate --board 9x6 --spacing 25 -o " + robot + Photos());
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.err.find("key robot is none of the vision service's"), std::string::npos)
+      << other.err;
+  EXPECT_EQ(Slurp(robot), "%YAML 1.2\n---\nrobot: arm\njoints: [0.1, 0.2]\n");
 
   const Result none = Run("camera calibrate --board 10x7 --spacing 25" + Photos());
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("a board of 10 x 7 squares is 9x6"), std::string::npos) << none.err;
+}
+
+// The calibration written again and again while -o's name flips between a camera file and a
+// link to an operator's note elsewhere: the note is never replaced, nor the link by a file.
+TEST_F(CameraCli, AFlippingLinkNeverGetsAForeignFileReplaced) {
+  fs::create_directories(dir_ / "race");
+  const std::string out = (dir_ / "race" / "camera.yml").string();
+  const std::string args = "camera calibrate --board 9x6 --spacing 25 -q -o " + out + " " +
+                           Photo(1) + " " + Photo(2) + " " + Photo(3);
+  int bad_status = 0;
+  const std::string damage = orv::testing::WriteWhileNameFlips(
+      orv::FromUtf8((dir_ / "race").string()), L"camera.yml",
+      orv::FromUtf8((dir_ / "notes.txt").string()), "%YAML:1.0\n---\nimage_width: 640\n",
+      [&] {
+        const Result r = Run(args);
+        if (r.status != 0 && r.status != 2) bad_status = r.status;
+      },
+      3.0);
+  EXPECT_EQ(damage, "");
+  EXPECT_EQ(bad_status, 0);
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ size_t Utf8Length(const std::string& s, size_t i) {
 
 }  // namespace
 
+uint64_t PixelHash(const cv::Mat& gray) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(static_cast<uint64_t>(gray.cols));
+  mix(static_cast<uint64_t>(gray.rows));
+  for (int r = 0; r < gray.rows; ++r) {
+    const uint8_t* row = gray.ptr<uint8_t>(r);
+    for (int c = 0; c < gray.cols; ++c) mix(row[c]);
+  }
+  return h;
+}
+
 std::string JsonString(const std::string& s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {

@@ -11,6 +11,7 @@
 #include "apps/orvcali/cli_text.h"
 #include "calibration/number_text.h"
 #include "platform/paths.h"
+#include "platform/platform_api.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -187,8 +188,18 @@ CLI::Validator SeedNumber() {
 }
 
 CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string& what) {
+  // The system's names of standard output are standard output: a file written there and renamed
+  // into place would replace the file a shell redirected to (">> results.txt") instead of
+  // appending to it. The names of other open files are refused by the write rule.
+  auto standard_output = [](std::string& name) {
+    if (!orv::kWindowsBuild &&
+        (name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1"))
+      name = "-";
+    return std::string();
+  };
   return sub->add_option("-o,--output", *out, what + "; '-' writes it to standard output")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->transform(CLI::Validator(standard_output, ""));
 }
 
 bool CheckSize(const char* option, double value, double min, double max, std::string* error) {

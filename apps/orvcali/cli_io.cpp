@@ -69,10 +69,10 @@ bool CheckOutput(const std::string& option, const std::string& name,
 }
 
 bool CheckOutputsIn(const std::string& option, const std::wstring& folder,
-                    const std::vector<std::string>& names, std::string* error) {
+                    const std::vector<std::string>& names, std::string* error,
+                    const orv::WrittenKind& kind) {
   for (const std::string& name : names) {
-    const std::string why =
-        WriteRefusalText(orv::JoinPath(folder, orv::FromUtf8(name)), CorrectionFileKind());
+    const std::string why = WriteRefusalText(orv::JoinPath(folder, orv::FromUtf8(name)), kind);
     if (!why.empty()) {
       *error = option + " " + orv::ToUtf8(folder) + ": " + name + " " + why;
       return false;

@@ -25,11 +25,12 @@ CorVerdict JudgeInput(const std::string& name, std::string* error);
 bool CheckOutput(const std::string& option, const std::string& name,
                  const std::vector<std::string>& inputs, std::string* error);
 
-// Checks that the correction files names, to be written in folder (given with option), may be
-// written there by the write rule (platform/write_rule.h), before a long run makes them. False
-// with *error naming the first that may not.
+// Checks that the files names (correction files, or files of kind), to be written in folder
+// (given with option), may be written there by the write rule (platform/write_rule.h), before a
+// long run makes them. False with *error naming the first that may not.
 bool CheckOutputsIn(const std::string& option, const std::wstring& folder,
-                    const std::vector<std::string>& names, std::string* error);
+                    const std::vector<std::string>& names, std::string* error,
+                    const orv::WrittenKind& kind = CorrectionFileKind());
 
 // The output folder name (given with option) as an absolute path, made with its parents when
 // missing (as `mkdir -p`). False with *error when it is a file or anything but a folder, or

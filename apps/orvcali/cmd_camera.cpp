@@ -52,18 +52,22 @@ constexpr int kMaxViews = 40;
 constexpr int kMinViews = 3;
 // A line of progress on standard error every so many pictures.
 constexpr int kProgressEvery = 50;
+// Pixels searched for the board at once. A search's working memory grows with its pixels (about
+// 200 bytes a pixel, vision::BoardSearchPixels), and the detector's own threads share the cores
+// with the batch's: on 160 pictures of 640 x 480 with 8 cores allowed, 3 searches at once took
+// 10.3 s and 260 MB, 4 took 8.0 s and 317 MB, 8 took 7.5 s and 508 MB; at 1280 x 960 on 4 cores
+// 1 took 58 s and 453 MB, 2 took 46 s and 639 MB, 4 took 48 s and 964 MB; on 2 cores 1 at once
+// took 28 s against 17 s for 2 (bench/camera_calibrate_bench).
+constexpr int64_t kSearchPixelsAtOnce = 1'000'000;
 
-// A hash of the picture's pixels, to count the same picture given twice once.
-uint64_t PixelHash(const cv::Mat& gray) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(static_cast<uint64_t>(gray.cols));
-  mix(static_cast<uint64_t>(gray.rows));
-  for (int r = 0; r < gray.rows; ++r) {
-    const uint8_t* row = gray.ptr<uint8_t>(r);
-    for (int c = 0; c < gray.cols; ++c) mix(row[c]);
-  }
-  return h;
+// How many pictures of size are searched at once: one per core allowed (not the machine's
+// cores: more threads than cores only add memory), within kSearchPixelsAtOnce, and two when two
+// cores are allowed, which the detector alone does not keep busy.
+size_t BatchSize(cv::Size size) {
+  const int64_t pixels = std::max<int64_t>(1, orv::vision::BoardSearchPixels(size));
+  const int64_t by_memory = std::max<int64_t>(2, kSearchPixelsAtOnce / pixels);
+  const int64_t cores = orv::CoresAllowed();
+  return static_cast<size_t>(std::clamp<int64_t>(std::min(cores, by_memory), 1, 16));
 }
 
 // Sets nominal, the 3 x 3 or 9 x 9 grid of the CCD form, and the figure it marks for the camera:
@@ -153,19 +157,27 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
   }
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
-  if (!o.out.empty()) {
-    const std::string why = WriteRefusalText(AbsolutePath(o.out), orv::kCameraFile);
-    if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
+  // --calibration DIR: the lens goes where the board stage and camera marks look for it.
+  std::string out = o.out, option = "-o";
+  if (!o.calibration.empty()) {
+    std::wstring folder;
+    std::string error;
+    if (!MakeOutputFolder("--calibration", o.calibration, &folder, &error)) return Fail(2, error);
+    out = orv::ToUtf8(orv::JoinPath(folder, L"camera.yml"));
+    option = "--calibration";
   }
-  // Each picture is checked as it comes; a batch of one per core allowed is searched for the
-  // board at once, and only the corners are kept. The cores allowed, not the machine's: each
-  // search holds a picture's working memory, and more threads than cores only add to it.
+  if (!out.empty()) {
+    const std::string why = WriteRefusalText(AbsolutePath(out), orv::kCameraFile);
+    if (!why.empty()) return Fail(2, option + " " + out + ": " + why);
+  }
+  // Each picture is checked as it comes; a batch (BatchSize) is searched for the board at once,
+  // and only the corners are kept.
   std::vector<std::vector<cv::Point2f>> found;
   std::vector<std::string> missed;
   std::unordered_map<uint64_t, std::string> seen;  // pixel hash: the first picture with them
   cv::Size size;
   int read = 0;
-  const size_t batch_size = std::clamp<size_t>(orv::CoresAllowed(), 1, 16);
+  size_t batch_size = 1;  // set by the first picture's size
   std::vector<std::pair<std::string, cv::Mat>> batch;
   auto search = [&] {
     std::vector<std::vector<cv::Point2f>> corners(batch.size());
@@ -189,7 +201,10 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     batch.clear();
   };
   auto take = [&](const std::string& name, const cv::Mat& gray) {
-    if (read++ == 0) size = gray.size();
+    if (read++ == 0) {
+      size = gray.size();
+      batch_size = BatchSize(size);
+    }
     if (gray.size() != size) {
       std::fprintf(stderr, "orvcali: camera calibrate: %s\n",
                    ToolText("IDS_CAM_SIZE_SKIPPED",
@@ -247,13 +262,13 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
                    ToolText("IDS_CAM_NO_BOARD_IN", {name}).c_str());
     return Fail(1, error);
   }
-  if (error.empty() && !o.out.empty()) {
+  if (error.empty() && !out.empty()) {
     std::string why;
-    if (!WriteOwnFileInToolLanguage(AbsolutePath(o.out), orv::vision::SerializeCalibration(cal),
-                           orv::kCameraFile, &why)) {
-      return Fail(1, why);
+    if (const int status = WriteOwnFileInToolLanguage(
+            AbsolutePath(out), orv::vision::SerializeCalibration(cal), orv::kCameraFile, &why)) {
+      return Fail(status, why);
     }
-    Wrote(o.out);
+    Wrote(out);
   }
   if (o.json) {
     std::string m = "[";
@@ -292,6 +307,19 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     line(ToolText("IDS_CAM_MISSED"));
     for (const std::string& name : missed) std::printf("  %s\n", name.c_str());
   }
+  // What the stored lens is for: the board stage keeps it and fits the board's plane through it.
+  if (!o.calibration.empty()) {
+    line(ToolText("IDS_CAM_LENS_STORED", {o.calibration}));
+  } else if (!out.empty()) {
+    const std::string name = "camera.yml";
+    const size_t at = out.size() - std::min(out.size(), name.size());
+    if (out.compare(at, std::string::npos, name) == 0 &&
+        (at == 0 || out[at - 1] == '/' || out[at - 1] == '\\')) {
+      line(ToolText("IDS_CAM_LENS_STORED", {at <= 1 ? (at == 0 ? "." : "/") : out.substr(0, at - 1)}));
+    } else {
+      line(ToolText("IDS_CAM_LENS_FILE", {out}));
+    }
+  }
   return 0;
 }
 
@@ -299,8 +327,12 @@ int SimCcd(const SimCcdOptions& o) {
   std::wstring folder;
   if (!o.out.empty()) {
     std::string error;
+    // Every file the run writes is checked before the first is written: the correction files and
+    // the camera's files the vision service keeps in vision/.
     if (!MakeOutputFolder("-o", o.out, &folder, &error) ||
-        !CheckOutputsIn("-o", folder, {"ccd_3x3.cor", "ccd_9x9.cor"}, &error)) {
+        !CheckOutputsIn("-o", folder, {"ccd_3x3.cor", "ccd_9x9.cor"}, &error) ||
+        !CheckOutputsIn("-o", folder, {"vision/camera.yml", "vision/npoints.yml"}, &error,
+                        orv::kCameraFile)) {
       return Fail(2, error);
     }
   } else {

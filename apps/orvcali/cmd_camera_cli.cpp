@@ -16,11 +16,30 @@
 
 namespace orvcali {
 
+namespace {
+
+// COLSxROWS as whole numbers up to 1000; false with *error naming option.
+bool ParseBoard(const char* option, const std::string& text, int* cols, int* rows,
+                std::string* error) {
+  const size_t x = text.find_first_of("xX");
+  const auto c = ParseNumber(text.substr(0, x));
+  const auto r = x == std::string::npos ? std::nullopt : ParseNumber(text.substr(x + 1));
+  if (!c || !r || *c != std::floor(*c) || *r != std::floor(*r) || *c > 1000 || *r > 1000) {
+    *error = ToolText("IDS_CLI_BOARD_FORM", {option});
+    return false;
+  }
+  *cols = static_cast<int>(*c);
+  *rows = static_cast<int>(*r);
+  return true;
+}
+
+}  // namespace
+
 void AddCameraCommand(CLI::App& app) {
   CLI::App* camera = app.add_subcommand(
       "camera",
-      "the camera's calibration on a chessboard and the marks of a sheet measured in its "
-      "pictures (commands: calibrate, marks)");
+      "the camera's calibration on a chessboard, the board's plane under the galvo and the marks "
+      "of a sheet measured in its pictures (commands: calibrate, plane, marks)");
   CLI::App* calibrate = camera->add_subcommand(
       "calibrate",
       "calibrate a camera on pictures of a chessboard: prints the views used, the reprojection "
@@ -37,27 +56,66 @@ void AddCameraCommand(CLI::App& app) {
   calibrate->add_flag("--json", o->json,
                       "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
                       "missed");
+  auto* output = calibrate
+                     ->add_option("-o,--output", o->out,
+                                  "write the lens to FILE in the form the vision service stores "
+                                  "(camera.yml); the board stage (camera plane, or the CCD "
+                                  "wizard's camera calibration) keeps it and fits only the "
+                                  "board's plane")
+                     ->type_name("FILE");
   calibrate
-      ->add_option("-o,--output", o->out,
-                   "write the calibration to FILE in the form the vision service stores "
-                   "(camera.yml)")
-      ->type_name("FILE");
+      ->add_option("--calibration", o->calibration,
+                   "write the lens to camera.yml in DIR, the vision service's folder where the "
+                   "CCD wizard, camera plane and camera marks find it (made when missing)")
+      ->type_name("DIR")
+      ->excludes(output);
   AddQuietOption(calibrate);
   calibrate
       ->add_option("PICTURES", o->pictures,
                    "picture files, or capture sources such as a video or shot%02d.png")
       ->required();
   SetRun(calibrate, [o, board] {
-    const size_t x = board->find_first_of("xX");
-    const auto cols = ParseNumber(board->substr(0, x));
-    const auto rows = x == std::string::npos ? std::nullopt : ParseNumber(board->substr(x + 1));
-    if (!cols || !rows || *cols != std::floor(*cols) || *rows != std::floor(*rows) ||
-        *cols > 1000 || *rows > 1000) {
-      return Fail(2, ToolText("IDS_CLI_BOARD_FORM", {"--board"}));
-    }
-    o->cols = static_cast<int>(*cols);
-    o->rows = static_cast<int>(*rows);
+    std::string error;
+    if (!ParseBoard("--board", *board, &o->cols, &o->rows, &error)) return Fail(2, error);
     return CallCameraCalibrate(*o);
+  });
+
+  CLI::App* plane = camera->add_subcommand(
+      "plane",
+      "fit the board's plane under the galvo from one picture of the board lying flat, as the "
+      "CCD wizard's first stage does, and store it in DIR's camera.yml: through the lens there "
+      "(camera calibrate --calibration DIR), or with a lens fitted from this one view");
+  auto p = std::make_shared<CameraPlaneOptions>();
+  auto plane_board = std::make_shared<std::string>();
+  plane
+      ->add_option("--calibration", p->calibration,
+                   "the vision service's folder (camera.yml, vision.yml), made when missing")
+      ->required()
+      ->type_name("DIR");
+  plane
+      ->add_option("--board", *plane_board,
+                   "inner corners of the board, e.g. 22x19 (default: the folder's, 22x19)")
+      ->type_name("COLSxROWS");
+  plane->add_option("--spacing", p->spacing, "the board's square size in mm (default: the folder's, 5)")
+      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
+      ->type_name("MM");
+  AddQuietOption(plane);
+  plane->add_option("PICTURE", p->picture, "one picture of the board lying flat under the galvo")
+      ->required();
+  SetRun(plane, [p, plane_board] {
+    if (!plane_board->empty()) {
+      std::string error;
+      if (!ParseBoard("--board", *plane_board, &p->cols, &p->rows, &error)) return Fail(2, error);
+      if (p->cols < 3 || p->rows < 3 || p->cols > 100 || p->rows > 100) {
+        return Fail(2, ToolText("IDS_CLI_BOARD_SMALL", {"--board"}));
+      }
+    }
+    if (p->spacing != 0 && !(p->spacing >= 0.1 && p->spacing <= 1000)) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%g", p->spacing);
+      return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
+    }
+    return CallCameraPlane(*p);
   });
 
   CLI::App* marks = camera->add_subcommand(
@@ -74,7 +132,7 @@ void AddCameraCommand(CLI::App& app) {
   marks
       ->add_option("--calibration", m->calibration,
                    "the vision service's folder with the camera's board calibration (camera.yml, "
-                   "vision.yml), as the CCD wizard or sim ccd stores it")
+                   "vision.yml), as the CCD wizard, camera plane or sim ccd stores it")
       ->required()
       ->type_name("DIR");
   AddPointsOption(marks, &m->points);

@@ -72,7 +72,8 @@ int WritePictureOut(const orv::pictures::FieldPicture& pic, const std::string& o
   std::string bytes;
   if (!orv::pictures::EncodePicture(pic, *orv::pictures::FormatOfPath(path), &bytes, &error))
     return Fail(1, orv::ToUtf8(path) + ": " + error);
-  if (!WriteOwnFileInToolLanguage(path, bytes, orv::kPictureFile, &error)) return Fail(1, error);
+  if (const int status = WriteOwnFileInToolLanguage(path, bytes, orv::kPictureFile, &error))
+    return Fail(status, error);
   Wrote(output);
   return 0;
 }

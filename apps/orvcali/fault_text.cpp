@@ -1,5 +1,6 @@
 #include "apps/orvcali/fault_text.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "apps/orvcali/cli_text.h"
@@ -39,11 +40,31 @@ const char* TypeEnglish(orv::PathType type) {
 // The measured-value kind's why ("not a measured-value file (line 3 holds no measured value)").
 std::string MeasuredWhyText(const std::string& why) {
   if (why.find("(not text)") != std::string::npos) return ToolText("IDS_WRITE_NOT_MEASURED_TEXT");
+  if (why.find("(it holds no measured value)") != std::string::npos)
+    return ToolText("IDS_WRITE_NOT_MEASURED_NONE");
+  if (why.find("(larger than ") != std::string::npos)
+    return ToolText("IDS_WRITE_NOT_MEASURED_LARGE", {std::to_string(orv::kMaxTextFileBytes >> 20)});
   const size_t at = why.find("(line ");
   if (at == std::string::npos) return why;
   const size_t digits = at + 6;
   const size_t end = why.find(' ', digits);
   return ToolText("IDS_WRITE_NOT_MEASURED_LINE", {why.substr(digits, end - digits)});
+}
+
+// The camera kind's why ("not a camera file (key robot is none of the vision service's)").
+std::string CameraWhyText(const std::string& why) {
+  const std::string key_before = "(key ", key_after = " is none of the vision service's)";
+  const size_t at = why.find(key_before);
+  if (at != std::string::npos && why.size() > at + key_before.size() + key_after.size()) {
+    const size_t begin = at + key_before.size();
+    return ToolText("IDS_WRITE_NOT_CAMERA_KEY",
+                    {why.substr(begin, why.size() - key_after.size() - begin)});
+  }
+  if (why.find("(none of the vision service's keys)") != std::string::npos)
+    return ToolText("IDS_WRITE_NOT_CAMERA_KEYS");
+  if (why.find("(larger than ") != std::string::npos)
+    return ToolText("IDS_WRITE_NOT_CAMERA_LARGE");
+  return ToolText("IDS_WRITE_NOT_CAMERA_FILE");
 }
 
 // A line's departure from the plain form of a correction file (cor_plain_text.h), from its
@@ -131,6 +152,14 @@ std::string PictureFaultText(const std::string& why) {
   if (why == "cannot be read") return ToolText("IDS_PICFILE_CANNOT_READ");
   if (why == "a damaged picture") return ToolText("IDS_PICFILE_DAMAGED");
   if (why == "not a picture") return ToolText("IDS_PICFILE_NOT_PICTURE");
+  if (why == "a picture whose size cannot be read before decoding it")
+    return ToolText("IDS_PICFILE_NO_SIZE");
+  int w = 0, h = 0;
+  long long cap = 0;
+  if (std::sscanf(why.c_str(), "a picture of %d x %d pixels, beyond the cap of %lld megapixels",
+                  &w, &h, &cap) == 3)
+    return ToolText("IDS_PICFILE_TOO_LARGE",
+                    {std::to_string(w), std::to_string(h), std::to_string(cap)});
   if (why == "not a picture pattern (one %d, %02d or the like, and %% for a percent sign)")
     return ToolText("IDS_PICFILE_BAD_PATTERN", {"%d", "%02d", "%%"});
   if (why == "the pattern names no file (numbers 0 to 999 tried)")
@@ -161,29 +190,36 @@ std::string VerdictText(const CorVerdict& v) {
   return v.why;
 }
 
-std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& kind) {
-  const orv::WriteRefusal r = orv::WriteRefusalAt(path, kind);
+std::string WriteRefusalWording(const orv::WriteRefusal& r, const std::wstring& path,
+                           const orv::WrittenKind& kind) {
   switch (r.code) {
     case orv::WriteRefusal::kNone:
       return "";
     case orv::WriteRefusal::kNotRegular: {
       const std::string word = KindWord(TypeEnglish(r.type));
-      if (word.empty()) return orv::WhyNotWritable(path, kind);
+      if (word.empty()) return orv::RefusalText(r);
       return ToolText(r.link ? "IDS_WRITE_LINK_NOT_REGULAR" : "IDS_WRITE_NOT_REGULAR", {word});
     }
     case orv::WriteRefusal::kUnreadable:
       return ToolText(r.link ? "IDS_WRITE_LINK_UNREADABLE" : "IDS_WRITE_UNREADABLE");
+    case orv::WriteRefusal::kChanged:
+      return ToolText("IDS_WRITE_CHANGED");
+    case orv::WriteRefusal::kOpenFile:
+      return ToolText(r.link ? "IDS_WRITE_LINK_OPEN_FILE" : "IDS_WRITE_OPEN_FILE");
     case orv::WriteRefusal::kOtherKind:
       break;
   }
   // The kind's own why, by the kind: the correction file's is its verdict.
   std::string why = r.kind_why;
-  if (&kind == &CorrectionFileKind())
-    why = VerdictText(JudgeCorFile(path));
+  if (&kind == &CorrectionFileKind()) {
+    // Worded from the file's verdict, unless the file changed since the refusal.
+    const CorVerdict verdict = JudgeCorFile(path);
+    if (!verdict.keyed) why = VerdictText(verdict);
+  }
   else if (&kind == &orv::kPictureFile)
     why = ToolText("IDS_WRITE_NOT_PICTURE");
   else if (&kind == &orv::kCameraFile)
-    why = ToolText("IDS_WRITE_NOT_CAMERA_FILE");
+    why = CameraWhyText(why);
   else if (&kind == &orv::kTextFile)
     why = ToolText("IDS_WRITE_NOT_TEXT_FILE");
   else if (&kind == &orvcali::MeasuredFileKind())
@@ -191,14 +227,18 @@ std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& k
   return ToolText(r.link ? "IDS_WRITE_LINK_OTHER_KIND" : "IDS_WRITE_OTHER_KIND", {why});
 }
 
-bool WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
-                                const orv::WrittenKind& kind, std::string* error) {
-  if (orv::WriteOwnFile(path, bytes, kind, error)) return true;
+std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& kind) {
+  return WriteRefusalWording(orv::WriteRefusalAt(path, kind), path, kind);
+}
+
+int WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
+                               const orv::WrittenKind& kind, std::string* error) {
+  orv::WriteRefusal refused;
+  if (orv::WriteOwnFile(path, bytes, kind, error, &refused)) return 0;
   const std::string name = orv::ToUtf8(path);
-  const std::string refusal = WriteRefusalText(path, kind);
-  if (!refusal.empty()) {
-    *error = name + ": " + refusal;
-    return false;
+  if (refused.code != orv::WriteRefusal::kNone) {
+    *error = name + ": " + WriteRefusalWording(refused, path, kind);
+    return 2;
   }
   const std::pair<const orv::WrittenKind*, const char*> kinds[] = {
       {&orv::kPictureFile, "IDS_KIND_PICTURE"},
@@ -213,7 +253,7 @@ bool WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& byt
   const std::string cause = orv::LastFileError();
   *error = cause.empty() ? ToolText("IDS_WRITE_FAILED", {name, what})
                          : ToolText("IDS_WRITE_FAILED_WHY", {name, what, cause});
-  return false;
+  return 1;
 }
 
 }  // namespace orvcali

@@ -33,9 +33,15 @@ std::string PictureFaultText(const std::string& why);
 // without the name; empty when it may be.
 std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& kind);
 
-// Writes bytes to path by the write rule (orv::WriteOwnFile); false with *error "PATH: why" in
-// the tool's language: the rule's refusal, or the write's failure with the system's cause.
-bool WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
-                                const orv::WrittenKind& kind, std::string* error);
+// The rule's refusal of a file of kind at path, without the name (the correction file's why is
+// its verdict); empty for none.
+std::string WriteRefusalWording(const orv::WriteRefusal& refusal, const std::wstring& path,
+                                const orv::WrittenKind& kind);
+
+// Writes bytes to path by the write rule (orv::WriteOwnFile): the exit status, 0 when written;
+// 2 when the rule refused (the file is another's, or changed meanwhile) and 1 when the write
+// failed, with *error "PATH: why" in the tool's language.
+int WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
+                               const orv::WrittenKind& kind, std::string* error);
 
 }  // namespace orvcali

@@ -19,8 +19,9 @@ std::string FaultText(const std::string& label, int n, const MeasuredFault& faul
   switch (fault.kind) {
     case MeasuredFault::kLineCount:
       return label + ": " +
-             ToolText("IDS_CLI_LINE_COUNT", {std::to_string(fault.count), std::to_string(n),
-                                             std::to_string(rows), std::to_string(rows + 2)});
+             ToolText(fault.more ? "IDS_CLI_LINE_COUNT_MORE" : "IDS_CLI_LINE_COUNT",
+                      {std::to_string(fault.more ? fault.count - 1 : fault.count),
+                       std::to_string(n), std::to_string(rows), std::to_string(rows + 2)});
     case MeasuredFault::kFieldCount: {
       const bool tabs = fault.text.find(L'\t') != std::wstring::npos;
       return Where(label, fault.line) +

@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/testing/name_flipper.h"
 #include "platform/testing/write_traps.h"
 #endif
 
@@ -1119,7 +1120,7 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
   struct Writer {
     std::string args;  // with @ for the case's folder
     std::string file;  // the trap, inside the case's folder
-    int status;        // 2: refused before any work; 1: the camera calibration fails on it
+    int status;        // 2: refused before any work
   };
   const Writer writers[] = {
       {"report good.cor -o @/out.svg", "out.svg", 2},
@@ -1129,7 +1130,8 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
       {"demo -o @", "demo_3x3.cor", 2},
       {"demo -o @", "demo_9x9_2.cor", 2},
       {"sim ccd --out @", "ccd_9x9.cor", 2},
-      {"sim ccd --out @", "vision/camera.yml", 1},
+      {"sim ccd --out @", "vision/camera.yml", 2},
+      {"sim ccd --out @", "vision/npoints.yml", 2},
   };
   const std::string other = "notes of the operator\n";
   int n = 0;
@@ -1147,9 +1149,93 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotItsFile) {
           << args << " over " << TrapName(trap) << "\n"
           << r.err;
       EXPECT_EQ(TrapChanged(trap, path, other), "") << args << " over " << TrapName(trap);
+      // Refused before the first write: no other output of the run was written either.
+      if (w.file != "ccd_3x3.cor" && w.file != "demo_3x3.cor") {
+        for (const char* first : {"ccd_3x3.cor", "demo_3x3.cor"}) {
+          EXPECT_FALSE(orv::Fs().FileExists(dir.Path(orv::FromUtf8(folder + "/" + first))))
+              << args << " over " << TrapName(trap) << " wrote " << first;
+        }
+      }
     }
   }
   EXPECT_EQ(Read("nine.txt"), NineLines());
+}
+
+// The system's names of standard output write to standard output, so that a shell's ">>" appends;
+// the names of other open files are refused, never renamed over.
+TEST_F(CliTest, StandardOutputByItsSystemNamesAppends) {
+  GoodCor();
+  const std::string fit = ORVCALI_BIN " fit --points 3 --area 80 --field 100 ";
+  const struct {
+    std::string line;
+    int status;
+    const char* appended;  // what the file holds after "earlier results"
+  } cases[] = {
+      {fit + "-o /dev/stdout nine.txt", 0, "[CalCoefs]"},
+      {fit + "-o /dev/fd/1 nine.txt", 0, "[CalCoefs]"},
+      {fit + "-o /proc/self/fd/1 nine.txt", 0, "[CalCoefs]"},
+      {fit + "-o /proc/self/fd/3 nine.txt 3>>results.txt", 2, ""},
+      {fit + "-o /dev/stderr nine.txt", 2, ""},
+      {ORVCALI_BIN " report good.cor -o /dev/stdout", 0, "<svg"},
+      {ORVCALI_BIN " sim verify good.cor --area 80 --field 100 --report /dev/fd/3.svg", 2, ""},
+  };
+  for (const auto& c : cases) {
+    if (!InBuild(c.line.substr(c.line.find(' ') + 1))) continue;
+    Write("results.txt", "earlier results\n");
+    EXPECT_EQ(Shell(c.line + " >>results.txt 2>err.txt"), c.status) << c.line << Read("err.txt");
+    const std::string after = Read("results.txt");
+    EXPECT_EQ(after.rfind("earlier results\n", 0), 0u) << c.line << "\n" << after.substr(0, 80);
+    EXPECT_NE(after.find(c.appended), std::string::npos) << c.line << "\n" << after.substr(0, 80);
+  }
+}
+
+// Every command that writes, run again and again while its output's name flips between a file
+// of its own kind and a link to an operator's note elsewhere (another program swapping the two
+// names as fast as it can): each run writes, refuses, or fails on what it reads back, and the
+// note is never replaced, nor the link replaced by a file.
+TEST_F(CliTest, AFlippingLinkNeverGetsAForeignFileReplaced) {
+  const std::string good = GoodCor();
+  const std::string fit = "fit --points 3 --area 80 --field 100 ";
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "old";
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>\n";
+  const std::string yml = "%YAML:1.0\n---\nimage_width: 640\n";
+  struct Writer {
+    std::string args;  // with @ for the case's folder
+    std::string file;  // the flipping name, inside the case's folder
+    std::string own;   // a file of its kind at that name
+    double seconds;
+  } const writers[] = {
+      {fit + "-o @/out.cor nine.txt", "out.cor", good, 2},
+      {"report good.cor -o @/out.svg", "out.svg", svg, 2},
+      {"report good.cor -o @/out.png", "out.png", png, 2},
+      {"sim verify good.cor --area 80 --field 100 --report @/out.svg", "out.svg", svg, 2},
+      {"demo -o @", "demo_3x3.cor", good, 2},
+      {"sim ccd --out @", "ccd_9x9.cor", good, 3},
+      {"sim ccd --out @", "vision/camera.yml", yml, 3},
+  };
+  int n = 0;
+  for (const Writer& w : writers) {
+    if (!InBuild(w.args)) continue;
+    const std::string folder = "race" + std::to_string(++n);
+    ASSERT_TRUE(orv::Fs().CreateFolderPath(dir.Path(orv::FromUtf8(folder + "/vision"))));
+    std::string args = w.args;
+    args.replace(args.find('@'), 1, folder);
+    const std::wstring path = dir.Path(orv::FromUtf8(folder + "/" + w.file));
+    const std::wstring name = path.substr(path.rfind(L'/') + 1);
+    int bad_status = 0;
+    std::string bad_err;
+    const std::string damage = orv::testing::WriteWhileNameFlips(
+        orv::FolderOf(path), name, dir.Path(orv::FromUtf8(folder + "-notes.txt")), w.own,
+        [&] {
+          const Result r = Run(args);
+          // Written, refused (2), or a later step failed on what the name named then (1).
+          if (r.status < 0 || r.status > 2) bad_status = r.status, bad_err = r.err;
+        },
+        w.seconds);
+    EXPECT_EQ(damage, "") << args;
+    EXPECT_EQ(bad_status, 0) << args << "\n" << bad_err;
+  }
+  EXPECT_EQ(Read("good.cor"), good);
 }
 #endif
 

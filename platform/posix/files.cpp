@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "platform/system.h"
 #include "platform/text_codec.h"
+#include "platform/write_rule.h"
 
 namespace orv {
 namespace {
@@ -82,24 +84,6 @@ std::string FolderOfBytes(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The file a write replaces: the target of a symbolic link, so that the link stays a link. A
-// link whose target does not exist yet is followed by its text (the write then creates the
-// target, or fails when the target's folder is missing), so it is never replaced by a file.
-std::string ResolvedTarget(const std::string& path) {
-  std::string target = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st;
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-    char buf[PATH_MAX];
-    if (::realpath(target.c_str(), buf) != nullptr) return buf;
-    const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
-    if (n <= 0) return target;
-    const std::string text(buf, static_cast<size_t>(n));
-    target = text[0] == '/' ? text : FolderOfBytes(target) + "/" + text;
-  }
-  return target;  // a loop of links: the write fails on it
-}
-
 std::string BaseOfBytes(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -124,35 +108,180 @@ pid_t TempWriter(const std::string& name, const std::string& prefix) {
   return static_cast<pid_t>(std::stol(name.substr(pid_begin, counter_begin - 1 - pid_begin)));
 }
 
-// Removes the temporary files that writers of target left when they died before their rename
-// (killed, or stopped by a file-size limit). A file whose writer still runs, or whose writer we
-// cannot tell, stays.
-void RemoveDeadWritersTemps(const std::string& target) {
-  const std::string folder = FolderOfBytes(target);
-  const std::string prefix = TempPrefix(target);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
+
+// A descriptor closed when it goes.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Whether path lies in /proc (its folder, links resolved): /dev/stdout, /dev/fd/N and
+// /proc/self/fd/N lead there. Such a "link" names an open file of a process (a shell's
+// redirection), not a file by its name.
+bool InProcessFiles(const std::string& path) {
+  char buf[PATH_MAX];
+  if (::realpath(FolderOfBytes(path).c_str(), buf) == nullptr) return false;
+  const std::string folder = buf;
+  return folder == "/proc" || folder.rfind("/proc/", 0) == 0;
+}
+
+// The outcome of resolving a name's links.
+enum class Resolved { kOk, kOpenFile, kLoop };
+
+// Follows the links of path one by one to the name that is no link, or that names nothing yet (a
+// link to nothing is followed by its text: the write then makes its target). Resolved once per
+// write: everything after works on that name inside its opened folder.
+Resolved ResolveOnce(const std::string& path, std::string* target, bool* link) {
+  std::string current = path;
+  *link = false;
+  for (int depth = 0; depth < 40; ++depth) {
+    if (InProcessFiles(current)) return Resolved::kOpenFile;
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = current;
+      return Resolved::kOk;
+    }
+    *link = true;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) {  // gone since the lstat: what is there now is looked at again
+      continue;
+    }
+    const std::string text(buf, static_cast<size_t>(n));
+    current = text[0] == '/' ? text : FolderOfBytes(current) + "/" + text;
+  }
+  return Resolved::kLoop;
+}
+
+PathType TypeOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return PathType::kRegular;
+  if (S_ISDIR(mode)) return PathType::kFolder;
+  if (S_ISFIFO(mode)) return PathType::kFifo;
+  if (S_ISCHR(mode)) return PathType::kCharDevice;
+  if (S_ISBLK(mode)) return PathType::kBlockDevice;
+  if (S_ISSOCK(mode)) return PathType::kSocket;
+  return PathType::kOther;
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes, in the folder dir, the temporary files that writers of name left when they died
+// before their rename (killed, or stopped by a file-size limit). A file whose writer still runs,
+// or whose writer we cannot tell, stays.
+void RemoveDeadWritersTemps(int dir, const std::string& name) {
+  const std::string prefix = TempPrefix(name);
+  const int listing = ::dup(dir);
+  if (listing < 0) return;
+  DIR* d = ::fdopendir(listing);
+  if (d == nullptr) {
+    ::close(listing);
+    return;
+  }
+  ::rewinddir(d);
   std::vector<std::string> dead;
-  while (struct dirent* e = ::readdir(dir)) {
+  while (struct dirent* e = ::readdir(d)) {
     const pid_t pid = TempWriter(e->d_name, prefix);
     if (pid <= 0 || pid == ::getpid()) continue;
     if (::kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(e->d_name);
   }
-  ::closedir(dir);
-  for (const std::string& name : dead) (void)::unlink((folder + "/" + name).c_str());
+  ::closedir(d);
+  for (const std::string& temp : dead) (void)::unlinkat(dir, temp.c_str(), 0);
 }
 
-// Opens a new, unique file beside target (O_EXCL, so an existing file is never reused).
-int CreateTempBeside(const std::string& target, std::string* temp_path) {
+// Opens a new, unique file in dir beside name (O_EXCL, so an existing file is never reused).
+int CreateTempIn(int dir, const std::string& name, std::string* temp) {
   static std::atomic<unsigned> counter{0};
-  std::string folder = FolderOfBytes(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp_path = folder + "/" + TempPrefix(target) + std::to_string(::getpid()) + "_" +
-                 std::to_string(counter.fetch_add(1));
-    int fd = ::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    *temp = TempPrefix(name) + std::to_string(::getpid()) + "_" +
+            std::to_string(counter.fetch_add(1));
+    const int fd =
+        ::openat(dir, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+bool Refuse(WriteRefusal* refusal, WriteRefusal::Code code) {
+  refusal->code = code;
+  SetLastFileError(RefusalText(*refusal));
+  return false;
+}
+
+bool NoExchangeHere(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Puts the written temporary file in the place of name inside dir, replacing only the file that
+// was checked (old; none when !exists). 0 when done, EEXIST-like -1 when the name came to name
+// something else (nothing replaced), or the errno of a failure. The temporary file is gone after,
+// unless the name's new occupant could not be told apart from it.
+int PutInPlace(int dir, const std::string& temp, const std::string& name, bool exists,
+               const struct stat& old, const struct stat& ours) {
+  constexpr int kChanged = -1;
+  if (!exists) {
+    // Nothing was there: take the name only while it stays free.
+    if (::renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int error = errno;
+    if (NoExchangeHere(error)) {
+      if (::linkat(dir, temp.c_str(), dir, name.c_str(), 0) == 0) {
+        (void)::unlinkat(dir, temp.c_str(), 0);
+        return 0;
+      }
+      error = errno;
+    }
+    (void)::unlinkat(dir, temp.c_str(), 0);
+    return error == EEXIST ? kChanged : error;
+  }
+  // Swap the new file with whatever holds the name, then look at what was swapped out: the file
+  // checked goes; anything else (a link, a file put there since) gets its place back.
+  if (::renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat out;
+    if (::fstatat(dir, temp.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameNode(out, old)) {
+      (void)::unlinkat(dir, temp.c_str(), 0);
+      return 0;
+    }
+    if (::renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
+      struct stat back;
+      if (::fstatat(dir, temp.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 && SameNode(back, ours))
+        (void)::unlinkat(dir, temp.c_str(), 0);
+    }
+    return kChanged;
+  }
+  const int error = errno;
+  if (!NoExchangeHere(error)) {
+    (void)::unlinkat(dir, temp.c_str(), 0);
+    return error == ENOENT ? kChanged : error;
+  }
+  // A file system without the swap: compare just before the rename.
+  struct stat now;
+  if (::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(now.st_mode) ||
+      !SameNode(now, old)) {
+    (void)::unlinkat(dir, temp.c_str(), 0);
+    return kChanged;
+  }
+  if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+    const int cause = errno;
+    (void)::unlinkat(dir, temp.c_str(), 0);
+    return cause;
+  }
+  return 0;
 }
 
 std::vector<std::wstring> ListEntries(const std::wstring& path, bool folders) {
@@ -206,45 +335,110 @@ bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
   return FileSystem::ReadRegularFile(path, UINT64_MAX, bytes, &why);
 }
 
-bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
-  std::string target = ResolvedTarget(OsPath(path));
-  // A file we may not write (read-only) is not replaced either, although the folder would allow
-  // the rename: the write fails as writing into the file itself would.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    return FailWithErrno();
+namespace {
+
+// One attempt of ReplaceOnDisk.
+bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
+                 WriteRefusal* refusal) {
+  *refusal = WriteRefusal();
+  std::string target;
+  switch (ResolveOnce(OsPath(path), &target, &refusal->link)) {
+    case Resolved::kOpenFile:
+      return Refuse(refusal, WriteRefusal::kOpenFile);
+    case Resolved::kLoop:
+      errno = ELOOP;
+      return FailWithErrno();
+    case Resolved::kOk:
+      break;
   }
-  // A rename over a device, FIFO or socket would replace the node itself (as root, /dev/null).
-  struct stat existing;
-  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    SetLastFileError("not a regular file");
-    return false;
+  const std::string name = BaseOfBytes(target);
+  Fd dir(::open(FolderOfBytes(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.ok()) return FailWithErrno();
+  if (name.empty() || name == "." || name == "..") {
+    refusal->type = PathType::kFolder;
+    return Refuse(refusal, WriteRefusal::kNotRegular);
   }
-  RemoveDeadWritersTemps(target);
+  // What the name holds now, inside the folder opened: never followed again.
+  struct stat old{};
+  const bool exists = ::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return FailWithErrno();
+  if (exists) {
+    if (S_ISLNK(old.st_mode)) return Refuse(refusal, WriteRefusal::kChanged);  // swapped in
+    refusal->type = TypeOfMode(old.st_mode);
+    if (!S_ISREG(old.st_mode)) return Refuse(refusal, WriteRefusal::kNotRegular);
+    // A file we may not write (read-only) is not replaced either, although the folder would
+    // allow the rename: the write fails as writing into the file itself would.
+    if (::faccessat(dir.get(), name.c_str(), W_OK, 0) != 0) return FailWithErrno();
+    if (kind.max_bytes > 0 && old.st_size > 0) {
+      Fd file(::openat(dir.get(), name.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (!file.ok()) {
+        return Refuse(refusal, errno == ELOOP ? WriteRefusal::kChanged : WriteRefusal::kUnreadable);
+      }
+      struct stat opened;
+      if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+          !SameNode(opened, old))
+        return Refuse(refusal, WriteRefusal::kChanged);
+      old = opened;
+      std::string content;
+      char buf[64 * 1024];
+      while (content.size() <= kind.max_bytes) {
+        const ssize_t n =
+            ::read(file.get(), buf, std::min(sizeof buf, kind.max_bytes + 1 - content.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Refuse(refusal, WriteRefusal::kUnreadable);
+        if (n == 0) break;
+        content.append(buf, static_cast<size_t>(n));
+      }
+      if (!content.empty()) {
+        const bool whole = content.size() <= kind.max_bytes;
+        if (!whole) content.resize(kind.max_bytes);
+        refusal->kind_why = kind.why_not(content, whole);
+        if (!refusal->kind_why.empty()) return Refuse(refusal, WriteRefusal::kOtherKind);
+      }
+    }
+  }
+  refusal->type = PathType::kNone;
+  RemoveDeadWritersTemps(dir.get(), name);
   std::string temp;
-  int fd = CreateTempBeside(target, &temp);
-  if (fd < 0) return FailWithErrno();
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  Fd out(CreateTempIn(dir.get(), name, &temp));
+  if (!out.ok()) return FailWithErrno();
+  bool ok = WriteAll(out.get(), bytes.data(), bytes.size());
   // An existing target keeps its permission bits; a new file has 0666 less the umask, which
   // open() applied already.
-  struct stat old;
-  if (ok && ::stat(target.c_str(), &old) == 0) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
+  if (ok && exists) ok = ::fchmod(out.get(), old.st_mode & 07777) == 0;
+  if (ok) ok = ::fsync(out.get()) == 0;
+  struct stat ours{};
+  if (ok) ok = ::fstat(out.get(), &ours) == 0;
   int cause = ok ? 0 : errno;  // the first failure's, before the clean-up calls change errno
-  if (::close(fd) != 0 && ok) ok = false, cause = errno;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, cause = errno;
+  if (::close(out.Release()) != 0 && ok) ok = false, cause = errno;
   if (!ok) {
-    ::unlink(temp.c_str());
+    (void)::unlinkat(dir.get(), temp.c_str(), 0);
     errno = cause;
+    return FailWithErrno();
+  }
+  const int placed = PutInPlace(dir.get(), temp, name, exists, old, ours);
+  if (placed == -1) return Refuse(refusal, WriteRefusal::kChanged);
+  if (placed != 0) {
+    errno = placed;
     return FailWithErrno();
   }
   // Make the rename itself durable. The new content is in place already, so a folder that
   // cannot be flushed (some file systems refuse) does not make the write a failure.
-  int dir = ::open(FolderOfBytes(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  (void)::fsync(dir.get());
   return true;
+}
+
+}  // namespace
+
+bool sys::ReplaceOnDisk(const std::wstring& path, const std::string& bytes,
+                        const WrittenKind& kind, WriteRefusal* refusal) {
+  // A name that changed meanwhile (a second writer of ours made the file first) is looked at
+  // afresh, a few times: each attempt checks what it replaces.
+  for (int attempt = 0;; ++attempt) {
+    if (ReplaceOnce(path, bytes, kind, refusal)) return true;
+    if (refusal->code != WriteRefusal::kChanged || attempt == 3) return false;
+  }
 }
 
 bool FileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
@@ -403,6 +597,11 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
 PathInfo FileSystem::Inspect(const std::wstring& path) {
   PathInfo info;
   const std::string os = OsPath(path);
+  std::string target;
+  if (ResolveOnce(os, &target, &info.link) == Resolved::kOpenFile) {
+    info.open_file = true;
+    return info;
+  }
   struct stat st;
   if (::lstat(os.c_str(), &st) != 0) return info;
   info.link = S_ISLNK(st.st_mode);

@@ -92,6 +92,12 @@ bool FaultyFileSystem::WriteFileAtomic(const std::wstring& path, const std::stri
   return Allow(bytes.size(), true) && base_->WriteFileAtomic(path, bytes);
 }
 
+bool FaultyFileSystem::ReplaceOwnFile(const std::wstring& path, const std::string& bytes,
+                                      const WrittenKind& kind, WriteRefusal* refusal) {
+  *refusal = WriteRefusal();
+  return Allow(bytes.size(), true) && base_->ReplaceOwnFile(path, bytes, kind, refusal);
+}
+
 bool FaultyFileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
   return Allow(bytes.size(), false) && base_->AppendFile(path, bytes);
 }

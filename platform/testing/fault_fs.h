@@ -40,6 +40,8 @@ class FaultyFileSystem : public FileSystem {
   FileStamp Stamp(const std::wstring& path) override;
   bool ReadFile(const std::wstring& path, std::string* bytes) override;
   bool WriteFileAtomic(const std::wstring& path, const std::string& bytes) override;
+  bool ReplaceOwnFile(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
+                      WriteRefusal* refusal) override;
   bool AppendFile(const std::wstring& path, const std::string& bytes) override;
   bool AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
                           FileStamp* after) override;

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/system.h"
 #include "platform/text_codec.h"
+#include "platform/write_rule.h"
 
 namespace orv {
 namespace {
@@ -145,21 +147,6 @@ const char* KindOfHandle(HANDLE h) {
   }
 }
 
-// The file a write replaces: the final target of a symbolic link, so that the link stays a link.
-std::wstring ResolvedTarget(const std::wstring& path) {
-  const DWORD attrs = AttributesOf(path);
-  if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-  Handle h(::CreateFileW(WinPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.ok()) return path;
-  wchar_t buf[32768];
-  const DWORD n = ::GetFinalPathNameByHandleW(h.get(), buf, 32768, FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= 32768) return path;
-  std::wstring final_path(buf, n);
-  if (final_path.compare(0, 4, L"\\\\?\\") == 0) final_path = final_path.substr(4);
-  return sys::FromSystemPath(final_path);
-}
-
 std::wstring BaseOf(const std::wstring& path) {
   const size_t sep = sys::FromSystemPath(path).rfind(L'/');
   return sep == std::wstring::npos ? path : path.substr(sep + 1);
@@ -221,12 +208,16 @@ void RemoveDeadWritersTemps(const std::wstring& target) {
   }
 }
 
-HANDLE CreateTempBeside(const std::wstring& target, std::wstring* temp_path) {
+// A name for a temporary file beside target that no one of ours uses yet.
+std::wstring TempNameBeside(const std::wstring& target) {
   static std::atomic<unsigned> counter{0};
-  const std::wstring folder = FolderOrDot(target);
+  return FolderOrDot(target) + L"/" + TempPrefix(target) +
+         std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(counter.fetch_add(1));
+}
+
+HANDLE CreateTempBeside(const std::wstring& target, std::wstring* temp_path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp_path = folder + L"/" + TempPrefix(target) + std::to_wstring(::GetCurrentProcessId()) +
-                 L"_" + std::to_wstring(counter.fetch_add(1));
+    *temp_path = TempNameBeside(target);
     HANDLE h = ::CreateFileW(WinPath(*temp_path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return h;
@@ -276,7 +267,176 @@ std::string SizeText(uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+bool Refuse(WriteRefusal* refusal, WriteRefusal::Code code) {
+  refusal->code = code;
+  SetLastFileError(RefusalText(*refusal));
+  return false;
+}
+
+bool FailWith(const std::string& why) {
+  SetLastFileError(why);
+  return false;
+}
+
+// Up to max_bytes of the open file h from where it stands.
+bool ReadUpTo(HANDLE h, size_t max_bytes, std::string* content) {
+  std::string data;
+  char buf[64 * 1024];
+  while (data.size() < max_bytes) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min(sizeof buf, max_bytes - data.size()));
+    if (!::ReadFile(h, buf, chunk, &n, nullptr)) return false;
+    if (n == 0) break;
+    data.append(buf, n);
+  }
+  *content = std::move(data);
+  return true;
+}
+
+// The path of an open file, as the system's own name for it ("C:/dir/name"); empty when unknown.
+std::wstring FinalPathOf(HANDLE h) {
+  std::wstring buf(32768, L'\0');
+  const DWORD n = ::GetFinalPathNameByHandleW(h, buf.data(), 32768, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= 32768) return std::wstring();
+  buf.resize(n);
+  if (buf.compare(0, 8, L"\\\\?\\UNC\\") == 0) buf = L"\\\\" + buf.substr(8);
+  else if (buf.compare(0, 4, L"\\\\?\\") == 0) buf = buf.substr(4);
+  return sys::FromSystemPath(buf);
+}
+
+// Renames the open file h to path (a full path), failing when path names a file already.
+bool RenameOpenFile(HANDLE h, const std::wstring& path) {
+  std::wstring nt = WinPath(path);
+  nt = nt.compare(0, 2, L"\\\\") == 0 ? L"\\??\\UNC\\" + nt.substr(2) : L"\\??\\" + nt;
+  const size_t bytes = sizeof(FILE_RENAME_INFO) + nt.size() * sizeof(wchar_t);
+  std::vector<char> buffer(bytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nt.size() * sizeof(wchar_t));
+  std::copy(nt.begin(), nt.end(), info->FileName);
+  return ::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes)) != FALSE;
+}
+
+bool DeleteOpenFile(HANDLE h) {
+  // Its one member is named after a macro that files.h's users must not see: set it in order.
+  FILE_DISPOSITION_INFO info{TRUE};
+  return ::SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != FALSE;
+}
+
+// One attempt of ReplaceOnDisk. The name is resolved once, by opening what it finally names and
+// holding it: without FILE_SHARE_DELETE or FILE_SHARE_WRITE nobody renames, deletes or changes
+// that file until the write is done. The check reads it through that handle, and the handle
+// itself moves it aside for the new file and deletes it, so the file replaced is the file checked.
+bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
+                 WriteRefusal* refusal) {
+  *refusal = WriteRefusal();
+  if (IsDevicePath(path)) {
+    refusal->type = PathType::kCharDevice;
+    return Refuse(refusal, WriteRefusal::kNotRegular);
+  }
+  const DWORD name_attrs = AttributesOf(path);
+  refusal->link = name_attrs != INVALID_FILE_ATTRIBUTES &&
+                  (name_attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  Handle old(::CreateFileW(WinPath(path).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  std::wstring target = path;
+  const bool exists = old.ok();
+  if (!exists) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+      return FailWith(ErrorText(error));
+    // A link whose target is missing: its target is not found here, and the link itself is
+    // never replaced by a file.
+    if (name_attrs != INVALID_FILE_ATTRIBUTES) return FailWith("a link to nothing");
+  } else {
+    switch (::GetFileType(old.get())) {
+      case FILE_TYPE_DISK:
+        break;
+      case FILE_TYPE_CHAR:
+        refusal->type = PathType::kCharDevice;
+        return Refuse(refusal, WriteRefusal::kNotRegular);
+      case FILE_TYPE_PIPE:
+        refusal->type = PathType::kFifo;
+        return Refuse(refusal, WriteRefusal::kNotRegular);
+      default:
+        refusal->type = PathType::kOther;
+        return Refuse(refusal, WriteRefusal::kNotRegular);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(old.get(), &info)) return FailWith(sys::LastSystemErrorText());
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      refusal->type = PathType::kFolder;
+      return Refuse(refusal, WriteRefusal::kNotRegular);
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return FailWith("the file is read-only");
+    const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (kind.max_bytes > 0 && size > 0) {
+      std::string content;
+      if (!ReadUpTo(old.get(), kind.max_bytes + 1, &content)) {
+        refusal->type = PathType::kRegular;
+        return Refuse(refusal, WriteRefusal::kUnreadable);
+      }
+      if (!content.empty()) {
+        const bool whole = content.size() <= kind.max_bytes;
+        if (!whole) content.resize(kind.max_bytes);
+        refusal->kind_why = kind.why_not(content, whole);
+        if (!refusal->kind_why.empty()) {
+          refusal->type = PathType::kRegular;
+          return Refuse(refusal, WriteRefusal::kOtherKind);
+        }
+      }
+    }
+    target = FinalPathOf(old.get());
+    if (target.empty()) return FailWith(sys::LastSystemErrorText());
+  }
+  RemoveDeadWritersTemps(target);
+  std::wstring temp;
+  Handle h(CreateTempBeside(target, &temp));
+  if (!h.ok()) return FailWith(sys::LastSystemErrorText());
+  bool ok = WriteAll(h.get(), bytes.data(), bytes.size());
+  if (ok) ok = ::FlushFileBuffers(h.get()) != FALSE;
+  // The first failure's text, before the clean-up calls change the thread's error.
+  std::string cause = ok ? std::string() : sys::LastSystemErrorText();
+  if (!h.Close() && ok) ok = false, cause = sys::LastSystemErrorText();
+  if (!ok) {
+    ::DeleteFileW(WinPath(temp).c_str());
+    return FailWith(cause);
+  }
+  // The old file steps aside under a temporary name of ours (a kill now leaves it there for the
+  // next write's clean-up), the new one takes the free name, and the old one goes.
+  std::wstring aside;
+  if (exists) {
+    aside = TempNameBeside(target);
+    if (!RenameOpenFile(old.get(), aside)) {
+      cause = sys::LastSystemErrorText();
+      ::DeleteFileW(WinPath(temp).c_str());
+      return FailWith(cause);
+    }
+  }
+  if (!::MoveFileExW(WinPath(temp).c_str(), WinPath(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(WinPath(temp).c_str());
+    if (exists) RenameOpenFile(old.get(), target);
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+      return Refuse(refusal, WriteRefusal::kChanged);
+    return FailWith(ErrorText(error));
+  }
+  if (exists) DeleteOpenFile(old.get());
+  return true;
+}
+
 }  // namespace
+
+bool sys::ReplaceOnDisk(const std::wstring& path, const std::string& bytes,
+                        const WrittenKind& kind, WriteRefusal* refusal) {
+  // A name taken meanwhile (a second writer of ours made the file first) is looked at afresh, a
+  // few times: each attempt checks what it replaces.
+  for (int attempt = 0;; ++attempt) {
+    if (ReplaceOnce(path, bytes, kind, refusal)) return true;
+    if (refusal->code != WriteRefusal::kChanged || attempt == 3) return false;
+  }
+}
 
 bool FileSystem::FileExists(const std::wstring& path) {
   const DWORD attrs = AttributesOf(path);
@@ -309,53 +469,6 @@ FileStamp FileSystem::Stamp(const std::wstring& path) {
 bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
   std::string why;
   return ReadRegularFile(path, UINT64_MAX, bytes, &why);
-}
-
-bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
-  if (IsDevicePath(path)) {
-    SetLastFileError("not a regular file");
-    return false;
-  }
-  const std::wstring target = ResolvedTarget(path);
-  const DWORD attrs = AttributesOf(target);
-  if (attrs != INVALID_FILE_ATTRIBUTES) {
-    // Only a regular file of the kind being written is replaced: never a folder, a device or a
-    // read-only file.
-    if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
-      SetLastFileError("a folder");
-      return false;
-    }
-    if (attrs & FILE_ATTRIBUTE_READONLY) {
-      SetLastFileError("the file is read-only");
-      return false;
-    }
-    if (!NonRegularKind(target).empty()) {
-      SetLastFileError("not a regular file");
-      return false;
-    }
-  }
-  RemoveDeadWritersTemps(target);
-  std::wstring temp;
-  Handle h(CreateTempBeside(target, &temp));
-  if (!h.ok()) {
-    SetLastFileError(sys::LastSystemErrorText());
-    return false;
-  }
-  bool ok = WriteAll(h.get(), bytes.data(), bytes.size());
-  if (ok) ok = ::FlushFileBuffers(h.get()) != FALSE;
-  // The first failure's text, before the clean-up calls change the thread's error.
-  std::string cause = ok ? std::string() : sys::LastSystemErrorText();
-  if (!h.Close() && ok) ok = false, cause = sys::LastSystemErrorText();
-  if (ok && !::MoveFileExW(WinPath(temp).c_str(), WinPath(target).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = false, cause = sys::LastSystemErrorText();
-  }
-  if (!ok) {
-    ::DeleteFileW(WinPath(temp).c_str());
-    SetLastFileError(cause);
-    return false;
-  }
-  return true;
 }
 
 bool FileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {

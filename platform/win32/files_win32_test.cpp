@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/write_rule.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -63,6 +67,60 @@ TEST(Win32Files, AtomicWriteRemovesDeadWritersTemporaryFiles) {
   EXPECT_EQ(Fs().ListFiles(dir.path()),
             (std::vector<std::wstring>{L".a.cor.tmp" + alive + L"_3", L".b.cor.tmp4095_0",
                                        L"a.cor"}));
+}
+
+// The rule's write checks the very file it replaces: one of its kind is replaced, another kind,
+// a folder and a device are refused; while another program swaps a foreign file in and out of
+// the name, the foreign file is never replaced.
+TEST(Win32Files, ReplaceOwnFileReplacesOnlyTheFileItChecked) {
+  TempFolder dir;
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
+  const std::wstring out = dir.File(L"out.png");
+  WriteBytes(out, png + "old");
+  orv::WriteRefusal refusal;
+  ASSERT_TRUE(Fs().ReplaceOwnFile(out, png + "new", orv::kPictureFile, &refusal));
+  EXPECT_EQ(ReadBytes(out), png + "new");
+  WriteBytes(dir.File(L"notes.txt"), "notes\n");
+  EXPECT_FALSE(Fs().ReplaceOwnFile(dir.File(L"notes.txt"), png, orv::kPictureFile, &refusal));
+  EXPECT_EQ(refusal.code, orv::WriteRefusal::kOtherKind);
+  EXPECT_EQ(ReadBytes(dir.File(L"notes.txt")), "notes\n");
+  EXPECT_FALSE(Fs().ReplaceOwnFile(dir.path(), png, orv::kPictureFile, &refusal));
+  EXPECT_EQ(refusal.code, orv::WriteRefusal::kNotRegular);
+  EXPECT_FALSE(Fs().ReplaceOwnFile(L"NUL", png, orv::kPictureFile, &refusal));
+  EXPECT_EQ(refusal.code, orv::WriteRefusal::kNotRegular);
+
+  // The swapper: the foreign note and our picture trade places under the name, again and again.
+  const std::wstring foreign = dir.File(L"foreign"), aside = dir.File(L"aside");
+  WriteBytes(foreign, "notes of the operator\n");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    auto move = [](const std::wstring& a, const std::wstring& b) {
+      return ::MoveFileExW(Backslashed(a).c_str(), Backslashed(b).c_str(), 0) != FALSE;
+    };
+    // Each stays under the name for about a millisecond, as long as a write takes.
+    while (!stop) {
+      ::Sleep(1);
+      if (!move(out, aside)) continue;
+      if (move(foreign, out)) {
+        ::Sleep(1);
+        while (!move(out, foreign) && !stop) {
+        }
+      }
+      while (!move(aside, out) && !stop) {
+      }
+    }
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int written = 0;
+  for (int k = 0; k < 3000 && std::chrono::steady_clock::now() < until; ++k)
+    written += Fs().ReplaceOwnFile(out, png + std::to_string(k), orv::kPictureFile, &refusal);
+  stop = true;
+  swapper.join();
+  int notes = 0;
+  for (const std::wstring& name : Fs().ListFiles(dir.path()))
+    if (ReadBytes(dir.File(name)) == "notes of the operator\n") ++notes;
+  EXPECT_EQ(notes, 1) << written << " written";
+  EXPECT_GT(written, 0);
 }
 
 TEST(Win32Files, ReadRegularFileRefusesWhatIsNoFile) {

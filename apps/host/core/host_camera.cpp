@@ -16,8 +16,8 @@ std::unique_ptr<HostCamera> LoadHostCamera(const orv::host::WorkSurface* surface
     *why = orv::ToUtf8(path) + " cannot be loaded (" + orv::LastDynLibErrorText() + ")";
     return nullptr;
   }
-  auto make = reinterpret_cast<HostCameraMakeEntry>(
-      orv::GetProcAddress(library, "OrvHostCameraMake"));
+  auto make =
+      reinterpret_cast<HostCameraMakeEntry>(orv::GetProcAddress(library, "OrvHostCameraMake"));
   if (make == nullptr) {
     *why = orv::ToUtf8(path) + " has no entry OrvHostCameraMake";
     return nullptr;

@@ -49,5 +49,4 @@ using HostCameraMakeEntry = HostCamera* (*)(const orv::host::WorkSurface* surfac
 
 // Loads the camera library beside our other libraries and makes the camera over surface;
 // nullptr when the library cannot be had (*why says why).
-std::unique_ptr<HostCamera> LoadHostCamera(const orv::host::WorkSurface* surface,
-                                           std::string* why);
+std::unique_ptr<HostCamera> LoadHostCamera(const orv::host::WorkSurface* surface, std::string* why);
