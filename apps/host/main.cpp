@@ -19,9 +19,6 @@
 #include "framework/wnd.h"
 #include "hostapi/lang.h"
 #include "simhost/sim_mark_mgr.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/text_codec.h"
 
 namespace {
 
@@ -77,16 +74,7 @@ int main(int argc, char** argv) {
       options.time_factor != 0.0 ? options.time_factor : roads.DefaultTimeFactor();
   std::string error;
   if (!roads.Prepare(&error)) return HostUsage(error);
-  // The configuration (the correction file in use), the run log and the auto-saves go to the
-  // data folder; when it cannot take them, say so now rather than lose them without a word.
-  const std::wstring data_folder = orv::DataFolder();
-  if (!orv::Fs().FolderWritable(data_folder)) {
-    std::fprintf(stderr,
-                 "orvcali-host: warning: the data folder %s is no folder this program may write "
-                 "(see ORVCALI_HOME); the configuration, the run log and auto-saves are not "
-                 "kept\n",
-                 orv::ToUtf8(data_folder).c_str());
-  }
+  WarnWhenDataFolderUnwritable();
   orv::ui::QtFrontEnd front_end(roads.Operator());
   orv::ui::SetFrontEnd(&front_end);
   AfxSetAppName(L"orvcali-host");

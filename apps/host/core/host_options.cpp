@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+
 namespace orv::host_app {
 
 namespace {
@@ -56,6 +60,17 @@ int HostUsage(const std::string& problem) {
   std::fprintf(stderr, "orvcali-host: %s\nRun 'orvcali-host --help' for the options.\n",
                problem.c_str());
   return 2;
+}
+
+void WarnWhenDataFolderUnwritable() {
+  const std::wstring data_folder = orv::DataFolder();
+  if (!orv::Fs().FolderWritable(data_folder)) {
+    std::fprintf(stderr,
+                 "orvcali-host: warning: the data folder %s is no folder this program may write "
+                 "(see ORVCALI_HOME); the configuration, the run log and auto-saves are not "
+                 "kept\n",
+                 orv::ToUtf8(data_folder).c_str());
+  }
 }
 
 bool AsksForHelpOrVersion(const std::vector<std::string>& args) {

@@ -25,5 +25,9 @@ bool AsksForHelpOrVersion(const std::vector<std::string>& args);
 int ParseHostOptions(const std::vector<std::string>& args, HostOptions* out);
 // Prints a usage problem on standard error; returns 2.
 int HostUsage(const std::string& problem);
+// The configuration (the correction file in use), the run log and the auto-saves go to the data
+// folder: when it cannot take them, a warning on standard error says so at start, rather than
+// losing them without a word.
+void WarnWhenDataFolderUnwritable();
 
 }  // namespace orv::host_app

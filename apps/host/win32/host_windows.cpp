@@ -1,15 +1,6 @@
 // The Win32 host's windows: the main window (menus from the core's table, the card list, the
 // frame's state, the work surface and the camera's picture, a status bar) and the bench window
 // beside it. Thin: what they show and do comes from the core (apps/host/core).
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef _UNICODE
-#define _UNICODE
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>

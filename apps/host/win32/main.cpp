@@ -14,10 +14,7 @@
 #include "framework/front_end.h"
 #include "framework/win32/win32_front_end.h"
 #include "framework/wnd.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/text_codec.h"
 #include "simhost/sim_mark_mgr.h"
 
 int main(int argc, char** argv) {
@@ -31,14 +28,7 @@ int main(int argc, char** argv) {
       options.time_factor != 0.0 ? options.time_factor : roads.DefaultTimeFactor();
   std::string error;
   if (!roads.Prepare(&error)) return HostUsage(error);
-  const std::wstring data_folder = orv::DataFolder();
-  if (!orv::Fs().FolderWritable(data_folder)) {
-    std::fprintf(stderr,
-                 "orvcali-host: warning: the data folder %s is no folder this program may write "
-                 "(see ORVCALI_HOME); the configuration, the run log and auto-saves are not "
-                 "kept\n",
-                 orv::ToUtf8(data_folder).c_str());
-  }
+  WarnWhenDataFolderUnwritable();
   if (!orv::win32_host::LoadModule(&error)) {
     std::fprintf(stderr, "orvcali-host: %s\n", error.c_str());
     return 1;

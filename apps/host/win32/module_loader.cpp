@@ -1,11 +1,5 @@
 // The Win32 host's start: the module loaded as a host loads it, and the console it was started
 // from.
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstdio>
