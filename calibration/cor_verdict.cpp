@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <cstdlib>
 
 #include "calibration/cor_file.h"
 #include "calibration/cor_plain_text.h"
+#include "calibration/number_text.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "record/galvo_cal_record.h"
@@ -16,15 +19,38 @@ const wchar_t kAbsent[] = L"\uFFFF";
 constexpr double kMinWorkSize = 1e-3;  // mm
 constexpr double kMaxWorkSize = 1e4;   // mm
 
-// A piece of a point line is a finite decimal number as a whole ("1e-3" too, "nan", "abc" and
-// "1.5x" not).
-bool FiniteNumber(std::wstring_view piece) {
+// What strtod takes as a whole: a decimal, also a hexadecimal number ("0x10", "0x1p3").
+bool StrtodNumber(std::wstring_view piece) {
   const std::string text = orv::ToUtf8(std::wstring(piece));
   if (text.empty()) return false;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(v);
+}
+
+// A value of the file is a finite decimal number as a whole ("1e-3" too; "nan", "abc", "1.5x"
+// and hexadecimal "0x64" not): the tool's number rule, which the readers' conversions are more
+// lenient than.
+bool FiniteNumber(std::wstring_view piece) {
+  const std::optional<double> v = ParseNumberText(piece);
+  return v.has_value() && std::isfinite(*v);
+}
+
+// How far from the field's centre a point of the file may lie: the field size itself (twice the
+// half-field; the marks land within a few per cent of it), or the largest field size when the
+// file names none that is sound.
+double PointBound(CIniFile& store) {
+  const CString text = store.GetString(L"CalCoefs", L"WorkSize", kAbsent);
+  if (text == kAbsent || !FiniteNumber(text.str())) return kMaxWorkSize;
+  const double size = *ParseNumberText(text.str());
+  return size >= kMinWorkSize && size <= kMaxWorkSize ? size : kMaxWorkSize;
+}
+
+std::string Figure(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
 }
 
 std::string SectionName(int slot) {
@@ -42,13 +68,19 @@ std::string WholeNumberProblem(CIniFile& store, const CString& section, const CS
   std::wstring_view digits = value.str();
   if (!digits.empty() && (digits.front() == L'-' || digits.front() == L'+'))
     digits.remove_prefix(1);
-  bool plain = !digits.empty() && digits.size() <= 9;
-  for (wchar_t c : digits) plain = plain && c >= L'0' && c <= L'9';
-  if (plain) return "";
-  v->reason = CorReason::kNotWholeNumber;
+  bool all_digits = !digits.empty();
+  for (wchar_t c : digits) all_digits = all_digits && c >= L'0' && c <= L'9';
+  if (all_digits && digits.size() <= 9) return "";
   v->args = {orv::ToUtf8(section.str()), orv::ToUtf8(key.str()), orv::ToUtf8(value.str())};
-  return "damaged: " + orv::ToUtf8(section.str()) + " " + orv::ToUtf8(key.str()) + " '" +
-         orv::ToUtf8(value.str()) + "' is no whole number";
+  const std::string where = "damaged: " + orv::ToUtf8(section.str()) + " " +
+                            orv::ToUtf8(key.str()) + " '" + orv::ToUtf8(value.str()) + "' is ";
+  // A whole number of ten digits or more: the readers disagree on it (one overflows).
+  if (all_digits) {
+    v->reason = CorReason::kWholeNumberTooLarge;
+    return where + "a whole number larger than the readers take (at most 9 digits)";
+  }
+  v->reason = CorReason::kNotWholeNumber;
+  return where + "no whole number";
 }
 
 }  // namespace
@@ -58,6 +90,7 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
   const int n = OrderOfSlot(slot);
   check.expected = static_cast<size_t>(n) * n;
   const CString section = CorSectionOfSlot(slot);
+  const double bound = PointBound(store);
   std::vector<std::wstring_view> parts;
   for (size_t j = 0; j < check.expected; ++j) {
     const CString key = CorKey(L"PNT", static_cast<int>(j));
@@ -81,10 +114,21 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
       return check;
     }
     for (std::wstring_view piece : parts) {
+      const std::string shown = orv::ToUtf8(std::wstring(piece));
       if (!FiniteNumber(piece)) {
-        check.problem = name + ": '" + orv::ToUtf8(std::wstring(piece)) + "' is no finite number";
-        check.fault = CorPointFault::kNotNumber;
-        check.fault_args = {name, orv::ToUtf8(std::wstring(piece))};
+        const bool hex = StrtodNumber(piece);
+        check.problem = name + ": '" + shown + "' is no " +
+                        (hex ? "decimal number (a correction file holds plain decimals)"
+                             : "finite number");
+        check.fault = hex ? CorPointFault::kNotDecimal : CorPointFault::kNotNumber;
+        check.fault_args = {name, shown};
+        return check;
+      }
+      if (std::fabs(*ParseNumberText(piece)) > bound) {
+        check.problem = name + ": '" + shown + "' lies beyond the field (at most " + Figure(bound) +
+                        " mm from its centre)";
+        check.fault = CorPointFault::kBeyondField;
+        check.fault_args = {name, shown, Figure(bound)};
         return check;
       }
     }
@@ -124,10 +168,11 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   // there (1 um to 10 m, as the tool takes one) is damage: the tool maps with it, and the engine
   // refuses a field of 1e30 mm as well.
   const CString work_size = store.GetString(L"CalCoefs", L"WorkSize", kAbsent);
+  v.own_field_size = work_size != kAbsent;
   if (work_size != kAbsent) {
     const std::string text = orv::ToUtf8(work_size.str());
-    const double size = std::strtod(text.c_str(), nullptr);
-    if (!FiniteNumber(work_size.str()) || !(size >= kMinWorkSize && size <= kMaxWorkSize)) {
+    const double size = FiniteNumber(work_size.str()) ? *ParseNumberText(work_size.str()) : 0.0;
+    if (!(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
       v.why = "damaged: WorkSize '" + text + "' is no field size in mm";
       v.reason = CorReason::kBadWorkSize;
@@ -140,8 +185,8 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   const CString val_size = store.GetString(L"CalCoefs", L"ValSize", kAbsent);
   if (val_size != kAbsent) {
     const std::string text = orv::ToUtf8(val_size.str());
-    const double size = std::strtod(text.c_str(), nullptr);
-    if (!FiniteNumber(val_size.str()) || !(size >= kMinWorkSize && size <= kMaxWorkSize)) {
+    const double size = FiniteNumber(val_size.str()) ? *ParseNumberText(val_size.str()) : 0.0;
+    if (!(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
       v.why = "damaged: ValSize '" + text + "' is no calibration area size in mm";
       v.reason = CorReason::kBadValSize;

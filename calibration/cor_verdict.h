@@ -3,14 +3,16 @@
 // called complete by one and refused by another. The file is read through the checked read of
 // the platform and the keyed text store, as the correction file reader sees it:
 //   usable             the stack in use ("CalCoefs" "order") holds all its n x n points, each
-//                      a line of four finite numbers;
+//                      a line of four finite decimal numbers within the field's size of its
+//                      centre;
 //   unreadable         missing, a folder, a FIFO or device, too large, or not readable;
 //   not a correction   no "CalCoefs" value at all (an empty file, another kind of file, or one
 //                      whose lines end in LF only, which the store does not split into lines),
 //                      or "caltype" 1 (or none), which holds no field correction;
 //   damaged            a correction file whose "WorkSize" is no positive size, whose "order"
 //                      names no stack, or whose stack in use lost points or has a point line
-//                      that is no four finite numbers; also one that the engine's reader would
+//                      that is no four such numbers (a hexadecimal one, a point far beyond the
+//                      field); also one that the engine's reader would
 //                      read otherwise than the store: text not in plain form
 //                      (cor_plain_text.h), a "caltype", "order", "grid" or "LineCount" that is
 //                      no plain whole number, or more scale lines than the readers keep.
@@ -34,6 +36,8 @@ enum class CorPointFault {
   kMissing,     // point key ("PNT12")
   kFieldCount,  // point key, number of fields ("5" means 5 or more)
   kNotNumber,   // point key, the piece that is no finite number
+  kNotDecimal,  // point key, the piece: a number, but hexadecimal ("0x10")
+  kBeyondField, // point key, the piece, the bound (mm from the centre: the field size)
 };
 
 // What is wrong with a file, with the verdict's arguments (CorVerdict::args) in this order; the
@@ -47,6 +51,7 @@ enum class CorReason {
   kLfOnly,              // (none): a correction file but for its LF line ends
   kNoFieldCorrection,   // (none): caltype 1 or none
   kNotWholeNumber,      // section, key, value
+  kWholeNumberTooLarge, // section, key, value (ten digits or more)
   kBadWorkSize,         // value
   kBadValSize,          // value
   kNoStack,             // order
@@ -73,6 +78,9 @@ struct CorVerdict {
   int slot = -1;        // the stack in use; -1 when unreadable, not a correction file or no stack
   CorStackCheck stack;  // the stack in use
   bool keyed = false;   // the file holds "CalCoefs" values: it is in the correction file format
+  // The file names the field size it was fitted for ("WorkSize"), which the tool maps with; a
+  // card gives its own field size either way.
+  bool own_field_size = false;
   bool Usable() const { return state == CorState::kUsable; }
 };
 

@@ -4,6 +4,7 @@
 
 #include "calibration/number_text.h"
 #include "platform/files.h"
+#include "platform/debug_sink.h"
 #include "platform/write_rule.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
@@ -108,6 +109,7 @@ struct CIniFile::Body {
   std::function<void()> on_changed;
   std::unique_ptr<orv::ProfileBatch> batch;  // direct-mode writes gathered since BeginWrites
   const orv::WrittenKind* kind = &orv::kAnyFile;  // what its writes may replace
+  std::string read_error;  // why the last Load could not read the file (not for a missing one)
 };
 
 CIniFile::SectionTree& CIniFile::Sections() {
@@ -173,6 +175,10 @@ void CIniFile::SetSaveObserver(std::function<void(const std::string& bytes)> obs
   m_Sections.root->on_saved = std::move(observer);
 }
 
+const std::string& CIniFile::ReadError() const {
+  return m_Sections.root->read_error;
+}
+
 int CIniFile::FailedDirectWrites() const {
   return m_Sections.root->failed_writes;
 }
@@ -188,10 +194,16 @@ void CIniFile::SignalLock() {
 
 bool CIniFile::ReadText(std::wstring* text) {
   WaitLock();
-  std::string bytes;
-  const bool ok = orv::Fs().ReadFile(m_strPath.str(), &bytes);
+  // Within the text files' cap (far above the largest correction file): a larger file is not
+  // read at all, and said so in the debugger output with its name.
+  std::string bytes, why;
+  const bool ok = orv::Fs().ReadRegularFile(m_strPath.str(), orv::kMaxTextFileBytes, &bytes, &why);
+  Body& body = *m_Sections.root;
+  body.read_error = ok || why == "no such file" ? std::string() : why;
   if (ok) *text = orv::TextOfFile(bytes);
   SignalLock();
+  if (!body.read_error.empty())
+    DebugTrace("CIniFile: %s: %s\n", orv::ToUtf8(m_strPath.str()).c_str(), body.read_error.c_str());
   return ok;
 }
 

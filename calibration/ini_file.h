@@ -106,6 +106,10 @@ class ORV_CALIBRATION_API CIniFile {
   bool IsCached() const { return m_bLoaded; }
   // Direct-mode writes that did not reach the file so far (they return nothing themselves).
   int FailedDirectWrites() const;
+  // Why the last Load could not read an existing file, in the file system's words ("is larger
+  // than 16 MB; not a file of this kind", "Permission denied"); empty when it read the file or
+  // there was none.
+  const std::string& ReadError() const;
 
  private:
   friend struct CIniFileLayout;                                         // the layout check

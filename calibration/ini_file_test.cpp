@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/system_fixtures.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -371,6 +373,35 @@ TEST_F(IniFileTest, HostileInputIsHandled) {
   CIniFile again(path, true);
   EXPECT_GE(again.Load(), 0);
   again.SetReadOnly(true);
+}
+
+// A file beyond the text files' cap (a configuration of a gigabyte, mostly holes) is read by
+// nothing: the cached and the direct reads give their defaults, a direct write is refused and
+// the file stays as it was, and the store says why, naming the cap. (The direct mode on Windows
+// is the system's own profile functions, which read the file themselves.)
+TEST_F(IniFileTest, AFileBeyondTheCapIsNotRead) {
+  const std::wstring path = Path(L"KmtCAD.cfg");
+  Put(path, "[default]\r\nCOR_FILENAME=a.cor\r\n");
+  std::filesystem::resize_file(orv::testing::SystemPath(path), uint64_t{1} << 30);
+  {
+    CIniFile store(path, true);
+    EXPECT_EQ(store.Load(), -1);
+    EXPECT_NE(store.ReadError().find("is larger than 16 MB"), std::string::npos)
+        << store.ReadError();
+    if (!orv::kWindowsBuild) {
+      EXPECT_EQ(store.GetString(L"default", L"COR_FILENAME", L"none"), CString(L"none"));
+      store.SetString(L"default", L"COR_FILENAME", L"b.cor");
+      EXPECT_EQ(store.FailedDirectWrites(), 1);
+    }
+  }
+  if (!orv::kWindowsBuild) {
+    orv::ProfileFlushCache();
+    EXPECT_EQ(orv::ProfileGetString(L"default", L"COR_FILENAME", L"none", path), L"none");
+    EXPECT_EQ(orv::Fs().Stamp(path).size, uint64_t{1} << 30);
+  }
+  CIniFile missing(Path(L"none.cfg"), true);
+  EXPECT_EQ(missing.Load(), -1);
+  EXPECT_EQ(missing.ReadError(), "");
 }
 
 TEST(SplitIniText, Pieces) {

@@ -4,6 +4,7 @@
 
 #include "calibration/ini_file.h"
 #include "platform/debug_sink.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -33,7 +34,9 @@ std::wstring IniRegistry::Resolve(const CString& path) {
 void IniRegistry::Remember(Slot& slot, const std::wstring& file) {
   slot.stamp = orv::Fs().Stamp(file);
   slot.bytes.clear();
-  if (slot.stamp.exists) orv::Fs().ReadFile(file, &slot.bytes);
+  std::string why;
+  if (slot.stamp.exists)
+    orv::Fs().ReadRegularFile(file, orv::kMaxTextFileBytes, &slot.bytes, &why);
 }
 
 bool IniRegistry::Unchanged(Slot& slot, const std::wstring& file) {
@@ -41,7 +44,8 @@ bool IniRegistry::Unchanged(Slot& slot, const std::wstring& file) {
   if (now == slot.stamp) return true;
   if (!now.exists || !slot.stamp.exists) return now.exists == slot.stamp.exists;
   std::string bytes;
-  if (!orv::Fs().ReadFile(file, &bytes)) return false;
+  std::string why;
+  if (!orv::Fs().ReadRegularFile(file, orv::kMaxTextFileBytes, &bytes, &why)) return false;
   if (bytes == slot.bytes) return true;
   // Another store that read the file rewrote it in the store's own form (the run log does so
   // with the configuration when it starts): the same content, no change of anyone's values.

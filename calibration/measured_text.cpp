@@ -208,6 +208,13 @@ MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
       refuse_value(line, k, !x ? x_text : y_text);
       return result;
     }
+    // The record and the engine hold points in single precision: a value beyond it would reach
+    // the fit as no number at all.
+    if (!std::isfinite(static_cast<float>(*x)) || !std::isfinite(static_cast<float>(*y))) {
+      refuse_value(line, k, !std::isfinite(static_cast<float>(*x)) ? x_text : y_text);
+      result.fault.kind = MeasuredFault::kOutOfRange;
+      return result;
+    }
     if (static_cast<size_t>(k) > rows.size()) {
       result.notes.push_back({MeasuredNote::kBeyondGrid, line.number, k});
       continue;
@@ -220,11 +227,15 @@ MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
     if (TakesNominalSign(nominal.x, *x)) {
       v.x_text = L"-" + v.x_text;
       v.x = -v.x;
+      v.x_signed = true;
     }
     if (TakesNominalSign(nominal.y, *y)) {
       v.y_text = L"-" + v.y_text;
       v.y = -v.y;
+      v.y_signed = true;
     }
+    v.x_on_axis = static_cast<float>(nominal.x) == 0.0f;
+    v.y_on_axis = static_cast<float>(nominal.y) == 0.0f;
     result.values.push_back(std::move(v));
   }
   return result;

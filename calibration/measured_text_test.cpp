@@ -45,6 +45,9 @@ TEST(MeasuredImport, RefusesValuesThatAreNotEntirelyNumbers) {
        L"1.5mm", 0},
       {"four fields keep the rows before", Lines(1, 2) + "3 1 2 3\n" + Lines(4, 9),
        MeasuredFault::kFieldCount, 3, 0, L"3 1 2 3", 2},
+      // A number, but none a point holds (single precision): not passed on as no number at all.
+      {"beyond single precision", Lines(1, 5) + "6 1e308 0\n" + Lines(7, 9),
+       MeasuredFault::kOutOfRange, 6, 6, L"1e308", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,6 +61,16 @@ TEST(MeasuredImport, RefusesValuesThatAreNotEntirelyNumbers) {
   EXPECT_EQ(ImportMeasuredText(Lines(1, 8), 3, Table()).fault.kind, MeasuredFault::kLineCount);
   EXPECT_EQ(ImportMeasuredText("", 3, Table()).fault.kind, MeasuredFault::kLineCount);
   EXPECT_EQ(ImportMeasuredText(Lines(1, 12), 0, Table()).fault.kind, MeasuredFault::kNone);
+  // The lines are counted as they are read: millions of them are refused by their count, which
+  // stops past the most a grid allows, before any line is kept.
+  std::string many;
+  for (int k = 0; k < 2'000'000; ++k) many += "1\n";
+  for (const auto& [points, most] : {std::pair{3, size_t{11}}, std::pair{0, orvcali::kMaxMeasuredLines}}) {
+    const MeasuredImport r = ImportMeasuredText(many, points, Table());
+    EXPECT_EQ(r.fault.kind, MeasuredFault::kLineCount) << points;
+    EXPECT_TRUE(r.fault.more) << points;
+    EXPECT_EQ(r.fault.count, most + 1) << points;
+  }
 }
 
 TEST(MeasuredImport, SkipsAndTellsRowsBeyondTheTableHeadersAndRepeats) {

@@ -45,6 +45,14 @@ std::wstring TextParseUInt() {
                    : L"请输入一个不小于零的整数。";
 }
 
+std::wstring TextOfField(const std::wstring& label, const std::wstring& message) {
+  std::wstring name = label;
+  while (!name.empty() && (name.back() == L':' || name.back() == L'\uFF1A' || name.back() == L' '))
+    name.pop_back();
+  if (name.empty()) return message;
+  return name + (English() ? L": " : L"\uFF1A") + message;
+}
+
 std::wstring TextParseReal() {
   return English() ? L"Please enter a number." : L"请输入一个数值。";
 }

@@ -21,6 +21,9 @@ ORV_FRAMEWORK_API std::wstring TextParseReal();
 ORV_FRAMEWORK_API std::wstring TextRangeInt(long long min_value, long long max_value);
 ORV_FRAMEWORK_API std::wstring TextRangeReal(double min_value, double max_value, int digits);
 ORV_FRAMEWORK_API std::wstring TextMaxChars(int max_chars);
+// A data exchange message of the field labelled label: "label: message" ("检定区域：请…"), the
+// label's own trailing colon dropped; the message alone without a label.
+ORV_FRAMEWORK_API std::wstring TextOfField(const std::wstring& label, const std::wstring& message);
 // The overwrite question of a save dialog.
 ORV_FRAMEWORK_API std::wstring TextConfirmOverwrite(const std::wstring& path);
 

@@ -118,6 +118,9 @@ class ORV_PLATFORM_API FileSystem {
 // The size cap for text files the tools and dialogs read: far above the largest real correction
 // file (65 x 65 points in all seven stacks is a few hundred KB) or measured-value file.
 inline constexpr uint64_t kMaxTextFileBytes = 16u << 20;
+// The size cap for the program's own read-only files (language tables, dialog templates and
+// images): the largest is under 60 KB.
+inline constexpr uint64_t kMaxProgramFileBytes = 1u << 20;
 
 // Why this thread's last failed file-system call failed, in the system's words ("No space left
 // on device", "Permission denied"); empty when it gave no system cause. A writing call of a

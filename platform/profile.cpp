@@ -175,8 +175,10 @@ Profile& Load(const std::wstring& path) {
   auto p = std::make_unique<Profile>();
   p->stamp = now;
   if (now.exists) {
-    std::string bytes;
-    if (Fs().ReadFile(path, &bytes))
+    // Within the text files' cap: a larger file is unreadable here (reads give their defaults,
+    // writes are refused), never read whole into memory.
+    std::string bytes, why;
+    if (Fs().ReadRegularFile(path, kMaxTextFileBytes, &bytes, &why))
       Parse(bytes, p.get());
     else
       p->readable = false;
@@ -460,8 +462,8 @@ ProfileBatch::ProfileBatch(const std::wstring& path) : path_(path), text_(new Te
   Profile& p = text_->profile;
   p.stamp = Fs().Stamp(path);
   if (p.stamp.exists) {
-    std::string bytes;
-    if (Fs().ReadFile(path, &bytes))
+    std::string bytes, why;
+    if (Fs().ReadRegularFile(path, kMaxTextFileBytes, &bytes, &why))
       Parse(bytes, &p);
     else
       p.readable = false;

@@ -11,6 +11,7 @@
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 #include "vision/picture_codec.h"
+#include "vision/picture_input.h"
 #include "vision/saved_shape.h"
 
 namespace orv::vision {
@@ -284,10 +285,11 @@ VisionBitmap* OpenCvVision::GetCailCCDBmp(int nIndex) {
   std::lock_guard<std::mutex> lock(mu_);
   wchar_t name[40];
   std::swprintf(name, 40, L"board_%d.png", nIndex);
-  std::string bytes;
-  if (nIndex < 0 || !orv::Fs().ReadFile(PathOf(name), &bytes)) return nullptr;
+  // Read as any picture is: its size from its header within the caps, before decoding.
   cv::Mat gray;
-  if (DecodePicture(bytes.data(), bytes.size(), true, &gray) != Decoded::kPicture) return nullptr;
+  std::string why;
+  if (nIndex < 0 || ReadPictureFile(orv::EncodePath(PathOf(name)), &gray, &why) != PictureRead::kOk)
+    return nullptr;
   stored_size_ = gray.size();
   return ToImage(gray);
 }

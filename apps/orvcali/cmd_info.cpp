@@ -116,7 +116,11 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
     }
     std::printf("\n");
   }
-  const std::string usable = ToolText(unchecked ? "IDS_INFO_USABLE_UNCHECKED" : "IDS_INFO_USABLE");
+  // A file without a field size of its own is usable by a card but not by map: said here as map
+  // says it.
+  const std::string usable = ToolText(!verdict.own_field_size ? "IDS_INFO_USABLE_NO_FIELD"
+                                      : unchecked             ? "IDS_INFO_USABLE_UNCHECKED"
+                                                              : "IDS_INFO_USABLE");
   std::printf("%s\n",
               ToolText("IDS_INFO_VERDICT", {verdict.Usable() ? usable : VerdictText(verdict)})
                   .c_str());

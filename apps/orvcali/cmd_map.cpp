@@ -1,4 +1,5 @@
 // orvcali map: field points on standard input mapped through a correction file, as a card marks.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -122,7 +123,10 @@ constexpr size_t kBatch = 1024;
 int RunMap(const MapOptions& o) {
   std::string error;
   if (o.file == "-") return Fail(2, ToolText("IDS_CLI_MAP_NOT_STDIN", {"FILE.cor"}));
-  if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
+  const CorVerdict verdict = JudgeInput(o.file, &error);
+  if (!verdict.Usable()) return Fail(2, error);
+  // The same verdict info gives: a card could use the file with its own field size, map cannot.
+  if (!verdict.own_field_size) return Fail(2, ToolText("IDS_CLI_MAP_NO_FIELD", {o.file}));
   tagLmcPar card;
   // The integrators' door: the file read-only, its own field size (the correction was fitted for
   // it), the record prepared by the engine as a card's is.
@@ -169,6 +173,12 @@ int RunMap(const MapOptions& o) {
     const std::optional<double> y = ParseNumberText(ys);
     if (!x || !y || !NextField(&line).empty()) {
       return fail(ToolText("IDS_CLI_MAP_EXPECTED", {std::to_string(number)}));
+    }
+    // A point is two single-precision numbers: one beyond their range would become infinite and
+    // map to nothing (the field's centre), so the line is refused as a bad line is.
+    for (const auto& [value, text] : {std::pair{*x, xs}, std::pair{*y, ys}}) {
+      if (!std::isfinite(static_cast<float>(value)))
+        return fail(ToolText("IDS_CLI_MAP_RANGE", {std::to_string(number), std::string(text)}));
     }
     in[pending++] = {static_cast<float>(*x), static_cast<float>(*y)};
     if (pending == kBatch && !drain()) return 0;  // stdout failed: main reports it

@@ -122,6 +122,10 @@ std::string StackFaultText(const CorStackCheck& stack) {
                       {a[0], a[1]});
     case CorPointFault::kNotNumber:
       return ToolText("IDS_COR_POINT_NOT_NUMBER", {a[0], a[1]});
+    case CorPointFault::kNotDecimal:
+      return ToolText("IDS_COR_POINT_NOT_DECIMAL", {a[0], a[1]});
+    case CorPointFault::kBeyondField:
+      return ToolText("IDS_COR_POINT_BEYOND_FIELD", {a[0], a[1], a[2]});
   }
   return stack.problem;
 }
@@ -178,6 +182,8 @@ std::string VerdictText(const CorVerdict& v) {
     case CorReason::kLfOnly: return ToolText("IDS_COR_LF_ONLY");
     case CorReason::kNoFieldCorrection: return ToolText("IDS_COR_NO_FIELD_CORRECTION");
     case CorReason::kNotWholeNumber: return ToolText("IDS_COR_NOT_WHOLE", {a[0], a[1], a[2]});
+    case CorReason::kWholeNumberTooLarge:
+      return ToolText("IDS_COR_WHOLE_TOO_LARGE", {a[0], a[1], a[2]});
     case CorReason::kBadWorkSize: return ToolText("IDS_COR_BAD_WORKSIZE", {a[0]});
     case CorReason::kBadValSize: return ToolText("IDS_COR_BAD_VALSIZE", {a[0]});
     case CorReason::kNoStack: return ToolText("IDS_COR_NO_STACK", {a[0]});

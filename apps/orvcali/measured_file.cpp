@@ -35,6 +35,10 @@ std::string FaultText(const std::string& label, int n, const MeasuredFault& faul
       return Where(label, fault.line) +
              ToolText("IDS_CLI_ROW_DECIMAL_COMMA",
                       {std::to_string(fault.row), orv::ToUtf8(fault.text)});
+    case MeasuredFault::kOutOfRange:
+      return Where(label, fault.line) +
+             ToolText("IDS_CLI_ROW_OUT_OF_RANGE",
+                      {std::to_string(fault.row), orv::ToUtf8(fault.text)});
     case MeasuredFault::kNone:
       break;
   }

@@ -6,6 +6,7 @@
 #include "dialogs/ccd/test_support.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
 #include "resources/resource_ids.h"
 
@@ -295,6 +296,39 @@ TEST(CcdFormTest, AFailedWriteAfterAMeasurementNamesItsCause) {
   ASSERT_EQ(b.BoxTexts().size(), 2u);
   EXPECT_EQ(b.BoxTexts()[1], failure);
   EXPECT_EQ(b.bench.Get(path), "<missing>");
+}
+
+// The correction file is saved but the configuration cannot be written: said so, with the
+// system's words, never as a plain success; the file is there and the configuration as it was.
+TEST(CcdFormTest, AConfigurationThatCannotBeWrittenIsSaid) {
+  CcdBench b;
+  const std::wstring path = b.Path(L"field.cor");
+  b.vision.calib_galv = Measures(80, 0.012, -0.021);
+  const std::wstring warning =
+      L"校正文件已保存, 但配置文件 (config/KmtCAD.cfg) 未能记录它, 主机启动时不会按它打标: "
+      L"Permission denied";
+  b.op.AnswerMessageBox(IDOK, L"Calib Galv success!").AnswerMessageBox(IDOK, warning);
+  // An existing configuration: its store is cached and saves through the file system (the direct
+  // mode on Windows is the system's profile functions, which no test file system sees).
+  const std::wstring config = orv::DataFolder() + L"config/KmtCAD.cfg";
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(orv::FolderOf(config)));
+  ASSERT_TRUE(orv::Fs().WriteFileAtomic(
+      config, "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=2\r\n[FileEnd]\r\n"));
+  orv::testing::FaultyFileSystem faulty;
+  WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
+    SetArea(form, L"80");
+    form.ResetGridData(0);
+    orv::testing::ScopedFileSystem use(&faulty);
+    faulty.FailWritesTo(L"KmtCAD.cfg");
+    form.OnTimer(CCcdGalCal::kMeasureTimer);
+    EXPECT_TRUE(form.m_bCalChanged);
+  });
+  ASSERT_EQ(b.BoxTexts().size(), 2u);
+  EXPECT_EQ(b.BoxTexts()[1], warning);
+  EXPECT_EQ(ReadBack(b, path).Stacks[0].Points.size(), 9u);
+  EXPECT_TRUE(b.bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0)
+                  .GetString(L"default", L"COR_FILENAME", L"")
+                  .IsEmpty());
 }
 
 TEST(CcdFormTest, TimerTwoFailureKeepsTheStageAndTheList) {

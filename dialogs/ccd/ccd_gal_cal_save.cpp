@@ -31,12 +31,12 @@ bool CameraEnabled() {
 }  // namespace
 
 bool CCcdGalCal::GetFilePathDialog(CString& path) {
-  return orvcali::ChooseCorFile(path);
+  return orvcali::ChooseCorFile(path, m_strCalFile);
 }
 
 void CCcdGalCal::OnBnClickedLoadNewfile() {
   CString path;
-  if (!orvcali::ChooseNewOrExistingCorFile(this, path)) return;
+  if (!orvcali::ChooseNewOrExistingCorFile(this, path, m_strCalFile)) return;
   m_strCalFile = path;
   SetDlgItemText(IDC_CAL_FILE, path);
   SetData(m_strCalFile);
@@ -114,9 +114,10 @@ void CCcdGalCal::OnBnClickedSave() {
     MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + m_strWriteFailure, nullptr, MB_OK);
     return;
   }
-  orvcali::RecordCorFileName(m_pMarkMgr, path);
   SetDlgItemText(IDC_CAL_FILE, path);
-  MessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str(), nullptr, MB_OK);
+  // Saved, and said so, unless the configuration does not name the file: that is said instead.
+  if (orvcali::RecordCorFileNameOrSay(this, m_pMarkMgr, path))
+    MessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str(), nullptr, MB_OK);
 }
 
 int CCcdGalCal::SaveCalibration(int nStack) {
@@ -134,8 +135,8 @@ int CCcdGalCal::SaveCalibration(int nStack) {
     return -1;
   }
   if (SaveCOEF(path, nStack)) {
-    orvcali::RecordCorFileName(m_pMarkMgr, path);
     SetDlgItemText(IDC_CAL_FILE, path);
+    orvcali::RecordCorFileNameOrSay(this, m_pMarkMgr, path);
   } else {
     MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + m_strWriteFailure, nullptr, MB_OK);
   }

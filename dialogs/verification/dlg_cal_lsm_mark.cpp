@@ -29,12 +29,14 @@ void CDlgCalLsm::HandOffRun() {
 }
 
 void CDlgCalLsm::OnBnClickedMarkMax() {
+  if (RunUnderWay()) return;
   if (!PassInterlock()) return;
   orvcali::PutFigure(Run(), orvcali::MaxFigure(Rec().WorkSize), 10);
   HandOffRun();
 }
 
 void CDlgCalLsm::OnBnClickedMarkCal() {
+  if (RunUnderWay()) return;
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   Rec().WorkSize = m_dFieldSize;
@@ -43,6 +45,7 @@ void CDlgCalLsm::OnBnClickedMarkCal() {
 }
 
 void CDlgCalLsm::OnBnClickedMarkRegress() {
+  if (RunUnderWay()) return;
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   Rec().order = PointsOfIndex(CurrentIndex());
@@ -52,6 +55,7 @@ void CDlgCalLsm::OnBnClickedMarkRegress() {
 }
 
 void CDlgCalLsm::OnBnClickedMarkMcal() {
+  if (RunUnderWay()) return;
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   const int index = CurrentIndex();

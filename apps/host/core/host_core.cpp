@@ -112,8 +112,15 @@ void HostCore::UseConfiguredCorrection() {
   // The correction file last saved by the calibration dialogs, when it is still there, is the
   // one the first card marks through.
   orv::Fs().CreateFolderPath(orv::DataFolder() + L"config");
-  const CString path =
-      mgr_->InstanceOfIni(L"config/KmtCAD.cfg", 1, 0).GetString(L"default", L"COR_FILENAME", L"");
+  CIniFile& config = mgr_->InstanceOfIni(L"config/KmtCAD.cfg", 1, 0);
+  // A configuration that cannot be read (larger than the text files' cap, say) is named with
+  // why; the host goes on without the correction file it would name.
+  if (!config.ReadError().empty()) {
+    const std::wstring text =
+        L"config/KmtCAD.cfg: " + orv::FromUtf8(config.ReadError()) + L"; 未读取 (not read)";
+    shell_->Post([shell = shell_, text] { shell->ShowStatus(text, 15000); });
+  }
+  const CString path = config.GetString(L"default", L"COR_FILENAME", L"");
   if (path.IsEmpty() || !orv::Fs().FileExists(path.str())) return;
   tagLmcPar& card = (*mgr_->m_pLmcPars)[0];
   card.nUseCorFile = 1;
