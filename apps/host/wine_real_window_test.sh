@@ -178,12 +178,12 @@ road() {
   click $V 210 32 39 15 # reset
   answer                 # "reset replaces the points?" Yes
   back_to "$lsm"
-  # The grid's first point row: a click on its number lands on its first editable cell (no
-  # activation first: the click on the cell is the dialog's too).
+  # The grid's first point row: a click on its number lands on its first editable cell, X
+  # measured (no activation first: the click on the cell is the dialog's too); Tab goes on
+  # through the measured columns.
   geometry "$lsm"
   row_h=$((HEIGHT * 8 / 371 + 4))
   xdotool mousemove $((X + 12 * WIDTH / 438)) $((Y + 56 * HEIGHT / 371 + row_h * 3 / 2 + 1)) click 1
-  xdotool key Tab Tab # to X measured of point 1
   xdotool type abc
   xdotool key Return
   answer # "not a number": refused, the cell keeps its value
