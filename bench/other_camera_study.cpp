@@ -3,7 +3,7 @@
 // vignetting, photon noise, JPEG, ragged burnt marks, paper texture). The figures of
 // vision/README.md's table "A camera we did not draw".
 //
-// other_camera_study [--pictures DIR] [--seeds N]
+// other_camera_study [--pictures DIR] [--seeds N]  (N sheets per row, default 4)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +25,7 @@ using orv::vision::BoardCalibration;
 using orv::vision::BoardGrid;
 
 std::string g_pictures;
+int g_seeds = 4;
 
 void Save(const std::string& name, const cv::Mat& picture) {
   if (!g_pictures.empty()) cv::imwrite(g_pictures + "/" + name, picture);
@@ -61,6 +62,7 @@ Stat MappingError(const vt::OtherCamera& cam, const vt::OtherBoard& board,
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc) g_pictures = argv[++i];
+    if (!std::strcmp(argv[i], "--seeds") && i + 1 < argc) g_seeds = std::atoi(argv[++i]);
   }
   const vt::OtherCamera cam;
   vt::OtherLook look;
@@ -127,58 +129,86 @@ int main(int argc, char** argv) {
   std::printf("multi-view lens: tilt %.3f deg (true %.3f), slant %.3f %% per 100 mm, mapping %.2f "
               "um RMS, %.2f max\n",
               kept.tilt_rad * 180 / M_PI,
-              std::hypot(cam.Lens().fx * 0 + 0.006, 0.004) * 180 / M_PI, 1e4 * kept.Slant(),
+              std::hypot(vt::OtherPose().tilt_x, vt::OtherPose().tilt_y) * 180 / M_PI, 1e4 * kept.Slant(),
               kept_map.Rms(), kept_map.worst);
 
-  // Marks: the 9 x 9 figure landed through an uncorrected head, on paper.
-  const orv::sim::ScanHead head(100.0, 5);
-  const std::vector<orv::sim::Point2> grid = vt::Grid(9, 40);
-  const auto lines = vt::Land(vt::CrossFigure(grid, 80, 4), head);
-  std::vector<vt::OtherLine> ink;
-  for (const auto& l : lines) {
-    vt::OtherLine o;
-    for (const auto& p : l) o.push_back({p.x, p.y});
-    ink.push_back(o);
-  }
-  std::vector<cv::Point2d> nominal;
-  for (const auto& p : grid) nominal.push_back({p.x, p.y});
+  // Sheets: the 9 x 9 figure through an uncorrected head (a head seed per sheet), measured
+  // through each lens; errors against where the marks landed, in the board's frame.
   struct Variant {
     const char* name;
-    bool texture;
-    bool ragged;
-    bool ideal;
+    bool texture, ragged, ideal;
+    bool hair;  // a hair along one half of mark 14's arm
   };
-  for (const Variant& v : {Variant{"ideal", false, false, true}, Variant{"plain", false, false, false}, Variant{"ragged", false, true, false},
-                           Variant{"texture", true, false, false}, Variant{"ragged+texture", true, true, false}}) {
-    look = vt::OtherLook{};
-    look.seed = 11;
-    look.texture = v.texture;
-    look.ragged = v.ragged;
-    if (v.ideal) {
-      look.photon_gain = 0;
-      look.jpeg_quality = 0;
-      look.vignetting = 0;
-    }
-    const cv::Mat sheet = cam.Sheet(ink, {}, look);
-    Save(std::string("sheet_") + v.name + ".png", sheet);
-    for (const auto& [cal_name, cal] :
-         {std::pair<const char*, BoardCalibration>{"one-view", one},
-          std::pair<const char*, BoardCalibration>{"multi-view", kept},
-          std::pair<const char*, BoardCalibration>{"true lens", cam.TrueCalibration(flat)}}) {
-      const orv::vision::CrossResult r = orv::vision::MeasureCrosses(sheet, cal, nominal);
-      if (!r.ok) {
-        std::printf("%s, %s: %s\n", v.name, cal_name, r.error.c_str());
-        continue;
+  const Variant variants[] = {{"ideal picture (no noise, no JPEG)", false, false, true, false},
+                              {"plain paper, straight lines", false, false, false, false},
+                              {"ragged lines, plain paper", false, true, false, false},
+                              {"straight lines, textured paper", true, false, false, false},
+                              {"ragged lines, textured paper (all)", true, true, false, false},
+                              {"all, and a hair along mark 14", true, true, false, true}};
+  const BoardCalibration truth_cal = cam.TrueCalibration(flat);
+  std::printf("\n| sheet (%d of 9 x 9) | one-view lens, RMS / max um | multi-view lens | true lens "
+              "and plane | marks refused |\n|---|---|---|---|---|\n",
+              g_seeds);
+  for (const Variant& v : variants) {
+    Stat per[3];
+    int refused[3] = {0, 0, 0};
+    std::string why;
+    for (int seed = 1; seed <= g_seeds; ++seed) {
+      const orv::sim::ScanHead head(100.0, seed);
+      const std::vector<orv::sim::Point2> grid = vt::Grid(9, 40);
+      std::vector<vt::OtherLine> ink;
+      for (const auto& l : vt::Land(vt::CrossFigure(grid, 80, 4), head)) {
+        vt::OtherLine o;
+        for (const auto& p : l) o.push_back(flat.ToSurface({p.x, p.y}));
+        ink.push_back(o);
       }
-      Stat s;
-      for (size_t k = 0; k < grid.size(); ++k) {
-        const orv::sim::Point2 landed = head.Landed(grid[k].x, grid[k].y);
-        const cv::Point2d truth = flat.ToBoard({landed.x, landed.y});
-        s.Add(1000 * cv::norm(r.centres[k] - truth));
+      std::vector<vt::OtherHair> hairs;
+      if (v.hair) {
+        const orv::sim::Point2 m = head.Landed(grid[13].x, grid[13].y);
+        vt::OtherHair hair;
+        hair.width_mm = 0.08;
+        hair.darkness = 0.85;
+        for (const cv::Point2d p : {cv::Point2d(0.35, 0.17), {1.0, 0.15}, {1.8, 0.16}})
+          hair.path.push_back(flat.ToSurface({m.x + p.x, m.y + p.y}));
+        hairs.push_back(hair);
       }
-      std::printf("%-16s %-10s %.2f um RMS, %.2f max, spread %.2f um\n", v.name, cal_name,
-                  s.Rms(), s.worst, 1000 * r.spread);
+      look = vt::OtherLook{};
+      look.seed = 10 + seed;
+      look.texture = v.texture;
+      look.ragged = v.ragged;
+      if (v.ideal) {
+        look.photon_gain = 0;
+        look.jpeg_quality = 0;
+        look.vignetting = 0;
+      }
+      const cv::Mat sheet = cam.Sheet(ink, hairs, look);
+      if (seed == 1) Save(std::string("sheet_") + std::to_string(&v - variants) + ".png", sheet);
+      std::vector<cv::Point2d> nominal;
+      for (const auto& p : grid) nominal.push_back({p.x, p.y});
+      const BoardCalibration* cals[3] = {&one, &kept, &truth_cal};
+      for (int c = 0; c < 3; ++c) {
+        const orv::vision::CrossResult r = orv::vision::MeasureCrosses(sheet, *cals[c], nominal);
+        if (!r.ok) {
+          refused[c] += static_cast<int>(r.refused.size());
+          if (why.empty()) why = r.error;
+          continue;
+        }
+        for (size_t k = 0; k < grid.size(); ++k) {
+          const orv::sim::Point2 landed = head.Landed(grid[k].x, grid[k].y);
+          per[c].Add(1000 * cv::norm(r.centres[k] - cv::Point2d(landed.x, landed.y)));
+        }
+      }
     }
+    std::printf("| %s |", v.name);
+    for (int c = 0; c < 3; ++c) {
+      if (per[c].n == 0) {
+        std::printf(" - |");
+      } else {
+        std::printf(" %.2f / %.1f |", per[c].Rms(), per[c].worst);
+      }
+    }
+    std::printf(" %d, %d, %d%s%s |\n", refused[0], refused[1], refused[2], why.empty() ? "" : ": ",
+                why.c_str());
   }
   return 0;
 }

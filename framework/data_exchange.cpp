@@ -14,6 +14,7 @@
 #include "framework/framework_text.h"
 #include "framework/internal.h"
 #include "framework/operator_services.h"
+#include "framework/win_names.h"
 
 using orv::ui::WindowState;
 

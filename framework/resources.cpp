@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/win_names.h"
 #include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"

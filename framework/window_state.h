@@ -14,7 +14,7 @@
 
 #include "framework/dialog_template.h"
 #include "framework/framework_api.h"
-#include "framework/win_types.h"
+#include "framework/win_constants.h"
 
 class CWnd;
 

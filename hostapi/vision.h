@@ -84,6 +84,10 @@ class ORVBASE_API RADUvevez {
   // axis of one measured position, for the fit to choose its smoothing by; 0 when unknown (no
   // measurement yet; the base class).
   virtual float GetMeasureNoise();
+  // The views of the lens the last successful CalibCCD measured through: 1 when it fitted the
+  // lens from the board's one view, more when it kept the lens of a multi-view calibration; 0
+  // when unknown (the base class). The camera form tells the operator what that lens costs.
+  virtual int GetLensViews();
 
   // Millisecond tick (GetTickCount) when the last picture-mode switch ended; 0xFFFFFFFF: none.
   uint32_t m_dwLastSwitchTick = 0xFFFFFFFFu;

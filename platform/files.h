@@ -1,7 +1,8 @@
 // Files and folders behind one replaceable interface, so that tests can inject failures (a write
 // that fails, a full disk). Paths are wide; '/' separates folders (on Windows '\\' is taken too).
-// The default implementation is the system's own (posix/files.cpp, win32/files.cpp). Thread-safe: the process-wide instance may be called from any thread; replacing it is
-// for test set-up only, while no other thread uses it.
+// The default implementation is the system's own (posix/files.cpp, win32/files.cpp). Thread-safe:
+// the process-wide instance may be called from any thread; replacing it is for test set-up only,
+// while no other thread uses it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,11 @@
 
 #include "platform/platform_api.h"
 #include "platform/written_kind.h"
+
+// <windows.h> makes DeleteFile DeleteFileA or DeleteFileW; here it keeps its own name,
+// whichever header came first.
+#pragma push_macro("DeleteFile")
+#undef DeleteFile
 
 namespace orv {
 
@@ -149,3 +155,5 @@ ORV_PLATFORM_API std::wstring JoinPath(const std::wstring& folder, const std::ws
 ORV_PLATFORM_API std::wstring FolderOf(const std::wstring& path);  // without trailing separator
 
 }  // namespace orv
+
+#pragma pop_macro("DeleteFile")

@@ -30,6 +30,10 @@ bool RADUvevez::GetEnableCCD() {
 float RADUvevez::GetCCDCrossSize() {
   return 4.0f;
 }
+int RADUvevez::GetLensViews() {
+  return 0;
+}
+
 float RADUvevez::GetMeasureNoise() {
   return 0.0f;
 }

@@ -1,6 +1,7 @@
 #include "vision/camera_model.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <opencv2/calib3d.hpp>
@@ -134,6 +135,81 @@ bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
 }
 
 }  // namespace
+
+namespace {
+
+// The mean brightness of a small window around p (radius pixels), or -1 when it leaves the
+// picture.
+double WindowMean(const cv::Mat& gray, cv::Point2f p, int radius) {
+  const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+  if (x - radius < 0 || y - radius < 0 || x + radius >= gray.cols || y + radius >= gray.rows)
+    return -1;
+  return cv::mean(gray(cv::Rect(x - radius, y - radius, 2 * radius + 1, 2 * radius + 1)))[0];
+}
+
+// How much q looks like a corner of the board with its axes c (to the next corner of the row)
+// and r (to the next row): the brightness of the four quarters around it differs between
+// neighbours and agrees across the diagonals. -1 when the quarters leave the picture.
+double CornerContrast(const cv::Mat& gray, cv::Point2f q, cv::Point2f c, cv::Point2f r) {
+  const int radius = std::max(1, static_cast<int>(std::min(cv::norm(c), cv::norm(r)) / 10));
+  double s[4];
+  const float sign[4][2] = {{0.3f, 0.3f}, {-0.3f, 0.3f}, {-0.3f, -0.3f}, {0.3f, -0.3f}};
+  for (int k = 0; k < 4; ++k) {
+    s[k] = WindowMean(gray, q + sign[k][0] * c + sign[k][1] * r, radius);
+    if (s[k] < 0) return -1;
+  }
+  const double adjacent = (std::fabs(s[0] - s[1]) + std::fabs(s[1] - s[2]) +
+                           std::fabs(s[2] - s[3]) + std::fabs(s[3] - s[0])) / 4;
+  const double diagonal = (std::fabs(s[0] - s[2]) + std::fabs(s[1] - s[3])) / 2;
+  return adjacent - diagonal;
+}
+
+}  // namespace
+
+std::string BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
+                         const std::vector<cv::Point2f>& corners) {
+  const int cols = grid.cols, rows = grid.rows;
+  if (gray.empty() || static_cast<int>(corners.size()) != cols * rows) return "";
+  auto at = [&](int row, int col) { return corners[row * cols + col]; };
+  // The board's own corners set the contrast a corner of it has in this picture.
+  std::vector<double> own;
+  for (int row = 1; row + 1 < rows; ++row) {
+    for (int col = 1; col + 1 < cols; ++col) {
+      const double v = CornerContrast(gray, at(row, col), at(row, col + 1) - at(row, col),
+                                      at(row + 1, col) - at(row, col));
+      if (v > 0) own.push_back(v);
+    }
+  }
+  if (own.empty()) return "";
+  std::nth_element(own.begin(), own.begin() + own.size() / 2, own.end());
+  const double threshold = 0.5 * own[own.size() / 2];
+  // Each side: the line of corners one step beyond it, predicted from its last two lines.
+  struct Side {
+    const char* name;
+    int count;
+    std::function<cv::Point2f(int)> edge, inner;
+  };
+  const Side sides[] = {
+      {"above the first row", cols, [&](int k) { return at(0, k); }, [&](int k) { return at(1, k); }},
+      {"below the last row", cols, [&](int k) { return at(rows - 1, k); },
+       [&](int k) { return at(rows - 2, k); }},
+      {"left of the first column", rows, [&](int k) { return at(k, 0); },
+       [&](int k) { return at(k, 1); }},
+      {"right of the last column", rows, [&](int k) { return at(k, cols - 1); },
+       [&](int k) { return at(k, cols - 2); }},
+  };
+  for (const Side& side : sides) {
+    int corners_there = 0;
+    for (int k = 0; k < side.count; ++k) {
+      const cv::Point2f out = side.edge(k) - side.inner(k);  // one step outwards
+      const cv::Point2f along = side.edge(k + 1 < side.count ? k + 1 : k - 1) - side.edge(k);
+      if (CornerContrast(gray, side.edge(k) + out, along, out) > threshold) ++corners_there;
+    }
+    // A line of corners, not a stray mark: three quarters of the line or more.
+    if (4 * corners_there >= 3 * side.count) return side.name;
+  }
+  return "";
+}
 
 int64_t BoardSearchPixels(cv::Size size) {
   const int k = SearchReduction(size.width);
@@ -289,10 +365,25 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
             cv::CALIB_FIX_PRINCIPAL_POINT | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K3;
   }
   std::vector<cv::Mat> rvecs, tvecs;
-  try {
+  const cv::Mat guess = k.clone();
+  auto fit = [&](int with) {
+    k = guess.clone();
+    d = cv::Mat::zeros(5, 1, CV_64F);
     cal.rms_px = cv::calibrateCamera(
-        objects, views, image_size, k, d, rvecs, tvecs, flags,
+        objects, views, image_size, k, d, rvecs, tvecs, with,
         cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 100, 1e-12));
+    cal.camera = cv::Matx33d(k);
+    for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
+  };
+  try {
+    fit(flags);
+    // One view of a camera that is not of the one-view model (pixels not square, the lens's
+    // centre off the picture's) can run to a focal length of several times the true one and a
+    // distortion no lens has, which maps the board about as well: the focal length is then
+    // held at its guess, which keeps the figures those of a lens.
+    if (single && Finite(k) && Finite(d) && !LensProblem(cal).empty()) {
+      fit(flags | cv::CALIB_FIX_FOCAL_LENGTH);
+    }
   } catch (const cv::Exception& e) {
     *error = std::string("the lens fit failed: ") + e.what();
     return false;
@@ -301,8 +392,6 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
     *error = "the lens fit gave no sound result";
     return false;
   }
-  cal.camera = cv::Matx33d(k);
-  for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
 
   if (single) {
     cv::Matx33d r;

@@ -70,6 +70,13 @@ struct ORVVISION_API BoardCalibration {
 ORVVISION_API bool FindBoard(const cv::Mat& gray, const BoardGrid& grid,
                            std::vector<cv::Point2f>* corners);
 
+// Whether the board FindBoard found (corners, in board order) is part of a larger one: a further
+// line of corners, with the contrast of the board's own, lies one step beyond one of its sides
+// (the board asked for is smaller than the one photographed). The side ("below the last row"),
+// or empty when none.
+ORVVISION_API std::string BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
+                                       const std::vector<cv::Point2f>& corners);
+
 // The pixels FindBoard searches for a picture of size (a large picture is searched on a reduced
 // copy): what its working memory grows with, about 200 bytes a pixel with the detector's
 // sub-pixel accuracy (CALIB_CB_ACCURACY), which searches an upsampled copy.

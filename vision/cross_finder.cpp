@@ -24,13 +24,16 @@ constexpr double kMaxArmWidth = 0.2;      // mm, RMS width of an arm's profile
 constexpr double kMaxArmDisagree = 0.15;  // mm between the two halves of one arm (a turned arm)
 constexpr int kControl = 9;               // control points per side of the patch mapping
 // A mark's halves may disagree with the sheet's common pattern by this many of the sheet's own
-// deviations, and always by kMinCrossedMm (a clean sheet's deviation is a micrometre or two).
+// deviations, and always by kMinCrossedMm: a clean sheet's deviation is two or three
+// micrometres, and a speck that moves a mark by less than the floor's half is not worth the
+// sheet (on the simulated camera's dusty sheets a floor of 12 um refused half of them for
+// marks 5 to 12 um off; 20 um a third, for marks 7 to 30 um off).
 // With kMinPatternMarks or more the halves are taken against the sheet's smooth pattern (the
 // figure's turn and the head's shear, which change slowly from mark to mark); with fewer, each
 // mark's halves are met at the crossing with the arm's common slope, which needs no pattern but
 // is noisier. Below kMinCrossedMarks the sheet shows no scatter of its own.
 constexpr double kCrossedDeviations = 6.0;
-constexpr double kMinCrossedMm = 0.012;
+constexpr double kMinCrossedMm = 0.02;
 constexpr size_t kMinPatternMarks = 16;
 constexpr size_t kMinCrossedMarks = 5;
 // The marks looked at before a picture where most fail is given up: the first kTrial of a
@@ -157,19 +160,27 @@ bool Workspace::Make(const cv::Mat& gray, const BoardCalibration& cal, cv::Point
       row_y[i] = cy[j][i] * (1 - tj) + cy[j + 1][i] * tj;
     }
     float* out = patch_.data() + static_cast<size_t>(r) * n;
-    for (int c = 0; c < n; ++c) {
-      const double gi = c * scale;
-      const int i = std::min(static_cast<int>(gi), kControl - 2);
-      const double ti = gi - i;
-      const double px = row_x[i] * (1 - ti) + row_x[i + 1] * ti;
-      const double py = row_y[i] * (1 - ti) + row_y[i + 1] * ti;
-      const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-      const double fx = px - ix, fy = py - iy;
-      const uint8_t* p0 = pixels + iy * stride + ix;
-      const uint8_t* p1 = p0 + stride;
-      const double v = (p0[0] * (1 - fx) + p0[1] * fx) * (1 - fy) + (p1[0] * (1 - fx) + p1[1] * fx) * fy;
-      out[c] = static_cast<float>(v);
-      ++histogram_[std::min<int>(static_cast<int>(v * 4), 1023)];
+    // Within each control cell the pixel moves by a constant step from sample to sample.
+    int c = 0;
+    for (int i = 0; i + 1 < kControl; ++i) {
+      const int end = i + 2 == kControl ? n : static_cast<int>(std::ceil((i + 1) / scale - 1e-9));
+      if (c >= end) continue;
+      const double t0 = c * scale - i;
+      const float dx = static_cast<float>((row_x[i + 1] - row_x[i]) * scale);
+      const float dy = static_cast<float>((row_y[i + 1] - row_y[i]) * scale);
+      float px = static_cast<float>(row_x[i] + (row_x[i + 1] - row_x[i]) * t0);
+      float py = static_cast<float>(row_y[i] + (row_y[i + 1] - row_y[i]) * t0);
+      for (; c < end; ++c, px += dx, py += dy) {
+        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+        const float fx = px - ix, fy = py - iy;
+        const uint8_t* p0 = pixels + iy * stride + ix;
+        const uint8_t* p1 = p0 + stride;
+        const float top = p0[0] + (p0[1] - p0[0]) * fx;
+        const float bottom = p1[0] + (p1[1] - p1[0]) * fx;
+        const float v = top + (bottom - top) * fy;
+        out[c] = v;
+        ++histogram_[static_cast<int>(v * 4)];
+      }
     }
   }
   // The paper's level is the patch's median: marks cover only a small part of it.

@@ -85,6 +85,7 @@ void OpenCvVision::LoadLocked() {
   cal_.reset();
   lens_.reset();
   cal_damaged_ = false;
+  load_faults_.clear();
   std::string why;
   if (ReadSaved(L"camera.yml", &bytes, &why)) {
     BoardCalibration cal;
@@ -95,11 +96,11 @@ void OpenCvVision::LoadLocked() {
       if (cal.MultiViewLens()) lens_ = cal;
     } else {
       cal_damaged_ = true;
-      error_ = "camera.yml: " + (why.empty() ? std::string("no plane mapping") : why);
+      load_faults_.push_back("camera.yml: " + (why.empty() ? std::string("no plane mapping") : why));
     }
   } else if (!why.empty()) {
     cal_damaged_ = true;
-    error_ = "camera.yml: " + why;
+    load_faults_.push_back("camera.yml: " + why);
   }
   why.clear();
   if (ReadSaved(L"vision.yml", &bytes, &why)) {
@@ -128,7 +129,7 @@ void OpenCvVision::LoadLocked() {
       why = "not a settings file";
     }
   }
-  if (!why.empty()) error_ = "vision.yml: damaged (" + why + "); the defaults hold";
+  if (!why.empty()) load_faults_.push_back("vision.yml: damaged (" + why + "); the defaults hold");
   why.clear();
   npoints_.reset();
   if (ReadSaved(L"npoints.yml", &bytes, &why)) {
@@ -160,9 +161,12 @@ void OpenCvVision::LoadLocked() {
     }
   }
   if (!why.empty()) {
-    error_ = "npoints.yml: damaged (" + why +
-             "); the nine-point transform is not used: make it again";
+    load_faults_.push_back("npoints.yml: damaged (" + why +
+                           "); the nine-point transform is not used: make it again");
   }
+  // Every damaged file is named: one file's fault never hides another's.
+  error_.clear();
+  for (const std::string& fault : load_faults_) error_ += (error_.empty() ? "" : "; ") + fault;
 }
 
 bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, std::string* why) {
@@ -381,6 +385,13 @@ int OpenCvVision::CalibCCD() {
     error_ = buf;
     return 0;
   }
+  // Never a file the service would refuse when it reads it back.
+  const std::string unsound = SavedCalibrationProblem(cal);
+  if (!unsound.empty()) {
+    error_ = "the board gives no sound calibration (" + unsound +
+             "): calibrate the lens on several views (orvcali camera calibrate --calibration)";
+    return 0;
+  }
   if (!WriteLocked(L"camera.yml", SerializeCalibration(cal), orv::kCameraFile)) return 0;
   cal_ = cal;
   cal_damaged_ = false;
@@ -426,6 +437,11 @@ bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
   if (spread != nullptr) *spread = r.spread;
   error_.clear();
   return true;
+}
+
+int OpenCvVision::GetLensViews() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cal_ ? cal_->views : 0;
 }
 
 float OpenCvVision::GetMeasureNoise() {
@@ -544,6 +560,11 @@ std::string OpenCvVision::NoPicture() const {
 std::string OpenCvVision::LastError() {
   std::lock_guard<std::mutex> lock(mu_);
   return error_;
+}
+
+std::vector<std::string> OpenCvVision::LoadFaults() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return load_faults_;
 }
 
 std::optional<BoardCalibration> OpenCvVision::Calibration() {

@@ -55,6 +55,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   int CalibNpoints(int a, int b, int c, int d, int e) override;
   // The spread the cross finder saw in the last CalibGalv, at least kMinMeasureNoise.
   float GetMeasureNoise() override;
+  int GetLensViews() override;
 
   // mm: the floor of GetMeasureNoise. The arms' spread sees the picture's noise only, not the
   // board calibration's error nor the marks' own scatter; below this no picture is trusted.
@@ -70,8 +71,12 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   bool PixelToCommand(double px, double py, double* x, double* y);
   // Size of the full pictures of the source (0 x 0 when it gives none).
   cv::Size FrameSize();
-  // Why the last calibration or measurement failed (empty after a success).
+  // Why the last calibration or measurement failed (empty after a success); after the folder was
+  // read, its damaged files' faults (LoadFaults) joined by "; ".
   std::string LastError();
+  // Each saved file of the folder found damaged when it was read, named with what is wrong
+  // ("camera.yml: ...", "vision.yml: damaged (...); the defaults hold"), in the order read.
+  std::vector<std::string> LoadFaults();
   // The board calibration in use, if any.
   std::optional<BoardCalibration> Calibration();
   // The lens of a multi-view calibration that the board stage keeps, with its plane (after a
@@ -110,6 +115,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   cv::Mat stored_board_;  // the picture SaveCailCCDBmp stored last, until CalibCCD uses it
   cv::Size stored_size_;
   std::string error_;
+  std::vector<std::string> load_faults_;
   double spread_ = -1.0;  // of the last successful CalibGalv, mm; < 0: none yet
 };
 

@@ -143,6 +143,23 @@ TEST(OtherCamera, BoardStageRefusesALensOfAnotherResolution) {
   EXPECT_EQ(orv::testing::ReadBytes(folder.File(L"camera.yml")), text);
 }
 
+// The full camera, whose one flat view a free one-view fit takes to a focal length five times the
+// true one and a k2 of 168: the stage holds the focal length then, and never stores a
+// calibration it would refuse when it reads it back.
+TEST(OtherCamera, OneViewStageStoresOnlyWhatItReadsBack) {
+  const vt::OtherCamera camera;
+  orv::testing::TempFolder folder;
+  const cv::Mat board = camera.Board(vt::OtherBoard::Flat(22, 19, 5.0, 0.3, -0.2, 0.002), {});
+  {
+    orv::vision::OpenCvVision vision(std::make_unique<Still>(board), folder.path());
+    ASSERT_EQ(vision.CalibCCD(), 1) << vision.LastError();
+  }
+  orv::vision::OpenCvVision again(std::make_unique<Still>(board), folder.path());
+  ASSERT_TRUE(again.Calibration().has_value()) << again.LastError();
+  EXPECT_EQ(orv::vision::LensProblem(*again.Calibration()), "");
+  EXPECT_EQ(again.CompareLibrate(), -3);  // calibrated, and the board still lies there
+}
+
 // Marks burnt into textured paper with every effect, through the true lens and plane: each is
 // measured near where it landed, and a hair lying along one half of an arm refuses that mark,
 // by name, rather than pass it on wrong.

@@ -47,7 +47,14 @@ std::string JsonString(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     const unsigned char u = static_cast<unsigned char>(s[i]);
     const size_t n = Utf8Length(s, i);
-    if (n == 0 || u < 0x20) {
+    if (n == 0) {
+      // A byte that is no part of UTF-8 (a name in another encoding) as the messages show it,
+      // \xNN: the name stays the file's, never read as another character.
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\\\x%02X", u);
+      out += buf;
+      ++i;
+    } else if (u < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", u);
       out += buf;

@@ -22,7 +22,8 @@ bool ForEachPicture(const std::string& name,
 uint64_t PixelHash(const cv::Mat& gray);
 
 // A JSON string of s; a byte that is no part of well-formed UTF-8 (a file name in another
-// encoding) is written as the character of that code (\u00XX), so the output stays JSON.
+// encoding) is written as the messages show it, "\xNN" (JSON "\\xNN"), so the output stays JSON
+// and the name stays the file's: never another character's.
 std::string JsonString(const std::string& s);
 
 }  // namespace orvcali

@@ -230,6 +230,12 @@ TEST_F(CameraMarks, MeasuresASheetFromPicturesAndTheFileFits) {
     EXPECT_NE(r.err.find("not a measured-value file"), std::string::npos) << r.err;
     EXPECT_EQ(Slurp(note), foreign);
   }
+  // -q: nothing on standard error, neither the marks' table nor the file written.
+  const Result quiet = Run("camera marks -q" + Calibration() + " --points 3 -o " +
+                           (*dir_ / "quiet.txt").string() + " " + Picture("three"));
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(ReadMeasured(Slurp(*dir_ / "quiet.txt")).size(), 9u);
   // Standard output by its system's name appends where the shell redirected it.
   const fs::path results = *dir_ / "results.txt";
   std::ofstream(results, std::ios::binary) << "earlier results\n";

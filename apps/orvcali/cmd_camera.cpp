@@ -147,6 +147,18 @@ void VerifyInBoard(SimLab& lab, tagLmcPar& card, const orv::sim::BoardPlacement&
 
 }  // namespace
 
+namespace {
+
+// The table key of the side a larger board goes on beyond (orv::vision::BoardExtends).
+const char* BeyondKey(const std::string& side) {
+  if (side == "above the first row") return "IDS_CAM_BEYOND_TOP";
+  if (side == "below the last row") return "IDS_CAM_BEYOND_BOTTOM";
+  if (side == "left of the first column") return "IDS_CAM_BEYOND_LEFT";
+  return "IDS_CAM_BEYOND_RIGHT";
+}
+
+}  // namespace
+
 int CameraCalibrate(const CameraCalibrateOptions& o) {
   // Our own messages name the file at fault; the video back ends' chatter would only confuse.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
@@ -174,6 +186,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   // and only the corners are kept.
   std::vector<std::vector<cv::Point2f>> found;
   std::vector<std::string> missed;
+  std::string larger;  // the first picture whose board is part of a larger one, said
   std::unordered_map<uint64_t, std::string> seen;  // pixel hash: the first picture with them
   cv::Size size;
   int read = 0;
@@ -182,16 +195,23 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   auto search = [&] {
     std::vector<std::vector<cv::Point2f>> corners(batch.size());
     std::vector<char> ok(batch.size(), 0);
+    std::vector<std::string> beyond(batch.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < batch.size();)
+      for (size_t i; (i = next.fetch_add(1)) < batch.size();) {
         ok[i] = orv::vision::FindBoard(batch[i].second, grid, &corners[i]);
+        if (ok[i]) beyond[i] = orv::vision::BoardExtends(batch[i].second, grid, corners[i]);
+      }
     };
     std::vector<std::thread> helpers;
     for (size_t t = 1; t < std::min(batch_size, batch.size()); ++t) helpers.emplace_back(work);
     work();
     for (std::thread& t : helpers) t.join();
     for (size_t i = 0; i < batch.size(); ++i) {
+      if (ok[i] && !beyond[i].empty() && larger.empty())
+        larger = ToolText("IDS_CAM_LARGER_BOARD",
+                          {std::to_string(o.cols) + "x" + std::to_string(o.rows), batch[i].first,
+                           ToolText(BeyondKey(beyond[i]))});
       if (ok[i]) {
         found.push_back(std::move(corners[i]));
       } else {
@@ -246,7 +266,11 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   orv::vision::BoardCalibration cal;
   std::string error;
   const std::string hint = "; " + ToolText("IDS_CAM_HINT");
-  if (views.empty()) {
+  if (!larger.empty()) {
+    // The detector found the board asked for inside a larger one: the lens it gives is fitted to
+    // the wrong board, however small its error.
+    error = larger + hint;
+  } else if (views.empty()) {
     error = ToolText("IDS_CAM_NO_WHOLE_BOARD") + hint;
   } else if (static_cast<int>(views.size()) < kMinViews) {
     error = ToolText("IDS_CAM_TOO_FEW_VIEWS", {std::to_string(views.size())});

@@ -177,9 +177,13 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   }
   orv::vision::OpenCvVision vision(std::make_unique<NoCamera>(), folder);
   const std::optional<orv::vision::BoardCalibration> cal = vision.Calibration();
+  // Each damaged file of the folder named, each with the folder.
+  const std::vector<std::string> damaged = vision.LoadFaults();
+  std::string named;
+  for (const std::string& fault : damaged)
+    named += (named.empty() ? "" : "; ") + o.calibration + "/" + fault;
   if (!cal) {
-    const std::string why = vision.LastError();
-    if (!why.empty() && why.rfind("camera.yml", 0) == 0) return Fail(2, o.calibration + "/" + why);
+    if (!damaged.empty() && damaged[0].rfind("camera.yml", 0) == 0) return Fail(2, named);
     // A lens without the board's plane (camera calibrate --calibration DIR): the plane is next.
     if (const std::optional<orv::vision::BoardCalibration> lens = vision.Lens()) {
       return Fail(2, ToolText("IDS_MARKS_NO_PLANE", {o.calibration, std::to_string(lens->views)}));
@@ -191,7 +195,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
     }
     return Fail(2, ToolText("IDS_CLI_MARKS_NOT_CALIBRATED", {o.calibration}) + hint);
   }
-  if (!vision.LastError().empty()) Warn(o.calibration + "/" + vision.LastError());
+  for (const std::string& fault : damaged) Warn(o.calibration + "/" + fault);
 
   orv::vision::CrossSearch search;
   search.cross_size = vision.GetCCDCrossSize();
@@ -369,7 +373,8 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   }
 
   // The per-mark quality, then the file.
-  const bool table = !o.json;
+  // The per-mark table is the run's report on standard error: -q keeps it off, as --json does.
+  const bool table = !o.json && !Quiet();
   if (table) {
     std::fprintf(
         stderr, "%s\n",

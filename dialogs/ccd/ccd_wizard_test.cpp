@@ -191,8 +191,10 @@ TEST(CcdWizardTest, CameraCalibrationAtStageZero) {
         EXPECT_EQ(BannerOf(*wizard), 18029u);
         EXPECT_TRUE(wizard->m_dlgCamera.IsWindowVisible());
         b.vision.calib_ccd = 1;
+        b.vision.lens_views = 1;
       })
-      .AnswerMessageBox(IDOK, L"标定板标定成功!")
+      // The second line tells what a lens fitted from the board's one view costs.
+      .AnswerMessageBox(IDOK, L"标定板标定成功!\n镜头由这一张标定板图片拟合")
       .Click(IDC_MARK_CCD_BUTTON)
       .Do([&] {
         CCcdGalCal& form = wizard->m_dlgCcdGalvo;

@@ -271,7 +271,7 @@ void HostCore::OpenScaleLines(int axis) {
   RunDialog(
       [this, card, axis, result, lists] {
         // The parameter dialog's template comes from its own library while it runs.
-        HINSTANCE previous = AfxGetResourceHandle();
+        orv::ui::HINSTANCE previous = AfxGetResourceHandle();
         AfxSetResourceHandle(OptPanelResourceHandle());
         CDlgSetRV dialog(card.get(), axis, 2, nullptr);
         dialog.SetMarkMgr(mgr_.get());
