@@ -1,5 +1,5 @@
-// The Win32 host's windows as main.cpp sees them, without <windows.h> (main.cpp also holds the
-// framework's headers, whose Windows-style names clash with the system's).
+// The Win32 host's windows as main.cpp sees them, without <windows.h>: the window code works in
+// the system's names only, main.cpp in the framework's and the front end's only.
 #pragma once
 
 #include <functional>
@@ -24,7 +24,7 @@ class HostWindows {
   virtual int Run() = 0;
 };
 
-// What the windows need of the Win32 front end (whose header holds the framework's types).
+// What the windows need of the Win32 front end.
 struct FrontEndCalls {
   // Win32FrontEnd::SetMainWindow: the dialogs' owner.
   std::function<void(void* hwnd)> set_main_window;
