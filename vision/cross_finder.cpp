@@ -645,6 +645,20 @@ const char* MarkFaultText(MarkFault fault) {
   return "refused";
 }
 
+const char* MarkFaultKey(MarkFault fault) {
+  switch (fault) {
+    case MarkFault::kOffPicture: return "IDS_CLI_MARK_OFF_PICTURE";
+    case MarkFault::kNotFound: return "IDS_CLI_MARK_NOT_FOUND";
+    case MarkFault::kDoubled: return "IDS_CLI_MARK_DOUBLED";
+    case MarkFault::kArmMissing: return "IDS_CLI_MARK_ARM_MISSING";
+    case MarkFault::kSmeared: return "IDS_CLI_MARK_SMEARED";
+    case MarkFault::kArmsApart: return "IDS_CLI_MARK_ARMS_APART";
+    case MarkFault::kFaint: return "IDS_CLI_MARK_FAINT";
+    case MarkFault::kCrossed: return "IDS_CLI_MARK_CROSSED";
+  }
+  return "IDS_CLI_MARK_NOT_FOUND";
+}
+
 double MinMarkSpacing(const CrossSearch& search) {
   // The nearest ring of a neighbour s apart comes within s - cross_size - 0.1 mm, its ink
   // 0.1 mm nearer still; the search looks reach + cross_size / 2 - 0.1 mm out; 0.1 mm to spare.

@@ -82,6 +82,8 @@ ORVVISION_API double MinMarkSpacing(const CrossSearch& search);
 
 // The fault as error words it ("no mark found").
 ORVVISION_API const char* MarkFaultText(MarkFault fault);
+// The key of the language tables that words the fault for the operator ("IDS_CLI_MARK_...").
+ORVVISION_API const char* MarkFaultKey(MarkFault fault);
 
 // gray: the picture (8-bit); nominal: board mm. ok only when every mark was measured.
 ORVVISION_API CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,

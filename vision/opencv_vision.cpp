@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <opencv2/imgproc.hpp>
 
 #include "framework/window_state.h"
@@ -58,6 +59,45 @@ std::vector<cv::Point2d> GridPoints(int per_side, double left, double top, doubl
   for (int r = 0; r < per_side; ++r)
     for (int c = 0; c < per_side; ++c) out.emplace_back(left + c * step_x, top - r * step_y);
   return out;
+}
+
+// The operator's words for a camera without a picture.
+VisionFailure NoPictureFailure(const FrameSource& source) {
+  return {L"IDS_VISION_NO_PICTURE", {orv::FromUtf8(source.Describe())}};
+}
+
+std::wstring Figure(const char* format, double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, value);
+  return orv::FromUtf8(buf);
+}
+
+// The marks a measurement refused, for the operator: how many of how many, the first few by
+// number, and the fault most of them share (the key that words it), which says what to do.
+VisionFailure MarksRefused(const CrossResult& r, size_t total) {
+  if (r.refused.empty()) return {};
+  std::map<MarkFault, size_t> count;
+  for (const RefusedMark& m : r.refused) ++count[m.fault];
+  MarkFault most = r.refused.front().fault;
+  for (const auto& [fault, n] : count) {
+    if (n > count[most]) most = fault;
+  }
+  std::wstring list;
+  for (size_t i = 0; i < r.refused.size(); ++i) {
+    if (i == 8) {
+      list += L", ...";
+      break;
+    }
+    list += (i > 0 ? L", " : L"") + std::to_wstring(r.refused[i].index + 1);
+  }
+  const wchar_t* hint = most == MarkFault::kDoubled      ? L"IDS_VISION_HINT_FRESH_SHEET"
+                        : most == MarkFault::kOffPicture ? L"IDS_VISION_HINT_OFF_PICTURE"
+                        : most == MarkFault::kFaint      ? L"IDS_VISION_HINT_FAINT"
+                        : most == MarkFault::kNotFound   ? L"IDS_VISION_HINT_NOT_FOUND"
+                                                         : L"IDS_VISION_HINT_SHARP";
+  return {L"IDS_VISION_MARKS_REFUSED",
+          {std::to_wstring(r.refused.size()), std::to_wstring(total), list,
+           orv::FromUtf8(MarkFaultKey(most)), hint}};
 }
 
 }  // namespace
@@ -245,11 +285,11 @@ int OpenCvVision::CompareLibrate() {
   if (!cal_) return cal_damaged_ ? -2 : -1;
   cv::Mat gray;
   if (!source_->Grab(&gray) || gray.empty()) {
-    error_ = NoPicture();
+    Fail(NoPicture(), NoPictureFailure(*source_));
     return -2;
   }
   if (gray.size() != cal_->image_size) {
-    error_ = "the camera's pictures are not the size it was calibrated at";
+    Fail("the camera's pictures are not the size it was calibrated at", {L"IDS_VISION_PICTURE_SIZE", {}});
     return -2;
   }
   if (BoardVisible(gray, BoardGrid{board_cols_, board_rows_, space_})) return -3;
@@ -272,7 +312,7 @@ bool OpenCvVision::SaveCailCCDBmp(int nIndex) {
   cv::Mat gray;
   if (nIndex < 0) return false;
   if (!source_->Grab(&gray) || gray.empty()) {
-    error_ = NoPicture();
+    Fail(NoPicture(), NoPictureFailure(*source_));
     return false;
   }
   std::vector<uint8_t> png;
@@ -314,20 +354,21 @@ void OpenCvVision::SaveParam() {
 
 int OpenCvVision::CalibCCD() {
   std::lock_guard<std::mutex> lock(mu_);
+  failure_ = {};
   cv::Mat gray = stored_board_;
   stored_board_.release();
   if (gray.empty() && (!source_->Grab(&gray) || gray.empty())) {
-    error_ = NoPicture();
+    Fail(NoPicture(), NoPictureFailure(*source_));
     return 0;
   }
   if (!(space_ > 0) || !std::isfinite(space_)) {
-    error_ = "the board's spacing is not a positive number";
+    Fail("the board's spacing is not a positive number", {L"IDS_VISION_BOARD_SPACING", {}});
     return 0;
   }
   const BoardGrid grid{board_cols_, board_rows_, space_};
   std::vector<cv::Point2f> corners;
   if (!FindBoard(gray, grid, &corners)) {
-    error_ = "no whole calibration board in the picture";
+    Fail("no whole calibration board in the picture", {L"IDS_VISION_NO_BOARD", {}});
     return 0;
   }
   // The lens of a multi-view calibration is kept and only the board's pose and plane are fitted;
@@ -342,39 +383,40 @@ int OpenCvVision::CalibCCD() {
                     "calibrated on %d x %d: calibrate the lens again at this resolution "
                     "(orvcali camera calibrate), or remove camera.yml to fit one from the board",
                     gray.cols, gray.rows, lens_->image_size.width, lens_->image_size.height);
-      error_ = buf;
+      Fail(buf);
       return 0;
     }
     if (!FitPlane(corners, grid, *lens_, &cal, &why)) {
-      error_ = why;
+      Fail(why);
       return 0;
     }
   } else if (!CalibrateBoard({corners}, grid, gray.size(), &cal, &why)) {
-    error_ = why;
+    Fail(why);
     return 0;
   }
   if ((!lens_ && cal.rms_px > kMaxRmsPx) || cal.plane_rms_mm > kMaxPlaneRmsMm) {
     std::snprintf(buf, sizeof buf, "the board fits poorly: %.3f px, %.4f mm", cal.rms_px,
                   cal.plane_rms_mm);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_POOR",
+               {Figure("%.3f", cal.rms_px), Figure("%.4f", cal.plane_rms_mm)}});
     return 0;
   }
   if (cal.coverage < kMinCoverage) {
     std::snprintf(buf, sizeof buf, "the board covers only %.0f %% of the picture",
                   100 * cal.coverage);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_SMALL", {Figure("%.0f", 100 * cal.coverage)}});
     return 0;
   }
   if (std::fabs(cal.turn_rad) > kMaxTurnRad) {
     std::snprintf(buf, sizeof buf, "the board lies turned by %.1f degrees",
                   cal.turn_rad * 180 / M_PI);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_TURNED", {Figure("%.1f", cal.turn_rad * 180 / M_PI)}});
     return 0;
   }
   if (lens_ && cal.tilt_rad > kMaxTiltRad) {
     std::snprintf(buf, sizeof buf, "the board does not lie flat: tilted by %.1f degrees",
                   cal.tilt_rad * 180 / M_PI);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_NOT_FLAT", {}});
     return 0;
   }
   if (!lens_ && cal.Slant() > kMaxSlantPerMm) {
@@ -382,7 +424,7 @@ int OpenCvVision::CalibCCD() {
                   "the board does not lie flat: its distance from the camera changes by %.2f %% "
                   "per 100 mm across it (at most %.2f %%)",
                   100 * 100 * cal.Slant(), 100 * 100 * kMaxSlantPerMm);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_NOT_FLAT", {}});
     return 0;
   }
   // Never a file the service would refuse when it reads it back.
@@ -400,7 +442,7 @@ int OpenCvVision::CalibCCD() {
     orv::Fs().DeleteFile(PathOf(L"npoints.yml"));
     npoints_.reset();
   }
-  error_.clear();
+  Fail("");
   return 1;
 }
 
@@ -414,28 +456,28 @@ void OpenCvVision::ReInitVision() {
 bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
                                  std::vector<cv::Point2d>* centres, double* spread) {
   if (!cal_) {
-    error_ = "the camera is not calibrated";
+    Fail("the camera is not calibrated", {L"IDS_VISION_NOT_CALIBRATED", {}});
     return false;
   }
   cv::Mat gray;
   if (!source_->Grab(&gray) || gray.empty()) {
-    error_ = NoPicture();
+    Fail(NoPicture(), NoPictureFailure(*source_));
     return false;
   }
   if (gray.size() != cal_->image_size) {
-    error_ = "the camera's pictures are not the size it was calibrated at";
+    Fail("the camera's pictures are not the size it was calibrated at", {L"IDS_VISION_PICTURE_SIZE", {}});
     return false;
   }
   CrossSearch search;
   search.cross_size = cross_size_;
   const CrossResult r = MeasureCrosses(gray, *cal_, nominal, search);
   if (!r.ok) {
-    error_ = r.error;
+    Fail(r.error, MarksRefused(r, nominal.size()));
     return false;
   }
   *centres = r.centres;
   if (spread != nullptr) *spread = r.spread;
-  error_.clear();
+  Fail("");
   return true;
 }
 
@@ -452,9 +494,10 @@ float OpenCvVision::GetMeasureNoise() {
 
 int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nHalfX, int nHalfY) {
   std::lock_guard<std::mutex> lock(mu_);
+  failure_ = {};
   const int side = static_cast<int>(std::lround(std::sqrt(std::max(0, nPoints))));
   if (side < 2 || side * side != nPoints || nHalfX <= 0 || nHalfY <= 0) {
-    error_ = "not a square grid of marks";
+    Fail("not a square grid of marks");
     return 0;
   }
   CrossSearch search;
@@ -466,7 +509,7 @@ int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nH
                   "%d x %d marks over %d mm lie %.2f mm apart, too close for crosses of %.1f mm "
                   "with their rings (at least %.2f mm apart)",
                   side, side, 2 * std::min(nHalfX, nHalfY), apart, cross_size_, least);
-    error_ = buf;
+    Fail(buf);
     return 0;
   }
   const std::vector<cv::Point2d> nominal =
@@ -485,8 +528,9 @@ int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nH
 int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   (void)e;
   std::lock_guard<std::mutex> lock(mu_);
+  failure_ = {};
   if (c <= 0 || d <= 0) {
-    error_ = "not a nine-point pattern";
+    Fail("not a nine-point pattern");
     return 0;
   }
   const std::vector<cv::Point2d> nominal = GridPoints(3, a, b, c, d);
@@ -505,7 +549,7 @@ int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   }
   cv::Mat sol;
   if (!cv::solve(m, rhs, sol, cv::DECOMP_SVD)) {
-    error_ = "the nine marks give no transform";
+    Fail("the nine marks give no transform");
     return 0;
   }
   const cv::Matx23d affine(sol.at<double>(0), sol.at<double>(1), sol.at<double>(2),
@@ -513,7 +557,7 @@ int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   for (int k = 0; k < 9; ++k) {
     const cv::Vec2d got = affine * cv::Vec3d(centres[k].x, centres[k].y, 1.0);
     if (std::hypot(got[0] - nominal[k].x, got[1] - nominal[k].y) > kMaxNpointResidualMm) {
-      error_ = "the nine marks do not lie on the pattern";
+      Fail("the nine marks do not lie on the pattern", {L"IDS_VISION_NPOINTS_OFF", {}});
       return 0;
     }
   }
@@ -521,7 +565,7 @@ int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   fs << "affine" << cv::Mat(affine);
   if (!WriteLocked(L"npoints.yml", fs.releaseAndGetString(), orv::kCameraFile)) return 0;
   npoints_ = affine;
-  error_.clear();
+  Fail("");
   return 1;
 }
 
@@ -555,6 +599,17 @@ std::string OpenCvVision::NoPicture() const {
   const std::string why = source_->WhyNoPicture();
   return "the camera gives no picture (" + source_->Describe() + (why.empty() ? "" : " " + why) +
          ")";
+}
+
+void OpenCvVision::Fail(const std::string& english, VisionFailure failure) {
+  error_ = english;
+  failure_ = english.empty() ? VisionFailure{} : std::move(failure);
+}
+
+VisionFailure OpenCvVision::GetLastFailure() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (failure_.key.empty() && !error_.empty()) return {L"IDS_VISION_OTHER", {orv::FromUtf8(error_)}};
+  return failure_;
 }
 
 std::string OpenCvVision::LastError() {

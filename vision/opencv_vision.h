@@ -55,6 +55,9 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   int CalibNpoints(int a, int b, int c, int d, int e) override;
   // The spread the cross finder saw in the last CalibGalv, at least kMinMeasureNoise.
   float GetMeasureNoise() override;
+  // The last failure of CalibCCD, CalibGalv or CalibNpoints in the language tables' keys; one
+  // without a key of its own is IDS_VISION_OTHER with LastError's English words.
+  VisionFailure GetLastFailure() override;
   int GetLensViews() override;
 
   // mm: the floor of GetMeasureNoise. The arms' spread sees the picture's noise only, not the
@@ -115,6 +118,10 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   cv::Mat stored_board_;  // the picture SaveCailCCDBmp stored last, until CalibCCD uses it
   cv::Size stored_size_;
   std::string error_;
+  // The operator's words for error_, when it has them (GetLastFailure); set with error_ by Fail.
+  VisionFailure failure_;
+  // error_ and failure_ at once.
+  void Fail(const std::string& english, VisionFailure failure = {});
   std::vector<std::string> load_faults_;
   double spread_ = -1.0;  // of the last successful CalibGalv, mm; < 0: none yet
 };

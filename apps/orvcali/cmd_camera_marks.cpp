@@ -62,25 +62,7 @@ class NoCamera : public orv::vision::FrameSource {
 };
 
 std::string FaultText(MarkFault fault) {
-  switch (fault) {
-    case MarkFault::kOffPicture:
-      return ToolText("IDS_CLI_MARK_OFF_PICTURE");
-    case MarkFault::kNotFound:
-      return ToolText("IDS_CLI_MARK_NOT_FOUND");
-    case MarkFault::kDoubled:
-      return ToolText("IDS_CLI_MARK_DOUBLED");
-    case MarkFault::kArmMissing:
-      return ToolText("IDS_CLI_MARK_ARM_MISSING");
-    case MarkFault::kSmeared:
-      return ToolText("IDS_CLI_MARK_SMEARED");
-    case MarkFault::kArmsApart:
-      return ToolText("IDS_CLI_MARK_ARMS_APART");
-    case MarkFault::kFaint:
-      return ToolText("IDS_CLI_MARK_FAINT");
-    case MarkFault::kCrossed:
-      return ToolText("IDS_CLI_MARK_CROSSED");
-  }
-  return orv::vision::MarkFaultText(fault);
+  return ToolText(orv::vision::MarkFaultKey(fault));
 }
 
 std::string Number(double v, int decimals) {

@@ -4,12 +4,14 @@
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
+#include "dialogs/ccd/correction_backup.h"
 #include "dialogs/common/cal_form.h"
 #include "dialogs/common/cor_save.h"
 #include "hostapi/lang.h"
 #include "hostapi/vision.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/text_codec.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -121,6 +123,7 @@ void CCcdGalCal::OnBnClickedSave() {
 }
 
 int CCcdGalCal::SaveCalibration(int nStack) {
+  m_bLastSaveOk = false;
   if (!UpdateData(TRUE)) {
     MessageBox(orv::ui::LocalText(L"LIT_OPERATION_FAILED", L"操作失败!").c_str(), nullptr, MB_OK);
     return -1;
@@ -135,6 +138,7 @@ int CCcdGalCal::SaveCalibration(int nStack) {
     return -1;
   }
   if (SaveCOEF(path, nStack)) {
+    m_bLastSaveOk = true;
     SetDlgItemText(IDC_CAL_FILE, path);
     orvcali::RecordCorFileNameOrSay(this, m_pMarkMgr, path);
   } else {
@@ -152,8 +156,16 @@ int CCcdGalCal::ClearCorrectionFile() {
     m_strCalFile = path;
     SetDlgItemText(IDC_CAL_FILE, path);
   }
-  // The operator asked for a cleared file: it is emptied (a file that cannot be written is not
-  // reported), and the record is read back from it with the area the operator typed.
+  // The operator asked for a cleared file: first its backup beside it (without one nothing is
+  // cleared), then it is emptied (a file that cannot be written is not reported), and the record
+  // is read back from it with the area the operator typed.
+  std::string why;
+  if (!m_backup->Take(m_pMarkMgr, m_strCalFile, &why)) {
+    MessageBox(CLang::Instance()->GetString(L"IDS_WIZARD_BACKUP_FAILED") + L"\n" + orv::FromUtf8(why).c_str(),
+               nullptr, MB_OK);
+    return -2;
+  }
+  m_bCalChangedBeforeClear = m_bCalChanged;
   orv::Fs().WriteFileAtomic(m_strCalFile.str(), std::string());
   SetClearedData(m_strCalFile);
   if (ResetGridData(2) == -1) return -1;
@@ -162,4 +174,20 @@ int CCcdGalCal::ClearCorrectionFile() {
   SaveCalibration(0);
   ShowStackData(0);
   return 0;
+}
+
+bool CCcdGalCal::RestoreCorrection() {
+  if (!m_backup->Held()) return false;
+  std::string why;
+  if (!m_backup->Restore(m_pMarkMgr, &why)) {
+    MessageBox(CLang::Instance()->GetString(L"IDS_WIZARD_RESTORE_FAILED") + L"\n" +
+                   orv::FromUtf8(why).c_str(),
+               nullptr, MB_OK);
+    return false;
+  }
+  // The form, the wizard's record and the host's card hold the old correction again.
+  SetData(m_strCalFile);
+  orvcali::ReloadLiveCard(m_pMarkMgr, m_LmcPar);
+  m_bCalChanged = m_bCalChangedBeforeClear;
+  return true;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "dialogs/ccd/camera_service.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
 #include "hostapi/vision.h"
 #include "platform/numconv.h"
@@ -86,7 +87,10 @@ bool CXiangJiCal::CalibrateCamera() {
     ++vision->m_nCalibPicIndex;
     return true;
   }
-  MessageBox(orv::ui::LocalText(L"LIT_BOARD_CAL_FAILED", L"标定板标定失败!").c_str(), nullptr, MB_OK);
+  CString failed = orv::ui::LocalText(L"LIT_BOARD_CAL_FAILED", L"标定板标定失败!").c_str();
+  const CString cause = orvcali::LastCameraFailure();
+  if (!cause.IsEmpty()) failed += L"\n" + cause;
+  MessageBox(failed, nullptr, MB_OK);
   ++vision->m_nCalibPicIndex;
   vision->ReInitVision();
   return false;

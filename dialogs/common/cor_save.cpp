@@ -139,11 +139,15 @@ FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar&
   const FitOutcome result = FitAndWriteCorrection(alg, path, mgr, options);
   if (!result.written) return result;
   card.CalPar = alg.m_CalPar;
+  ReloadLiveCard(mgr, card);
+  return result;
+}
+
+void ReloadLiveCard(CBaseMarkMgr* mgr, const tagLmcPar& card) {
   tagLmcPar* live = FindCardByName(mgr, card.strName);
   if (live != nullptr && live->nUseCorFile != 0) {
     ReadCorFile(mgr->InstanceOfIni(live->strCorFile, 1, 0), live->CalPar);
   }
-  return result;
 }
 
 bool RecordCorFileName(CBaseMarkMgr* mgr, const CString& path, CString* why) {

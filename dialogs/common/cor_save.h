@@ -57,6 +57,10 @@ CString MissingFolderOf(const CString& path);
 FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                               double noise_mm = 0.0);
 
+// The manager's card of card's name (or its first) reloads its own correction file when it uses
+// one, so that the host's live card holds what a dialog has just written (or put back).
+void ReloadLiveCard(CBaseMarkMgr* mgr, const tagLmcPar& card);
+
 // Section "default", key "COR_FILENAME" of the host configuration becomes path. False when the
 // configuration could not be written, with *why the system's cause ("Permission denied").
 bool RecordCorFileName(CBaseMarkMgr* mgr, const CString& path, CString* why);
