@@ -16,16 +16,6 @@ int OwnerDialogId(HWND owner) {
   return d && d->dialog_template ? d->dialog_template->id : 0;
 }
 
-// The owner of a file dialog opened without a parent: the calling thread's innermost modal
-// dialog, as the system's own frameworks choose a safe owner; without one, none (the front end
-// then takes the application's main window). Owned by the main window alone, the file dialog
-// could come up behind the modal dialog that opened it.
-HWND SafeOwner(CWnd* parent) {
-  if (parent) return parent->m_hWnd;
-  const std::shared_ptr<orv::ui::ThreadQueue> queue = orv::ui::ThreadQueue::Current();
-  return queue ? queue->ActiveModal() : nullptr;
-}
-
 }  // namespace
 
 int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
@@ -71,7 +61,7 @@ INT_PTR CFileDialog::DoModal() {
   }
   request.filters = orv::ui::ParseFileFilter(filter_.str());
   request.flags = m_ofn.Flags;
-  request.owner = SafeOwner(parent_);
+  request.owner = parent_ ? parent_->m_hWnd : nullptr;
   std::wstring path;
   if (!orv::ui::CurrentFrontEnd().ShowFileDialog(request, &path) || path.empty()) {
     return IDCANCEL;

@@ -658,6 +658,14 @@ int Win32FrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
 
 bool Win32FrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstring* path) {
   if (impl_->script_) return impl_->script_->ShowFileDialog(request, path);
+  // Opened without a parent, it belongs to the calling thread's innermost modal dialog, as the
+  // system's frameworks choose a safe owner; owned by the main window alone it could come up
+  // behind the modal dialog that opened it, out of the operator's reach.
+  auto owner = request.owner;
+  if (!owner) {
+    const std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
+    if (queue) owner = queue->ActiveModal();
+  }
   bool chosen = false;
   impl_->native_->Call([&] {
     native::Native::FileRequest r;
@@ -668,7 +676,7 @@ bool Win32FrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstrin
     r.default_ext = request.default_ext;
     r.flags = request.flags;
     for (const FileFilter& f : request.filters) r.filters.emplace_back(f.name, f.patterns);
-    chosen = impl_->native_->FileDialog(impl_->OwnerWindow(request.owner), r, path);
+    chosen = impl_->native_->FileDialog(impl_->OwnerWindow(owner), r, path);
   });
   return chosen;
 }
