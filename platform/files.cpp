@@ -44,6 +44,16 @@ std::unique_ptr<FileAppender> sys::PathAppenderFor(FileSystem* fs, const std::ws
 FileAppender::~FileAppender() = default;
 FileSystem::~FileSystem() = default;
 
+bool sys::ReplaceOnDisk(const std::wstring& path, const std::string& bytes,
+                        const WrittenKind& kind, WriteRefusal* refusal) {
+  // A name that changed meanwhile (a second writer of ours made the file first) is looked at
+  // afresh, a few times: each attempt checks what it replaces.
+  for (int attempt = 0;; ++attempt) {
+    if (ReplaceOnceOnDisk(path, bytes, kind, refusal)) return true;
+    if (refusal->code != WriteRefusal::kChanged || attempt == 3) return false;
+  }
+}
+
 bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
   WriteRefusal refusal;
   return Remember(sys::ReplaceOnDisk(path, bytes, kAnyFile, &refusal), refusal);

@@ -335,11 +335,8 @@ bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
   return FileSystem::ReadRegularFile(path, UINT64_MAX, bytes, &why);
 }
 
-namespace {
-
-// One attempt of ReplaceOnDisk.
-bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
-                 WriteRefusal* refusal) {
+bool sys::ReplaceOnceOnDisk(const std::wstring& path, const std::string& bytes,
+                            const WrittenKind& kind, WriteRefusal* refusal) {
   *refusal = WriteRefusal();
   std::string target;
   switch (ResolveOnce(OsPath(path), &target, &refusal->link)) {
@@ -429,17 +426,6 @@ bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const Writt
   return true;
 }
 
-}  // namespace
-
-bool sys::ReplaceOnDisk(const std::wstring& path, const std::string& bytes,
-                        const WrittenKind& kind, WriteRefusal* refusal) {
-  // A name that changed meanwhile (a second writer of ours made the file first) is looked at
-  // afresh, a few times: each attempt checks what it replaces.
-  for (int attempt = 0;; ++attempt) {
-    if (ReplaceOnce(path, bytes, kind, refusal)) return true;
-    if (refusal->code != WriteRefusal::kChanged || attempt == 3) return false;
-  }
-}
 
 bool FileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
   int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

@@ -324,12 +324,14 @@ bool DeleteOpenFile(HANDLE h) {
   return ::SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != FALSE;
 }
 
-// One attempt of ReplaceOnDisk. The name is resolved once, by opening what it finally names and
-// holding it: without FILE_SHARE_DELETE or FILE_SHARE_WRITE nobody renames, deletes or changes
-// that file until the write is done. The check reads it through that handle, and the handle
-// itself moves it aside for the new file and deletes it, so the file replaced is the file checked.
-bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
-                 WriteRefusal* refusal) {
+}  // namespace
+
+// The name is resolved once, by opening what it finally names and holding it: without
+// FILE_SHARE_DELETE or FILE_SHARE_WRITE nobody renames, deletes or changes that file until the
+// write is done. The check reads it through that handle, and the handle itself moves it aside
+// for the new file and deletes it, so the file replaced is the file checked.
+bool sys::ReplaceOnceOnDisk(const std::wstring& path, const std::string& bytes,
+                            const WrittenKind& kind, WriteRefusal* refusal) {
   *refusal = WriteRefusal();
   if (IsDevicePath(path)) {
     refusal->type = PathType::kCharDevice;
@@ -426,17 +428,6 @@ bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const Writt
   return true;
 }
 
-}  // namespace
-
-bool sys::ReplaceOnDisk(const std::wstring& path, const std::string& bytes,
-                        const WrittenKind& kind, WriteRefusal* refusal) {
-  // A name taken meanwhile (a second writer of ours made the file first) is looked at afresh, a
-  // few times: each attempt checks what it replaces.
-  for (int attempt = 0;; ++attempt) {
-    if (ReplaceOnce(path, bytes, kind, refusal)) return true;
-    if (refusal->code != WriteRefusal::kChanged || attempt == 3) return false;
-  }
-}
 
 bool FileSystem::FileExists(const std::wstring& path) {
   const DWORD attrs = AttributesOf(path);
