@@ -56,7 +56,7 @@ void BM_JudgeFullFile(benchmark::State& state) {
   Files& f = Files::Get();
   for (auto _ : state) {
     const CorVerdict v = JudgeCorFile(f.cached);
-    if (!v.Usable()) state.SkipWithError(v.why.c_str());
+    if (!v.Usable()) state.SkipWithError(v.English().c_str());
     benchmark::DoNotOptimize(v.stack.found);
   }
 }

@@ -453,7 +453,7 @@ TEST_F(CorFileTest, FullRecordRoundTripsThroughBothModes) {
   for (const std::wstring& path : {cached, direct}) {
     SCOPED_TRACE(orv::ToUtf8(path));
     // Both forms are read alike by the store and by the engine's profile functions.
-    EXPECT_EQ(PlainCorTextProblem(DataFolder::Get(path)), "");
+    EXPECT_FALSE(PlainCorTextProblem(DataFolder::Get(path)));
     GalvoCalRecord read;
     // Cached and direct reading of each form.
     for (bool load : {true, false}) {

@@ -31,7 +31,7 @@ bool OpenCorFile(const std::wstring& path, const double* field_mm, GalvoCalRecor
   const std::string name = orv::ToUtf8(path);
   const CorVerdict verdict = JudgeCorFile(full);
   if (!verdict.Usable()) {
-    *error = name + ": " + verdict.why;
+    *error = name + ": " + verdict.English();
     *fault = FaultOf(verdict.state);
     return false;
   }

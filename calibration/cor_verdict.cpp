@@ -59,28 +59,20 @@ std::string SectionName(int slot) {
 
 // The store reads whole numbers as _wtoi does, the engine's profile functions as
 // GetPrivateProfileInt does: they agree on a sign and up to nine decimal digits, not on hex
-// ("0x11"), an empty value, overflow or trailing text. Empty when key is absent or such a number.
-// Also sets v's reason and arguments when the value is no such number.
-std::string WholeNumberProblem(CIniFile& store, const CString& section, const CString& key,
-                               CorVerdict* v) {
+// ("0x11"), an empty value, overflow or trailing text. No fault when key is absent or such a
+// number.
+orv::Fault WholeNumberProblem(CIniFile& store, const CString& section, const CString& key) {
   const CString value = store.GetString(section, key, kAbsent);
-  if (value == kAbsent) return "";
+  if (value == kAbsent) return orv::Fault();
   std::wstring_view digits = value.str();
   if (!digits.empty() && (digits.front() == L'-' || digits.front() == L'+'))
     digits.remove_prefix(1);
   bool all_digits = !digits.empty();
   for (wchar_t c : digits) all_digits = all_digits && c >= L'0' && c <= L'9';
-  if (all_digits && digits.size() <= 9) return "";
-  v->args = {orv::ToUtf8(section.str()), orv::ToUtf8(key.str()), orv::ToUtf8(value.str())};
-  const std::string where = "damaged: " + orv::ToUtf8(section.str()) + " " +
-                            orv::ToUtf8(key.str()) + " '" + orv::ToUtf8(value.str()) + "' is ";
+  if (all_digits && digits.size() <= 9) return orv::Fault();
   // A whole number of ten digits or more: the readers disagree on it (one overflows).
-  if (all_digits) {
-    v->reason = CorReason::kWholeNumberTooLarge;
-    return where + "a whole number larger than the readers take (at most 9 digits)";
-  }
-  v->reason = CorReason::kNotWholeNumber;
-  return where + "no whole number";
+  return orv::Fault(all_digits ? "IDS_COR_WHOLE_TOO_LARGE" : "IDS_COR_NOT_WHOLE",
+                    {orv::ToUtf8(section.str()), orv::ToUtf8(key.str()), orv::ToUtf8(value.str())});
 }
 
 }  // namespace
@@ -97,38 +89,27 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
     const CString text = store.GetString(section, key, kAbsent);
     const std::string name = orv::ToUtf8(key.str());
     if (text == kAbsent) {
-      if (j > 0) {
-        check.problem = "no " + name;
-        check.fault = CorPointFault::kMissing;
-        check.fault_args = {name};
-      }
+      if (j > 0) check.problem = orv::Fault("IDS_COR_POINT_MISSING", {name});
       return check;
     }
     parts.clear();
     SplitIniPieces(text.str(), L" ", 5, &parts);
     if (parts.size() != 4) {
-      check.problem = name + ": " + std::to_string(parts.size()) +
-                      (parts.size() == 5 ? " or more" : "") + " fields, expected 4";
-      check.fault = CorPointFault::kFieldCount;
-      check.fault_args = {name, std::to_string(parts.size())};
+      check.problem =
+          orv::Fault(parts.size() == 5 ? "IDS_COR_POINT_FIELDS_MORE" : "IDS_COR_POINT_FIELDS",
+                     {name, std::to_string(parts.size())});
       return check;
     }
     for (std::wstring_view piece : parts) {
       const std::string shown = orv::ToUtf8(std::wstring(piece));
       if (!FiniteNumber(piece)) {
         const bool hex = StrtodNumber(piece);
-        check.problem = name + ": '" + shown + "' is no " +
-                        (hex ? "decimal number (a correction file holds plain decimals)"
-                             : "finite number");
-        check.fault = hex ? CorPointFault::kNotDecimal : CorPointFault::kNotNumber;
-        check.fault_args = {name, shown};
+        check.problem =
+            orv::Fault(hex ? "IDS_COR_POINT_NOT_DECIMAL" : "IDS_COR_POINT_NOT_NUMBER", {name, shown});
         return check;
       }
       if (std::fabs(*ParseNumberText(piece)) > bound) {
-        check.problem = name + ": '" + shown + "' lies beyond the field (at most " + Figure(bound) +
-                        " mm from its centre)";
-        check.fault = CorPointFault::kBeyondField;
-        check.fault_args = {name, shown, Figure(bound)};
+        check.problem = orv::Fault("IDS_COR_POINT_BEYOND_FIELD", {name, shown, Figure(bound)});
         return check;
       }
     }
@@ -144,14 +125,13 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     any = any || store.GetString(L"CalCoefs", key, kAbsent) != kAbsent;
   if (!any) {
     v.state = CorState::kNotCorFile;
-    v.why = "not a correction file (no [CalCoefs] values)";
-    v.reason = CorReason::kNoCalCoefs;
+    v.why = orv::Fault("IDS_COR_NO_CALCOEFS");
     return v;
   }
   v.keyed = true;
   for (const wchar_t* key : {L"caltype", L"order"}) {
-    v.why = WholeNumberProblem(store, L"CalCoefs", key, &v);
-    if (!v.why.empty()) {
+    v.why = WholeNumberProblem(store, L"CalCoefs", key);
+    if (v.why) {
       v.state = CorState::kDamaged;
       return v;
     }
@@ -160,8 +140,7 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   // the engine does not prepare from a file.
   if (store.GetInt(L"CalCoefs", L"caltype", 1) == 1) {
     v.state = CorState::kNotCorFile;
-    v.why = "holds no field correction (caltype 1 or no caltype; a correction file has 2)";
-    v.reason = CorReason::kNoFieldCorrection;
+    v.why = orv::Fault("IDS_COR_NO_FIELD_CORRECTION");
     return v;
   }
   // The writer always stores the field the correction was fitted for; anything but a field size
@@ -174,9 +153,7 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     const double size = FiniteNumber(work_size.str()) ? *ParseNumberText(work_size.str()) : 0.0;
     if (!(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
-      v.why = "damaged: WorkSize '" + text + "' is no field size in mm";
-      v.reason = CorReason::kBadWorkSize;
-      v.args = {text};
+      v.why = orv::Fault("IDS_COR_BAD_WORKSIZE", {text});
       return v;
     }
   }
@@ -188,9 +165,7 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     const double size = FiniteNumber(val_size.str()) ? *ParseNumberText(val_size.str()) : 0.0;
     if (!(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
-      v.why = "damaged: ValSize '" + text + "' is no calibration area size in mm";
-      v.reason = CorReason::kBadValSize;
-      v.args = {text};
+      v.why = orv::Fault("IDS_COR_BAD_VALSIZE", {text});
       return v;
     }
   }
@@ -199,26 +174,27 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   v.slot = SlotOfOrder(order);
   if (v.slot < 0) {
     v.state = CorState::kDamaged;
-    v.why = "damaged: order " + std::to_string(order) + " names no stack";
-    v.reason = CorReason::kNoStack;
-    v.args = {std::to_string(order)};
+    v.why = orv::Fault("IDS_COR_NO_STACK", {std::to_string(order)});
     return v;
   }
   v.stack = CheckCorStack(store, v.slot);
   if (!v.stack.Complete()) {
     v.state = CorState::kDamaged;
-    v.why = "damaged: stack " + SectionName(v.slot) + " in use holds " +
-            std::to_string(v.stack.found) + " of " + std::to_string(v.stack.expected) + " points";
-    if (!v.stack.problem.empty()) v.why += " (" + v.stack.problem + ")";
-    v.reason = CorReason::kStackShort;
-    v.args = {SectionName(v.slot), std::to_string(v.stack.found),
-              std::to_string(v.stack.expected)};
+    const std::vector<orv::FaultArg> counts = {
+        SectionName(v.slot), std::to_string(v.stack.found), std::to_string(v.stack.expected)};
+    if (v.stack.problem) {
+      std::vector<orv::FaultArg> args = counts;
+      args.push_back(v.stack.problem);
+      v.why = orv::Fault("IDS_COR_STACK_SHORT_WHY", args);
+    } else {
+      v.why = orv::Fault("IDS_COR_STACK_SHORT", counts);
+    }
     return v;
   }
   const CString section = CorSectionOfSlot(v.slot);
   for (const wchar_t* key : {L"grid", L"LineCount"}) {
-    v.why = WholeNumberProblem(store, section, key, &v);
-    if (!v.why.empty()) {
+    v.why = WholeNumberProblem(store, section, key);
+    if (v.why) {
       v.state = CorState::kDamaged;
       return v;
     }
@@ -227,10 +203,8 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   const int line_count = store.GetInt(section, L"LineCount", 0);
   if (v.slot == 0 && line_count > kMaxLineCount) {
     v.state = CorState::kDamaged;
-    v.why = "damaged: LineCount " + std::to_string(line_count) + " is more than " +
-            std::to_string(kMaxLineCount) + " scale lines";
-    v.reason = CorReason::kTooManyLines;
-    v.args = {std::to_string(line_count), std::to_string(kMaxLineCount)};
+    v.why = orv::Fault("IDS_COR_TOO_MANY_LINES",
+                       {std::to_string(line_count), std::to_string(kMaxLineCount)});
     return v;
   }
   v.state = CorState::kUsable;
@@ -239,14 +213,14 @@ CorVerdict JudgeCorStore(CIniFile& store) {
 
 namespace {
 
-std::string CorrectionWhyNot(const std::string& content, bool whole) {
-  if (!whole) return "not a correction file (larger than 16 MB)";
+orv::Fault CorrectionWhyNot(const std::string& content, bool whole) {
+  if (!whole) return orv::Fault("IDS_COR_LARGE", {orv::SizeText(orv::kMaxTextFileBytes)});
   CIniFile store(CString(), true);
   const CorVerdict v = JudgeCorBytes(content, &store);
-  return v.keyed ? std::string() : v.why;
+  return v.keyed ? orv::Fault() : v.why;
 }
 
-const orv::WrittenKind kCorrectionKind{"a correction file", CorrectionWhyNot,
+const orv::WrittenKind kCorrectionKind{"IDS_KIND_CORRECTION_FILE", CorrectionWhyNot,
                                         orv::kMaxTextFileBytes};
 
 }  // namespace
@@ -262,13 +236,8 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
 
 CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
   CorVerdict v;
-  std::string bytes, why;
-  if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &why)) {
-    v.why = why;
-    v.reason = CorReason::kReadFailed;
-    v.args = {why};
-    return v;
-  }
+  std::string bytes;
+  if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &v.why)) return v;
   return JudgeCorBytes(bytes, loaded);
 }
 
@@ -276,15 +245,13 @@ CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
   CorVerdict v;
   if (bytes.empty()) {
     v.state = CorState::kNotCorFile;
-    v.why = "not a correction file (the file is empty)";
-    v.reason = CorReason::kEmpty;
+    v.why = orv::Fault("IDS_COR_EMPTY");
     return v;
   }
   CIniFile& store = *loaded;
   store.SetReadOnly(true);  // judging never rewrites the file
   if (store.LoadFromBytes(bytes) < 0) {
-    v.why = "cannot be read";
-    v.reason = CorReason::kStoreFailed;
+    v.why = orv::Fault("IDS_COR_STORE_FAILED");
     return v;
   }
   v = JudgeCorStore(store);
@@ -292,12 +259,10 @@ CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
   // the store made of it.
   if (v.keyed) {
     size_t line = 0;
-    const std::string problem = PlainCorTextProblem(bytes, &line);
-    if (!problem.empty()) {
+    const orv::Fault problem = PlainCorTextProblem(bytes, &line);
+    if (problem) {
       v.state = CorState::kDamaged;
-      v.why = "damaged: " + problem + " (the correction engine would read the file otherwise)";
-      v.reason = CorReason::kNotPlainText;
-      v.args = {std::to_string(line), problem.substr(problem.find(": ") + 2)};
+      v.why = orv::Fault("IDS_COR_NOT_PLAIN", {std::to_string(line), problem});
       return v;
     }
   }
@@ -307,11 +272,7 @@ CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
                               bytes.find("[FileBegin]") != std::string::npos;
   if (v.state == CorState::kNotCorFile && looks_like_cor &&
       bytes.find('\n') != std::string::npos && bytes.find("\r\n") == std::string::npos) {
-    v.why =
-        "not a correction file: its lines end in LF only, correction files end each line "
-        "with CR LF";
-    v.reason = CorReason::kLfOnly;
-    v.args.clear();
+    v.why = orv::Fault("IDS_COR_LF_ONLY");
   }
   return v;
 }

@@ -90,15 +90,15 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
   for (const Case& c : cases) {
     WriteBytes(dir.File(L"f.cor"), c.bytes);
     const CorVerdict v = JudgeCorFile(dir.File(L"f.cor"));
-    EXPECT_EQ(v.state, c.state) << c.what << ": " << v.why;
-    EXPECT_NE(v.why.find(c.why), std::string::npos) << c.what << ": " << v.why;
+    EXPECT_EQ(v.state, c.state) << c.what << ": " << v.English();
+    EXPECT_NE(v.English().find(c.why), std::string::npos) << c.what << ": " << v.English();
     EXPECT_EQ(v.Usable(), *c.why == 0) << c.what;
   }
   // A text file that is no correction file is not blamed on its line ends.
   WriteBytes(dir.File(L"f.cor"), "40 -40\n1 2\n");
   const CorVerdict text = JudgeCorFile(dir.File(L"f.cor"));
   EXPECT_EQ(text.state, CorState::kNotCorFile);
-  EXPECT_EQ(text.why.find("LF"), std::string::npos) << text.why;
+  EXPECT_EQ(text.English().find("LF"), std::string::npos) << text.English();
 
   // What is no file at all: named as such.
   const std::pair<std::wstring, const char*> others[] = {
@@ -109,7 +109,7 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
   for (const auto& [path, why] : others) {
     const CorVerdict v = JudgeCorFile(path);
     EXPECT_EQ(v.state, CorState::kUnreadable) << orv::ToUtf8(path);
-    EXPECT_NE(v.why.find(why), std::string::npos) << v.why;
+    EXPECT_NE(v.English().find(why), std::string::npos) << v.English();
   }
 }
 
@@ -175,8 +175,8 @@ TEST(CorVerdict, FilesTheTwoReadersReadOtherwiseAreDamaged) {
   for (const Case& c : cases) {
     WriteBytes(dir.File(L"f.cor"), c.bytes);
     const CorVerdict v = JudgeCorFile(dir.File(L"f.cor"));
-    EXPECT_EQ(v.state, CorState::kDamaged) << c.what << ": " << v.why;
-    EXPECT_NE(v.why.find(c.why), std::string::npos) << c.what << ": " << v.why;
+    EXPECT_EQ(v.state, CorState::kDamaged) << c.what << ": " << v.English();
+    EXPECT_NE(v.English().find(c.why), std::string::npos) << c.what << ": " << v.English();
     if (c.seed == nullptr) continue;
     const std::wstring seed = orv::FromUtf8(std::string(ORV_SOURCE_DIR "/fuzz/corpus/") + c.seed);
     if (update) WriteBytes(seed, c.bytes);
@@ -188,9 +188,9 @@ TEST(CorVerdict, FilesTheTwoReadersReadOtherwiseAreDamaged) {
   // blanks inside, no line end after the last line.
   std::string plain = Edited("[Cal3]\r\n", "  [Cal3]\t\r\n; written by hand\r\n");
   plain.resize(plain.size() - 2);
-  EXPECT_EQ(PlainCorTextProblem(plain), "");
+  EXPECT_FALSE(PlainCorTextProblem(plain));
   WriteBytes(dir.File(L"f.cor"), plain);
-  EXPECT_TRUE(JudgeCorFile(dir.File(L"f.cor")).Usable()) << JudgeCorFile(dir.File(L"f.cor")).why;
+  EXPECT_TRUE(JudgeCorFile(dir.File(L"f.cor")).Usable()) << JudgeCorFile(dir.File(L"f.cor")).English();
 }
 
 }  // namespace

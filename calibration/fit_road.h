@@ -12,6 +12,7 @@
 #include "calibration/calibration_api.h"
 #include "engine/galvofit.h"
 #include "platform/cstring.h"
+#include "platform/fault.h"
 #include "platform/written_kind.h"
 
 class CBaseMarkMgr;
@@ -39,8 +40,8 @@ struct FitOutcome {
   GalvoFitSummary summary{};          // summary.refusal says why the engine refuses the points
   bool fitted = false;                // the engine accepted the points and fitted them
   // Why path may not be replaced (the write rule: a FIFO, a device, a folder, a file of another
-  // kind); empty when it may. Nothing is written then.
-  std::string not_writable;
+  // kind); no fault when it may. Nothing is written then.
+  orv::Fault not_writable;
   orv::WriteRefusal refusal;  // the same, as the rule's code (found before the write or by it)
   bool written = false;  // the correction file holds the fitted record
   // Why a fitted record was not written, in the system's words ("No space left on device",

@@ -196,10 +196,11 @@ bool CIniFile::ReadText(std::wstring* text) {
   WaitLock();
   // Within the text files' cap (far above the largest correction file): a larger file is not
   // read at all, and said so in the debugger output with its name.
-  std::string bytes, why;
+  std::string bytes;
+  orv::Fault why;
   const bool ok = orv::Fs().ReadRegularFile(m_strPath.str(), orv::kMaxTextFileBytes, &bytes, &why);
   Body& body = *m_Sections.root;
-  body.read_error = ok || why == "no such file" ? std::string() : why;
+  body.read_error = ok || orv::IsNoSuchFile(why) ? std::string() : orv::EnglishText(why);
   if (ok) *text = orv::TextOfFile(bytes);
   SignalLock();
   if (!body.read_error.empty())

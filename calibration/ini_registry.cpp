@@ -34,7 +34,7 @@ std::wstring IniRegistry::Resolve(const CString& path) {
 void IniRegistry::Remember(Slot& slot, const std::wstring& file) {
   slot.stamp = orv::Fs().Stamp(file);
   slot.bytes.clear();
-  std::string why;
+  orv::Fault why;
   if (slot.stamp.exists)
     orv::Fs().ReadRegularFile(file, orv::kMaxTextFileBytes, &slot.bytes, &why);
 }
@@ -44,7 +44,7 @@ bool IniRegistry::Unchanged(Slot& slot, const std::wstring& file) {
   if (now == slot.stamp) return true;
   if (!now.exists || !slot.stamp.exists) return now.exists == slot.stamp.exists;
   std::string bytes;
-  std::string why;
+  orv::Fault why;
   if (!orv::Fs().ReadRegularFile(file, orv::kMaxTextFileBytes, &bytes, &why)) return false;
   if (bytes == slot.bytes) return true;
   // Another store that read the file rewrote it in the store's own form (the run log does so

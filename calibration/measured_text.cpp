@@ -121,13 +121,15 @@ size_t CountMeasuredLines(const std::string& bytes, size_t stop_after) {
 
 namespace {
 
-std::string MeasuredWhyNot(const std::string& content, bool whole) {
-  const std::string no = "not a measured-value file";
-  if (!whole) return no + " (larger than " + std::to_string(orv::kMaxTextFileBytes >> 20) + " MB)";
-  if (content.find('\0') != std::string::npos) return no + " (not text)";
+orv::Fault MeasuredWhyNot(const std::string& content, bool whole) {
+  if (!whole) {
+    return orv::Fault("IDS_WRITE_NOT_MEASURED_LARGE",
+                      {std::to_string(orv::kMaxTextFileBytes >> 20)});
+  }
+  if (content.find('\0') != std::string::npos) return orv::Fault("IDS_WRITE_NOT_MEASURED_TEXT");
   // Each line after the first holds two or three numbers; the first may be a header of two or
   // three words; and there is at least one line of numbers, no more than the largest grid has.
-  std::string why;
+  orv::Fault why;
   size_t lines = 0, values = 0;
   ForEachLine(MeasuredTextOf(content), [&](int number, std::wstring_view line) {
     const std::vector<std::wstring> fields = SplitFields(std::wstring(line));
@@ -136,17 +138,17 @@ std::string MeasuredWhyNot(const std::string& content, bool whole) {
                     [](const std::wstring& f) { return ParseNumberText(f).has_value(); });
     if (fields.size() < 2 || fields.size() > 3 || (lines > 0 && !numbers) ||
         ++lines > kMaxMeasuredLines) {
-      why = no + " (line " + std::to_string(number) + " holds no measured value)";
+      why = orv::Fault("IDS_WRITE_NOT_MEASURED_LINE", {std::to_string(number)});
       return false;
     }
     if (numbers) ++values;
     return true;
   });
-  if (why.empty() && values == 0) why = no + " (it holds no measured value)";
+  if (!why && values == 0) why = orv::Fault("IDS_WRITE_NOT_MEASURED_NONE");
   return why;
 }
 
-const orv::WrittenKind kMeasuredKind{"a measured-value file", MeasuredWhyNot,
+const orv::WrittenKind kMeasuredKind{"IDS_KIND_MEASURED_FILE", MeasuredWhyNot,
                                      orv::kMaxTextFileBytes};
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(MeasuredExport, TellsAMeasuredValueFileByItsLines) {
       {"1 2 3 4\n", true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(kind.why_not(c.content, c.whole).empty(), c.measured)
+    EXPECT_EQ(!kind.why_not(c.content, c.whole), c.measured)
         << c.content.substr(0, 30) << " (" << c.content.size() << " bytes)";
   }
 }

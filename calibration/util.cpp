@@ -58,7 +58,7 @@ bool CUtil::InitCalPara(tagLmcPar& card) {
   const CorVerdict verdict = JudgeCorFile(path);
   if (!verdict.Usable()) {
     RunLog::Instance().Write(3, L"CUtil::InitCalPara: %s: %s", path.c_str(),
-                             orv::FromUtf8(verdict.why).c_str());
+                             orv::FromUtf8(verdict.English()).c_str());
     MakeUncorrected(rec);
     return false;
   }

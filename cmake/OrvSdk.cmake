@@ -42,7 +42,7 @@ set(ORV_PUBLIC_HEADERS
   framework/system_names_on.h framework/window_state.h framework/wnd.h
   hostapi/base_frame.h hostapi/help_opener.h hostapi/lang.h hostapi/mark_mgr.h
   hostapi/optpanel_api.h hostapi/orvbase_api.h hostapi/orvlang_api.h hostapi/set_rv_dialog.h hostapi/vision.h
-  platform/cstring.h platform/dynlib.h platform/event.h platform/files.h
+  platform/cstring.h platform/dynlib.h platform/event.h platform/fault.h platform/files.h
   platform/paths.h platform/platform_api.h platform/text_codec.h platform/written_kind.h
   resources/resource_ids.h
   dialogs/common/cal_form.h dialogs/common/mark_run.h framework/local_text.h

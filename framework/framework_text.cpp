@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cfloat>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+
+#include "platform/language.h"
 
 namespace orv::ui {
 namespace {
@@ -27,9 +27,7 @@ std::wstring Real(double v, int digits) {
 TextLanguage FrameworkLanguage() {
   int o = g_override.load();
   if (o >= 0) return static_cast<TextLanguage>(o);
-  const char* lang = std::getenv("ORVCALI_LANG");
-  if (lang && std::strncmp(lang, "en", 2) == 0) return TextLanguage::kEnglish;
-  return TextLanguage::kChinese;
+  return orv::EnglishChosen() ? TextLanguage::kEnglish : TextLanguage::kChinese;
 }
 
 void SetFrameworkLanguageForTesting(const TextLanguage* language) {

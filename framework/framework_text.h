@@ -1,5 +1,5 @@
 // The framework's own texts: the data exchange messages, in Chinese (zh_CN, the default) or
-// English (en), chosen by the setting ORVCALI_LANG. Thread-safe.
+// English, as the system's one language rule decides (platform/language.h). Thread-safe.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@ namespace orv::ui {
 
 enum class TextLanguage { kChinese, kEnglish };
 
-// From ORVCALI_LANG: "en..." gives English, anything else (or unset) Chinese.
+// English when the chosen language is English (orv::EnglishChosen: "en", "en_US"), else Chinese.
 ORV_FRAMEWORK_API TextLanguage FrameworkLanguage();
 // For tests: overrides the setting (nullptr restores it).
 ORV_FRAMEWORK_API void SetFrameworkLanguageForTesting(const TextLanguage* language);

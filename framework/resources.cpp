@@ -20,9 +20,11 @@ namespace {
 // A resource file within the program files' cap; a larger one is none, said in the debugger
 // output with its name.
 std::optional<std::string> ReadResource(const std::wstring& path) {
-  std::string bytes, why;
+  std::string bytes;
+  Fault why;
   if (Fs().ReadRegularFile(path, kMaxProgramFileBytes, &bytes, &why)) return bytes;
-  if (why != "no such file") DebugTrace("resources: %s: %s\n", ToUtf8(path).c_str(), why.c_str());
+  if (!IsNoSuchFile(why))
+    DebugTrace("resources: %s: %s\n", ToUtf8(path).c_str(), EnglishText(why).c_str());
   return std::nullopt;
 }
 

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.SetReadOnly(true);
     store.Load();
     ReadCorFile(store, module);
-    if (PlainCorTextProblem(bytes).empty()) CompareEveryKey(bytes, store);
+    if (!PlainCorTextProblem(bytes)) CompareEveryKey(bytes, store);
   }
   galvofit::CorFileContent engine;
   if (!galvofit::ReadCorFile(kPath, kWorkSize, &engine)) Differ("the engine finds no file");

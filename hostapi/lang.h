@@ -1,7 +1,9 @@
 // CLang: the host's language table: texts by key for the dialogs' captions, controls and
 // messages. The process's table (Instance) reads lang/<language>.lng beside the host's libraries,
-// a keyed text file with one section "lang" of key=text lines; the language is the setting
-// ORVCALI_LANG (default zh_CN). A key without text gives the key itself and one run-log line.
+// a keyed text file with one section "lang" of key=text lines; the language is the one the
+// system chose (platform/language.h: ORVCALI_LANG, default zh_CN), the table of its language part
+// when it has none of its own ("en" for "en_US"). A key without text gives the key itself and
+// one run-log line.
 // Thread-safe: the table is read once and only looked up afterwards.
 #pragma once
 
@@ -32,8 +34,9 @@ class ORVLANG_API CLang {
   const std::wstring& Language() const { return language_; }
   const std::wstring& File() const { return file_; }
 
-  // The language named by ORVCALI_LANG when it is a plain name (letters, digits, '_', '-'), else
-  // "zh_CN". The name becomes part of a path, so nothing else is accepted.
+  // The language the system chose (orv::ChosenLanguage, platform/language.h): ORVCALI_LANG when
+  // it is a plain name (letters, digits, '_', '-'; the name becomes part of a path), else the
+  // program's default. The table read may be of its language part or zh_CN (Instance).
   static std::wstring ChosenLanguage();
   // The folder holding the language files: lang/ beside the host's libraries.
   static std::wstring LanguageFolder();

@@ -78,6 +78,42 @@ bool FileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& t
   return ReadFile(from, &bytes) && WriteFileAtomic(to, bytes);
 }
 
+Fault NoSuchFileFault() {
+  return Fault("IDS_FILE_NO_SUCH");
+}
+
+bool IsNoSuchFile(const Fault& fault) {
+  return fault.code == NoSuchFileFault().code;
+}
+
+Fault TooLargeFault(uint64_t max_bytes) {
+  return Fault("IDS_FILE_TOO_LARGE", {SizeText(max_bytes)});
+}
+
+Fault NotRegularFault(PathType type) {
+  if (type == PathType::kFolder) return Fault("IDS_FILE_IS_FOLDER");
+  return Fault("IDS_FILE_NOT_REGULAR", {KindFault(type)});
+}
+
+Fault KindFault(PathType type) {
+  switch (type) {
+    case PathType::kFolder: return Fault("IDS_FILE_KIND_FOLDER");
+    case PathType::kFifo: return Fault("IDS_FILE_KIND_FIFO");
+    case PathType::kCharDevice: return Fault("IDS_FILE_KIND_CHAR_DEVICE");
+    case PathType::kBlockDevice: return Fault("IDS_FILE_KIND_BLOCK_DEVICE");
+    case PathType::kSocket: return Fault("IDS_FILE_KIND_SOCKET");
+    case PathType::kRegular: return Fault("IDS_FILE_KIND_FILE");
+    case PathType::kNone:
+    case PathType::kOther: break;
+  }
+  return Fault("IDS_FILE_KIND_OTHER");
+}
+
+std::string SizeText(uint64_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
 std::string LastFileError() {
   return t_last_file_error;
 }

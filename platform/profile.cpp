@@ -177,7 +177,8 @@ Profile& Load(const std::wstring& path) {
   if (now.exists) {
     // Within the text files' cap: a larger file is unreadable here (reads give their defaults,
     // writes are refused), never read whole into memory.
-    std::string bytes, why;
+    std::string bytes;
+    Fault why;
     if (Fs().ReadRegularFile(path, kMaxTextFileBytes, &bytes, &why))
       Parse(bytes, p.get());
     else
@@ -462,7 +463,8 @@ ProfileBatch::ProfileBatch(const std::wstring& path) : path_(path), text_(new Te
   Profile& p = text_->profile;
   p.stamp = Fs().Stamp(path);
   if (p.stamp.exists) {
-    std::string bytes, why;
+    std::string bytes;
+    Fault why;
     if (Fs().ReadRegularFile(path, kMaxTextFileBytes, &bytes, &why))
       Parse(bytes, &p);
     else

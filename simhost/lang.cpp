@@ -1,10 +1,10 @@
 #include "hostapi/lang.h"
 
-#include <cstdlib>
 
 #include "calibration/ini_file.h"
 #include "calibration/run_log.h"
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -12,16 +12,6 @@ namespace {
 
 const wchar_t kSection[] = L"lang";
 const wchar_t kDefaultLanguage[] = L"zh_CN";
-
-bool IsPlainName(const std::string& name) {
-  if (name.empty() || name.size() > 32) return false;
-  for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 // Language name of a file path: its name without folder and extension.
 std::wstring LanguageOfFile(const std::wstring& file) {
@@ -36,9 +26,13 @@ std::wstring LanguageOfFile(const std::wstring& file) {
 
 CLang* CLang::Instance() {
   static CLang* const table = [] {
-    std::wstring file = LanguageFolder() + ChosenLanguage() + L".lng";
+    // The chosen language's table, else its language part's ("en" for "en_US"), else zh_CN.
+    const std::wstring chosen = ChosenLanguage();
+    std::wstring file = LanguageFolder() + chosen + L".lng";
+    const std::wstring part = orv::FromUtf8(orv::LanguagePart(orv::ToUtf8(chosen)));
+    if (!orv::Fs().FileExists(file) && part != chosen) file = LanguageFolder() + part + L".lng";
     if (!orv::Fs().FileExists(file)) {
-      RunLog::Instance().Write(2, L"CLang: no language file %s, using %s", file.c_str(),
+      RunLog::Instance().Write(2, L"CLang: no language file for %s, using %s", chosen.c_str(),
                                kDefaultLanguage);
       file = LanguageFolder() + kDefaultLanguage + L".lng";
     }
@@ -75,9 +69,7 @@ CString CLang::GetString(const CString& key) {
 }
 
 std::wstring CLang::ChosenLanguage() {
-  const char* setting = std::getenv("ORVCALI_LANG");
-  if (setting == nullptr || !IsPlainName(setting)) return kDefaultLanguage;
-  return orv::FromUtf8(setting);
+  return orv::FromUtf8(orv::ChosenLanguage());
 }
 
 std::wstring CLang::LanguageFolder() {

@@ -127,7 +127,8 @@ void OpenCvVision::LoadLocked() {
   cal_damaged_ = false;
   load_faults_.clear();
   std::string why;
-  if (ReadSaved(L"camera.yml", &bytes, &why)) {
+  Fault unread;
+  if (ReadSaved(L"camera.yml", &bytes, &unread)) {
     BoardCalibration cal;
     // A lens of several views is kept for the board stage, with its plane or still without
     // one (camera calibrate stores it so); one view's lens comes only with its plane.
@@ -138,12 +139,13 @@ void OpenCvVision::LoadLocked() {
       cal_damaged_ = true;
       load_faults_.push_back("camera.yml: " + (why.empty() ? std::string("no plane mapping") : why));
     }
-  } else if (!why.empty()) {
+  } else if (unread) {
     cal_damaged_ = true;
-    load_faults_.push_back("camera.yml: " + why);
+    load_faults_.push_back("camera.yml: " + EnglishText(unread));
   }
   why.clear();
-  if (ReadSaved(L"vision.yml", &bytes, &why)) {
+  unread = Fault();
+  if (ReadSaved(L"vision.yml", &bytes, &unread)) {
     why = SavedShapeProblem(bytes, {"calib_space", "cross_size", "board_cols", "board_rows"});
     try {
       if (why.empty()) {
@@ -169,10 +171,12 @@ void OpenCvVision::LoadLocked() {
       why = "not a settings file";
     }
   }
+  if (unread) why = EnglishText(unread);
   if (!why.empty()) load_faults_.push_back("vision.yml: damaged (" + why + "); the defaults hold");
   why.clear();
+  unread = Fault();
   npoints_.reset();
-  if (ReadSaved(L"npoints.yml", &bytes, &why)) {
+  if (ReadSaved(L"npoints.yml", &bytes, &unread)) {
     why = SavedShapeProblem(bytes, {"affine"});
     try {
       cv::Mat a;
@@ -200,6 +204,7 @@ void OpenCvVision::LoadLocked() {
       why = "not a transform file";
     }
   }
+  if (unread) why = EnglishText(unread);
   if (!why.empty()) {
     load_faults_.push_back("npoints.yml: damaged (" + why +
                            "); the nine-point transform is not used: make it again");
@@ -209,7 +214,7 @@ void OpenCvVision::LoadLocked() {
   for (const std::string& fault : load_faults_) error_ += (error_.empty() ? "" : "; ") + fault;
 }
 
-bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, std::string* why) {
+bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, Fault* why) {
   const std::wstring path = PathOf(name);
   if (orv::Fs().Inspect(path).type == orv::PathType::kNone) return false;  // none saved yet
   return orv::Fs().ReadRegularFile(path, kMaxSavedFileBytes, bytes, why);
@@ -331,7 +336,7 @@ VisionBitmap* OpenCvVision::GetCailCCDBmp(int nIndex) {
   std::swprintf(name, 40, L"board_%d.png", nIndex);
   // Read as any picture is: its size from its header within the caps, before decoding.
   cv::Mat gray;
-  std::string why;
+  Fault why;
   if (nIndex < 0 || ReadPictureFile(orv::EncodePath(PathOf(name)), &gray, &why) != PictureRead::kOk)
     return nullptr;
   stored_size_ = gray.size();
@@ -599,6 +604,11 @@ std::string OpenCvVision::NoPicture() const {
   const std::string why = source_->WhyNoPicture();
   return "the camera gives no picture (" + source_->Describe() + (why.empty() ? "" : " " + why) +
          ")";
+}
+
+bool OpenCvVision::CalibrationDamaged() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cal_damaged_;
 }
 
 void OpenCvVision::Fail(const std::string& english, VisionFailure failure) {

@@ -80,6 +80,8 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   // Each saved file of the folder found damaged when it was read, named with what is wrong
   // ("camera.yml: ...", "vision.yml: damaged (...); the defaults hold"), in the order read.
   std::vector<std::string> LoadFaults();
+  // The saved board calibration (camera.yml) is there but cannot be read or is damaged.
+  bool CalibrationDamaged();
   // The board calibration in use, if any.
   std::optional<BoardCalibration> Calibration();
   // The lens of a multi-view calibration that the board stage keeps, with its plane (after a
@@ -93,7 +95,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   void LoadLocked();
   // Reads a saved file of the service's folder: false with *why empty when there is none, with
   // *why saying what is wrong when it is no regular file or larger than the cap.
-  bool ReadSaved(const std::wstring& name, std::string* bytes, std::string* why);
+  bool ReadSaved(const std::wstring& name, std::string* bytes, Fault* why);
   // Writes a file of the service's folder by the write rule; false with error_ saying why.
   bool WriteLocked(const std::wstring& name, const std::string& bytes,
                    const orv::WrittenKind& kind);

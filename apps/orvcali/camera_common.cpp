@@ -76,8 +76,9 @@ bool ForEachPicture(const std::string& name,
   const orv::PathInfo info = orv::Fs().Inspect(AbsolutePath(name));
   std::vector<std::string> files;
   if (info.type == orv::PathType::kNone && name.find('%') != std::string::npos) {
-    if (!orv::vision::ExpandPicturePattern(name, &files, why)) {
-      *why = PictureFaultText(*why);
+    orv::Fault fault;
+    if (!orv::vision::ExpandPicturePattern(name, &files, &fault)) {
+      *why = FaultText(fault);
       return false;
     }
   } else {
@@ -86,12 +87,13 @@ bool ForEachPicture(const std::string& name,
   for (const std::string& file : files) {
     cv::Mat gray;
     orv::vision::PictureRead read;
+    orv::Fault fault;
     {
       const orv::QuietStderr quiet;  // the decoders' warnings; our message names the file
-      read = orv::vision::ReadPictureFile(file, &gray, why);
+      read = orv::vision::ReadPictureFile(file, &gray, &fault);
     }
     if (read == orv::vision::PictureRead::kRefused) {
-      *why = PictureFaultText(*why);
+      *why = FaultText(fault);
       if (files.size() > 1) *why = file + ": " + *why;
       return false;
     }

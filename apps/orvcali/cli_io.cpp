@@ -21,16 +21,15 @@ bool ReadTextInput(const std::string& name, std::string* bytes, std::string* err
     return false;
   }
   if (name != "-") {
-    std::string why;
+    orv::Fault why;
     if (orv::Fs().ReadRegularFile(AbsolutePath(name), orv::kMaxTextFileBytes, bytes, &why))
       return true;
-    *error = name + ": " + ReadFaultText(why);
+    *error = name + ": " + FaultText(why);
     return false;
   }
-  std::string why;
+  orv::Fault why;
   if (orv::ReadStandardInput(orv::kMaxTextFileBytes, bytes, &why)) return true;
-  *error = why == "too large" ? ToolText("IDS_FILE_STDIN_TOO_LARGE", {"16 MB"})
-                              : ToolText("IDS_FILE_STDIN", {why});
+  *error = FaultText(why);
   return false;
 }
 
@@ -40,7 +39,7 @@ CorVerdict JudgeInput(const std::string& name, std::string* error) {
     return CorVerdict{};
   }
   const CorVerdict v = JudgeCorFile(AbsolutePath(name));
-  if (!v.Usable()) *error = name + ": " + VerdictText(v);
+  if (!v.Usable()) *error = name + ": " + FaultText(v.why);
   return v;
 }
 
@@ -125,9 +124,10 @@ bool MakeOutputFolder(const std::string& option, const std::string& name, std::w
                       std::string* error) {
   *folder = AbsolutePath(name);
   if (orv::Fs().FolderExists(*folder)) return true;
-  const std::string kind = orv::Fs().FileExists(*folder) ? ToolText("IDS_FILE_KIND_FILE")
-                                                         : KindText(orv::Fs().NonRegularKind(*folder));
-  if (!kind.empty()) {
+  const orv::PathType type = orv::Fs().FileExists(*folder) ? orv::PathType::kRegular
+                                                          : orv::Fs().NonRegularKind(*folder);
+  if (type != orv::PathType::kNone) {
+    const std::string kind = FaultText(orv::KindFault(type));
     *error = ToolText("IDS_CLI_NOT_A_FOLDER", {option, name, kind});
     return false;
   }

@@ -315,16 +315,16 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   line(ToolText(sampled ? "IDS_CAM_VIEWS_SAMPLED" : "IDS_CAM_VIEWS_USED",
                 {std::to_string(cal.views), std::to_string(read), std::to_string(size.width),
                  std::to_string(size.height)}));
-  line(ToolText("IDS_CAM_REPROJECTION", {Figure("%.4f", cal.rms_px)}));
+  line(ToolText("IDS_CAM_REPROJECTION", {Fixed("%.4f", cal.rms_px)}));
   line(ToolText("IDS_CAM_INTRINSICS",
-                {Figure("%.3f", cal.camera(0, 0)), Figure("%.3f", cal.camera(1, 1)),
-                 Figure("%.3f", cal.camera(0, 2)), Figure("%.3f", cal.camera(1, 2))}));
+                {Fixed("%.3f", cal.camera(0, 0)), Fixed("%.3f", cal.camera(1, 1)),
+                 Fixed("%.3f", cal.camera(0, 2)), Fixed("%.3f", cal.camera(1, 2))}));
   line(ToolText("IDS_CAM_DISTORTION",
-                {Figure("%.6g", cal.dist[0]), Figure("%.6g", cal.dist[1]),
-                 Figure("%.6g", cal.dist[2]), Figure("%.6g", cal.dist[3]),
-                 Figure("%.6g", cal.dist[4])}));
+                {Fixed("%.6g", cal.dist[0]), Fixed("%.6g", cal.dist[1]),
+                 Fixed("%.6g", cal.dist[2]), Fixed("%.6g", cal.dist[3]),
+                 Fixed("%.6g", cal.dist[4])}));
   line(ToolText("IDS_CAM_BOARD",
-                {std::to_string(o.cols), std::to_string(o.rows), Figure("%g", o.spacing)}));
+                {std::to_string(o.cols), std::to_string(o.rows), Fixed("%g", o.spacing)}));
   if (missed.empty()) {
     line(ToolText("IDS_CAM_MISSED_NONE"));
   } else {
@@ -393,18 +393,18 @@ int SimCcd(const SimCcdOptions& o) {
   std::printf(
       "%s\n%s\n%s\n%s\n",
       ToolText("IDS_CCD_HEAD", {std::to_string(o.head_seed), std::to_string(o.camera_seed),
-                                Figure("%.0f", field), Figure("%.0f", area), orv::MicrometreUnit()})
+                                Fixed("%.0f", field), Fixed("%.0f", area), orv::MicrometreUnit()})
           .c_str(),
-      ToolText("IDS_CCD_HEAD_BOARD", {Figure("%.3f", board.dx), Figure("%.3f", board.dy),
-                                      Figure("%.2f", board.theta * 1000)})
+      ToolText("IDS_CCD_HEAD_BOARD", {Fixed("%.3f", board.dx), Fixed("%.3f", board.dy),
+                                      Fixed("%.2f", board.theta * 1000)})
           .c_str(),
       ToolText("IDS_CCD_FILES", {orv::ToUtf8(folder)}).c_str(),
       o.realism == 0
           ? ""
           : (ToolText("IDS_CCD_REALISTIC", {orv::sim::RealismText(o.realism)}) + "\n").c_str());
-  std::printf("%s\n\n", ToolText("IDS_CCD_CAMERA", {Figure("%.3f", cal.rms_px),
-                                                     Figure("%.2f", mapping.rms_um),
-                                                     Figure("%.2f", mapping.max_um)})
+  std::printf("%s\n\n", ToolText("IDS_CCD_CAMERA", {Fixed("%.3f", cal.rms_px),
+                                                     Fixed("%.2f", mapping.rms_um),
+                                                     Fixed("%.2f", mapping.max_um)})
                             .c_str());
   std::string head = Padded(ToolText("IDS_DEMO_ROUND"), 22);
   for (const char* key : {"IDS_CCD_CAM_RMS", "IDS_CCD_CAM_MAX", "IDS_DEMO_AREA_RMS",
@@ -494,8 +494,8 @@ int SimCcd(const SimCcdOptions& o) {
       picked.Add(b.x - x, b.y - y);
     }
   }
-  std::printf("\n%s\n", ToolText("IDS_CCD_PICKED", {Figure("%.1f", picked.rms_um),
-                                                     Figure("%.1f", picked.max_um),
+  std::printf("\n%s\n", ToolText("IDS_CCD_PICKED", {Fixed("%.1f", picked.rms_um),
+                                                     Fixed("%.1f", picked.max_um),
                                                      std::to_string(picked.n)})
                             .c_str());
   Wrote(orv::ToUtf8(orv::JoinPath(folder, L"vision")) + "/ " + ToolText("IDS_CCD_CAMERA_FILES"));

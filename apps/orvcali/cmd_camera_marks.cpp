@@ -165,7 +165,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   for (const std::string& fault : damaged)
     named += (named.empty() ? "" : "; ") + o.calibration + "/" + fault;
   if (!cal) {
-    if (!damaged.empty() && damaged[0].rfind("camera.yml", 0) == 0) return Fail(2, named);
+    if (vision.CalibrationDamaged()) return Fail(2, named);
     // A lens without the board's plane (camera calibrate --calibration DIR): the plane is next.
     if (const std::optional<orv::vision::BoardCalibration> lens = vision.Lens()) {
       return Fail(2, ToolText("IDS_MARKS_NO_PLANE", {o.calibration, std::to_string(lens->views)}));

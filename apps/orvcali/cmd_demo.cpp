@@ -76,8 +76,8 @@ int RunDemo(const DemoOptions& o) {
     return Fail(2, error);
   // Two lines, as the table holds no line break.
   std::printf("%s\n%s\n\n",
-              ToolText("IDS_DEMO_HEAD", {std::to_string(seed), Figure("%.0f", kField),
-                                         Figure("%.0f", kArea)})
+              ToolText("IDS_DEMO_HEAD", {std::to_string(seed), Fixed("%.0f", kField),
+                                         Fixed("%.0f", kArea)})
                   .c_str(),
               ToolText("IDS_DEMO_HEAD_FILES", {std::to_string(kVerifyGrid),
                                                orv::MicrometreUnit(), orv::ToUtf8(folder)})
@@ -119,15 +119,12 @@ int RunDemo(const DemoOptions& o) {
 }  // namespace
 
 void AddDemoCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "demo",
-      "the whole calibration on the simulated head, as an operator runs it: the error "
-      "(µm) before and after each round and the correction files written");
+  CLI::App* sub = app.add_subcommand("demo", HelpText(orv::Fault("IDS_CLI_CMD_DEMO")));
   auto o = std::make_shared<DemoOptions>();
   sub->add_option("-o,--output,--out", o->out,
-                  std::string("the folder for the correction files, created when missing "
-                              "(default: a new folder in ") +
-                      (orv::kWindowsBuild ? "%TEMP%" : "$TMPDIR or /tmp") + ")")
+                  HelpText(orv::Fault("IDS_CLI_OPT_DEMO_OUTPUT",
+                                      {orv::Fault(orv::kWindowsBuild ? "IDS_CLI_TEMP_FOLDER_WIN"
+                                                                     : "IDS_CLI_TEMP_FOLDER")})))
       ->type_name("DIR");
   AddSeedOption(sub, &o->seed);
   AddQuietOption(sub);

@@ -76,11 +76,11 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
     std::printf("  %-9s %s  (%s)%s\n", key, value.c_str(), what.c_str(), note.c_str());
   };
   std::printf("%s\n[CalCoefs]\n", name.c_str());
-  row("WorkSize", Figure("%g", record.WorkSize) + " mm", ToolText("IDS_INFO_WORKSIZE"),
+  row("WorkSize", Fixed("%g", record.WorkSize) + " mm", ToolText("IDS_INFO_WORKSIZE"),
       Note(store, L"WorkSize", dflt));
-  row("ValSize", Figure("%g", record.ValSize) + " mm", ToolText("IDS_INFO_VALSIZE"),
+  row("ValSize", Fixed("%g", record.ValSize) + " mm", ToolText("IDS_INFO_VALSIZE"),
       Note(store, L"ValSize", "IDS_INFO_DERIVED"));
-  row("TagSize", Figure("%g", record.TagSize) + " mm", ToolText("IDS_INFO_TAGSIZE"),
+  row("TagSize", Fixed("%g", record.TagSize) + " mm", ToolText("IDS_INFO_TAGSIZE"),
       Note(store, L"TagSize", dflt));
   row("caltype", std::to_string(record.caltype), CaltypeMeaning(record.caltype),
       Note(store, L"caltype", dflt));
@@ -97,9 +97,9 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
     std::string state = ToolText(check.Complete()    ? "IDS_INFO_COMPLETE"
                                  : check.found == 0 ? "IDS_INFO_EMPTY"
                                                     : "IDS_INFO_INCOMPLETE");
-    if (!check.problem.empty()) {
+    if (check.problem) {
       state = ToolText(in_use ? "IDS_INFO_DAMAGED_WHY" : "IDS_INFO_INCOMPLETE_WHY",
-                       {StackFaultText(check)});
+                       {FaultText(check.problem)});
     } else if (in_use && !check.Complete()) {
       state = ToolText("IDS_INFO_DAMAGED");
     }
@@ -122,7 +122,7 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
                                       : unchecked             ? "IDS_INFO_USABLE_UNCHECKED"
                                                               : "IDS_INFO_USABLE");
   std::printf("%s\n",
-              ToolText("IDS_INFO_VERDICT", {verdict.Usable() ? usable : VerdictText(verdict)})
+              ToolText("IDS_INFO_VERDICT", {verdict.Usable() ? usable : FaultText(verdict.why)})
                   .c_str());
 }
 
@@ -168,7 +168,7 @@ int RunInfo(const InfoOptions& o) {
   Loaded file(path);
   const CorVerdict& verdict = file.verdict;
   if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {
-    return Fail(2, name + ": " + VerdictText(verdict));
+    return Fail(2, name + ": " + FaultText(verdict.why));
   }
   // A file sound in form can still hold points the engine gives no correction for (a point far
   // off the others); map, sim and the module's cards refuse it then, and so does the verdict.
@@ -178,28 +178,22 @@ int RunInfo(const InfoOptions& o) {
   bool unchecked = false;
   if (verdict.Usable() && o.refit && EngineRefuses(path)) {
     shown.state = CorState::kDamaged;
-    shown.why = ToolText("IDS_COR_ENGINE_REFUSES");
+    shown.why = orv::Fault("IDS_COR_ENGINE_REFUSES");
   } else if (verdict.Usable() && !o.refit) {
     unchecked = !FitRecorded(file.record);
   }
   PrintSummary(name, file, shown, unchecked);
-  if (!shown.Usable()) return Fail(2, name + ": " + VerdictText(shown));
+  if (!shown.Usable()) return Fail(2, name + ": " + FaultText(shown.why));
   return 0;
 }
 
 }  // namespace
 
 void AddInfoCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "info",
-      "summary of a correction file: its [CalCoefs] values, each stack's points and "
-      "whether the module can use the file");
+  CLI::App* sub = app.add_subcommand("info", HelpText(orv::Fault("IDS_CLI_CMD_INFO")));
   auto o = std::make_shared<InfoOptions>();
-  sub->add_flag("--refit", o->refit,
-                "let the engine fit the points of the stack in use again, as a card does before "
-                "marking, and call the file damaged when it gives no correction; without it the "
-                "verdict is what the file stores");
-  sub->add_option("FILE", o->file, "the correction file (.cor) to read; '-' reads standard input")
+  sub->add_flag("--refit", o->refit, HelpText(orv::Fault("IDS_CLI_OPT_INFO_REFIT")));
+  sub->add_option("FILE", o->file, HelpText(orv::Fault("IDS_CLI_OPT_INFO_FILE")))
       ->type_name("")
       ->required();
   SetRun(sub, [o] { return RunInfo(*o); });

@@ -190,18 +190,14 @@ int RunMap(const MapOptions& o) {
 }  // namespace
 
 void AddMapCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "map",
-      "map the points \"x y\" (mm) read from standard input through a correction file, "
-      "as a card marks them; one mapped point per line");
+  CLI::App* sub = app.add_subcommand("map", HelpText(orv::Fault("IDS_CLI_CMD_MAP")));
   auto o = std::make_shared<MapOptions>();
-  sub->add_flag("--mm", o->mm,
-                "print the corrected command in field mm, (g - 32768) W / 65535, instead of "
-                "galvo units g (0 to 65535)");
-  sub->add_option("FILE", o->file, "the correction file (.cor); its WorkSize is the field W")
+  sub->add_flag("--mm", o->mm, HelpText(orv::Fault("IDS_CLI_OPT_MAP_MM")));
+  sub->add_option("FILE", o->file, HelpText(orv::Fault("IDS_CLI_OPT_MAP_FILE")))
       ->type_name("")
       ->required();
-  sub->footer("Example: echo \"40 -40\" | orvcali map --mm field.cor");
+  sub->footer(
+      HelpText(orv::Fault("IDS_CLI_HELP_EXAMPLE", {"echo \"40 -40\" | orvcali map --mm field.cor"})));
   SetRun(sub, [o] { return RunMap(*o); });
 }
 

@@ -28,12 +28,6 @@ namespace orvcali {
 
 namespace {
 
-std::string Fixed(const char* format, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
 // RMS and maximum length of the vectors that are not flagged, um.
 void RmsMax(const std::vector<orv::pictures::ErrorVector>& vectors, double* rms_um,
             double* max_um) {

@@ -8,9 +8,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <map>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -372,6 +373,43 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
        {"用法: orvcali fit [选项] MEASURED", "\n参数:\n", "\n选项:\n", "--points N"})
     EXPECT_NE(help.out.find(heading), std::string::npos) << heading << "\n" << help.out;
   EXPECT_EQ(help.out.find("Usage"), std::string::npos) << help.out;
+  // So do the descriptions and the marks, and each description starts at the column of the
+  // others as a terminal shows it (a Chinese character takes two columns, and three bytes).
+  auto columns = [](const std::string& text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+      n += c >= 0xE3 && c <= 0xE9 ? 2 : 1;  // U+3000..U+9FFF: CJK
+    }
+    return n;
+  };
+  for (const char* row : {"--points N ", "--through ACTIVE.cor ", "-o,--output FILE ", "MEASURED "}) {
+    const size_t at = help.out.find("  " + std::string(row));
+    ASSERT_NE(at, std::string::npos) << row << "\n" << help.out;
+    const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+    const size_t text = line.find_first_not_of(' ', line.find("  ", 2 + std::string(row).size()));
+    EXPECT_EQ(columns(line.substr(0, text)), 30u) << line;
+    EXPECT_GE(static_cast<unsigned char>(line[text]), 0xE3u) << "not in Chinese: " << line;
+  }
+  EXPECT_NE(help.out.find("--points N 必需"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("REQUIRED"), std::string::npos) << help.out;
+  // Every option and command of every command describes itself in Chinese: a description given
+  // as an English literal instead of a table text shows here.
+  const Result all = Run("--help-all", "", "ORVCALI_LANG=zh_CN ");
+  static const std::regex kRow("^ +[^ ].*?  +([^ ].*)$");
+  std::istringstream rows(all.out);
+  int described = 0;
+  for (std::string line; std::getline(rows, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, kRow)) continue;
+    ++described;
+    const std::string text = m[1].str();
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0xE3; }))
+        << "not in Chinese: " << line;
+  }
+  EXPECT_GT(described, 40) << all.out;
   const Result group = Run("sim", "", "ORVCALI_LANG=zh_CN ");
   EXPECT_EQ(group.status, 2);
   EXPECT_NE(group.err.find("\n命令:\n"), std::string::npos) << group.err;

@@ -56,7 +56,7 @@ int InputFile(const char* what, const char* given, const std::wstring& out, std:
   const CorVerdict verdict = JudgeCorFile(*path);
   if (!verdict.Usable()) {
     return SetLastError(StatusOf(verdict.state), std::string(what) + " " + PathText(wide) + ": ",
-                        verdict.why);
+                        verdict.English());
   }
   if (orv::Fs().SameFile(*path, out)) {
     return SetLastError(ORVCALI_ERR_ARGUMENT,
@@ -170,8 +170,9 @@ int Fit(const orvcali_fit_options* o, const double* measured_xy, size_t count,
     return SetLastError(ORVCALI_ERR_FIT_REFUSED, name + ": the fit is refused by the ",
                         std::string(road.summary.refusal_text) + "; nothing written");
   }
-  if (!road.not_writable.empty()) {
-    return SetLastError(ORVCALI_ERR_WRITE, name + ": " + road.not_writable, "; nothing written");
+  if (road.not_writable) {
+    return SetLastError(ORVCALI_ERR_WRITE, name + ": " + orv::EnglishText(road.not_writable),
+                        "; nothing written");
   }
   if (!road.fitted) {
     return SetLastError(ORVCALI_ERR_FIT_REFUSED, name,

@@ -4,6 +4,7 @@
 
 #include "calibration/measured_text.h"
 #include "dialogs/common/cor_save.h"
+#include "dialogs/common/lang_texts.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "hostapi/lang.h"
 #include "platform/files.h"
@@ -83,10 +84,11 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
   m_strImportFile = dlg.GetPathName();
   // Read within the text files' cap; a file that is too large, a FIFO or a device is named with
   // what it is, under the failure.
-  std::string bytes, why;
+  std::string bytes;
+  orv::Fault why;
   if (!orv::Fs().ReadRegularFile(dlg.GetPathName().str(), orv::kMaxTextFileBytes, &bytes, &why)) {
     AfxMessageBox((orv::ui::LocalText(L"LIT_FILE_OPEN_FAILED", L"文件打开失败") + L"\n" +
-                   dlg.GetPathName().str() + L": " + orv::FromUtf8(why))
+                   dlg.GetPathName().str() + L": " + orv::FromUtf8(orv::FaultText(why)))
                       .c_str());
     return;
   }

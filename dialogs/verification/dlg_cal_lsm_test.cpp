@@ -848,28 +848,28 @@ TEST_F(ImportTest, SignedValuesNeedNoSignWarning) {
 }
 
 // A file that cannot be read, or one beyond the text files' cap (read no further): the message
-// with the file and why, and the table's measured columns stay.
+// with the file and why, in the dialog's language, and the table's measured columns stay.
 TEST_F(ImportTest, AFileThatCannotBeReadChangesNothing) {
   class UnreadableFileSystem : public orv::testing::FaultyFileSystem {
    public:
     bool ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
-                         std::string* why) override {
+                         orv::Fault* why) override {
       if (!path.ends_with(L"denied.txt"))
         return FaultyFileSystem::ReadRegularFile(path, max_bytes, bytes, why);
-      *why = "Permission denied";
+      *why = orv::Fault("IDS_FILE_NO_PERMISSION");
       return false;
     }
   } fs;
   orv::testing::ScopedFileSystem use(&fs);
   const std::string nine = "1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n13 14\n15 16\n17 18\n";
-  Import(nine, L"文件打开失败\n" + bench.Path(L"denied.txt") + L": Permission denied",
+  Import(nine, L"文件打开失败\n" + bench.Path(L"denied.txt") + L": 没有权限",
          L"denied.txt");
   const std::wstring large = bench.Path(L"large.txt");
   VerificationBench::Put(large, nine);
   std::filesystem::resize_file(orv::testing::SystemPath(large), orv::kMaxTextFileBytes + 1);
   bench.op.ChooseFile(large)
       .AnswerMessageBox(IDOK, L"文件打开失败\n" + large +
-                                  L": is larger than 16 MB; not a file of this kind")
+                                  L": 大于 16 MB; 不是这类文件")
       .Click(IDC_BUTTON_LOAD_DATA);
   bench.op.Do([this] {
     EXPECT_EQ(Cell(1, 3), Cell(1, 1));  // measured as the reset left it: nominal
