@@ -94,6 +94,7 @@ VisionFailure MarksRefused(const CrossResult& r, size_t total) {
                         : most == MarkFault::kOffPicture ? L"IDS_VISION_HINT_OFF_PICTURE"
                         : most == MarkFault::kFaint      ? L"IDS_VISION_HINT_FAINT"
                         : most == MarkFault::kNotFound   ? L"IDS_VISION_HINT_NOT_FOUND"
+                        : most == MarkFault::kCrossed    ? L"IDS_VISION_HINT_CLEAN"
                                                          : L"IDS_VISION_HINT_SHARP";
   return {L"IDS_VISION_MARKS_REFUSED",
           {std::to_wstring(r.refused.size()), std::to_wstring(total), list,
@@ -388,11 +389,14 @@ int OpenCvVision::CalibCCD() {
                     "calibrated on %d x %d: calibrate the lens again at this resolution "
                     "(orvcali camera calibrate), or remove camera.yml to fit one from the board",
                     gray.cols, gray.rows, lens_->image_size.width, lens_->image_size.height);
-      Fail(buf);
+      Fail(buf, {L"IDS_VISION_LENS_SIZE",
+                 {std::to_wstring(gray.cols), std::to_wstring(gray.rows),
+                  std::to_wstring(lens_->image_size.width),
+                  std::to_wstring(lens_->image_size.height)}});
       return 0;
     }
     if (!FitPlane(corners, grid, *lens_, &cal, &why)) {
-      Fail(why);
+      Fail(why, {L"IDS_VISION_LENS_POOR", {orv::FromUtf8(why)}});
       return 0;
     }
   } else if (!CalibrateBoard({corners}, grid, gray.size(), &cal, &why)) {
@@ -435,8 +439,9 @@ int OpenCvVision::CalibCCD() {
   // Never a file the service would refuse when it reads it back.
   const std::string unsound = SavedCalibrationProblem(cal);
   if (!unsound.empty()) {
-    error_ = "the board gives no sound calibration (" + unsound +
-             "): calibrate the lens on several views (orvcali camera calibrate --calibration)";
+    Fail("the board gives no sound calibration (" + unsound +
+             "): calibrate the lens on several views (orvcali camera calibrate --calibration)",
+         {L"IDS_VISION_UNSOUND", {orv::FromUtf8(unsound)}});
     return 0;
   }
   if (!WriteLocked(L"camera.yml", SerializeCalibration(cal), orv::kCameraFile)) return 0;

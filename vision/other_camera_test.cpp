@@ -108,6 +108,7 @@ TEST(OtherCamera, BoardStageKeepsTheLensItIsGiven) {
       EXPECT_EQ(calibrated, 0);
       EXPECT_NE(vision.LastError().find("does not lie flat"), std::string::npos)
           << vision.LastError();
+      EXPECT_EQ(vision.GetLastFailure().key, L"IDS_VISION_BOARD_NOT_FLAT");
       continue;
     }
     ASSERT_EQ(calibrated, 1) << vision.LastError();
@@ -140,6 +141,7 @@ TEST(OtherCamera, BoardStageRefusesALensOfAnotherResolution) {
   EXPECT_EQ(vision.CalibCCD(), 0);
   EXPECT_NE(vision.LastError().find("calibrated on 2448 x 2048"), std::string::npos)
       << vision.LastError();
+  EXPECT_EQ(vision.GetLastFailure().key, L"IDS_VISION_LENS_SIZE");  // worded for the operator
   EXPECT_EQ(orv::testing::ReadBytes(folder.File(L"camera.yml")), text);
 }
 

@@ -49,6 +49,7 @@ std::string Printable(const std::string& text) {
 }
 
 void PrintLine(const std::string& text) {
+  SayLanguageTableProblem();
   const std::string line = Printable(LocalUnits(text)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -147,17 +147,6 @@ void VerifyInBoard(SimLab& lab, tagLmcPar& card, const orv::sim::BoardPlacement&
 
 }  // namespace
 
-namespace {
-
-// The table key of the side a larger board goes on beyond (orv::vision::BoardExtends).
-const char* BeyondKey(const std::string& side) {
-  if (side == "above the first row") return "IDS_CAM_BEYOND_TOP";
-  if (side == "below the last row") return "IDS_CAM_BEYOND_BOTTOM";
-  if (side == "left of the first column") return "IDS_CAM_BEYOND_LEFT";
-  return "IDS_CAM_BEYOND_RIGHT";
-}
-
-}  // namespace
 
 int CameraCalibrate(const CameraCalibrateOptions& o) {
   // Our own messages name the file at fault; the video back ends' chatter would only confuse.
@@ -195,7 +184,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   auto search = [&] {
     std::vector<std::vector<cv::Point2f>> corners(batch.size());
     std::vector<char> ok(batch.size(), 0);
-    std::vector<std::string> beyond(batch.size());
+    std::vector<orv::Fault> beyond(batch.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
       for (size_t i; (i = next.fetch_add(1)) < batch.size();) {
@@ -208,10 +197,10 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     work();
     for (std::thread& t : helpers) t.join();
     for (size_t i = 0; i < batch.size(); ++i) {
-      if (ok[i] && !beyond[i].empty() && larger.empty())
+      if (ok[i] && beyond[i] && larger.empty())
         larger = ToolText("IDS_CAM_LARGER_BOARD",
                           {std::to_string(o.cols) + "x" + std::to_string(o.rows), batch[i].first,
-                           ToolText(BeyondKey(beyond[i]))});
+                           FaultText(beyond[i])});
       if (ok[i]) {
         found.push_back(std::move(corners[i]));
       } else {

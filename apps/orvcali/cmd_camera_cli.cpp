@@ -78,13 +78,14 @@ void AddCameraCommand(CLI::App& app) {
   plane
       ->add_option("--board", *plane_board, HelpText(Fault("IDS_CLI_OPT_PLANE_BOARD")))
       ->type_name("COLSxROWS");
-  plane->add_option("--spacing", p->spacing, HelpText(Fault("IDS_CLI_OPT_PLANE_SPACING")))
-      ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
-      ->type_name("MM");
+  CLI::Option* plane_spacing =
+      plane->add_option("--spacing", p->spacing, HelpText(Fault("IDS_CLI_OPT_PLANE_SPACING")))
+          ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
+          ->type_name("MM");
   AddQuietOption(plane);
   plane->add_option("PICTURE", p->picture, HelpText(Fault("IDS_CLI_OPT_PLANE_PICTURE")))
       ->required();
-  SetRun(plane, [p, plane_board] {
+  SetRun(plane, [p, plane_board, plane_spacing] {
     if (!plane_board->empty()) {
       std::string error;
       if (!ParseBoard("--board", *plane_board, &p->cols, &p->rows, &error)) return Fail(2, error);
@@ -92,7 +93,7 @@ void AddCameraCommand(CLI::App& app) {
         return Fail(2, ToolText("IDS_CLI_BOARD_SMALL", {"--board"}));
       }
     }
-    if (p->spacing != 0 && !(p->spacing >= 0.1 && p->spacing <= 1000)) {
+    if (plane_spacing->count() > 0 && !(p->spacing >= 0.1 && p->spacing <= 1000)) {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%g", p->spacing);
       return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));

@@ -6,6 +6,7 @@
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
+#include "dialogs/common/lang_texts.h"
 #include "dialogs/common/figures.h"
 #include "dialogs/manual/dlg_cal_man.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
@@ -16,6 +17,7 @@
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 #include "framework/wnd.h"
+#include "hostapi/lang.h"
 #include "hostapi/base_frame.h"
 #include "simhost/help_opener.h"
 #include "simhost/sim_mark_mgr.h"
@@ -112,6 +114,12 @@ void HostCore::UseConfiguredCorrection() {
   // The correction file last saved by the calibration dialogs, when it is still there, is the
   // one the first card marks through.
   orv::Fs().CreateFolderPath(orv::DataFolder() + L"config");
+  // A language table that is not the chosen language's own (en.lng missing: the built-in English
+  // stands in) is said, as the tool says it.
+  if (const orv::Fault& problem = CLang::Instance()->Problem()) {
+    const std::wstring text = orv::FromUtf8(orv::FaultText(problem));
+    shell_->Post([shell = shell_, text] { shell->ShowStatus(text, 15000); });
+  }
   CIniFile& config = mgr_->InstanceOfIni(L"config/KmtCAD.cfg", 1, 0);
   // A configuration that cannot be read (larger than the text files' cap, say) is named with
   // why; the host goes on without the correction file it would name.
