@@ -76,8 +76,8 @@ TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
     EXPECT_EQ(marks(en.GetString(CString(key))), marks(zh.GetString(CString(key))))
         << orv::ToUtf8(key);
   }
-  EXPECT_EQ(zh.GetString(L"IDC_MARK_MAX"), L"标刻最大图形");
-  EXPECT_EQ(zh.GetString(L"idc_mark_max"), L"标刻最大图形");  // keys ignore case
+  EXPECT_EQ(zh.GetString(L"IDC_MARK_MAX"), L"标刻最大图形(&M)");
+  EXPECT_EQ(zh.GetString(L"idc_mark_max"), L"标刻最大图形(&M)");  // keys ignore case
   EXPECT_EQ(en.GetString(L"IDS_CALIB_XV-REAL"), L"X measured");
   // The verification dialog's fit texts, as they were before they moved into the tables.
   EXPECT_EQ(zh.GetString(L"IDS_FIT_RESIDUAL_HEAD"), L"残差(µm)");

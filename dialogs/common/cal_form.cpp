@@ -83,4 +83,15 @@ void ShowScaleLineControls(CWnd* form, bool show) {
   }
 }
 
+CString WithoutKeyLetter(const CString& text) {
+  std::wstring t = text.str();
+  if (t.size() >= 4 && t[t.size() - 4] == L'(' && t[t.size() - 3] == L'&' && t.back() == L')') {
+    t.resize(t.size() - 4);
+  } else {
+    const size_t amp = t.find(L'&');
+    if (amp != std::wstring::npos) t.erase(amp, 1);
+  }
+  return CString(t.c_str());
+}
+
 }  // namespace orvcali

@@ -52,6 +52,18 @@ void CDlgCalMan::DoDataExchange(CDataExchange* pDX) {
 BOOL CDlgCalMan::OnInitDialog() {
   CDialogEx::OnInitDialog();
   ReadRecord(m_strCalFile);
+  // The dialog's buttons mark nothing and change nothing but its own fields, and its sizes are
+  // its own defaults, not the card's: the controls say so where the pointer rests.
+  CLang* lang = CLang::Instance();
+  const CString inert = lang->GetString(L"IDS_MANUAL_INERT_TIP");
+  for (int id : {IDC_BTN_MARK_RX, IDC_BTN_MARK_RY, IDC_BTN_PAR_RX, IDC_BTN_PAR_RY, IDC_BTN_SCALE1,
+                 IDC_BTN_SCALE2, IDC_MARK_CAL, IDC_MARK_REGRESS, IDC_GRID_METHOD}) {
+    if (CWnd* button = GetDlgItem(id)) button->SetToolTipText(inert);
+  }
+  const CString sizes = lang->GetString(L"IDS_MANUAL_SIZES_TIP");
+  for (int id : {IDC_MAN_FIELD_SIZE, IDC_MAN_CALIB_AREA}) {
+    if (CWnd* edit = GetDlgItem(id)) edit->SetToolTipText(sizes);
+  }
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // The manual correction dialog through an operator, on the front end of the binary: headless
 // (manual_dialog_test) or Qt's widgets (manual_dialog_qt_test), with the same scripts.
 #include "dialogs/manual/dlg_cal_man.h"
+#include "framework/window_state.h"
 
 #include <map>
 
@@ -194,6 +195,10 @@ TEST_P(ManualDialogTest, ButtonsOnlyExchangeDataOrDoNothing) {
           EXPECT_EQ(Controls(), before);
           EXPECT_EQ(dlg->m_fXShape2, c.exchanges ? 2.5f : 1.0f);
           EXPECT_EQ(dlg->m_strYRatio, c.exchanges ? L"0.98" : L"");
+          // And the button says so where the pointer rests on it.
+          orv::ui::WindowState* state = dlg->GetDlgItem(c.id)->State().get();
+          std::lock_guard<std::mutex> lock(state->mu);
+          EXPECT_EQ(state->tooltip, CLang::Instance()->GetString(L"IDS_MANUAL_INERT_TIP").str());
         });
   }
   // The equal-division box only toggles its own mark.
