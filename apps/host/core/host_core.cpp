@@ -141,7 +141,7 @@ void HostCore::TakeRecordedCorFile(const std::wstring& path) {
   tagLmcPar& card = (*mgr_->m_pLmcPars)[index];
   card.nUseCorFile = 1;
   card.strCorFile = path.c_str();
-  ReadCorFile(mgr_->InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+  orv::ReadCorFile(mgr_->InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
   shell_->ShowCards();
   shell_->ShowStatus(card.strName.str() + L" 使用校正文件 (marks through) " + card.strCorFile.str(),
                      10000);
@@ -336,7 +336,7 @@ void HostCore::OpenCcdWizard() {
         if (*changed && !file->empty()) {
           tagLmcPar& card = (*mgr_->m_pLmcPars)[index];
           card.strCorFile = file->c_str();
-          ReadCorFile(mgr_->InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+          orv::ReadCorFile(mgr_->InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
         }
         shell_->ShowCards();
       },

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace orv::host_app {
@@ -51,8 +52,10 @@ void PrintHelp() {
       "(the camera: sim, a device number or a video file).\n");
 }
 
-bool IsHelp(const std::string& a) { return a == "-h" || a == "--help" || a == "--help-all" || a == "-?"; }
-bool IsVersion(const std::string& a) { return a == "-v" || a == "--version"; }
+bool IsHelp(const std::string& a) { return orv::QuestionOf(a) == orv::ProgramQuestion::kHelp; }
+bool IsVersion(const std::string& a) {
+  return orv::QuestionOf(a) == orv::ProgramQuestion::kVersion;
+}
 
 }  // namespace
 
