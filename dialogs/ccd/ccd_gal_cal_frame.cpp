@@ -12,6 +12,7 @@
 #include "hostapi/help_opener.h"
 #include "hostapi/lang.h"
 #include "hostapi/vision.h"
+#include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
@@ -292,6 +293,7 @@ void CCcdGalCal::ShowStep(int nStep) {
     }
   }
   if (m_pWizard != nullptr) m_pWizard->ShowStepTips(m_nStep);
+  DebugTrace("CCD wizard: stage %d\n", m_nStep);
 }
 
 bool CCcdGalCal::MarkCurrentStep() {
