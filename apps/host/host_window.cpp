@@ -202,7 +202,7 @@ void HostWindow::TakeRecordedCorFile(const std::wstring& path) {
   tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
   card.nUseCorFile = 1;
   card.strCorFile = path.c_str();
-  ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+  orv::ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
   BuildCards();
   statusBar()->showMessage(QStringLiteral("%1 使用校正文件 (marks through) %2")
                                .arg(Q(card.strName), Q(card.strCorFile)),
@@ -451,7 +451,7 @@ void HostWindow::OpenCcdWizard() {
         if (*changed && !file->empty()) {
           tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
           card.strCorFile = file->c_str();
-          ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+          orv::ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
         }
         BuildCards();
       }, index);

@@ -207,7 +207,7 @@ bool CheckPoints(int points, std::string* error) {
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
-  return ParseNumberText(std::string_view(text));
+  return orv::ParseNumberText(std::string_view(text));
 }
 
 bool CheckScale(double scale_um, std::string* error) {

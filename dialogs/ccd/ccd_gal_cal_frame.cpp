@@ -242,7 +242,7 @@ int CCcdGalCal::ResetGridData(int nStack) {
   if (nStack < 0 || nStack >= kStackCount) nStack = 0;
   const int n = PointsOfIndex(nStack);
   Rec().Stacks[nStack].Points.clear();
-  const std::vector<tagCalPoint> grid = orvcali::ResetGrid(n, Rec().ValSize);
+  const std::vector<tagCalPoint> grid = orv::ResetGrid(n, Rec().ValSize);
   FillList(grid, n * n, L"%3.04f");
   Invalidate(TRUE);
   return 0;

@@ -58,7 +58,7 @@ CString WithText(const wchar_t* key, const wchar_t* literal_format, const CStrin
 int ShowCorFileData(CWnd* form, CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                     CComboBox& combo, int& scale_lines) {
   GalvoCalRecord& rec = card.CalPar;
-  if (mgr != nullptr) ReadCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
+  if (mgr != nullptr) orv::ReadCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
   form->SetDlgItemText(IDC_CAL_FILE, path);
   card.strCorFile = path;
   // Entry 0 stands in for no selection, so that no stack outside the record is touched.

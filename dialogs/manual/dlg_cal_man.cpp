@@ -69,7 +69,7 @@ BOOL CDlgCalMan::OnInitDialog() {
 
 void CDlgCalMan::ReadRecord(const CString& path) {
   // A dialog constructed without a manager has no store to read: the record stays as given.
-  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), m_LmcPar.CalPar);
+  if (m_pMarkMgr != nullptr) orv::ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), m_LmcPar.CalPar);
   UpdateData(FALSE);
 }
 
@@ -93,7 +93,7 @@ void CDlgCalMan::OnBnClickedSave() {
   // The writer leaves the old file whole when the new one cannot be written; the operator is
   // told, as the other dialogs tell a failed save, with the file and the system's words for why.
   orv::SetLastFileError("");
-  if (!WriteCorFile(mgr->InstanceOfIni(m_strCalFile, 0, 0), m_LmcPar.CalPar)) {
+  if (!orv::WriteCorFile(mgr->InstanceOfIni(m_strCalFile, 0, 0), m_LmcPar.CalPar)) {
     const std::string why = orv::LastFileError();
     AfxMessageBox(CLang::Instance()->GetString(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + L"\n" +
                   m_strCalFile + L": " + (why.empty() ? L"cannot be written" : orv::FromUtf8(why)));

@@ -81,7 +81,7 @@ class ManualDialogTest : public testing::TestWithParam<TestFrontEnd> {
     rec.order = 9;
     rec.Stacks[2].order = 9;
     rec.Stacks[2].Points.assign(81, tagCalPoint{1.5, -2.25, 1.5, -2.25});
-    ASSERT_TRUE(WriteCorFile(mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
+    ASSERT_TRUE(orv::WriteCorFile(mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
   }
   // What the controls show: texts of the edits, marks and enabled flags of the check boxes.
   std::map<int, std::wstring> Controls() {
@@ -294,7 +294,7 @@ TEST_P(ManualDialogTest, SaveWritesThroughTheHostFrameOnly) {
     });
     Close();
     GalvoCalRecord written;
-    ReadCorFile(mgr.InstanceOfIni(smc.c_str(), 1, 0), written);
+    orv::ReadCorFile(mgr.InstanceOfIni(smc.c_str(), 1, 0), written);
     EXPECT_EQ(written.ValSize, c.frame && !c.fail ? 55.0 : 70.0);
     if (!c.frame || c.fail) {
       EXPECT_EQ(orv::testing::ReadBytes(smc), old_bytes);
