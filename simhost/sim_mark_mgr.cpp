@@ -153,7 +153,8 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
     rng.seed(rng_());
   }
   // On the debugger output, for what drives the host from outside (apps/host/real_window_test.sh).
-  DebugTrace("marking run %d: %zu paths on device %d\n", run_no, paths.size(), index);
+  DebugTrace("marking run %d: %d paths on device %d\n", run_no, static_cast<int>(paths.size()),
+             index);
 
   orv::Clock& clock = orv::ProcessClock();
   const int64_t start_ms = clock.NowMs();
