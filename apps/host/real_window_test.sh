@@ -198,11 +198,14 @@ press() {
 }
 
 # A key pressed in the bench window (its buttons' underlined letters).
+# A key of the bench window, and the wait until the host has carried it out (its line WHAT on
+# the debugger output): the bench's keys and a dialog's clicks go to different threads.
 bench() {
   local b
   b=$(window "$bench_name") || fail "no bench window"
   focus "$b"
   xdotool key "$1"
+  next_line "^bench: $2" 30 >/dev/null || fail "the bench's $1 did nothing ($2)"
 }
 
 # Makes WIN the active window (the window manager may refuse a program's own request for a
@@ -323,7 +326,7 @@ road() {
   local C="$ccd 667 411"
   next_line '^CCD wizard: the camera is switched, the buttons' 60 >/dev/null ||
     fail "the camera's switch did not end"
-  bench alt+p # the board under the camera, while the wizard is open
+  bench alt+p 'board placed' # the board under the camera, while the wizard is open
   shot stage0
   # The buttons are free on the model before the window has drawn them so: a first click that
   # finds the button still greyed is lost, and given again.
@@ -333,8 +336,8 @@ road() {
   # Back to stage 0 and Next to stage 1 again: shown, and they work.
   press $C 359 387 62 22 '^CCD wizard: stage 0' # Back
   press $C 434 387 62 22 '^CCD wizard: stage 1' # Next
-  bench alt+r # the board away, fresh paper
-  bench alt+s
+  bench alt+r 'board removed' # the board away, fresh paper
+  bench alt+s 'new sheet'
   shot stage1
   # Stage 1's clear, then Escape at the paper question: the file stays as it was.
   md5=$(md5sum <"$data/field.cor")
@@ -355,7 +358,7 @@ road() {
       box 'Calib Galv success' Return 120
     fi
     shot "stage$((stage + 1))"
-    [ "$stage" = 3 ] || bench alt+s
+    [ "$stage" = 3 ] || bench alt+s 'new sheet'
   done
   gone "$ccd" 60 || fail "the CCD wizard did not close after its last stage"
   next_line '^CCD wizard: the camera is switched back' 60 >/dev/null ||
