@@ -6,6 +6,7 @@
 
 #include "calibration/cor_file.h"
 #include "calibration/cor_plain_text.h"
+#include "calibration/number_text.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "record/galvo_cal_record.h"
@@ -17,14 +18,76 @@ constexpr double kMinWorkSize = 1e-3;  // mm
 constexpr double kMaxWorkSize = 1e4;   // mm
 
 // A piece of a point line is a finite decimal number as a whole ("1e-3" too, "nan", "abc" and
-// "1.5x" not).
+// "1.5x" not). A plain decimal ("-40.0125", ".5", "3.") of at most 300 characters is one, whatever
+// its value: neither overflow nor underflow is within its reach. Other pieces go to strtod.
 bool FiniteNumber(std::wstring_view piece) {
+  if (piece.size() <= 300) {
+    size_t i = !piece.empty() && (piece[0] == L'-' || piece[0] == L'+') ? 1 : 0;
+    bool digit = false, point = false, plain = true;
+    for (; plain && i < piece.size(); ++i) {
+      const wchar_t c = piece[i];
+      if (c >= L'0' && c <= L'9') {
+        digit = true;
+      } else if (c == L'.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+      }
+    }
+    if (plain && digit) return true;
+  }
   const std::string text = orv::ToUtf8(std::wstring(piece));
   if (text.empty()) return false;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(v);
+}
+
+// Whether text is four plain decimals ("-40.0125", ".5", "3.") of at most 300 characters each,
+// one space between them and no other blank: finite numbers, by the rule above, that the
+// splitting rule cuts into those four pieces. One pass over the text.
+bool FourPlainDecimals(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0 && (p == end || *p++ != ' ')) return false;
+    const char* const first = p;
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    bool digit = false, point = false;
+    for (; p != end && *p != ' '; ++p) {
+      if (static_cast<unsigned>(*p - '0') < 10) {
+        digit = true;
+      } else if (*p == '.' && !point) {
+        point = true;
+      } else {
+        return false;
+      }
+    }
+    if (!digit || p - first > 300) return false;
+  }
+  return p == end;
+}
+
+// The same for a piece of UTF-8 text.
+bool FiniteNumber(std::string_view piece) {
+  bool plain = piece.size() <= 300;
+  size_t i = !piece.empty() && (piece[0] == '-' || piece[0] == '+') ? 1 : 0;
+  bool digit = false, point = false;
+  for (; plain && i < piece.size(); ++i) {
+    const char c = piece[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      plain = false;
+    }
+  }
+  if (plain && digit) return true;
+  std::wstring wide;
+  orv::AppendWideOfUtf8(piece, &wide);
+  return FiniteNumber(std::wstring_view(wide));
 }
 
 std::string SectionName(int slot) {
@@ -59,12 +122,30 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
   check.expected = static_cast<size_t>(n) * n;
   const CString section = CorSectionOfSlot(slot);
   std::vector<std::wstring_view> parts;
+  std::vector<std::string_view> byte_parts;
+  std::wstring key, scratch;
   for (size_t j = 0; j < check.expected; ++j) {
-    const CString key = CorKey(L"PNT", static_cast<int>(j));
-    const CString text = store.GetString(section, key, kAbsent);
-    const std::string name = orv::ToUtf8(key.str());
+    CorKeyInto(L"PNT", static_cast<int>(j), &key);
+    std::string_view bytes;
+    if (store.PeekUtf8(section.str(), key, &bytes) && FourPlainDecimals(bytes)) {
+      ++check.found;  // the writer's form: four finite numbers
+      continue;
+    }
+    if (!bytes.empty()) {  // the file's own text in another form, judged in place
+      byte_parts.clear();
+      SplitIniPieces(bytes, ' ', 5, &byte_parts);
+      bool sound = byte_parts.size() == 4;
+      for (size_t k = 0; sound && k < 4; ++k) sound = FiniteNumber(byte_parts[k]);
+      if (sound) {
+        ++check.found;
+        continue;
+      }
+      // What is wrong is worded below, from the same text.
+    }
+    const std::wstring_view text = store.GetView(section.str(), key, kAbsent, &scratch);
     if (text == kAbsent) {
       if (j > 0) {
+        const std::string name = orv::ToUtf8(key);
         check.problem = "no " + name;
         check.fault = CorPointFault::kMissing;
         check.fault_args = {name};
@@ -72,8 +153,9 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
       return check;
     }
     parts.clear();
-    SplitIniPieces(text.str(), L" ", 5, &parts);
+    SplitIniPieces(text, L" ", 5, &parts);
     if (parts.size() != 4) {
+      const std::string name = orv::ToUtf8(key);
       check.problem = name + ": " + std::to_string(parts.size()) +
                       (parts.size() == 5 ? " or more" : "") + " fields, expected 4";
       check.fault = CorPointFault::kFieldCount;
@@ -82,6 +164,7 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
     }
     for (std::wstring_view piece : parts) {
       if (!FiniteNumber(piece)) {
+        const std::string name = orv::ToUtf8(key);
         check.problem = name + ": '" + orv::ToUtf8(std::wstring(piece)) + "' is no finite number";
         check.fault = CorPointFault::kNotNumber;
         check.fault_args = {name, orv::ToUtf8(std::wstring(piece))};
@@ -194,6 +277,51 @@ CorVerdict JudgeCorStore(CIniFile& store) {
 
 namespace {
 
+// The verdict on a file's bytes, which the store then keeps as its text: what it needs of the
+// bytes themselves is taken from them first.
+CorVerdict JudgeBytes(std::string bytes, CIniFile* loaded) {
+  CorVerdict v;
+  if (bytes.empty()) {
+    v.state = CorState::kNotCorFile;
+    v.why = "not a correction file (the file is empty)";
+    v.reason = CorReason::kEmpty;
+    return v;
+  }
+  size_t line = 0;
+  const std::string problem = PlainCorTextProblem(bytes, &line);
+  // Line ends are the fault only of a file that is a correction file but for them; any other
+  // file is no correction file whatever its line ends.
+  const bool lf_only = (bytes.find("[CalCoefs]") != std::string::npos ||
+                        bytes.find("[FileBegin]") != std::string::npos) &&
+                       bytes.find('\n') != std::string::npos &&
+                       bytes.find("\r\n") == std::string::npos;
+  CIniFile& store = *loaded;
+  store.SetReadOnly(true);  // judging never rewrites the file
+  if (store.LoadFromBytes(std::move(bytes)) < 0) {
+    v.why = "cannot be read";
+    v.reason = CorReason::kStoreFailed;
+    return v;
+  }
+  v = JudgeCorStore(store);
+  // A correction file the engine's reader would read otherwise than the store: damaged, whatever
+  // the store made of it.
+  if (v.keyed && !problem.empty()) {
+    v.state = CorState::kDamaged;
+    v.why = "damaged: " + problem + " (the correction engine would read the file otherwise)";
+    v.reason = CorReason::kNotPlainText;
+    v.args = {std::to_string(line), problem.substr(problem.find(": ") + 2)};
+    return v;
+  }
+  if (v.state == CorState::kNotCorFile && lf_only) {
+    v.why =
+        "not a correction file: its lines end in LF only, correction files end each line "
+        "with CR LF";
+    v.reason = CorReason::kLfOnly;
+    v.args.clear();
+  }
+  return v;
+}
+
 std::string CorrectionWhyNot(const std::string& content, bool whole) {
   if (!whole) return "not a correction file (larger than 16 MB)";
   CIniFile store(CString(), true);
@@ -224,49 +352,9 @@ CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
     v.args = {why};
     return v;
   }
-  return JudgeCorBytes(bytes, loaded);
+  return JudgeBytes(std::move(bytes), loaded);
 }
 
 CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
-  CorVerdict v;
-  if (bytes.empty()) {
-    v.state = CorState::kNotCorFile;
-    v.why = "not a correction file (the file is empty)";
-    v.reason = CorReason::kEmpty;
-    return v;
-  }
-  CIniFile& store = *loaded;
-  store.SetReadOnly(true);  // judging never rewrites the file
-  if (store.LoadFromBytes(bytes) < 0) {
-    v.why = "cannot be read";
-    v.reason = CorReason::kStoreFailed;
-    return v;
-  }
-  v = JudgeCorStore(store);
-  // A correction file the engine's reader would read otherwise than the store: damaged, whatever
-  // the store made of it.
-  if (v.keyed) {
-    size_t line = 0;
-    const std::string problem = PlainCorTextProblem(bytes, &line);
-    if (!problem.empty()) {
-      v.state = CorState::kDamaged;
-      v.why = "damaged: " + problem + " (the correction engine would read the file otherwise)";
-      v.reason = CorReason::kNotPlainText;
-      v.args = {std::to_string(line), problem.substr(problem.find(": ") + 2)};
-      return v;
-    }
-  }
-  // Line ends are the fault only of a file that is a correction file but for them; any other
-  // file is no correction file whatever its line ends.
-  const bool looks_like_cor = bytes.find("[CalCoefs]") != std::string::npos ||
-                              bytes.find("[FileBegin]") != std::string::npos;
-  if (v.state == CorState::kNotCorFile && looks_like_cor &&
-      bytes.find('\n') != std::string::npos && bytes.find("\r\n") == std::string::npos) {
-    v.why =
-        "not a correction file: its lines end in LF only, correction files end each line "
-        "with CR LF";
-    v.reason = CorReason::kLfOnly;
-    v.args.clear();
-  }
-  return v;
+  return JudgeBytes(bytes, loaded);
 }
