@@ -132,7 +132,7 @@ void BM_LensFit(benchmark::State& state) {
   std::vector<std::vector<cv::Point2f>> photos;
   for (int k = 1; k <= 5; ++k) {
     cv::Mat gray;
-    std::string why;
+    orv::Fault why;
     const std::string name = std::string(ORV_TESTDATA) + "/left0" + std::to_string(k) + ".jpg";
     std::vector<cv::Point2f> corners;
     if (orv::vision::ReadPictureFile(name, &gray, &why) != orv::vision::PictureRead::kOk ||

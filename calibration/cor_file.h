@@ -10,6 +10,8 @@
 #include "calibration/ini_file.h"
 #include "record/galvo_cal_record.h"
 
+namespace orv {
+
 // Writes record into store and saves the store. False when the record did not reach the file
 // (a failed save or direct-mode write); the old file is then left whole.
 ORV_CALIBRATION_API bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record);
@@ -23,3 +25,5 @@ ORV_CALIBRATION_API CString CorSectionOfSlot(int slot);
 ORV_CALIBRATION_API CString CorKey(const wchar_t* prefix, int index);
 // The same key into *key, for loops over many keys (one string for all of them).
 ORV_CALIBRATION_API void CorKeyInto(const wchar_t* prefix, int index, std::wstring* key);
+
+}  // namespace orv

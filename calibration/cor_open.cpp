@@ -10,6 +10,8 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
+namespace orv {
+
 namespace {
 
 CorOpenFault FaultOf(CorState state) {
@@ -31,7 +33,7 @@ bool OpenCorFile(const std::wstring& path, const double* field_mm, GalvoCalRecor
   const std::string name = orv::ToUtf8(path);
   const CorVerdict verdict = JudgeCorFile(full);
   if (!verdict.Usable()) {
-    *error = name + ": " + verdict.why;
+    *error = name + ": " + verdict.English();
     *fault = FaultOf(verdict.state);
     return false;
   }
@@ -89,3 +91,5 @@ bool OpenCorFileWithFieldSize(const std::wstring& path, double field_mm, GalvoCa
   CorOpenFault fault;
   return OpenCorFile(path, &field_mm, rec, error, &fault);
 }
+
+}  // namespace orv

@@ -3,6 +3,8 @@
 #include <array>
 #include <set>
 
+namespace orv {
+
 namespace {
 
 // The profile functions return at most this many characters of a value.
@@ -56,48 +58,51 @@ bool OnlyTextBytes(std::string_view bytes) {
   return true;
 }
 
-// The problem of one line (without its CR LF), or empty; *section is the header's name when the
+// The problem of one line (without its CR LF), or none; *section is the header's name when the
 // line is a header. text_bytes: the whole text passed OnlyTextBytes, so its bytes are sound.
-std::string LineProblem(std::string_view line, bool under_header, bool text_bytes,
-                        std::string* section) {
+orv::Fault LineProblem(std::string_view line, bool under_header, bool text_bytes,
+                       std::string* section) {
+  using orv::Fault;
   if (!text_bytes) {
     for (char c : line) {
       const unsigned char u = static_cast<unsigned char>(c);
-      if (c == '\r' || c == '\n') return "a line end other than CR LF";
-      if ((u < 0x20 && c != '\t') || u >= 0x7F) return "a byte that is no printable ASCII";
+      if (c == '\r' || c == '\n') return Fault("IDS_COR_PLAIN_LINE_END");
+      if ((u < 0x20 && c != '\t') || u >= 0x7F) return Fault("IDS_COR_PLAIN_BYTE");
     }
   }
   const std::string_view text = Trimmed(line);
-  if (text.empty()) return "";
+  if (text.empty()) return Fault();
+  // The tables' texts cannot hold '=': it is an argument.
   if (text.front() == '[') {
-    if (text.back() != ']') return "a section header with text after its ']' or without ']'";
+    if (text.back() != ']') return Fault("IDS_COR_PLAIN_HEADER");
     const std::string_view name = text.substr(1, text.size() - 2);
-    if (name.empty()) return "a section header without a name";
-    if (name != Trimmed(name)) return "blanks around the section name";
+    if (name.empty()) return Fault("IDS_COR_PLAIN_NO_NAME");
+    if (name != Trimmed(name)) return Fault("IDS_COR_PLAIN_BLANKS");
     if (name.find_first_of("[]=") != std::string_view::npos)
-      return "'[', ']' or '=' in the section name";
+      return Fault("IDS_COR_PLAIN_NAME_MARKS", {"="});
     *section = std::string(name);
-    return "";
+    return Fault();
   }
   const size_t eq = text.find('=');
-  if (eq == std::string_view::npos) return "";  // no key: both readers pass over it
+  if (eq == std::string_view::npos) return Fault();  // no key: both readers pass over it
   const std::string_view key = Trimmed(text.substr(0, eq));
   const std::string_view value = Trimmed(text.substr(eq + 1));
-  if (key.empty()) return "a value without a key";
+  if (key.empty()) return Fault("IDS_COR_PLAIN_NO_KEY");
   const auto name = [key] { return std::string(key); };  // for a message only
-  if (!under_header) return "key " + name() + " before the first section header";
-  if (value.find('=') != std::string_view::npos) return "a second '=' in the line of " + name();
-  if (value.size() > kMaxValue) return "the value of " + name() + " is longer than 255 characters";
+  if (!under_header) return Fault("IDS_COR_PLAIN_KEY_FIRST", {name()});
+  if (value.find('=') != std::string_view::npos)
+    return Fault("IDS_COR_PLAIN_SECOND_EQUALS", {name(), "="});
+  if (value.size() > kMaxValue) return Fault("IDS_COR_PLAIN_LONG", {name()});
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
-    return "the value of " + name() + " is in quotes";
+    return Fault("IDS_COR_PLAIN_QUOTES", {name()});
   }
-  return "";
+  return Fault();
 }
 
 }  // namespace
 
-std::string PlainCorTextProblem(std::string_view bytes, size_t* line_number) {
+orv::Fault PlainCorTextProblem(std::string_view bytes, size_t* line_number) {
   std::set<std::string> sections;  // lower-cased names met so far
   const bool text_bytes = OnlyTextBytes(bytes);
   size_t number = 0;
@@ -107,13 +112,15 @@ std::string PlainCorTextProblem(std::string_view bytes, size_t* line_number) {
     const std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
     std::string section;
-    std::string problem = LineProblem(line, !sections.empty(), text_bytes, &section);
-    if (problem.empty() && !section.empty() && !sections.insert(Lower(section)).second)
-      problem = "section [" + section + "] comes a second time";
-    if (!problem.empty()) {
+    orv::Fault problem = LineProblem(line, !sections.empty(), text_bytes, &section);
+    if (!problem && !section.empty() && !sections.insert(Lower(section)).second)
+      problem = orv::Fault("IDS_COR_PLAIN_SECTION_TWICE", {section});
+    if (problem) {
       if (line_number != nullptr) *line_number = number;
-      return "line " + std::to_string(number) + ": " + problem;
+      return problem;
     }
   }
-  return "";
+  return orv::Fault();
 }
+
+}  // namespace orv

@@ -22,7 +22,12 @@
 #include <string_view>
 
 #include "calibration/calibration_api.h"
+#include "platform/fault.h"
 
-// Empty when bytes is in plain form; otherwise the first departure, with its line
-// ("line 7: a line end other than CR LF"), and *line (when given) that line's number.
-ORV_CALIBRATION_API std::string PlainCorTextProblem(std::string_view bytes, size_t* line = nullptr);
+namespace orv {
+
+// No fault when bytes is in plain form; otherwise the first departure ("a line end other than
+// CR LF"), and *line (when given) that line's number.
+ORV_CALIBRATION_API orv::Fault PlainCorTextProblem(std::string_view bytes, size_t* line = nullptr);
+
+}  // namespace orv

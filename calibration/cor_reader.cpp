@@ -11,6 +11,8 @@
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
 
+namespace orv {
+
 namespace {
 
 constexpr float kHalfPiFloat = static_cast<float>(kHalfPi);
@@ -169,3 +171,5 @@ bool ReadCorFile(CIniFile& store, GalvoCalRecord& record) {
   }
   return true;
 }
+
+}  // namespace orv

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <cstdlib>
 
 #include "calibration/cor_file.h"
@@ -11,31 +13,16 @@
 #include "platform/text_codec.h"
 #include "record/galvo_cal_record.h"
 
+namespace orv {
+
 namespace {
 
 const wchar_t kAbsent[] = L"\uFFFF";
 constexpr double kMinWorkSize = 1e-3;  // mm
 constexpr double kMaxWorkSize = 1e4;   // mm
 
-// A piece of a point line is a finite decimal number as a whole ("1e-3" too, "nan", "abc" and
-// "1.5x" not). A plain decimal ("-40.0125", ".5", "3.") of at most 300 characters is one, whatever
-// its value: neither overflow nor underflow is within its reach. Other pieces go to strtod.
-bool FiniteNumber(std::wstring_view piece) {
-  if (piece.size() <= 300) {
-    size_t i = !piece.empty() && (piece[0] == L'-' || piece[0] == L'+') ? 1 : 0;
-    bool digit = false, point = false, plain = true;
-    for (; plain && i < piece.size(); ++i) {
-      const wchar_t c = piece[i];
-      if (c >= L'0' && c <= L'9') {
-        digit = true;
-      } else if (c == L'.' && !point) {
-        point = true;
-      } else {
-        plain = false;
-      }
-    }
-    if (plain && digit) return true;
-  }
+// What strtod takes as a whole: a decimal, also a hexadecimal number ("0x10", "0x1p3").
+bool StrtodNumber(std::wstring_view piece) {
   const std::string text = orv::ToUtf8(std::wstring(piece));
   if (text.empty()) return false;
   errno = 0;
@@ -44,50 +31,28 @@ bool FiniteNumber(std::wstring_view piece) {
   return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(v);
 }
 
-// Whether text is four plain decimals ("-40.0125", ".5", "3.") of at most 300 characters each,
-// one space between them and no other blank: finite numbers, by the rule above, that the
-// splitting rule cuts into those four pieces. One pass over the text.
-bool FourPlainDecimals(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (int k = 0; k < 4; ++k) {
-    if (k > 0 && (p == end || *p++ != ' ')) return false;
-    const char* const first = p;
-    if (p != end && (*p == '-' || *p == '+')) ++p;
-    bool digit = false, point = false;
-    for (; p != end && *p != ' '; ++p) {
-      if (static_cast<unsigned>(*p - '0') < 10) {
-        digit = true;
-      } else if (*p == '.' && !point) {
-        point = true;
-      } else {
-        return false;
-      }
-    }
-    if (!digit || p - first > 300) return false;
-  }
-  return p == end;
+// A value of the file is a finite decimal number as a whole ("1e-3" too; "nan", "abc", "1.5x"
+// and hexadecimal "0x64" not): the tool's number rule, which the readers' conversions are more
+// lenient than.
+bool FiniteNumber(std::wstring_view piece) {
+  const std::optional<double> v = ParseNumberText(piece);
+  return v.has_value() && std::isfinite(*v);
 }
 
-// The same for a piece of UTF-8 text.
-bool FiniteNumber(std::string_view piece) {
-  bool plain = piece.size() <= 300;
-  size_t i = !piece.empty() && (piece[0] == '-' || piece[0] == '+') ? 1 : 0;
-  bool digit = false, point = false;
-  for (; plain && i < piece.size(); ++i) {
-    const char c = piece[i];
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      plain = false;
-    }
-  }
-  if (plain && digit) return true;
-  std::wstring wide;
-  orv::AppendWideOfUtf8(piece, &wide);
-  return FiniteNumber(std::wstring_view(wide));
+// How far from the field's centre a point of the file may lie: the field size itself (twice the
+// half-field; the marks land within a few per cent of it), or the largest field size when the
+// file names none that is sound.
+double PointBound(CIniFile& store) {
+  const CString text = store.GetString(L"CalCoefs", L"WorkSize", kAbsent);
+  if (text == kAbsent || !FiniteNumber(text.str())) return kMaxWorkSize;
+  const double size = *ParseNumberText(text.str());
+  return size >= kMinWorkSize && size <= kMaxWorkSize ? size : kMaxWorkSize;
+}
+
+std::string Figure(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
 }
 
 std::string SectionName(int slot) {
@@ -96,22 +61,20 @@ std::string SectionName(int slot) {
 
 // The store reads whole numbers as _wtoi does, the engine's profile functions as
 // GetPrivateProfileInt does: they agree on a sign and up to nine decimal digits, not on hex
-// ("0x11"), an empty value, overflow or trailing text. Empty when key is absent or such a number.
-// Also sets v's reason and arguments when the value is no such number.
-std::string WholeNumberProblem(CIniFile& store, const CString& section, const CString& key,
-                               CorVerdict* v) {
+// ("0x11"), an empty value, overflow or trailing text. No fault when key is absent or such a
+// number.
+orv::Fault WholeNumberProblem(CIniFile& store, const CString& section, const CString& key) {
   const CString value = store.GetString(section, key, kAbsent);
-  if (value == kAbsent) return "";
+  if (value == kAbsent) return orv::Fault();
   std::wstring_view digits = value.str();
   if (!digits.empty() && (digits.front() == L'-' || digits.front() == L'+'))
     digits.remove_prefix(1);
-  bool plain = !digits.empty() && digits.size() <= 9;
-  for (wchar_t c : digits) plain = plain && c >= L'0' && c <= L'9';
-  if (plain) return "";
-  v->reason = CorReason::kNotWholeNumber;
-  v->args = {orv::ToUtf8(section.str()), orv::ToUtf8(key.str()), orv::ToUtf8(value.str())};
-  return "damaged: " + orv::ToUtf8(section.str()) + " " + orv::ToUtf8(key.str()) + " '" +
-         orv::ToUtf8(value.str()) + "' is no whole number";
+  bool all_digits = !digits.empty();
+  for (wchar_t c : digits) all_digits = all_digits && c >= L'0' && c <= L'9';
+  if (all_digits && digits.size() <= 9) return orv::Fault();
+  // A whole number of ten digits or more: the readers disagree on it (one overflows).
+  return orv::Fault(all_digits ? "IDS_COR_WHOLE_TOO_LARGE" : "IDS_COR_NOT_WHOLE",
+                    {orv::ToUtf8(section.str()), orv::ToUtf8(key.str()), orv::ToUtf8(value.str())});
 }
 
 }  // namespace
@@ -121,21 +84,29 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
   const int n = OrderOfSlot(slot);
   check.expected = static_cast<size_t>(n) * n;
   const CString section = CorSectionOfSlot(slot);
+  const double bound = PointBound(store);
   std::vector<std::wstring_view> parts;
   std::vector<std::string_view> byte_parts;
   std::wstring key, scratch;
   for (size_t j = 0; j < check.expected; ++j) {
     CorKeyInto(L"PNT", static_cast<int>(j), &key);
+    // Where the store holds the file's own bytes, a sound point is judged in place: in the
+    // writer's form (four plain decimals one space apart) in one pass, else split as below.
     std::string_view bytes;
-    if (store.PeekUtf8(section.str(), key, &bytes) && FourPlainDecimals(bytes)) {
-      ++check.found;  // the writer's form: four finite numbers
-      continue;
-    }
-    if (!bytes.empty()) {  // the file's own text in another form, judged in place
-      byte_parts.clear();
-      SplitIniPieces(bytes, ' ', 5, &byte_parts);
-      bool sound = byte_parts.size() == 4;
-      for (size_t k = 0; sound && k < 4; ++k) sound = FiniteNumber(byte_parts[k]);
+    if (store.PeekUtf8(section.str(), key, &bytes)) {
+      double values[4];
+      bool sound = ParsePlainNumbers(bytes, 4, values);
+      if (!sound) {
+        byte_parts.clear();
+        SplitIniPieces(bytes, ' ', 5, &byte_parts);
+        sound = byte_parts.size() == 4;
+        for (size_t k = 0; sound && k < 4; ++k) {
+          const std::optional<double> v = ParseNumberText(byte_parts[k]);
+          sound = v.has_value() && std::isfinite(*v);
+          if (sound) values[k] = *v;
+        }
+      }
+      for (size_t k = 0; sound && k < 4; ++k) sound = std::fabs(values[k]) <= bound;
       if (sound) {
         ++check.found;
         continue;
@@ -143,31 +114,29 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
       // What is wrong is worded below, from the same text.
     }
     const std::wstring_view text = store.GetView(section.str(), key, kAbsent, &scratch);
+    const std::string name = orv::ToUtf8(key);
     if (text == kAbsent) {
-      if (j > 0) {
-        const std::string name = orv::ToUtf8(key);
-        check.problem = "no " + name;
-        check.fault = CorPointFault::kMissing;
-        check.fault_args = {name};
-      }
+      if (j > 0) check.problem = orv::Fault("IDS_COR_POINT_MISSING", {name});
       return check;
     }
     parts.clear();
     SplitIniPieces(text, L" ", 5, &parts);
     if (parts.size() != 4) {
-      const std::string name = orv::ToUtf8(key);
-      check.problem = name + ": " + std::to_string(parts.size()) +
-                      (parts.size() == 5 ? " or more" : "") + " fields, expected 4";
-      check.fault = CorPointFault::kFieldCount;
-      check.fault_args = {name, std::to_string(parts.size())};
+      check.problem =
+          orv::Fault(parts.size() == 5 ? "IDS_COR_POINT_FIELDS_MORE" : "IDS_COR_POINT_FIELDS",
+                     {name, std::to_string(parts.size())});
       return check;
     }
     for (std::wstring_view piece : parts) {
+      const std::string shown = orv::ToUtf8(std::wstring(piece));
       if (!FiniteNumber(piece)) {
-        const std::string name = orv::ToUtf8(key);
-        check.problem = name + ": '" + orv::ToUtf8(std::wstring(piece)) + "' is no finite number";
-        check.fault = CorPointFault::kNotNumber;
-        check.fault_args = {name, orv::ToUtf8(std::wstring(piece))};
+        const bool hex = StrtodNumber(piece);
+        check.problem =
+            orv::Fault(hex ? "IDS_COR_POINT_NOT_DECIMAL" : "IDS_COR_POINT_NOT_NUMBER", {name, shown});
+        return check;
+      }
+      if (std::fabs(*ParseNumberText(piece)) > bound) {
+        check.problem = orv::Fault("IDS_COR_POINT_BEYOND_FIELD", {name, shown, Figure(bound)});
         return check;
       }
     }
@@ -183,14 +152,13 @@ CorVerdict JudgeCorStore(CIniFile& store) {
     any = any || store.GetString(L"CalCoefs", key, kAbsent) != kAbsent;
   if (!any) {
     v.state = CorState::kNotCorFile;
-    v.why = "not a correction file (no [CalCoefs] values)";
-    v.reason = CorReason::kNoCalCoefs;
+    v.why = orv::Fault("IDS_COR_NO_CALCOEFS");
     return v;
   }
   v.keyed = true;
   for (const wchar_t* key : {L"caltype", L"order"}) {
-    v.why = WholeNumberProblem(store, L"CalCoefs", key, &v);
-    if (!v.why.empty()) {
+    v.why = WholeNumberProblem(store, L"CalCoefs", key);
+    if (v.why) {
       v.state = CorState::kDamaged;
       return v;
     }
@@ -199,22 +167,20 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   // the engine does not prepare from a file.
   if (store.GetInt(L"CalCoefs", L"caltype", 1) == 1) {
     v.state = CorState::kNotCorFile;
-    v.why = "holds no field correction (caltype 1 or no caltype; a correction file has 2)";
-    v.reason = CorReason::kNoFieldCorrection;
+    v.why = orv::Fault("IDS_COR_NO_FIELD_CORRECTION");
     return v;
   }
   // The writer always stores the field the correction was fitted for; anything but a field size
   // there (1 um to 10 m, as the tool takes one) is damage: the tool maps with it, and the engine
   // refuses a field of 1e30 mm as well.
   const CString work_size = store.GetString(L"CalCoefs", L"WorkSize", kAbsent);
+  v.own_field_size = work_size != kAbsent;
   if (work_size != kAbsent) {
     const std::string text = orv::ToUtf8(work_size.str());
-    const double size = std::strtod(text.c_str(), nullptr);
-    if (!FiniteNumber(work_size.str()) || !(size >= kMinWorkSize && size <= kMaxWorkSize)) {
+    const double size = FiniteNumber(work_size.str()) ? *ParseNumberText(work_size.str()) : 0.0;
+    if (!(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
-      v.why = "damaged: WorkSize '" + text + "' is no field size in mm";
-      v.reason = CorReason::kBadWorkSize;
-      v.args = {text};
+      v.why = orv::Fault("IDS_COR_BAD_WORKSIZE", {text});
       return v;
     }
   }
@@ -223,12 +189,10 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   const CString val_size = store.GetString(L"CalCoefs", L"ValSize", kAbsent);
   if (val_size != kAbsent) {
     const std::string text = orv::ToUtf8(val_size.str());
-    const double size = std::strtod(text.c_str(), nullptr);
-    if (!FiniteNumber(val_size.str()) || !(size >= kMinWorkSize && size <= kMaxWorkSize)) {
+    const double size = FiniteNumber(val_size.str()) ? *ParseNumberText(val_size.str()) : 0.0;
+    if (!(size >= kMinWorkSize && size <= kMaxWorkSize)) {
       v.state = CorState::kDamaged;
-      v.why = "damaged: ValSize '" + text + "' is no calibration area size in mm";
-      v.reason = CorReason::kBadValSize;
-      v.args = {text};
+      v.why = orv::Fault("IDS_COR_BAD_VALSIZE", {text});
       return v;
     }
   }
@@ -237,26 +201,27 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   v.slot = SlotOfOrder(order);
   if (v.slot < 0) {
     v.state = CorState::kDamaged;
-    v.why = "damaged: order " + std::to_string(order) + " names no stack";
-    v.reason = CorReason::kNoStack;
-    v.args = {std::to_string(order)};
+    v.why = orv::Fault("IDS_COR_NO_STACK", {std::to_string(order)});
     return v;
   }
   v.stack = CheckCorStack(store, v.slot);
   if (!v.stack.Complete()) {
     v.state = CorState::kDamaged;
-    v.why = "damaged: stack " + SectionName(v.slot) + " in use holds " +
-            std::to_string(v.stack.found) + " of " + std::to_string(v.stack.expected) + " points";
-    if (!v.stack.problem.empty()) v.why += " (" + v.stack.problem + ")";
-    v.reason = CorReason::kStackShort;
-    v.args = {SectionName(v.slot), std::to_string(v.stack.found),
-              std::to_string(v.stack.expected)};
+    const std::vector<orv::FaultArg> counts = {
+        SectionName(v.slot), std::to_string(v.stack.found), std::to_string(v.stack.expected)};
+    if (v.stack.problem) {
+      std::vector<orv::FaultArg> args = counts;
+      args.push_back(v.stack.problem);
+      v.why = orv::Fault("IDS_COR_STACK_SHORT_WHY", args);
+    } else {
+      v.why = orv::Fault("IDS_COR_STACK_SHORT", counts);
+    }
     return v;
   }
   const CString section = CorSectionOfSlot(v.slot);
   for (const wchar_t* key : {L"grid", L"LineCount"}) {
-    v.why = WholeNumberProblem(store, section, key, &v);
-    if (!v.why.empty()) {
+    v.why = WholeNumberProblem(store, section, key);
+    if (v.why) {
       v.state = CorState::kDamaged;
       return v;
     }
@@ -265,10 +230,8 @@ CorVerdict JudgeCorStore(CIniFile& store) {
   const int line_count = store.GetInt(section, L"LineCount", 0);
   if (v.slot == 0 && line_count > kMaxLineCount) {
     v.state = CorState::kDamaged;
-    v.why = "damaged: LineCount " + std::to_string(line_count) + " is more than " +
-            std::to_string(kMaxLineCount) + " scale lines";
-    v.reason = CorReason::kTooManyLines;
-    v.args = {std::to_string(line_count), std::to_string(kMaxLineCount)};
+    v.why = orv::Fault("IDS_COR_TOO_MANY_LINES",
+                       {std::to_string(line_count), std::to_string(kMaxLineCount)});
     return v;
   }
   v.state = CorState::kUsable;
@@ -283,12 +246,11 @@ CorVerdict JudgeBytes(std::string bytes, CIniFile* loaded) {
   CorVerdict v;
   if (bytes.empty()) {
     v.state = CorState::kNotCorFile;
-    v.why = "not a correction file (the file is empty)";
-    v.reason = CorReason::kEmpty;
+    v.why = orv::Fault("IDS_COR_EMPTY");
     return v;
   }
   size_t line = 0;
-  const std::string problem = PlainCorTextProblem(bytes, &line);
+  const orv::Fault problem = PlainCorTextProblem(bytes, &line);
   // Line ends are the fault only of a file that is a correction file but for them; any other
   // file is no correction file whatever its line ends.
   const bool lf_only = (bytes.find("[CalCoefs]") != std::string::npos ||
@@ -298,38 +260,29 @@ CorVerdict JudgeBytes(std::string bytes, CIniFile* loaded) {
   CIniFile& store = *loaded;
   store.SetReadOnly(true);  // judging never rewrites the file
   if (store.LoadFromBytes(std::move(bytes)) < 0) {
-    v.why = "cannot be read";
-    v.reason = CorReason::kStoreFailed;
+    v.why = orv::Fault("IDS_COR_STORE_FAILED");
     return v;
   }
   v = JudgeCorStore(store);
   // A correction file the engine's reader would read otherwise than the store: damaged, whatever
   // the store made of it.
-  if (v.keyed && !problem.empty()) {
+  if (v.keyed && problem) {
     v.state = CorState::kDamaged;
-    v.why = "damaged: " + problem + " (the correction engine would read the file otherwise)";
-    v.reason = CorReason::kNotPlainText;
-    v.args = {std::to_string(line), problem.substr(problem.find(": ") + 2)};
+    v.why = orv::Fault("IDS_COR_NOT_PLAIN", {std::to_string(line), problem});
     return v;
   }
-  if (v.state == CorState::kNotCorFile && lf_only) {
-    v.why =
-        "not a correction file: its lines end in LF only, correction files end each line "
-        "with CR LF";
-    v.reason = CorReason::kLfOnly;
-    v.args.clear();
-  }
+  if (v.state == CorState::kNotCorFile && lf_only) v.why = orv::Fault("IDS_COR_LF_ONLY");
   return v;
 }
 
-std::string CorrectionWhyNot(const std::string& content, bool whole) {
-  if (!whole) return "not a correction file (larger than 16 MB)";
+orv::Fault CorrectionWhyNot(const std::string& content, bool whole) {
+  if (!whole) return orv::Fault("IDS_COR_LARGE", {orv::SizeText(orv::kMaxTextFileBytes)});
   CIniFile store(CString(), true);
   const CorVerdict v = JudgeCorBytes(content, &store);
-  return v.keyed ? std::string() : v.why;
+  return v.keyed ? orv::Fault() : v.why;
 }
 
-const orv::WrittenKind kCorrectionKind{"a correction file", CorrectionWhyNot,
+const orv::WrittenKind kCorrectionKind{"IDS_KIND_CORRECTION_FILE", CorrectionWhyNot,
                                         orv::kMaxTextFileBytes};
 
 }  // namespace
@@ -345,16 +298,13 @@ CorVerdict JudgeCorFile(const std::wstring& path) {
 
 CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
   CorVerdict v;
-  std::string bytes, why;
-  if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &why)) {
-    v.why = why;
-    v.reason = CorReason::kReadFailed;
-    v.args = {why};
-    return v;
-  }
+  std::string bytes;
+  if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &v.why)) return v;
   return JudgeBytes(std::move(bytes), loaded);
 }
 
 CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
   return JudgeBytes(bytes, loaded);
 }
+
+}  // namespace orv

@@ -3,14 +3,16 @@
 // called complete by one and refused by another. The file is read through the checked read of
 // the platform and the keyed text store, as the correction file reader sees it:
 //   usable             the stack in use ("CalCoefs" "order") holds all its n x n points, each
-//                      a line of four finite numbers;
+//                      a line of four finite decimal numbers within the field's size of its
+//                      centre;
 //   unreadable         missing, a folder, a FIFO or device, too large, or not readable;
 //   not a correction   no "CalCoefs" value at all (an empty file, another kind of file, or one
 //                      whose lines end in LF only, which the store does not split into lines),
 //                      or "caltype" 1 (or none), which holds no field correction;
 //   damaged            a correction file whose "WorkSize" is no positive size, whose "order"
 //                      names no stack, or whose stack in use lost points or has a point line
-//                      that is no four finite numbers; also one that the engine's reader would
+//                      that is no four such numbers (a hexadecimal one, a point far beyond the
+//                      field); also one that the engine's reader would
 //                      read otherwise than the store: text not in plain form
 //                      (cor_plain_text.h), a "caltype", "order", "grid" or "LineCount" that is
 //                      no plain whole number, or more scale lines than the readers keep.
@@ -23,57 +25,35 @@
 
 #include "calibration/ini_file.h"
 #include "calibration/calibration_api.h"
+#include "platform/fault.h"
 #include "platform/write_rule.h"
 
+namespace orv {
+
 enum class CorState { kUsable, kUnreadable, kNotCorFile, kDamaged };
-
-// Why the points of a stack end early, for a front end that words it in its own language; the
-// arguments are listed with each.
-enum class CorPointFault {
-  kNone,
-  kMissing,     // point key ("PNT12")
-  kFieldCount,  // point key, number of fields ("5" means 5 or more)
-  kNotNumber,   // point key, the piece that is no finite number
-};
-
-// What is wrong with a file, with the verdict's arguments (CorVerdict::args) in this order; the
-// English why says the same. A front end words the reason in its language from these.
-enum class CorReason {
-  kNone,                // usable
-  kReadFailed,          // the file system's why ("no such file", "is a folder, not a file")
-  kStoreFailed,         // (none): the keyed store cannot read the file
-  kEmpty,               // (none)
-  kNoCalCoefs,          // (none)
-  kLfOnly,              // (none): a correction file but for its LF line ends
-  kNoFieldCorrection,   // (none): caltype 1 or none
-  kNotWholeNumber,      // section, key, value
-  kBadWorkSize,         // value
-  kBadValSize,          // value
-  kNoStack,             // order
-  kStackShort,          // section, points found, points expected; the stack's fault says why
-  kTooManyLines,        // LineCount, the most the readers keep
-  kNotPlainText,        // line number, the problem in that line (cor_plain_text.h), in English
-};
 
 // One stack as the file holds it.
 struct CorStackCheck {
   size_t found = 0;     // points read before the first missing or unreadable line
   size_t expected = 0;  // n x n
-  std::string problem;  // empty, or why the points end early ("PNT39: 3 fields, expected 4")
-  CorPointFault fault = CorPointFault::kNone;  // the same, as a code
-  std::vector<std::string> fault_args;
-  bool Complete() const { return problem.empty() && found == expected; }
+  // Why the points end early ("PNT39: 3 fields, expected 4"); no fault when they do not.
+  orv::Fault problem;
+  bool Complete() const { return !problem && found == expected; }
 };
 
 struct CorVerdict {
   CorState state = CorState::kUnreadable;
-  std::string why;      // empty when usable; otherwise one line: what is wrong
-  CorReason reason = CorReason::kNone;  // the same, as a code with its arguments
-  std::vector<std::string> args;
+  // What is wrong, one line ("damaged: order 7 names no stack"); no fault when usable.
+  orv::Fault why;
   int slot = -1;        // the stack in use; -1 when unreadable, not a correction file or no stack
   CorStackCheck stack;  // the stack in use
   bool keyed = false;   // the file holds "CalCoefs" values: it is in the correction file format
+  // The file names the field size it was fitted for ("WorkSize"), which the tool maps with; a
+  // card gives its own field size either way.
+  bool own_field_size = false;
   bool Usable() const { return state == CorState::kUsable; }
+  // The why in English, for logs and the integrators' interfaces.
+  std::string English() const { return orv::EnglishText(why); }
 };
 
 // The correction file as a kind of written file (platform/write_rule.h): an existing file is
@@ -93,3 +73,5 @@ ORV_CALIBRATION_API CorVerdict JudgeCorStore(CIniFile& store);
 // The points of stack slot in store, by the reader's rules and stricter: each of the four
 // pieces must be a finite number.
 ORV_CALIBRATION_API CorStackCheck CheckCorStack(CIniFile& store, int slot);
+
+}  // namespace orv

@@ -9,6 +9,8 @@
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 
+namespace orv {
+
 FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr* mgr,
                                  const FitOptions& options) {
   FitOutcome out;
@@ -46,8 +48,8 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
       one_pass || (with ? engine.getCalibCoefsWith(&rec, &known) : engine.getCalibCoefs(&rec)) == 1;
   if (!out.fitted || mgr == nullptr) return out;
   out.refusal = orv::WriteRefusalAt(path.str(), CorrectionFileKind());
-  out.not_writable = orv::RefusalText(out.refusal);
-  if (!out.not_writable.empty()) return out;
+  out.not_writable = orv::RefusalFault(out.refusal);
+  if (out.not_writable) return out;
   orv::SetLastFileError("");
   // The check above fails at once; the write checks again on the very file it replaces, so a name
   // that changes meanwhile never gets a file of another kind replaced.
@@ -59,7 +61,7 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
     const orv::WriteRefusal refused = orv::LastWriteRefusal();
     if (refused.code != orv::WriteRefusal::kNone) {
       out.refusal = refused;
-      out.not_writable = orv::RefusalText(refused);
+      out.not_writable = orv::RefusalFault(refused);
     }
   }
   return out;
@@ -67,7 +69,9 @@ FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr
 
 CString WriteFailureLine(const CString& path, const FitOutcome& outcome) {
   if (outcome.written || !outcome.fitted) return CString();
-  const std::string& why = !outcome.not_writable.empty() ? outcome.not_writable
-                                                         : outcome.write_error;
+  const std::string why =
+      outcome.not_writable ? orv::EnglishText(outcome.not_writable) : outcome.write_error;
   return CString(L"\n" + path.str() + L": " + (why.empty() ? L"cannot be written" : orv::FromUtf8(why)));
 }
+
+}  // namespace orv

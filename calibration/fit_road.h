@@ -12,9 +12,12 @@
 #include "calibration/calibration_api.h"
 #include "engine/galvofit.h"
 #include "platform/cstring.h"
+#include "platform/fault.h"
 #include "platform/written_kind.h"
 
 class CBaseMarkMgr;
+
+namespace orv {
 
 // How the road runs. Further figures for the fit belong here.
 struct FitOptions {
@@ -39,8 +42,8 @@ struct FitOutcome {
   GalvoFitSummary summary{};          // summary.refusal says why the engine refuses the points
   bool fitted = false;                // the engine accepted the points and fitted them
   // Why path may not be replaced (the write rule: a FIFO, a device, a folder, a file of another
-  // kind); empty when it may. Nothing is written then.
-  std::string not_writable;
+  // kind); no fault when it may. Nothing is written then.
+  orv::Fault not_writable;
   orv::WriteRefusal refusal;  // the same, as the rule's code (found before the write or by it)
   bool written = false;  // the correction file holds the fitted record
   // Why a fitted record was not written, in the system's words ("No space left on device",
@@ -59,3 +62,5 @@ ORV_CALIBRATION_API FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString
 // "\nPATH: why", why being the write rule's refusal or the system's words for the failure
 // ("cannot be written" when it gave none); empty when the record was written or never fitted.
 ORV_CALIBRATION_API CString WriteFailureLine(const CString& path, const FitOutcome& outcome);
+
+}  // namespace orv

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "calibration/number_text.h"
+#include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
@@ -322,8 +323,8 @@ void SplitAt(std::basic_string_view<C> text, C sep, size_t max_pieces,
 
 }  // namespace
 
-void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
-                    std::vector<std::wstring_view>* pieces) {
+void orv::SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
+                         std::vector<std::wstring_view>* pieces) {
   text = Trimmed(text);
   if (text.empty() || max_pieces == 0) return;
   if (sep.empty() || text.find(sep) == std::wstring_view::npos) {
@@ -345,8 +346,8 @@ void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pi
   }
 }
 
-void SplitIniPieces(std::string_view text, char sep, size_t max_pieces,
-                    std::vector<std::string_view>* pieces) {
+void orv::SplitIniPieces(std::string_view text, char sep, size_t max_pieces,
+                         std::vector<std::string_view>* pieces) {
   text = Trimmed(text);
   if (text.empty() || max_pieces == 0) return;
   if (text.find(sep) == std::string_view::npos) {
@@ -356,7 +357,7 @@ void SplitIniPieces(std::string_view text, char sep, size_t max_pieces,
   SplitAt(text, sep, max_pieces, pieces);
 }
 
-std::vector<std::wstring> SplitIniText(std::wstring_view text, std::wstring_view sep) {
+std::vector<std::wstring> orv::SplitIniText(std::wstring_view text, std::wstring_view sep) {
   std::vector<std::wstring_view> views;
   SplitIniPieces(text, sep, static_cast<size_t>(-1), &views);
   return std::vector<std::wstring>(views.begin(), views.end());
@@ -388,6 +389,7 @@ struct CIniFile::Body {
   std::function<void()> on_changed;
   std::unique_ptr<orv::ProfileBatch> batch;  // direct-mode writes gathered since BeginWrites
   const orv::WrittenKind* kind = &orv::kAnyFile;  // what its writes may replace
+  std::string read_error;  // why the last Load could not read the file (not for a missing one)
 
   template <class C>
   std::basic_string_view<C> Text() const {
@@ -705,6 +707,10 @@ void CIniFile::SetSaveObserver(std::function<void(const std::string& bytes)> obs
   m_Sections.root->on_saved = std::move(observer);
 }
 
+const std::string& CIniFile::ReadError() const {
+  return m_Sections.root->read_error;
+}
+
 int CIniFile::FailedDirectWrites() const {
   return m_Sections.root->failed_writes;
 }
@@ -720,8 +726,15 @@ void CIniFile::SignalLock() {
 
 bool CIniFile::ReadBytes(std::string* bytes) {
   WaitLock();
-  const bool ok = orv::Fs().ReadFile(m_strPath.str(), bytes);
+  // Within the text files' cap (far above the largest correction file): a larger file is not
+  // read at all, and said so in the debugger output with its name.
+  orv::Fault why;
+  const bool ok = orv::Fs().ReadRegularFile(m_strPath.str(), orv::kMaxTextFileBytes, bytes, &why);
+  Body& body = *m_Sections.root;
+  body.read_error = ok || orv::IsNoSuchFile(why) ? std::string() : orv::EnglishText(why);
   SignalLock();
+  if (!body.read_error.empty())
+    DebugTrace("CIniFile: %s: %s\n", orv::ToUtf8(m_strPath.str()).c_str(), body.read_error.c_str());
   return ok;
 }
 
@@ -898,11 +911,11 @@ void CIniFile::SetString(const CString& section, const CString& key, const CStri
 }
 
 void CIniFile::SetInt(const CString& section, const CString& key, int value) {
-  SetString(section, key, CString(IntText(value)));
+  SetString(section, key, CString(orv::IntText(value)));
 }
 
 void CIniFile::SetFloat(const CString& section, const CString& key, float value) {
-  SetString(section, key, CString(ExpText(static_cast<double>(value))));
+  SetString(section, key, CString(orv::ExpText(static_cast<double>(value))));
 }
 
 int CIniFile::DeleteSection(const CString& section) {

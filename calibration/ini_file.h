@@ -108,6 +108,10 @@ class ORV_CALIBRATION_API CIniFile {
   bool IsCached() const { return m_bLoaded; }
   // Direct-mode writes that did not reach the file so far (they return nothing themselves).
   int FailedDirectWrites() const;
+  // Why the last Load could not read an existing file, in the file system's words ("is larger
+  // than 16 MB; not a file of this kind", "Permission denied"); empty when it read the file or
+  // there was none.
+  const std::string& ReadError() const;
 
  private:
   friend struct CIniFileLayout;  // the layout check
@@ -136,6 +140,8 @@ class ORV_CALIBRATION_API CIniFile {
   SectionMap m_Sections;
 };
 
+namespace orv {
+
 // The store's splitting rule, also used for the points of a correction file: trim the text; empty
 // gives nothing, no separator gives the text itself; otherwise leading separators are dropped and
 // the text is cut at each separator, pieces trimmed and empty ones dropped. Linear in the length.
@@ -146,3 +152,5 @@ void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pi
                     std::vector<std::wstring_view>* pieces);
 void SplitIniPieces(std::string_view text, char sep, size_t max_pieces,
                     std::vector<std::string_view>* pieces);
+
+}  // namespace orv

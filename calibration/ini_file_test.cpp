@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/testing/fault_fs.h"
 #include "platform/testing/system_fixtures.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -442,15 +444,44 @@ TEST_F(IniFileTest, HostileInputIsHandled) {
   again.SetReadOnly(true);
 }
 
+// A file beyond the text files' cap (a configuration of a gigabyte, mostly holes) is read by
+// nothing: the cached and the direct reads give their defaults, a direct write is refused and
+// the file stays as it was, and the store says why, naming the cap. (The direct mode on Windows
+// is the system's own profile functions, which read the file themselves.)
+TEST_F(IniFileTest, AFileBeyondTheCapIsNotRead) {
+  const std::wstring path = Path(L"KmtCAD.cfg");
+  Put(path, "[default]\r\nCOR_FILENAME=a.cor\r\n");
+  std::filesystem::resize_file(orv::testing::SystemPath(path), uint64_t{1} << 30);
+  {
+    CIniFile store(path, true);
+    EXPECT_EQ(store.Load(), -1);
+    EXPECT_NE(store.ReadError().find("is larger than 16 MB"), std::string::npos)
+        << store.ReadError();
+    if (!orv::kWindowsBuild) {
+      EXPECT_EQ(store.GetString(L"default", L"COR_FILENAME", L"none"), CString(L"none"));
+      store.SetString(L"default", L"COR_FILENAME", L"b.cor");
+      EXPECT_EQ(store.FailedDirectWrites(), 1);
+    }
+  }
+  if (!orv::kWindowsBuild) {
+    orv::ProfileFlushCache();
+    EXPECT_EQ(orv::ProfileGetString(L"default", L"COR_FILENAME", L"none", path), L"none");
+    EXPECT_EQ(orv::Fs().Stamp(path).size, uint64_t{1} << 30);
+  }
+  CIniFile missing(Path(L"none.cfg"), true);
+  EXPECT_EQ(missing.Load(), -1);
+  EXPECT_EQ(missing.ReadError(), "");
+}
+
 TEST(SplitIniText, Pieces) {
   using V = std::vector<std::wstring>;
-  EXPECT_EQ(SplitIniText(L"  ", L"="), V{});
-  EXPECT_EQ(SplitIniText(L" ab ", L"="), V{L"ab"});
-  EXPECT_EQ(SplitIniText(L"==a = b==c=", L"="), (V{L"a", L"b", L"c"}));
-  EXPECT_EQ(SplitIniText(L"=", L"="), V{});
-  EXPECT_EQ(SplitIniText(L"1  2 3 4", L" "), (V{L"1", L"2", L"3", L"4"}));
-  EXPECT_EQ(SplitIniText(L"a\r\n\r\n b \r\nc", L"\r\n"), (V{L"a", L"b", L"c"}));
-  EXPECT_EQ(SplitIniText(L"a\r", L"\r\n"), V{L"a"});
+  EXPECT_EQ(orv::SplitIniText(L"  ", L"="), V{});
+  EXPECT_EQ(orv::SplitIniText(L" ab ", L"="), V{L"ab"});
+  EXPECT_EQ(orv::SplitIniText(L"==a = b==c=", L"="), (V{L"a", L"b", L"c"}));
+  EXPECT_EQ(orv::SplitIniText(L"=", L"="), V{});
+  EXPECT_EQ(orv::SplitIniText(L"1  2 3 4", L" "), (V{L"1", L"2", L"3", L"4"}));
+  EXPECT_EQ(orv::SplitIniText(L"a\r\n\r\n b \r\nc", L"\r\n"), (V{L"a", L"b", L"c"}));
+  EXPECT_EQ(orv::SplitIniText(L"a\r", L"\r\n"), V{L"a"});
 }
 
 }  // namespace

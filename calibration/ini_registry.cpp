@@ -4,8 +4,11 @@
 
 #include "calibration/ini_file.h"
 #include "platform/debug_sink.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+
+namespace orv {
 
 using orv::NormalPath;
 
@@ -33,7 +36,9 @@ std::wstring IniRegistry::Resolve(const CString& path) {
 void IniRegistry::Remember(Slot& slot, const std::wstring& file) {
   slot.stamp = orv::Fs().Stamp(file);
   slot.bytes.clear();
-  if (slot.stamp.exists) orv::Fs().ReadFile(file, &slot.bytes);
+  orv::Fault why;
+  if (slot.stamp.exists)
+    orv::Fs().ReadRegularFile(file, orv::kMaxTextFileBytes, &slot.bytes, &why);
 }
 
 bool IniRegistry::Unchanged(Slot& slot, const std::wstring& file) {
@@ -41,7 +46,8 @@ bool IniRegistry::Unchanged(Slot& slot, const std::wstring& file) {
   if (now == slot.stamp) return true;
   if (!now.exists || !slot.stamp.exists) return now.exists == slot.stamp.exists;
   std::string bytes;
-  if (!orv::Fs().ReadFile(file, &bytes)) return false;
+  orv::Fault why;
+  if (!orv::Fs().ReadRegularFile(file, orv::kMaxTextFileBytes, &bytes, &why)) return false;
   if (bytes == slot.bytes) return true;
   // Another store that read the file rewrote it in the store's own form (the run log does so
   // with the configuration when it starts): the same content, no change of anyone's values.
@@ -80,3 +86,5 @@ CIniFile& IniRegistry::Instance(const CString& path, bool reload) {
   }
   return *slot.store;
 }
+
+}  // namespace orv

@@ -9,7 +9,7 @@
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
 
-namespace orvcali {
+namespace orv {
 
 std::vector<tagCalPoint> ResetGrid(int n, double val_size) {
   const double step = val_size / (n - 1);
@@ -121,13 +121,15 @@ size_t CountMeasuredLines(const std::string& bytes, size_t stop_after) {
 
 namespace {
 
-std::string MeasuredWhyNot(const std::string& content, bool whole) {
-  const std::string no = "not a measured-value file";
-  if (!whole) return no + " (larger than " + std::to_string(orv::kMaxTextFileBytes >> 20) + " MB)";
-  if (content.find('\0') != std::string::npos) return no + " (not text)";
+orv::Fault MeasuredWhyNot(const std::string& content, bool whole) {
+  if (!whole) {
+    return orv::Fault("IDS_WRITE_NOT_MEASURED_LARGE",
+                      {std::to_string(orv::kMaxTextFileBytes >> 20)});
+  }
+  if (content.find('\0') != std::string::npos) return orv::Fault("IDS_WRITE_NOT_MEASURED_TEXT");
   // Each line after the first holds two or three numbers; the first may be a header of two or
   // three words; and there is at least one line of numbers, no more than the largest grid has.
-  std::string why;
+  orv::Fault why;
   size_t lines = 0, values = 0;
   ForEachLine(MeasuredTextOf(content), [&](int number, std::wstring_view line) {
     const std::vector<std::wstring> fields = SplitFields(std::wstring(line));
@@ -136,17 +138,17 @@ std::string MeasuredWhyNot(const std::string& content, bool whole) {
                     [](const std::wstring& f) { return ParseNumberText(f).has_value(); });
     if (fields.size() < 2 || fields.size() > 3 || (lines > 0 && !numbers) ||
         ++lines > kMaxMeasuredLines) {
-      why = no + " (line " + std::to_string(number) + " holds no measured value)";
+      why = orv::Fault("IDS_WRITE_NOT_MEASURED_LINE", {std::to_string(number)});
       return false;
     }
     if (numbers) ++values;
     return true;
   });
-  if (why.empty() && values == 0) why = no + " (it holds no measured value)";
+  if (!why && values == 0) why = orv::Fault("IDS_WRITE_NOT_MEASURED_NONE");
   return why;
 }
 
-const orv::WrittenKind kMeasuredKind{"a measured-value file", MeasuredWhyNot,
+const orv::WrittenKind kMeasuredKind{"IDS_KIND_MEASURED_FILE", MeasuredWhyNot,
                                      orv::kMaxTextFileBytes};
 
 }  // namespace
@@ -208,6 +210,13 @@ MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
       refuse_value(line, k, !x ? x_text : y_text);
       return result;
     }
+    // The record and the engine hold points in single precision: a value beyond it would reach
+    // the fit as no number at all.
+    if (!std::isfinite(static_cast<float>(*x)) || !std::isfinite(static_cast<float>(*y))) {
+      refuse_value(line, k, !std::isfinite(static_cast<float>(*x)) ? x_text : y_text);
+      result.fault.kind = MeasuredFault::kOutOfRange;
+      return result;
+    }
     if (static_cast<size_t>(k) > rows.size()) {
       result.notes.push_back({MeasuredNote::kBeyondGrid, line.number, k});
       continue;
@@ -220,14 +229,18 @@ MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
     if (TakesNominalSign(nominal.x, *x)) {
       v.x_text = L"-" + v.x_text;
       v.x = -v.x;
+      v.x_signed = true;
     }
     if (TakesNominalSign(nominal.y, *y)) {
       v.y_text = L"-" + v.y_text;
       v.y = -v.y;
+      v.y_signed = true;
     }
+    v.x_on_axis = static_cast<float>(nominal.x) == 0.0f;
+    v.y_on_axis = static_cast<float>(nominal.y) == 0.0f;
     result.values.push_back(std::move(v));
   }
   return result;
 }
 
-}  // namespace orvcali
+}  // namespace orv

@@ -12,7 +12,7 @@
 #include "platform/write_rule.h"
 #include "record/galvo_cal_record.h"
 
-namespace orvcali {
+namespace orv {
 
 // The n x n nominal points over the area val_size, first row at the top, each row from left to
 // right, as the point table shows them (four decimals). Measured = nominal.
@@ -68,6 +68,8 @@ struct MeasuredValue {
   int line = 0;  // 1-based line of the file
   std::wstring x_text, y_text;
   double x = 0, y = 0;
+  bool x_signed = false, y_signed = false;  // the sign rule gave the value its minus sign
+  bool x_on_axis = false, y_on_axis = false;  // the nominal value is 0: no sign to take
 };
 
 // A line the import skips but the operator should hear of.
@@ -90,10 +92,11 @@ struct MeasuredFault {
     kFieldCount,    // a line of other than two or three fields ("文件列数不对")
     kNotANumber,    // a measured value that is not entirely a number
     kDecimalComma,  // the same, when it is a number written with a decimal comma ("1,5")
+    kOutOfRange,    // a number beyond a measured value's single precision ("1e308")
   };
   Kind kind = kNone;
-  int line = 0;       // the line at fault (kFieldCount, kNotANumber, kDecimalComma)
-  int row = 0;        // the row it names or fills (kNotANumber, kDecimalComma)
+  int line = 0;       // the line at fault (kFieldCount, kNotANumber, kDecimalComma, kOutOfRange)
+  int row = 0;        // the row it names or fills (kNotANumber, kDecimalComma, kOutOfRange)
   std::wstring text;  // the field at fault, or the whole line for kFieldCount
   size_t count = 0;   // lines of the file (kLineCount), fields of the line (kFieldCount)
   bool more = false;  // kLineCount: the file has more than count - 1 lines (counting stopped)
@@ -116,4 +119,4 @@ struct MeasuredImport {
 ORV_CALIBRATION_API MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
                                   const std::vector<NominalRow>& rows);
 
-}  // namespace orvcali
+}  // namespace orv

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace orv {
+
 namespace {
 
 // ASCII characters widened in place: an append of a char range would build a temporary string.
@@ -297,3 +299,5 @@ bool HasDecimalComma(std::wstring_view text) {
   with_point[comma] = L'.';
   return ParseNumberText(std::wstring_view(with_point)).has_value();
 }
+
+}  // namespace orv

@@ -38,10 +38,11 @@ set(ORV_PUBLIC_HEADERS
   framework/afx.h framework/controls.h framework/data_exchange.h framework/dialog.h
   framework/dialog_template.h framework/framework_api.h framework/front_end.h
   framework/grid_ctrl.h framework/operator_services.h framework/resources.h
-  framework/win_types.h framework/window_state.h framework/wnd.h
+  framework/win_types.h framework/win_constants.h framework/system_names_off.h
+  framework/system_names_on.h framework/window_state.h framework/wnd.h
   hostapi/base_frame.h hostapi/help_opener.h hostapi/lang.h hostapi/mark_mgr.h
   hostapi/optpanel_api.h hostapi/orvbase_api.h hostapi/orvlang_api.h hostapi/set_rv_dialog.h hostapi/vision.h
-  platform/cstring.h platform/dynlib.h platform/event.h platform/files.h
+  platform/cstring.h platform/dynlib.h platform/event.h platform/fault.h platform/files.h
   platform/paths.h platform/platform_api.h platform/text_codec.h platform/written_kind.h
   resources/resource_ids.h
   dialogs/common/cal_form.h dialogs/common/mark_run.h framework/local_text.h
@@ -64,6 +65,43 @@ foreach(header ${ORV_PUBLIC_HEADERS})
   install(FILES ${ORV_INCLUDE_ROOT}/orvcali/${header}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvcali/${folder} COMPONENT dev)
 endforeach()
+
+# Every public header in one source, as a host includes them (<orvcali/...>), compiled with every
+# build: on Windows beside the system's headers (<windows.h>, <commctrl.h>, <commdlg.h>), before
+# them and after them, with and without UNICODE; elsewhere alone. A header that clashes with the
+# system's, or needs one it does not include, stops the build (framework/README.md, "Beside
+# <windows.h>").
+set(ORV_HEADER_CHECK_DIR ${CMAKE_BINARY_DIR}/header_check)
+set(ours "")
+foreach(header ${ORV_PUBLIC_HEADERS})
+  string(APPEND ours "#include <orvcali/${header}>\n")
+endforeach()
+if(WIN32)
+  set(system "#include <windows.h>\n#include <commctrl.h>\n#include <commdlg.h>\n")
+  set(unicode "#define UNICODE\n#define _UNICODE\n")
+  file(CONFIGURE OUTPUT ${ORV_HEADER_CHECK_DIR}/system_first.cpp CONTENT "${system}${ours}")
+  file(CONFIGURE OUTPUT ${ORV_HEADER_CHECK_DIR}/system_last.cpp CONTENT "${ours}${system}")
+  file(CONFIGURE OUTPUT ${ORV_HEADER_CHECK_DIR}/system_first_unicode.cpp
+       CONTENT "${unicode}${system}${ours}")
+  file(CONFIGURE OUTPUT ${ORV_HEADER_CHECK_DIR}/system_last_unicode.cpp
+       CONTENT "${unicode}${ours}${system}")
+  set(sources system_first.cpp system_last.cpp system_first_unicode.cpp system_last_unicode.cpp)
+else()
+  file(CONFIGURE OUTPUT ${ORV_HEADER_CHECK_DIR}/alone.cpp CONTENT "${ours}")
+  set(sources alone.cpp)
+endif()
+list(TRANSFORM sources PREPEND ${ORV_HEADER_CHECK_DIR}/)
+add_library(orv_header_check OBJECT ${sources})
+target_include_directories(orv_header_check PRIVATE ${ORV_INCLUDE_ROOT})
+target_link_libraries(orv_header_check PRIVATE orv_warnings)
+# And no public header uses a name the system's headers turn into its A or W form (SendMessage)
+# unless it keeps the name from that macro (tools/system_names_check.py).
+if(WIN32)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME system_names_check
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/system_names_check.py
+                   ${CMAKE_CXX_COMPILER} ${ORV_INCLUDE_ROOT})
+endif()
 
 # The integrators' examples, map_point FILE.cor X Y in C++ and map_point_c in C, with their
 # CMakeLists.txt: installed beside the package's documents, built here against the copies above

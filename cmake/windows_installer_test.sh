@@ -55,16 +55,21 @@ cmake -S "$inst/share/doc/orvcali/examples" -B "$work/example" -G Ninja \
   -DOrvCali_DIR="$inst/lib/cmake/OrvCali" >"$work/example.log" 2>&1 &&
   cmake --build "$work/example" >>"$work/example.log" 2>&1 ||
   { cat "$work/example.log"; fail "the examples did not build against the installed SDK"; }
-# Without CMake, as the guide shows it, and a host source with <windows.h> beside the headers
-# the guide says mix with it.
+# Without CMake, as the guide shows it, and a host's source with <windows.h> beside every
+# installed header, before them and after them, with and without UNICODE.
 cc=$(sed -n 's/^set(CMAKE_C_COMPILER "\(.*\)")$/\1/p' "$work"/example/CMakeFiles/*/CMakeCCompiler.cmake)
 cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$work"/example/CMakeFiles/*/CMakeCXXCompiler.cmake)
 "$cc" -I "$inst/include" "$inst/share/doc/orvcali/examples/map_point_c.c" "$inst/lib/OrvCaliC.dll.a" \
   -o "$work/example/map_point_gcc.exe" || fail "map_point_c.c does not build with gcc alone"
-printf '#include <windows.h>\n#include <orvcali/orvcali_c.h>\n#include <orvcali/calibration/cal_alg.h>\n#include <orvcali/calibration/cor_open.h>\n' \
-  >"$work/host.cpp"
-"$cxx" -std=c++20 -fsyntax-only -I "$inst/include" "$work/host.cpp" ||
-  fail "the integrators' headers do not compile beside <windows.h>"
+system=$(printf '#include <windows.h>\n#include <commctrl.h>\n#include <commdlg.h>')
+ours=$(cd "$inst/include" && find orvcali -name '*.h' | LC_ALL=C sort | sed 's/.*/#include <&>/')
+[ -n "$ours" ] || fail "the installed copy has no headers under include/orvcali"
+printf '%s\n%s\n' "$system" "$ours" >"$work/host_first.cpp"
+printf '#define UNICODE\n#define _UNICODE\n%s\n%s\n' "$ours" "$system" >"$work/host_last.cpp"
+for host in host_first host_last; do
+  "$cxx" -std=c++20 -fsyntax-only -I "$inst/include" "$work/$host.cpp" ||
+    fail "the installed headers do not compile beside <windows.h> ($host.cpp)"
+done
 winbin=$(printf 'Z:%s' "$inst/bin" | tr / '\\')
 # (The examples write text mode, CR LF; the tool writes LF.)
 expected=$(echo "40 -40" | "$wine" "$inst/bin/orvcali.exe" map "$source/samples/sample.cor")

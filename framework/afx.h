@@ -9,5 +9,6 @@
 #include "framework/local_text.h"
 #include "framework/operator_services.h"
 #include "framework/resources.h"
+#include "framework/win_constants.h"
 #include "framework/win_types.h"
 #include "framework/wnd.h"

@@ -2,6 +2,7 @@
 #include "framework/controls.h"
 
 #include "framework/internal.h"
+#include "framework/win_names.h"
 
 using orv::ui::ChangeState;
 using orv::ui::WindowState;

@@ -8,8 +8,12 @@
 #include "framework/framework_api.h"
 #include "framework/wnd.h"
 
+#ifndef CB_ERR
 constexpr int CB_ERR = -1;
+#endif
+#ifndef LB_ERR
 constexpr int LB_ERR = -1;
+#endif
 
 class ORV_FRAMEWORK_API CStatic : public CWnd {
  public:

@@ -1,17 +1,20 @@
 // DDX_ and DDV_: conversions both ways, range checks and their failure messages.
 #include "framework/data_exchange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 
 #include "framework/controls.h"
 #include "framework/framework_text.h"
 #include "framework/internal.h"
 #include "framework/operator_services.h"
+#include "framework/win_names.h"
 
 using orv::ui::WindowState;
 
@@ -67,8 +70,39 @@ CWnd* Control(CDataExchange* dx, int id) {
   return dx->m_pDlgWnd->GetDlgItem(id);
 }
 
+// The label of the control id of dialog: the static text that stands left of it on its line, as
+// a template's labels do, nearest first; empty when there is none.
+std::wstring LabelOf(CWnd* dialog, int id) {
+  CWnd* control = dialog ? dialog->GetDlgItem(id) : nullptr;
+  orv::ui::WindowState* c = control ? control->m_hWnd : nullptr;
+  if (!c || !c->parent) return L"";
+  CRect at;
+  {
+    std::lock_guard<std::mutex> lock(c->mu);
+    at = c->rect;
+  }
+  std::wstring label;
+  long best = LONG_MAX;
+  for (const std::shared_ptr<orv::ui::WindowState>& w : c->parent->children) {
+    if (w.get() == c || w->kind != orv::ui::WindowKind::kStatic) continue;
+    std::lock_guard<std::mutex> lock(w->mu);
+    const CRect& r = w->rect;
+    const bool same_line = r.top < at.bottom && at.top < r.bottom;
+    const long gap = at.left - r.right;
+    if (!w->visible || w->text.empty() || !same_line || gap < -2 || gap >= best) continue;
+    best = gap;
+    label = w->text;
+  }
+  // The label's key letter mark ("&Area:") is no part of its name.
+  label.erase(std::remove(label.begin(), label.end(), L'&'), label.end());
+  return label;
+}
+
 [[noreturn]] void FailWith(CDataExchange* dx, const std::wstring& text) {
-  MessageBox(dx->m_pDlgWnd ? dx->m_pDlgWnd->m_hWnd : nullptr, text.c_str(), nullptr,
+  // The message names the field it is about, by its label.
+  const std::wstring message =
+      orv::ui::TextOfField(LabelOf(dx->m_pDlgWnd, dx->m_idLastControl), text);
+  MessageBox(dx->m_pDlgWnd ? dx->m_pDlgWnd->m_hWnd : nullptr, message.c_str(), nullptr,
              MB_OK | MB_ICONEXCLAMATION);
   dx->Fail();
 }

@@ -19,8 +19,8 @@ class ORV_FRAMEWORK_API CDataExchange {
   BOOL m_bEditLastControl = FALSE;
 
   // The control with this id, remembered as the last one for DDV_ and Fail.
-  HWND PrepareCtrl(int id);
-  HWND PrepareEditCtrl(int id);
+  orv::ui::HWND PrepareCtrl(int id);
+  orv::ui::HWND PrepareEditCtrl(int id);
   // Puts the focus into the last control and ends the exchange with failure (does not return).
   [[noreturn]] void Fail();
 };

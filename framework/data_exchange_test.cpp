@@ -14,6 +14,8 @@ const char* kExchangeDialog =
     "FONT 9 \"MS Shell Dlg\"\n"
     "STYLE modal caption sysmenu\n"
     "CONTROL edit 1018 \"\" 10 10 40 14 readonly\n"
+    "CONTROL static 18026 \"检定区域:\" 60 30 0 8 right\n"
+    "CONTROL static 18033 \"面积:\" 20 10 38 8 right\n"
     "CONTROL edit 1019 \"\" 60 10 40 14\n"
     "CONTROL edit 18006 \"\" 10 30 100 14 readonly\n"
     "CONTROL edit 18024 \"\" 10 50 40 14\n"
@@ -113,6 +115,8 @@ TEST_P(DataExchangeTest, RangeFailureKeepsEarlierMembersAndFocusesTheControl) {
   EXPECT_EQ(dlg_.DoModal(), IDOK);
   ASSERT_EQ(op_.MessageBoxes().size(), 1u);
   MessageBoxRecord box = op_.MessageBoxes()[0];
+  // Named by the label left of the edit on its line, not by one on another line.
+  EXPECT_EQ(box.request.text, L"面积：请输入 20 到 120 之间的数值。");
   EXPECT_EQ(box.request.caption, AfxGetAppName());
   EXPECT_EQ(box.request.type, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(box.request.owner_dialog, 9100);

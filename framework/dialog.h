@@ -14,6 +14,9 @@
 #include "framework/grid_ctrl.h"
 #include "framework/wnd.h"
 
+// Last: the declarations below keep SendMessage and the like as named (system_names_off.h).
+#include "framework/system_names_off.h"
+
 class CDataExchange;
 
 class ORV_FRAMEWORK_API CDialog : public CWnd {
@@ -81,3 +84,5 @@ class ORV_FRAMEWORK_API CDialogEx : public CDialog {
 
   DECLARE_MESSAGE_MAP()
 };
+
+#include "framework/system_names_on.h"

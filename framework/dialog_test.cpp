@@ -192,6 +192,74 @@ TEST_P(DialogTest, TabShiftTabAndEnterMoveAmongTheEditableCellsOnly) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// With Tab columns (the cells the operator types into) Tab passes the other editable cells by,
+// Tab at the last one and Ctrl+Tab anywhere leave the table, and a click on a row's number
+// lands on the row's first Tab cell; the other cells stay editable.
+TEST_P(DialogTest, TabGoesThroughTheTabColumnsAndCtrlTabLeavesTheTable) {
+  KeysDlg dlg(true);
+  auto focus_id = [] {
+    CWnd* focus = CWnd::GetFocus();
+    return focus ? focus->GetDlgCtrlID() : 0;
+  };
+  auto at = [&](int row, int column) {
+    return [&dlg, &focus_id, row, column] {
+      int r = -1, c = -1;
+      dlg.m_Grid.GetFocusCell(&r, &c);
+      EXPECT_EQ(std::make_pair(r, c), std::make_pair(row, column));
+      EXPECT_EQ(focus_id(), 1004);
+    };
+  };
+  op_.Do([&] { dlg.m_Grid.SetTabColumns({2}); })
+      .EditCell(1004, 1, 2, L"5", false)
+      .PressKey(VK_TAB)  // column 1 of row 2 passed by
+      .Do(at(2, 2))
+      .PressKey(VK_TAB)  // the last Tab cell: out of the table
+      .Do([&] { EXPECT_EQ(focus_id(), IDCANCEL); })
+      .PressKey(VK_TAB, true)
+      .Do(at(2, 2))
+      .PressKey(VK_TAB, true)
+      .Do(at(1, 2))
+      .PressKey(VK_TAB, false, true)  // Ctrl+Tab from the first cell
+      .Do([&] {
+        EXPECT_EQ(focus_id(), IDCANCEL);
+        EXPECT_EQ(dlg.m_Grid.GetItemText(1, 2), L"5");
+        EXPECT_TRUE(dlg.m_Grid.SetFocusCell(2, 1));  // editable all the same
+        EXPECT_TRUE(dlg.m_Grid.BeginEdit(2, 1));
+        dlg.m_Grid.EndEdit(FALSE);
+      })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  GridData g;
+  g.cols = 3;
+  g.fixed_rows = g.fixed_cols = 1;
+  g.rows.assign(3, std::vector<GridCell>(3));
+  g.tab_cols = {2};
+  int row = 1, column = 0;  // a click on row 1's number
+  ASSERT_TRUE(NearestEditableCell(g, &row, &column));
+  EXPECT_EQ(std::make_pair(row, column), std::make_pair(1, 2));
+}
+
+// A click is handled when its turn comes on the dialog's thread: a button disabled by then (a
+// marking button pressed again while its run is being prepared) takes none, nor does a control
+// of a hidden form.
+TEST_P(DialogTest, AClickOnAControlDisabledSinceIsLost) {
+  KeysDlg dlg;
+  op_.Do([&] {
+       dlg.GetDlgItem(1000)->EnableWindow(FALSE);
+       OperatorClickWithFocus(dlg.GetDlgItem(1000)->m_hWnd);
+       dlg.GetDlgItem(1000)->EnableWindow(TRUE);
+       dlg.GetDlgItem(1000)->ShowWindow(SW_HIDE);
+       OperatorClickWithFocus(dlg.GetDlgItem(1000)->m_hWnd);
+       dlg.GetDlgItem(1000)->ShowWindow(SW_SHOW);
+       OperatorClickWithFocus(dlg.GetDlgItem(1000)->m_hWnd);
+     })
+            .WaitUntil([&] { return std::count(dlg.events.begin(), dlg.events.end(), "reset") == 1; },
+                 "the enabled button's click")
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(std::count(dlg.events.begin(), dlg.events.end(), "reset"), 1);
+}
+
 TEST_P(DialogTest, ARefusedCellTextKeepsTheOldTextTheEditorAndTheFocus) {
   KeysDlg dlg(true);
   std::vector<std::wstring> checked;

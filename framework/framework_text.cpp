@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cfloat>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+
+#include "platform/language.h"
 
 namespace orv::ui {
 namespace {
@@ -27,9 +27,7 @@ std::wstring Real(double v, int digits) {
 TextLanguage FrameworkLanguage() {
   int o = g_override.load();
   if (o >= 0) return static_cast<TextLanguage>(o);
-  const char* lang = std::getenv("ORVCALI_LANG");
-  if (lang && std::strncmp(lang, "en", 2) == 0) return TextLanguage::kEnglish;
-  return TextLanguage::kChinese;
+  return orv::EnglishChosen() ? TextLanguage::kEnglish : TextLanguage::kChinese;
 }
 
 void SetFrameworkLanguageForTesting(const TextLanguage* language) {
@@ -43,6 +41,14 @@ std::wstring TextParseInt() {
 std::wstring TextParseUInt() {
   return English() ? L"Please enter a whole number that is not negative."
                    : L"请输入一个不小于零的整数。";
+}
+
+std::wstring TextOfField(const std::wstring& label, const std::wstring& message) {
+  std::wstring name = label;
+  while (!name.empty() && (name.back() == L':' || name.back() == L'\uFF1A' || name.back() == L' '))
+    name.pop_back();
+  if (name.empty()) return message;
+  return name + (English() ? L": " : L"\uFF1A") + message;
 }
 
 std::wstring TextParseReal() {

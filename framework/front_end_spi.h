@@ -153,8 +153,10 @@ constexpr UINT kMsgSetFocus = 0x03F0;  // focus into the window, on its own thre
 constexpr UINT kMsgClick = 0x03F1;     // an operator's click on the control, on its own thread
 constexpr UINT kMsgEndEdit = 0x03F2;   // a grid's cell editor was closed by the front end: commit
 
-// Set in a WM_KEYDOWN's lParam while Shift is held (Shift+Tab goes backwards).
+// Set in a WM_KEYDOWN's lParam while Shift is held (Shift+Tab goes backwards), and while Ctrl is
+// held (Ctrl+Tab leaves the point table at once).
 constexpr LPARAM kKeyShift = 0x08000000;
+constexpr LPARAM kKeyCtrl = 0x04000000;
 
 // Message boxes shown so far on the calling thread (for the click rule of OperatorClickWithFocus).
 ORV_FRAMEWORK_API uint64_t MessageBoxesShownOnThisThread();
@@ -173,7 +175,8 @@ ORV_FRAMEWORK_API void OperatorClick(WindowState* control);
 ORV_FRAMEWORK_API void OperatorClickWithFocus(WindowState* control);
 ORV_FRAMEWORK_API void OperatorType(WindowState* control, const std::wstring& text);
 ORV_FRAMEWORK_API void OperatorSelect(WindowState* control, int index);
-ORV_FRAMEWORK_API void OperatorKey(WindowState* target, UINT virtual_key, bool shift = false);
+ORV_FRAMEWORK_API void OperatorKey(WindowState* target, UINT virtual_key, bool shift = false,
+                                   bool ctrl = false);
 ORV_FRAMEWORK_API void OperatorClose(WindowState* dialog);
 
 }  // namespace orv::ui

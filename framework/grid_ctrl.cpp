@@ -377,6 +377,8 @@ BOOL CGridCtrl::EndEdit(BOOL commit) {
         GridData& g = Grid(s);
         g.cur_row = row;
         g.cur_col = column;
+        ++g.edit_verdicts;
+        g.edit_refused = true;
         return true;
       });
       return FALSE;
@@ -388,6 +390,10 @@ BOOL CGridCtrl::EndEdit(BOOL commit) {
     if (commit && InGrid(g, g.edit_row, g.edit_col))
       g.rows[g.edit_row][g.edit_col].text = g.edit_text;
     g.editing = false;
+    if (commit) {
+      ++g.edit_verdicts;
+      g.edit_refused = false;
+    }
     return true;
   });
   return TRUE;
@@ -404,6 +410,13 @@ BOOL CGridCtrl::SetItemReadOnly(int row, int column, BOOL read_only) {
     return true;
   });
   return ok;
+}
+
+void CGridCtrl::SetTabColumns(std::vector<int> columns) {
+  ChangeState(Live(), [&](WindowState& s) {
+    Grid(s).tab_cols = std::move(columns);
+    return true;
+  });
 }
 
 BOOL CGridCtrl::SetFocusCell(int row, int column) {
@@ -447,6 +460,7 @@ bool CGridCtrl::NextEditableCell(int* row, int* column, bool forward) const {
     int at = InGrid(g, *row, *column) ? *row * g.cols + *column : forward ? first - 1 : last + 1;
     for (at += forward ? 1 : -1; at >= first && at <= last; at += forward ? 1 : -1) {
       if (!orv::ui::EditableCell(g, at / g.cols, at % g.cols)) continue;
+      if (!orv::ui::TabColumn(g, at % g.cols)) continue;
       *row = at / g.cols;
       *column = at % g.cols;
       return true;
@@ -483,7 +497,7 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     const bool forward = (lparam & orv::ui::kKeyShift) == 0;
-    if (!NextEditableCell(&row, &column, forward)) {
+    if ((lparam & orv::ui::kKeyCtrl) != 0 || !NextEditableCell(&row, &column, forward)) {
       LeaveTable(forward);
       return 0;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "framework/framework_api.h"
 #include "framework/wnd.h"
@@ -80,6 +81,10 @@ class ORV_FRAMEWORK_API CGridCtrl : public CWnd {
 
   // A cell shown but not editable (a computed column); Tab and the focus cell pass it by.
   BOOL SetItemReadOnly(int row, int column, BOOL read_only = TRUE);
+  // The columns Tab and Shift+Tab go through, the cells the operator types into; the others
+  // stay editable by a click. A click on a row's number lands on the row's first of them.
+  // Empty (the default): every editable cell.
+  void SetTabColumns(std::vector<int> columns);
 
   // The focus cell: where typing begins an edit. Only an editable cell can be it; FALSE for any
   // other. Row and column are -1 while there is none.
@@ -87,9 +92,10 @@ class ORV_FRAMEWORK_API CGridCtrl : public CWnd {
   void GetFocusCell(int* row, int* column) const;
 
   // The keyboard, on the grid's thread: Enter commits the editor and moves down a row; Tab and
-  // Shift+Tab commit it and edit the next or previous editable cell, or move the focus cell when
-  // no editor is open, and leave the table past its last (first) editable cell; Escape cancels
-  // the editor. Losing the focus commits the editor, and a refused text keeps the focus.
+  // Shift+Tab commit it and edit the next or previous cell of the Tab columns, or move the focus
+  // cell when no editor is open, and leave the table past its last (first) one; Ctrl+Tab and
+  // Ctrl+Shift+Tab commit and leave the table at once; Escape cancels the editor. Losing the
+  // focus commits the editor, and a refused text keeps the focus.
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:

@@ -91,12 +91,29 @@ void OperatorClick(WindowState* control) {
   PostCommand(control, BN_CLICKED);
 }
 
+namespace {
+
+// A window that takes the mouse: it and every window it lies in are enabled and shown.
+bool TakesClicks(WindowState* w) {
+  for (; w; w = w->parent) {
+    std::lock_guard<std::mutex> lock(w->mu);
+    if (!w->enabled || !w->visible || w->destroyed) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void OperatorClickWithFocus(WindowState* control) {
   if (!control || !control->queue) return;
   if (!control->queue->IsOwnerThread()) {
     control->queue->Post(control, kMsgClick, 0, 0);
     return;
   }
+  // A click reaches only a control that takes it when the click comes to be handled: one made
+  // on a button that its dialog has disabled since (a marking button pressed again while its run
+  // is being prepared) is lost, as on the system the dialogs come from.
+  if (!TakesClicks(control)) return;
   const uint64_t boxes = MessageBoxesShownOnThisThread();
   OperatorSetFocus(control);
   if (MessageBoxesShownOnThisThread() != boxes) return;
@@ -121,9 +138,10 @@ void OperatorSelect(WindowState* control, int index) {
   PostCommand(control, CBN_SELCHANGE);
 }
 
-void OperatorKey(WindowState* target, UINT virtual_key, bool shift) {
+void OperatorKey(WindowState* target, UINT virtual_key, bool shift, bool ctrl) {
   if (target && target->queue)
-    target->queue->Post(target, WM_KEYDOWN, virtual_key, shift ? kKeyShift : 0);
+    target->queue->Post(target, WM_KEYDOWN, virtual_key,
+                        (shift ? kKeyShift : 0) | (ctrl ? kKeyCtrl : 0));
 }
 
 void OperatorClose(WindowState* dialog) {
@@ -258,12 +276,17 @@ HeadlessOperator& HeadlessOperator::MoveFocusAway() {
   });
 }
 
-HeadlessOperator& HeadlessOperator::PressKey(UINT virtual_key, bool shift) {
-  return Add("press key " + std::to_string(virtual_key), [virtual_key, shift] {
+HeadlessOperator& HeadlessOperator::PressKey(UINT virtual_key, bool shift, bool ctrl) {
+  return Add("press key " + std::to_string(virtual_key), [virtual_key, shift, ctrl] {
     std::shared_ptr<ThreadQueue> q = ThreadQueue::Current();
     WindowState* target = q->Focus();
     if (!target) target = q->ActiveModal();
-    if (target) CurrentFrontEnd().InputKey(target, virtual_key, shift);
+    if (!target) return true;
+    if (ctrl) {
+      OperatorKey(target, virtual_key, shift, true);
+    } else {
+      CurrentFrontEnd().InputKey(target, virtual_key, shift);
+    }
     return true;
   });
 }

@@ -51,8 +51,9 @@ class ORV_FRAMEWORK_API HeadlessOperator : public FrontEnd {
   HeadlessOperator& Select(int control_id, int index);  // drop-down list selection
   HeadlessOperator& Focus(int control_id);
   HeadlessOperator& MoveFocusAway();             // to the next control of the tab order
-  // To the window with the focus; shift: with Shift held (Shift+Tab).
-  HeadlessOperator& PressKey(UINT virtual_key, bool shift = false);
+  // To the window with the focus; shift: with Shift held (Shift+Tab); ctrl: with Ctrl held
+  // (Ctrl+Tab), posted to the window as the front ends post it.
+  HeadlessOperator& PressKey(UINT virtual_key, bool shift = false, bool ctrl = false);
   HeadlessOperator& EditCell(int grid_id, int row, int column, const std::wstring& text,
                              bool press_enter = true);
   HeadlessOperator& CloseBox();                        // the title bar's close button

@@ -3,6 +3,7 @@
 
 #include "framework/internal.h"
 #include "framework/message_queue.h"
+#include "framework/win_names.h"
 #include "framework/window_state.h"
 
 namespace {

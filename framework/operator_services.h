@@ -7,23 +7,29 @@
 #include "framework/front_end.h"
 #include "framework/wnd.h"
 
+// Last: the declarations below keep SendMessage and the like as named (system_names_off.h).
+#include "framework/system_names_off.h"
+
 // Owner: the innermost modal dialog of the calling thread (or none); caption: the application's
 // name.
-ORV_FRAMEWORK_API int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT help_id = 0);
+ORV_FRAMEWORK_API int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT help_id = 0);
 // caption nullptr: the application's name.
-ORV_FRAMEWORK_API int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
+ORV_FRAMEWORK_API int MessageBox(orv::ui::HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
+namespace orv::ui {
+// What the dialog code sets in CFileDialog::m_ofn.
 struct OPENFILENAME {
   DWORD Flags = 0;
   LPCTSTR lpstrTitle = nullptr;
   LPCTSTR lpstrInitialDir = nullptr;
 };
+}  // namespace orv::ui
 
 class ORV_FRAMEWORK_API CFileDialog {
  public:
   // filter: "Cal FILE(*.cor)|*.cor||"; flags: OFN_...
-  CFileDialog(BOOL open, LPCTSTR default_ext = nullptr, LPCTSTR file_name = nullptr,
-              DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
+  CFileDialog(BOOL open, LPCWSTR default_ext = nullptr, LPCWSTR file_name = nullptr,
+              DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCWSTR filter = nullptr,
               CWnd* parent = nullptr, DWORD size = 0, BOOL vista_style = TRUE);
   virtual ~CFileDialog() = default;
 
@@ -35,7 +41,7 @@ class ORV_FRAMEWORK_API CFileDialog {
   CString GetFileTitle() const;  // name without extension
   CString GetFolderPath() const;
 
-  OPENFILENAME m_ofn;
+  orv::ui::OPENFILENAME m_ofn;
 
  private:
   bool open_;
@@ -45,3 +51,5 @@ class ORV_FRAMEWORK_API CFileDialog {
   CWnd* parent_;
   CString path_;
 };
+
+#include "framework/system_names_on.h"

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "framework/win_names.h"
+#include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 
@@ -13,18 +15,27 @@ ResourceSet::~ResourceSet() = default;
 DirectoryResources::DirectoryResources(std::string name, std::wstring root)
     : name_(std::move(name)), root_(std::move(root)) {}
 
-std::optional<std::string> DirectoryResources::DialogText(int id) const {
+namespace {
+
+// A resource file within the program files' cap; a larger one is none, said in the debugger
+// output with its name.
+std::optional<std::string> ReadResource(const std::wstring& path) {
   std::string bytes;
-  std::wstring path = JoinPath(JoinPath(root_, L"dialogs"), std::to_wstring(id) + L".dlg");
-  if (!Fs().ReadFile(path, &bytes)) return std::nullopt;
-  return bytes;
+  Fault why;
+  if (Fs().ReadRegularFile(path, kMaxProgramFileBytes, &bytes, &why)) return bytes;
+  if (!IsNoSuchFile(why))
+    DebugTrace("resources: %s: %s\n", ToUtf8(path).c_str(), EnglishText(why).c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> DirectoryResources::DialogText(int id) const {
+  return ReadResource(JoinPath(JoinPath(root_, L"dialogs"), std::to_wstring(id) + L".dlg"));
 }
 
 std::optional<std::string> DirectoryResources::ImageData(int id) const {
-  std::string bytes;
-  std::wstring path = JoinPath(JoinPath(root_, L"images"), std::to_wstring(id) + L".png");
-  if (!Fs().FileExists(path) || !Fs().ReadFile(path, &bytes)) return std::nullopt;
-  return bytes;
+  return ReadResource(JoinPath(JoinPath(root_, L"images"), std::to_wstring(id) + L".png"));
 }
 
 std::vector<int> DirectoryResources::DialogIds() const {

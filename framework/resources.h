@@ -115,5 +115,5 @@ class ORV_FRAMEWORK_API ResourceChain {
 
 }  // namespace orv::ui
 
-ORV_FRAMEWORK_API HINSTANCE AfxGetResourceHandle();
-ORV_FRAMEWORK_API void AfxSetResourceHandle(HINSTANCE set);
+ORV_FRAMEWORK_API orv::ui::HINSTANCE AfxGetResourceHandle();
+ORV_FRAMEWORK_API void AfxSetResourceHandle(orv::ui::HINSTANCE set);

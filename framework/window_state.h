@@ -14,7 +14,7 @@
 
 #include "framework/dialog_template.h"
 #include "framework/framework_api.h"
-#include "framework/win_types.h"
+#include "framework/win_constants.h"
 
 class CWnd;
 
@@ -70,7 +70,23 @@ struct GridData {
   bool editing = false;
   int edit_row = -1, edit_col = -1;
   std::wstring edit_text;
+  // Counts the commits the edit check has decided; edit_refused says whether the last one was
+  // refused. A front end that holds the keys typed after Enter or Tab until the verdict (so that
+  // none reaches a cell while the check's message is up) waits for the count to move.
+  int edit_verdicts = 0;
+  bool edit_refused = false;
+  // The columns Tab goes through (the cells the operator types into); empty: every editable one.
+  std::vector<int> tab_cols;
 };
+
+// Whether Tab stops at a column of the grid.
+inline bool TabColumn(const GridData& g, int col) {
+  if (g.tab_cols.empty()) return true;
+  for (int c : g.tab_cols) {
+    if (c == col) return true;
+  }
+  return false;
+}
 
 // Whether the operator may edit a cell: an editable grid, not a fixed or read-only cell.
 inline bool EditableCell(const GridData& g, int row, int col) {
@@ -79,11 +95,21 @@ inline bool EditableCell(const GridData& g, int row, int col) {
 }
 
 // The editable cell nearest to (row, col) in its row, leftwards first, within the editable rows;
-// false when the row has none.
+// false when the row has none. A click on a fixed column (the row's number) lands on the row's
+// first Tab column when it has one.
 inline bool NearestEditableCell(const GridData& g, int* row, int* col) {
   const int rows = static_cast<int>(g.rows.size());
   if (rows <= g.fixed_rows || g.cols <= g.fixed_cols) return false;
   const int r = *row < g.fixed_rows ? g.fixed_rows : *row >= rows ? rows - 1 : *row;
+  if (*col < g.fixed_cols) {
+    for (int c : g.tab_cols) {
+      if (EditableCell(g, r, c)) {
+        *row = r;
+        *col = c;
+        return true;
+      }
+    }
+  }
   const int c0 = *col < 0 ? 0 : *col >= g.cols ? g.cols - 1 : *col;
   for (int d = 0; d < g.cols; ++d) {
     for (int c : {c0 - d, c0 + d}) {

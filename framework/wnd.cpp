@@ -11,6 +11,7 @@
 #include "framework/message_queue.h"
 #include "framework/operator_services.h"
 #include "framework/resources.h"
+#include "framework/win_names.h"
 
 namespace orv::ui {
 

@@ -19,8 +19,11 @@
 
 #include "framework/framework_api.h"
 #include "framework/runtime_class.h"
-#include "framework/win_types.h"
+#include "framework/win_constants.h"
 #include "framework/window_state.h"
+
+// Last: the declarations below keep SendMessage and the like as named (system_names_off.h).
+#include "framework/system_names_off.h"
 
 class CWnd;
 class CDC;
@@ -116,8 +119,8 @@ class ORV_FRAMEWORK_API CFont {
  public:
   BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                   BYTE underline, BYTE strike_out, BYTE char_set, BYTE out_precision,
-                  BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCTSTR face);
-  BOOL CreatePointFont(int point_size_tenths, LPCTSTR face);
+                  BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCWSTR face);
+  BOOL CreatePointFont(int point_size_tenths, LPCWSTR face);
   BOOL DeleteObject();
   const orv::ui::FontSpec& Description() const { return spec_; }
   bool IsCreated() const { return created_; }
@@ -133,8 +136,8 @@ class ORV_FRAMEWORK_API CBitmap {
  public:
   // True when the resource chain has an image with this id.
   BOOL LoadBitmap(UINT resource_id);
-  HBITMAP GetSafeHandle() const;
-  operator HBITMAP() const { return GetSafeHandle(); }  // NOLINT
+  orv::ui::HBITMAP GetSafeHandle() const;
+  operator orv::ui::HBITMAP() const { return GetSafeHandle(); }  // NOLINT
   BOOL DeleteObject();
   UINT ResourceId() const { return id_; }
 
@@ -142,11 +145,23 @@ class ORV_FRAMEWORK_API CBitmap {
   UINT id_ = 0;
 };
 
-ORV_FRAMEWORK_API HBITMAP ImageHandle(UINT resource_id);
+ORV_FRAMEWORK_API orv::ui::HBITMAP ImageHandle(UINT resource_id);
 ORV_FRAMEWORK_API UINT ImageResourceId(const void* handle);
 
 class ORV_FRAMEWORK_API CWnd {
  public:
+  // The framework's handles and records (win_types.h) under their Windows names, for every
+  // window class; outside window classes a host's HWND is the system's.
+  typedef orv::ui::HWND HWND;
+  typedef orv::ui::HBITMAP HBITMAP;
+  typedef orv::ui::HICON HICON;
+  typedef orv::ui::HINSTANCE HINSTANCE;
+  typedef orv::ui::LPCTSTR LPCTSTR;
+  typedef orv::ui::LPTSTR LPTSTR;
+  typedef orv::ui::LPRECT LPRECT;
+  typedef orv::ui::LPCRECT LPCRECT;
+  typedef orv::ui::MSG MSG;
+
   CWnd();
   // Run-time class information (framework/runtime_class.h); CWnd is the root of the chain.
   static CRuntimeClass classCWnd;
@@ -267,16 +282,20 @@ class ORV_FRAMEWORK_API CDC {
   int stretch_mode_ = 0;
 };
 
-// Windows-style free functions.
-ORV_FRAMEWORK_API BOOL IsWindow(HWND hwnd);
-ORV_FRAMEWORK_API LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-ORV_FRAMEWORK_API BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-ORV_FRAMEWORK_API BOOL TranslateMessage(const MSG* msg);
-ORV_FRAMEWORK_API LRESULT DispatchMessage(const MSG* msg);
-ORV_FRAMEWORK_API BOOL EnableWindow(HWND hwnd, BOOL enable);
+// Windows-style free functions on the framework's windows. Beside <windows.h> they are overloads
+// of the system's, told apart by the handle's type.
+ORV_FRAMEWORK_API BOOL IsWindow(orv::ui::HWND hwnd);
+ORV_FRAMEWORK_API LRESULT SendMessage(orv::ui::HWND hwnd, UINT message, WPARAM wparam,
+                                      LPARAM lparam);
+ORV_FRAMEWORK_API BOOL PostMessage(orv::ui::HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+ORV_FRAMEWORK_API BOOL TranslateMessage(const orv::ui::MSG* msg);
+ORV_FRAMEWORK_API LRESULT DispatchMessage(const orv::ui::MSG* msg);
+ORV_FRAMEWORK_API BOOL EnableWindow(orv::ui::HWND hwnd, BOOL enable);
 
 // The application: its main window and its name (the default caption of message boxes).
 ORV_FRAMEWORK_API CWnd* AfxGetMainWnd();
 ORV_FRAMEWORK_API void AfxSetMainWnd(CWnd* wnd);
 ORV_FRAMEWORK_API const wchar_t* AfxGetAppName();
 ORV_FRAMEWORK_API void AfxSetAppName(const wchar_t* name);
+
+#include "framework/system_names_on.h"

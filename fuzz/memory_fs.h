@@ -31,14 +31,14 @@ class MemoryFs : public orv::FileSystem {
     return true;
   }
   bool ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
-                       std::string* why) override {
+                       orv::Fault* why) override {
     auto it = files_.find(path);
     if (it == files_.end()) {
-      *why = "no such file";
+      *why = orv::NoSuchFileFault();
       return false;
     }
     if (it->second.bytes.size() > max_bytes) {
-      *why = "is too large";
+      *why = orv::TooLargeFault(max_bytes);
       return false;
     }
     *bytes = it->second.bytes;

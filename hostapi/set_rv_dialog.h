@@ -60,4 +60,4 @@ class OPTPANEL_API CDlgSetRV : public CDialogEx {
 };
 
 // The parameter-dialog library's resources, to be made preferred while one of its dialogs runs.
-OPTPANEL_API HINSTANCE OptPanelResourceHandle();
+OPTPANEL_API orv::ui::HINSTANCE OptPanelResourceHandle();

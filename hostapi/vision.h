@@ -10,7 +10,9 @@
 // (its 8-second settle keeps two switches apart). The implementation guards its own state.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "hostapi/orvbase_api.h"
@@ -23,6 +25,15 @@ struct Image;
 // A picture handed to the module: pixels 0xAARRGGBB, rows from the top. When an operation says
 // the caller deletes it, the caller owns it and frees it with delete.
 using VisionBitmap = orv::ui::Image;
+
+// Why the last board calibration, mark measurement or N-point calibration failed, for the
+// operator: a key of the host's language table ("IDS_VISION_...") and the texts of its %1, %2,
+// ...; an argument that is itself a key ("IDS_...") is worded from the table too. An empty key:
+// the service cannot say.
+struct VisionFailure {
+  std::wstring key;
+  std::vector<std::wstring> args;
+};
 
 class ORVBASE_API RADUvevez {
  public:
@@ -84,6 +95,21 @@ class ORVBASE_API RADUvevez {
   // axis of one measured position, for the fit to choose its smoothing by; 0 when unknown (no
   // measurement yet; the base class).
   virtual float GetMeasureNoise();
+  // Why the last CalibCCD, CalibGalv or CalibNpoints failed (after a failure; empty key after a
+  // success, and in the base class).
+  virtual VisionFailure GetLastFailure();
+  // How long the module's waits for this camera last, as a fraction of their written length:
+  // the picture-format switch's 8-second settle and the pause between a marking run and its
+  // measurement. 1 for a real camera (the base class); a simulated camera whose world runs F
+  // times faster than real time waits 1/F of it. Any thread.
+  virtual double GetWaitScale();
+  // Sets GetWaitScale (a host simulating its camera); a value that is not positive and finite
+  // keeps the scale. Any thread.
+  void SetWaitScale(double scale);
+  // The views of the lens the last successful CalibCCD measured through: 1 when it fitted the
+  // lens from the board's one view, more when it kept the lens of a multi-view calibration; 0
+  // when unknown (the base class). The camera form tells the operator what that lens costs.
+  virtual int GetLensViews();
 
   // Millisecond tick (GetTickCount) when the last picture-mode switch ended; 0xFFFFFFFF: none.
   uint32_t m_dwLastSwitchTick = 0xFFFFFFFFu;
@@ -98,4 +124,5 @@ class ORVBASE_API RADUvevez {
 
  private:
   float calib_space_ = 5.0f;
+  std::atomic<double> wait_scale_{1.0};
 };

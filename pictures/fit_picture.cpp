@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/numconv.h"
+
 namespace orv::pictures {
-namespace {
-
-std::string Fixed(const char* format, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
-}  // namespace
 
 std::string TitleName(const std::string& path) {
 #ifdef _WIN32

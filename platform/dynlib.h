@@ -7,6 +7,11 @@
 
 #include "platform/platform_api.h"
 
+// <windows.h> makes LoadLibrary LoadLibraryA or LoadLibraryW; here it keeps its own name,
+// whichever header came first.
+#pragma push_macro("LoadLibrary")
+#undef LoadLibrary
+
 namespace orv {
 
 using LibHandle = void*;
@@ -36,3 +41,5 @@ ORV_PLATFORM_API int LastDynLibError();
 ORV_PLATFORM_API std::string LastDynLibErrorText();
 
 }  // namespace orv
+
+#pragma pop_macro("LoadLibrary")

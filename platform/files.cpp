@@ -44,6 +44,16 @@ std::unique_ptr<FileAppender> sys::PathAppenderFor(FileSystem* fs, const std::ws
 FileAppender::~FileAppender() = default;
 FileSystem::~FileSystem() = default;
 
+bool sys::ReplaceOnDisk(const std::wstring& path, const std::string& bytes,
+                        const WrittenKind& kind, WriteRefusal* refusal) {
+  // A name that changed meanwhile (a second writer of ours made the file first) is looked at
+  // afresh, a few times: each attempt checks what it replaces.
+  for (int attempt = 0;; ++attempt) {
+    if (ReplaceOnceOnDisk(path, bytes, kind, refusal)) return true;
+    if (refusal->code != WriteRefusal::kChanged || attempt == 3) return false;
+  }
+}
+
 bool FileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
   WriteRefusal refusal;
   return Remember(sys::ReplaceOnDisk(path, bytes, kAnyFile, &refusal), refusal);
@@ -66,6 +76,42 @@ bool FileSystem::ReplaceOwnFile(const std::wstring& path, const std::string& byt
 bool FileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {
   std::string bytes;
   return ReadFile(from, &bytes) && WriteFileAtomic(to, bytes);
+}
+
+Fault NoSuchFileFault() {
+  return Fault("IDS_FILE_NO_SUCH");
+}
+
+bool IsNoSuchFile(const Fault& fault) {
+  return fault.code == NoSuchFileFault().code;
+}
+
+Fault TooLargeFault(uint64_t max_bytes) {
+  return Fault("IDS_FILE_TOO_LARGE", {SizeText(max_bytes)});
+}
+
+Fault NotRegularFault(PathType type) {
+  if (type == PathType::kFolder) return Fault("IDS_FILE_IS_FOLDER");
+  return Fault("IDS_FILE_NOT_REGULAR", {KindFault(type)});
+}
+
+Fault KindFault(PathType type) {
+  switch (type) {
+    case PathType::kFolder: return Fault("IDS_FILE_KIND_FOLDER");
+    case PathType::kFifo: return Fault("IDS_FILE_KIND_FIFO");
+    case PathType::kCharDevice: return Fault("IDS_FILE_KIND_CHAR_DEVICE");
+    case PathType::kBlockDevice: return Fault("IDS_FILE_KIND_BLOCK_DEVICE");
+    case PathType::kSocket: return Fault("IDS_FILE_KIND_SOCKET");
+    case PathType::kRegular: return Fault("IDS_FILE_KIND_FILE");
+    case PathType::kNone:
+    case PathType::kOther: break;
+  }
+  return Fault("IDS_FILE_KIND_OTHER");
+}
+
+std::string SizeText(uint64_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
 }
 
 std::string LastFileError() {

@@ -1,7 +1,8 @@
 // Files and folders behind one replaceable interface, so that tests can inject failures (a write
 // that fails, a full disk). Paths are wide; '/' separates folders (on Windows '\\' is taken too).
-// The default implementation is the system's own (posix/files.cpp, win32/files.cpp). Thread-safe: the process-wide instance may be called from any thread; replacing it is
-// for test set-up only, while no other thread uses it.
+// The default implementation is the system's own (posix/files.cpp, win32/files.cpp). Thread-safe:
+// the process-wide instance may be called from any thread; replacing it is for test set-up only,
+// while no other thread uses it.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/platform_api.h"
 #include "platform/written_kind.h"
+
+// <windows.h> makes DeleteFile DeleteFileA or DeleteFileW; here it keeps its own name,
+// whichever header came first.
+#pragma push_macro("DeleteFile")
+#undef DeleteFile
 
 namespace orv {
 
@@ -98,13 +105,12 @@ class ORV_PLATFORM_API FileSystem {
 
   // Reads the whole file where a file of text is expected: only a regular file of at most
   // max_bytes is read. A FIFO, a device or a folder is refused without reading or blocking. On
-  // failure *why says what the path is or what went wrong ("no such file", "is a folder",
-  // "is a FIFO, not a regular file", "is larger than 16 MB", "Permission denied").
+  // failure *why says what the path is or what went wrong (ReadFault below).
   virtual bool ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
-                               std::string* why);
-  // What path is when it exists but is no regular file ("a folder", "a FIFO", "a character
-  // device", ...); empty when it is a regular file or does not exist.
-  virtual std::string NonRegularKind(const std::wstring& path);
+                               Fault* why);
+  // What path is when it exists but is no regular file (a folder, a FIFO, a device, ...); kNone
+  // when it is a regular file or does not exist.
+  virtual PathType NonRegularKind(const std::wstring& path);
   // What path names: whether the name is a link, and the type of what it finally names.
   virtual PathInfo Inspect(const std::wstring& path);
   // Up to max_bytes from the start of a regular file (links followed), without blocking on a
@@ -115,9 +121,24 @@ class ORV_PLATFORM_API FileSystem {
   virtual bool SameFile(const std::wstring& a, const std::wstring& b);
 };
 
+// The faults of ReadRegularFile, worded "no such file", "is a folder, not a file", "is a FIFO,
+// not a regular file", "is larger than 16 MB; not a file of this kind", "Permission denied", or
+// the system's own words (IDS_FILE_SYSTEM) for any other cause.
+ORV_PLATFORM_API Fault NoSuchFileFault();
+ORV_PLATFORM_API bool IsNoSuchFile(const Fault& fault);
+ORV_PLATFORM_API Fault TooLargeFault(uint64_t max_bytes);
+ORV_PLATFORM_API Fault NotRegularFault(PathType type);
+// What a path is, as a fault's argument: "a folder", "a FIFO", "a character device", ...
+ORV_PLATFORM_API Fault KindFault(PathType type);
+// A size cap as people read it: "16 MB", or "1000 bytes".
+ORV_PLATFORM_API std::string SizeText(uint64_t bytes);
+
 // The size cap for text files the tools and dialogs read: far above the largest real correction
 // file (65 x 65 points in all seven stacks is a few hundred KB) or measured-value file.
 inline constexpr uint64_t kMaxTextFileBytes = 16u << 20;
+// The size cap for the program's own read-only files (language tables, dialog templates and
+// images): the largest is under 60 KB.
+inline constexpr uint64_t kMaxProgramFileBytes = 1u << 20;
 
 // Why this thread's last failed file-system call failed, in the system's words ("No space left
 // on device", "Permission denied"); empty when it gave no system cause. A writing call of a
@@ -146,3 +167,5 @@ ORV_PLATFORM_API std::wstring JoinPath(const std::wstring& folder, const std::ws
 ORV_PLATFORM_API std::wstring FolderOf(const std::wstring& path);  // without trailing separator
 
 }  // namespace orv
+
+#pragma pop_macro("DeleteFile")

@@ -1,6 +1,7 @@
 #include "platform/numconv.h"
 
 #include <climits>
+#include <cstdio>
 #include <cwchar>
 
 #include "platform/system.h"
@@ -38,6 +39,12 @@ int wtoi(const wchar_t* text) {
 double wtof(const wchar_t* text) {
   if (text == nullptr) return 0.0;
   return sys::WideToDouble(text);
+}
+
+std::string Fixed(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
 }
 
 }  // namespace orv

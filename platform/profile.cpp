@@ -175,8 +175,11 @@ Profile& Load(const std::wstring& path) {
   auto p = std::make_unique<Profile>();
   p->stamp = now;
   if (now.exists) {
+    // Within the text files' cap: a larger file is unreadable here (reads give their defaults,
+    // writes are refused), never read whole into memory.
     std::string bytes;
-    if (Fs().ReadFile(path, &bytes))
+    Fault why;
+    if (Fs().ReadRegularFile(path, kMaxTextFileBytes, &bytes, &why))
       Parse(bytes, p.get());
     else
       p->readable = false;
@@ -461,7 +464,8 @@ ProfileBatch::ProfileBatch(const std::wstring& path) : path_(path), text_(new Te
   p.stamp = Fs().Stamp(path);
   if (p.stamp.exists) {
     std::string bytes;
-    if (Fs().ReadFile(path, &bytes))
+    Fault why;
+    if (Fs().ReadRegularFile(path, kMaxTextFileBytes, &bytes, &why))
       Parse(bytes, &p);
     else
       p.readable = false;

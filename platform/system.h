@@ -33,8 +33,12 @@ std::wstring EnvironmentText(const char* name);
 FileSystem& DefaultFileSystem();
 // The system's own replacing write (FileSystem::ReplaceOwnFile): the rule's checks on the very
 // file replaced. Sets the thread's last file error on failure (the refusal's English on refusal).
+// A name that changed meanwhile (kChanged) is tried afresh a few times (files.cpp).
 bool ReplaceOnDisk(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
                    WriteRefusal* refusal);
+// One attempt of it, the back end's own.
+bool ReplaceOnceOnDisk(const std::wstring& path, const std::string& bytes,
+                       const WrittenKind& kind, WriteRefusal* refusal);
 // An appender that goes through fs's AppendFileUnsynced and Stamp.
 std::unique_ptr<FileAppender> PathAppenderFor(FileSystem* fs, const std::wstring& path);
 // The system's words for an error code (errno; GetLastError on Windows), and for the calling

@@ -24,8 +24,8 @@ bool IsSvg(const std::string& head) {
   return i < head.size() && head[i] == '<' && head.find("<svg", i) != std::string::npos;
 }
 
-std::string PictureWhyNot(const std::string& head, bool) {
-  return IsPng(head) || IsSvg(head) ? "" : "not a picture (no PNG or SVG content)";
+Fault PictureWhyNot(const std::string& head, bool) {
+  return IsPng(head) || IsSvg(head) ? Fault() : Fault("IDS_WRITE_NOT_PICTURE");
 }
 
 // The top-level key of a YAML line ("name: value" at the start of the line), or empty when the
@@ -49,10 +49,9 @@ bool PlainName(const std::string& name) {
 
 // A camera file is one of the vision service's own: the YAML header, and every top-level key one
 // it writes (a file cut short by a crash still is; a YAML file of another program is not).
-std::string CameraWhyNot(const std::string& content, bool whole) {
-  const std::string no = "not a camera file";
-  if (!whole) return no + " (larger than the vision service's files)";
-  if (content.compare(0, 5, "%YAML") != 0) return no + " (no %YAML header)";
+Fault CameraWhyNot(const std::string& content, bool whole) {
+  if (!whole) return Fault("IDS_WRITE_NOT_CAMERA_LARGE");
+  if (content.compare(0, 5, "%YAML") != 0) return Fault("IDS_WRITE_NOT_CAMERA_FILE");
   const std::vector<std::string>& own = CameraFileKeys();
   size_t keys = 0;
   size_t at = 0;
@@ -65,40 +64,28 @@ std::string CameraWhyNot(const std::string& content, bool whole) {
     const std::string key = TopLevelKey(line);
     if (key.empty()) continue;
     if (std::find(own.begin(), own.end(), key) == own.end()) {
-      return no + (PlainName(key) ? " (key " + key + " is none of the vision service's)"
-                                  : " (none of the vision service's keys)");
+      return PlainName(key) ? Fault("IDS_WRITE_NOT_CAMERA_KEY", {key})
+                            : Fault("IDS_WRITE_NOT_CAMERA_KEYS");
     }
     ++keys;
   }
-  return keys > 0 ? "" : no + " (none of the vision service's keys)";
+  return keys > 0 ? Fault() : Fault("IDS_WRITE_NOT_CAMERA_KEYS");
 }
 
-std::string TextWhyNot(const std::string& head, bool) {
-  if (IsPng(head) || head.find('\0') != std::string::npos) return "not a text file";
-  return "";
+Fault TextWhyNot(const std::string& head, bool) {
+  if (IsPng(head) || head.find('\0') != std::string::npos) return Fault("IDS_WRITE_NOT_TEXT_FILE");
+  return Fault();
 }
-
-const char* TypeText(PathType type) {
-  switch (type) {
-    case PathType::kFolder: return "a folder";
-    case PathType::kFifo: return "a FIFO";
-    case PathType::kCharDevice: return "a character device";
-    case PathType::kBlockDevice: return "a block device";
-    case PathType::kSocket: return "a socket";
-    default: return "not a regular file";
-  }
-}
-
-constexpr char kNotReplaced[] = "; it is not replaced (choose a new name)";
 
 }  // namespace
 
 // The first bytes tell a picture and a text; a camera file is told by all of it (the vision
 // service's files are at most 64 KB, vision/saved_shape.h); any file by nothing.
-const WrittenKind kPictureFile{"a picture", PictureWhyNot, 4096};
-const WrittenKind kCameraFile{"a camera file", CameraWhyNot, 64 * 1024};
-const WrittenKind kTextFile{"a text file", TextWhyNot, 4096};
-const WrittenKind kAnyFile{"a file", [](const std::string&, bool) { return std::string(); }, 0};
+const WrittenKind kPictureFile{"IDS_KIND_PICTURE", PictureWhyNot, 4096};
+const WrittenKind kCameraFile{"IDS_KIND_CAMERA_FILE", CameraWhyNot, 64 * 1024};
+const WrittenKind kTextFile{"IDS_KIND_TEXT_FILE", TextWhyNot, 4096};
+const WrittenKind kAnyFile{"IDS_FILE_KIND_FILE", [](const std::string&, bool) { return Fault(); },
+                           0};
 
 const std::vector<std::string>& CameraFileKeys() {
   // camera.yml (vision/camera_model.cpp), vision.yml and npoints.yml (vision/opencv_vision.cpp).
@@ -133,29 +120,35 @@ WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind) {
   const bool whole = content.size() <= kind.max_bytes;
   if (!whole) content.resize(kind.max_bytes);
   r.kind_why = kind.why_not(content, whole);
-  if (!r.kind_why.empty()) r.code = WriteRefusal::kOtherKind;
+  if (r.kind_why) r.code = WriteRefusal::kOtherKind;
   return r;
 }
 
-std::string RefusalText(const WriteRefusal& r) {
-  const std::string is = r.link ? "is a link to " : "is ";
+Fault RefusalFault(const WriteRefusal& r) {
   switch (r.code) {
     case WriteRefusal::kNone:
-      return "";
+      return Fault();
     case WriteRefusal::kNotRegular:
-      return is + TypeText(r.type) + ", not a regular file" + kNotReplaced;
+      return Fault(r.link ? "IDS_WRITE_LINK_NOT_REGULAR" : "IDS_WRITE_NOT_REGULAR",
+                   {KindFault(r.type)});
     case WriteRefusal::kUnreadable:
-      return is + "a file that cannot be read" + kNotReplaced;
+      return Fault(r.link ? "IDS_WRITE_LINK_UNREADABLE" : "IDS_WRITE_UNREADABLE");
     case WriteRefusal::kChanged:
-      return "changed while it was being written (another file or a link took its place); it is "
-             "not replaced (try again)";
+      return Fault("IDS_WRITE_CHANGED");
     case WriteRefusal::kOpenFile:
-      return is + "an open file of a process (standard output or the like), not a file's "
-                  "name; it is not replaced (write to standard output with -)";
+      return Fault(r.link ? "IDS_WRITE_LINK_OPEN_FILE" : "IDS_WRITE_OPEN_FILE");
     case WriteRefusal::kOtherKind:
       break;
   }
-  return (r.link ? "is a link to a file that is " + r.kind_why : r.kind_why) + kNotReplaced;
+  return Fault(r.link ? "IDS_WRITE_LINK_OTHER_KIND" : "IDS_WRITE_OTHER_KIND", {r.kind_why});
+}
+
+std::string RefusalText(const WriteRefusal& r) {
+  return EnglishText(RefusalFault(r));
+}
+
+Fault NotWritableFault(const std::wstring& path, const WrittenKind& kind) {
+  return RefusalFault(WriteRefusalAt(path, kind));
 }
 
 std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
@@ -163,19 +156,28 @@ std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind) {
 }
 
 bool WriteOwnFile(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
-                  std::string* error, WriteRefusal* refusal) {
+                  Fault* error, WriteRefusal* refusal) {
   WriteRefusal found;
   SetLastFileError("");
   const bool ok = Fs().ReplaceOwnFile(path, bytes, kind, &found);
   if (refusal != nullptr) *refusal = found;
   if (ok) return true;
+  const std::string name = ToUtf8(path);
   if (found.code != WriteRefusal::kNone) {
-    *error = ToUtf8(path) + ": " + RefusalText(found);
+    *error = Fault("IDS_FAULT_AT", {name, RefusalFault(found)});
     return false;
   }
   const std::string cause = LastFileError();
-  *error = ToUtf8(path) + ": cannot write " + kind.what +
-           (cause.empty() ? std::string() : " (" + cause + ")") + "; nothing written";
+  *error = cause.empty() ? Fault("IDS_WRITE_FAILED", {name, Fault(kind.what)})
+                         : Fault("IDS_WRITE_FAILED_WHY", {name, Fault(kind.what), cause});
+  return false;
+}
+
+bool WriteOwnFile(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
+                  std::string* error, WriteRefusal* refusal) {
+  Fault fault;
+  if (WriteOwnFile(path, bytes, kind, &fault, refusal)) return true;
+  *error = EnglishText(fault);
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/platform_api.h"
 
@@ -40,17 +41,24 @@ ORV_PLATFORM_API const std::vector<std::string>& CameraFileKeys();
 // on the file it replaces).
 ORV_PLATFORM_API WriteRefusal WriteRefusalAt(const std::wstring& path, const WrittenKind& kind);
 
-// The refusal in English, without the name: "is a FIFO, not a regular file; it is not replaced
-// (choose a new name)"; empty for kNone.
+// The refusal as a fault, without the name: "is a FIFO, not a regular file; it is not replaced
+// (choose a new name)"; no fault for kNone. RefusalText gives it in English.
+ORV_PLATFORM_API Fault RefusalFault(const WriteRefusal& refusal);
 ORV_PLATFORM_API std::string RefusalText(const WriteRefusal& refusal);
 
-// Empty when a file of kind may be written at path by the rule above; otherwise why not, without
-// the name (RefusalText of WriteRefusalAt).
+// No fault when a file of kind may be written at path by the rule above; otherwise why not,
+// without the name (RefusalFault of WriteRefusalAt). WhyNotWritable gives it in English.
+ORV_PLATFORM_API Fault NotWritableFault(const std::wstring& path, const WrittenKind& kind);
 ORV_PLATFORM_API std::string WhyNotWritable(const std::wstring& path, const WrittenKind& kind);
 
 // Writes bytes to path by the rule (FileSystem::ReplaceOwnFile). False with *error "PATH: why"
-// when the rule refuses (*refusal, when given, says why) or the write fails; the old file is then
-// untouched.
+// when the rule refuses (*refusal, when given, says why) or the write fails ("PATH: cannot write
+// a picture (CAUSE); nothing written", CAUSE the system's words when it gave any); the old file
+// is then untouched.
+ORV_PLATFORM_API bool WriteOwnFile(const std::wstring& path, const std::string& bytes,
+                                   const WrittenKind& kind, Fault* error,
+                                   WriteRefusal* refusal = nullptr);
+// The same with *error in English.
 ORV_PLATFORM_API bool WriteOwnFile(const std::wstring& path, const std::string& bytes,
                                    const WrittenKind& kind, std::string* error,
                                    WriteRefusal* refusal = nullptr);

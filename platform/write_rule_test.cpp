@@ -134,7 +134,7 @@ TEST(WriteRule, KindsAreToldByTheWholeFile) {
       {orv::kPictureFile, "notes\n", true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.kind.why_not(c.content, c.whole).empty(), c.ours)
+    EXPECT_EQ(!c.kind.why_not(c.content, c.whole), c.ours)
         << c.kind.what << ": " << c.content << (c.whole ? "" : " (not whole)");
   }
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/fault.h"
+
 namespace orv {
 
 // The file types a name may finally name, links followed.
@@ -15,16 +17,15 @@ enum class PathType { kNone, kRegular, kFolder, kFifo, kCharDevice, kBlockDevice
 // A kind of file that is written, and how an existing file of that kind is told: by the whole
 // file, up to max_bytes of it.
 struct WrittenKind {
-  const char* what;  // "a picture", for messages
-  // Empty when the existing, non-empty regular file whose content is content (its first
+  const char* what;  // the language tables' key of its name ("IDS_KIND_PICTURE": "a picture")
+  // No fault when the existing, non-empty regular file whose content is content (its first
   // max_bytes bytes; whole: that is all of it) is of this kind; otherwise why not ("not a
   // picture (...)"). A kind told by its whole content refuses a file that is not whole.
-  std::string (*why_not)(const std::string& content, bool whole);
+  Fault (*why_not)(const std::string& content, bool whole);
   size_t max_bytes;
 };
 
-// Why a write refused what it found at a name, for a front end that words it in its own
-// language (write_rule.h gives the English).
+// Why a write refused what it found at a name (write_rule.h words it: RefusalFault).
 struct WriteRefusal {
   enum Code {
     kNone,        // the file may be written (or was)
@@ -37,7 +38,7 @@ struct WriteRefusal {
   Code code = kNone;
   bool link = false;  // the name is a link to what is refused
   PathType type = PathType::kNone;
-  std::string kind_why;
+  Fault kind_why;
 };
 
 }  // namespace orv

@@ -76,6 +76,9 @@ inline constexpr int IDC_STEP_TIP2 = 18071;            // second tip line
 inline constexpr int IDC_PREVIOUS_BUTTON = 18072;      // previous stage
 inline constexpr int IDC_STEP_BANNER = 18074;          // stage banner (bitmap static)
 
+// ---- tip while the camera switches (18033) ----
+inline constexpr int IDC_CONVERT_DETAIL = 18034;  // which way the camera switches, how long
+
 // ---- camera calibration form (18006); 18067, 18070 and 18071 as in the wizard ----
 inline constexpr int IDC_CAM_CALIBRATE = 1069;         // start the camera calibration (hidden)
 inline constexpr int IDC_CAM_CALIB_SPACE = 18006;      // board pattern spacing (hidden edit)

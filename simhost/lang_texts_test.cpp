@@ -1,7 +1,7 @@
 // The language tables against the dialogs: every Chinese text of a template and every literal the
 // code looks up has its English text, with the same printf marks, and the Chinese table leaves
 // the templates and literals as written (it carries only a Chinese text for a Latin template
-// text that the dialog shows in Chinese anyway).
+// text that the dialog shows in Chinese anyway, and a button's text with its key letter).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "hostapi/lang.h"
 #include "hostapi/set_rv_dialog.h"
 #include "pictures/picture_words.h"
+#include "platform/fault.h"
 #include "platform/text_codec.h"
 #include "resources/module_resources.h"
 
@@ -23,6 +24,17 @@ namespace {
 
 const std::string kLangDir = ORV_LANG_SOURCE_DIR;
 const std::filesystem::path kSourceDir = ORV_SOURCE_DIR;
+
+// A table's text for key read as the file's UTF-8 (the table itself reads in the code page).
+std::wstring Utf8Text(const std::string& language, const std::wstring& key) {
+  std::ifstream in(kLangDir + "/" + language + ".lng", std::ios::binary);
+  const std::string wanted = orv::ToUtf8(key) + "=";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(wanted, 0) == 0) return orv::FromUtf8(line.substr(wanted.size()));
+  }
+  return L"";
+}
 
 bool Ascii(const std::wstring& text) {
   for (wchar_t c : text) {
@@ -39,6 +51,15 @@ std::string Marks(const std::wstring& text) {
     marks += orv::ToUtf8(it->str());
   }
   return marks;
+}
+
+// The argument marks "%1".."%9" a text holds ("13").
+std::string Arguments(const std::wstring& text) {
+  std::string found;
+  for (char n = '1'; n <= '9'; ++n) {
+    if (text.find(std::wstring(L"%") + static_cast<wchar_t>(n)) != std::wstring::npos) found += n;
+  }
+  return found;
 }
 
 TEST(LangTextsTest, EveryChineseTemplateTextHasItsEnglishText) {
@@ -66,7 +87,15 @@ TEST(LangTextsTest, EveryChineseTemplateTextHasItsEnglishText) {
         ++checked;
         ASSERT_TRUE(en.HasString(CString(key))) << where << " \"" << orv::ToUtf8(text) << "\"";
         EXPECT_TRUE(Ascii(en.GetString(CString(key)).str())) << where;
-        EXPECT_FALSE(zh.HasString(CString(key))) << where << ": Chinese texts stay as written";
+        // Chinese texts stay as written, but for a key letter ("下一步(&N)"). Compared as the
+        // file's UTF-8, whatever code page the table is read in here.
+        if (zh.HasString(CString(key))) {
+          const std::wstring chinese = Utf8Text("zh_CN", key);
+          const bool letter = chinese.size() > 4 && chinese[chinese.size() - 4] == L'(' &&
+                              chinese[chinese.size() - 3] == L'&' && chinese.back() == L')';
+          EXPECT_TRUE(letter && chinese.substr(0, chinese.size() - 4) == text)
+              << where << ": Chinese texts stay as written, but for a key letter";
+        }
       } else if (zh.HasString(CString(key))) {
         EXPECT_FALSE(Ascii(zh.GetString(CString(key)).str())) << where;
         EXPECT_TRUE(en.HasString(CString(key))) << where;
@@ -111,6 +140,52 @@ TEST(LangTextsTest, EveryLiteralTheCodeLooksUpHasItsEnglishText) {
       EXPECT_FALSE(zh.HasString(CString(key))) << orv::ToUtf8(key);
     }
   }
+}
+
+// Every key the code names as a literal ("IDS_FILE_NO_SUCH": a fault's code, a text the tool or a
+// dialog looks up) is in both tables with the same figure marks, so that a fault added in a
+// library is worded in both languages and never shows as its key.
+TEST(LangTextsTest, EveryKeyTheCodeNamesIsInBothTables) {
+  CLang zh(orv::FromUtf8(kLangDir + "/zh_CN.lng"));
+  CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
+  static const std::regex kKey("\"(IDS_[A-Z0-9_]*[A-Z0-9])\"");
+  int found = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir)) {
+    const std::filesystem::path& path = entry.path();
+    const std::string relative = path.lexically_relative(kSourceDir).generic_string();
+    if (relative.rfind("build", 0) == 0 || relative.rfind(".", 0) == 0) continue;
+    const std::string ext = path.extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    if (path.filename().string().find("_test") != std::string::npos) continue;
+    std::ifstream in(path);
+    const std::string code(std::istreambuf_iterator<char>(in), {});
+    for (std::sregex_iterator it(code.begin(), code.end(), kKey), end; it != end; ++it) {
+      ++found;
+      const std::string key = (*it)[1].str();
+      const CString k(orv::FromUtf8(key));
+      ASSERT_TRUE(en.HasString(k)) << relative << ": en.lng lacks " << key;
+      ASSERT_TRUE(zh.HasString(k)) << relative << ": zh_CN.lng lacks " << key;
+      EXPECT_EQ(Arguments(en.GetString(k).str()), Arguments(zh.GetString(k).str())) << key;
+    }
+  }
+  EXPECT_GT(found, 200) << "the code was not read";
+}
+
+// The English table compiled into the platform library (faults in English) is en.lng as the
+// table reads it where the build puts it (UTF-16 on Windows, read alike on every code page).
+TEST(LangTextsTest, TheCompiledEnglishIsTheTable) {
+  CLang en(orv::FromUtf8(std::string(ORV_LANG_TABLE_DIR) + "/en.lng"));
+  std::ifstream in(kLangDir + "/en.lng");
+  int keys = 0;
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || line[0] == '[') continue;
+    const std::string key = line.substr(0, eq);
+    ++keys;
+    EXPECT_EQ(orv::EnglishTableText(key), orv::ToUtf8(en.GetString(CString(orv::FromUtf8(key))).str()))
+        << key;
+  }
+  EXPECT_GT(keys, 300);
 }
 
 // The pictures' words: both tables carry each, so that a picture speaks the dialogs' language.

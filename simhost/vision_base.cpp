@@ -30,8 +30,21 @@ bool RADUvevez::GetEnableCCD() {
 float RADUvevez::GetCCDCrossSize() {
   return 4.0f;
 }
+int RADUvevez::GetLensViews() {
+  return 0;
+}
+
 float RADUvevez::GetMeasureNoise() {
   return 0.0f;
+}
+VisionFailure RADUvevez::GetLastFailure() {
+  return {};
+}
+double RADUvevez::GetWaitScale() {
+  return wait_scale_.load();
+}
+void RADUvevez::SetWaitScale(double scale) {
+  if (scale > 0.0 && scale < 1e300) wait_scale_.store(scale);
 }
 float RADUvevez::GetCalibSpace() {
   return calib_space_;

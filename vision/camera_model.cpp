@@ -1,6 +1,7 @@
 #include "vision/camera_model.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <opencv2/calib3d.hpp>
@@ -89,6 +90,11 @@ cv::Point2d BoardCalibration::SurfaceToPixel(cv::Point2d mm) const {
   return Distort({h[0] / h[2], h[1] / h[2]});
 }
 
+double BoardCalibration::Slant() const {
+  const cv::Matx33d to_picture = plane.inv();
+  return std::hypot(to_picture(2, 0), to_picture(2, 1)) / std::fabs(to_picture(2, 2));
+}
+
 namespace {
 
 bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
@@ -130,6 +136,81 @@ bool FindBoardOrThrow(const cv::Mat& gray, const BoardGrid& grid,
 
 }  // namespace
 
+namespace {
+
+// The mean brightness of a small window around p (radius pixels), or -1 when it leaves the
+// picture.
+double WindowMean(const cv::Mat& gray, cv::Point2f p, int radius) {
+  const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+  if (x - radius < 0 || y - radius < 0 || x + radius >= gray.cols || y + radius >= gray.rows)
+    return -1;
+  return cv::mean(gray(cv::Rect(x - radius, y - radius, 2 * radius + 1, 2 * radius + 1)))[0];
+}
+
+// How much q looks like a corner of the board with its axes c (to the next corner of the row)
+// and r (to the next row): the brightness of the four quarters around it differs between
+// neighbours and agrees across the diagonals. -1 when the quarters leave the picture.
+double CornerContrast(const cv::Mat& gray, cv::Point2f q, cv::Point2f c, cv::Point2f r) {
+  const int radius = std::max(1, static_cast<int>(std::min(cv::norm(c), cv::norm(r)) / 10));
+  double s[4];
+  const float sign[4][2] = {{0.3f, 0.3f}, {-0.3f, 0.3f}, {-0.3f, -0.3f}, {0.3f, -0.3f}};
+  for (int k = 0; k < 4; ++k) {
+    s[k] = WindowMean(gray, q + sign[k][0] * c + sign[k][1] * r, radius);
+    if (s[k] < 0) return -1;
+  }
+  const double adjacent = (std::fabs(s[0] - s[1]) + std::fabs(s[1] - s[2]) +
+                           std::fabs(s[2] - s[3]) + std::fabs(s[3] - s[0])) / 4;
+  const double diagonal = (std::fabs(s[0] - s[2]) + std::fabs(s[1] - s[3])) / 2;
+  return adjacent - diagonal;
+}
+
+}  // namespace
+
+orv::Fault BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
+                        const std::vector<cv::Point2f>& corners) {
+  const int cols = grid.cols, rows = grid.rows;
+  if (gray.empty() || static_cast<int>(corners.size()) != cols * rows) return {};
+  auto at = [&](int row, int col) { return corners[row * cols + col]; };
+  // The board's own corners set the contrast a corner of it has in this picture.
+  std::vector<double> own;
+  for (int row = 1; row + 1 < rows; ++row) {
+    for (int col = 1; col + 1 < cols; ++col) {
+      const double v = CornerContrast(gray, at(row, col), at(row, col + 1) - at(row, col),
+                                      at(row + 1, col) - at(row, col));
+      if (v > 0) own.push_back(v);
+    }
+  }
+  if (own.empty()) return {};
+  std::nth_element(own.begin(), own.begin() + own.size() / 2, own.end());
+  const double threshold = 0.5 * own[own.size() / 2];
+  // Each side: the line of corners one step beyond it, predicted from its last two lines.
+  struct Side {
+    const char* key;  // the side, worded by the language tables
+    int count;
+    std::function<cv::Point2f(int)> edge, inner;
+  };
+  const Side sides[] = {
+      {"IDS_CAM_BEYOND_TOP", cols, [&](int k) { return at(0, k); }, [&](int k) { return at(1, k); }},
+      {"IDS_CAM_BEYOND_BOTTOM", cols, [&](int k) { return at(rows - 1, k); },
+       [&](int k) { return at(rows - 2, k); }},
+      {"IDS_CAM_BEYOND_LEFT", rows, [&](int k) { return at(k, 0); },
+       [&](int k) { return at(k, 1); }},
+      {"IDS_CAM_BEYOND_RIGHT", rows, [&](int k) { return at(k, cols - 1); },
+       [&](int k) { return at(k, cols - 2); }},
+  };
+  for (const Side& side : sides) {
+    int corners_there = 0;
+    for (int k = 0; k < side.count; ++k) {
+      const cv::Point2f out = side.edge(k) - side.inner(k);  // one step outwards
+      const cv::Point2f along = side.edge(k + 1 < side.count ? k + 1 : k - 1) - side.edge(k);
+      if (CornerContrast(gray, side.edge(k) + out, along, out) > threshold) ++corners_there;
+    }
+    // A line of corners, not a stray mark: three quarters of the line or more.
+    if (4 * corners_there >= 3 * side.count) return orv::Fault(side.key);
+  }
+  return {};
+}
+
 int64_t BoardSearchPixels(cv::Size size) {
   const int k = SearchReduction(size.width);
   return static_cast<int64_t>(size.width / k) * (size.height / k);
@@ -160,18 +241,108 @@ bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid) {
   }
 }
 
-bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const BoardGrid& grid,
-                    cv::Size image_size, BoardCalibration* out, std::string* error) {
-  if (views.empty()) {
-    *error = "no view with the whole board";
-    return false;
-  }
+namespace {
+
+std::vector<cv::Point3f> BoardPoints(const BoardGrid& grid) {
   std::vector<cv::Point3f> board;
   for (int j = 0; j < grid.rows; ++j)
     for (int i = 0; i < grid.cols; ++i) {
       const cv::Point2d c = grid.Corner(i, j);
       board.emplace_back(static_cast<float>(c.x), static_cast<float>(c.y), 0.0f);
     }
+  return board;
+}
+
+// The plane mapping of one view through cal's lens, with its figures; r: the board's turn
+// against the camera from the view's pose.
+bool FitPlaneOfView(const std::vector<cv::Point2f>& corners, const BoardGrid& grid,
+                    const cv::Matx33d& r, BoardCalibration* cal, std::string* error) {
+  std::vector<cv::Point2d> normal, mm;
+  for (int j = 0; j < grid.rows; ++j) {
+    for (int i = 0; i < grid.cols; ++i) {
+      normal.push_back(cal->Undistort(corners[j * grid.cols + i]));
+      mm.push_back(grid.Corner(i, j));
+    }
+  }
+  const cv::Mat h = cv::findHomography(normal, mm, 0);
+  if (h.empty() || !Finite(h)) {
+    *error = "the board gives no plane mapping";
+    return false;
+  }
+  cal->plane = cv::Matx33d(h);
+  cal->has_plane = true;
+  double sum = 0;
+  for (size_t i = 0; i < mm.size(); ++i) {
+    const cv::Point2d e = cal->PixelToSurface(corners[i]) - mm[i];
+    sum += e.dot(e);
+  }
+  cal->plane_rms_mm = std::sqrt(sum / mm.size());
+  std::vector<cv::Point2f> hull;
+  cv::convexHull(corners, hull);
+  cal->coverage = cv::contourArea(hull) / (static_cast<double>(cal->image_size.area()));
+  // Turn of the board's rows against the picture's rows, in undistorted coordinates.
+  double turn = 0;
+  for (int j = 0; j < grid.rows; ++j) {
+    const cv::Point2d a = normal[j * grid.cols], b = normal[j * grid.cols + grid.cols - 1];
+    turn += std::atan2(b.y - a.y, b.x - a.x);
+  }
+  cal->turn_rad = turn / grid.rows;
+  cal->tilt_rad = std::acos(std::clamp(std::fabs(r(2, 2)), 0.0, 1.0));
+  return true;
+}
+
+}  // namespace
+
+bool FitPlane(const std::vector<cv::Point2f>& corners, const BoardGrid& grid,
+              const BoardCalibration& lens, BoardCalibration* out, std::string* error) {
+  const std::vector<cv::Point3f> board = BoardPoints(grid);
+  if (corners.size() != board.size()) {
+    *error = "the view does not hold the whole board";
+    return false;
+  }
+  cv::Mat rvec, tvec;
+  const cv::Mat k(lens.camera), d(lens.dist);
+  try {
+    if (!cv::solvePnP(board, corners, k, d, rvec, tvec, false, cv::SOLVEPNP_ITERATIVE)) {
+      *error = "the board's pose cannot be found through the lens";
+      return false;
+    }
+  } catch (const cv::Exception& e) {
+    *error = std::string("the board's pose cannot be found through the lens: ") + e.what();
+    return false;
+  }
+  std::vector<cv::Point2f> back;
+  cv::projectPoints(board, rvec, tvec, k, d, back);
+  double sum = 0;
+  for (size_t i = 0; i < back.size(); ++i) {
+    const cv::Point2f e = back[i] - corners[i];
+    sum += e.dot(e);
+  }
+  const double rms = std::sqrt(sum / back.size());
+  if (!(rms <= kMaxLensRmsPx)) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "the board fits the lens poorly (%.3f px, above %.1f px): the lens is of "
+                  "another camera, or the camera was refocused since",
+                  rms, kMaxLensRmsPx);
+    *error = buf;
+    return false;
+  }
+  BoardCalibration cal = lens;
+  cv::Matx33d r;
+  cv::Rodrigues(rvec, r);
+  if (!FitPlaneOfView(corners, grid, r, &cal, error)) return false;
+  *out = cal;
+  return true;
+}
+
+bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const BoardGrid& grid,
+                    cv::Size image_size, BoardCalibration* out, std::string* error) {
+  if (views.empty()) {
+    *error = "no view with the whole board";
+    return false;
+  }
+  const std::vector<cv::Point3f> board = BoardPoints(grid);
   std::vector<std::vector<cv::Point3f>> objects(views.size(), board);
   for (const auto& v : views) {
     if (v.size() != board.size()) {
@@ -194,10 +365,25 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
             cv::CALIB_FIX_PRINCIPAL_POINT | cv::CALIB_ZERO_TANGENT_DIST | cv::CALIB_FIX_K3;
   }
   std::vector<cv::Mat> rvecs, tvecs;
-  try {
+  const cv::Mat guess = k.clone();
+  auto fit = [&](int with) {
+    k = guess.clone();
+    d = cv::Mat::zeros(5, 1, CV_64F);
     cal.rms_px = cv::calibrateCamera(
-        objects, views, image_size, k, d, rvecs, tvecs, flags,
+        objects, views, image_size, k, d, rvecs, tvecs, with,
         cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 100, 1e-12));
+    cal.camera = cv::Matx33d(k);
+    for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
+  };
+  try {
+    fit(flags);
+    // One view of a camera that is not of the one-view model (pixels not square, the lens's
+    // centre off the picture's) can run to a focal length of several times the true one and a
+    // distortion no lens has, which maps the board about as well: the focal length is then
+    // held at its guess, which keeps the figures those of a lens.
+    if (single && Finite(k) && Finite(d) && !LensProblem(cal).empty()) {
+      fit(flags | cv::CALIB_FIX_FOCAL_LENGTH);
+    }
   } catch (const cv::Exception& e) {
     *error = std::string("the lens fit failed: ") + e.what();
     return false;
@@ -206,41 +392,11 @@ bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views, const Bo
     *error = "the lens fit gave no sound result";
     return false;
   }
-  cal.camera = cv::Matx33d(k);
-  for (int i = 0; i < 5; ++i) cal.dist[i] = d.at<double>(i);
 
   if (single) {
-    std::vector<cv::Point2d> normal, mm;
-    for (size_t i = 0; i < board.size(); ++i) {
-      normal.push_back(cal.Undistort(views[0][i]));
-      mm.emplace_back(board[i].x, board[i].y);
-    }
-    const cv::Mat h = cv::findHomography(normal, mm, 0);
-    if (h.empty() || !Finite(h)) {
-      *error = "the board gives no plane mapping";
-      return false;
-    }
-    cal.plane = cv::Matx33d(h);
-    cal.has_plane = true;
-    double sum = 0;
-    for (size_t i = 0; i < board.size(); ++i) {
-      const cv::Point2d e = cal.PixelToSurface(views[0][i]) - mm[i];
-      sum += e.dot(e);
-    }
-    cal.plane_rms_mm = std::sqrt(sum / board.size());
-    std::vector<cv::Point2f> hull;
-    cv::convexHull(views[0], hull);
-    cal.coverage = cv::contourArea(hull) / (static_cast<double>(image_size.area()));
-    // Turn of the board's rows against the picture's rows, in undistorted coordinates.
-    double turn = 0;
-    for (int j = 0; j < grid.rows; ++j) {
-      const cv::Point2d a = normal[j * grid.cols], b = normal[j * grid.cols + grid.cols - 1];
-      turn += std::atan2(b.y - a.y, b.x - a.x);
-    }
-    cal.turn_rad = turn / grid.rows;
     cv::Matx33d r;
     cv::Rodrigues(rvecs[0], r);
-    cal.tilt_rad = std::acos(std::clamp(std::fabs(r(2, 2)), 0.0, 1.0));
+    if (!FitPlaneOfView(views[0], grid, r, &cal, error)) return false;
   }
   *out = cal;
   return true;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "vision/vision_api.h"
 
 namespace orv::vision {
@@ -43,13 +44,24 @@ struct ORVVISION_API BoardCalibration {
   double plane_rms_mm = 0.0;  // residual of the corners through the mapping
   double coverage = 0.0;      // share of the picture inside the corners' hull
   double turn_rad = 0.0;      // the board's turn against the picture's rows
-  double tilt_rad = 0.0;      // angle between the board's plane and the picture's plane
+  // Angle between the board's plane and the picture's plane, from the board's pose through the
+  // lens: measured with a lens of several views; with one view only as its fit sees it (that
+  // fit cannot tell a tilt from a principal point off the centre or non-square pixels).
+  double tilt_rad = 0.0;
 
   cv::Point2d Undistort(cv::Point2d pixel) const;     // to normalised coordinates
   cv::Point2d Distort(cv::Point2d normalised) const;  // to pixels
   // Only with has_plane.
   cv::Point2d PixelToSurface(cv::Point2d pixel) const;
   cv::Point2d SurfaceToPixel(cv::Point2d mm) const;
+  // Only with has_plane: how the board's distance from the camera changes across it, per mm of
+  // the board (the plane mapping's perspective row). It does not depend on the lens's
+  // intrinsics: a board lying at an angle theta to the picture at distance Z gives tan(theta)/Z,
+  // whatever the focal length and the principal point, so even one view measures it.
+  double Slant() const;
+  // A lens from a calibration over several views (camera calibrate, or a board stage that kept
+  // one): its intrinsics are measured, not assumed.
+  bool MultiViewLens() const { return views >= 2; }
 };
 
 // Finds the board's cols x rows inner corners to sub-pixel precision, in board order (row 0 at
@@ -58,6 +70,13 @@ struct ORVVISION_API BoardCalibration {
 // square settles the half turn. False when the whole board is not found.
 ORVVISION_API bool FindBoard(const cv::Mat& gray, const BoardGrid& grid,
                            std::vector<cv::Point2f>* corners);
+
+// Whether the board FindBoard found (corners, in board order) is part of a larger one: a further
+// line of corners, with the contrast of the board's own, lies one step beyond one of its sides
+// (the board asked for is smaller than the one photographed). The side as a fault to word
+// (IDS_CAM_BEYOND_BOTTOM: "below the last row"), or no fault when none.
+ORVVISION_API orv::Fault BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
+                                      const std::vector<cv::Point2f>& corners);
 
 // The pixels FindBoard searches for a picture of size (a large picture is searched on a reduced
 // copy): what its working memory grows with, about 200 bytes a pixel with the detector's
@@ -74,6 +93,15 @@ ORVVISION_API bool BoardVisible(const cv::Mat& gray, const BoardGrid& grid);
 ORVVISION_API bool CalibrateBoard(const std::vector<std::vector<cv::Point2f>>& views,
                                 const BoardGrid& grid, cv::Size image_size, BoardCalibration* out,
                                 std::string* error);
+
+// The board's pose and plane from one view of it lying flat, through a lens that is kept as it
+// is (lens: a multi-view calibration, has_plane or not): the plane mapping as CalibrateBoard
+// makes it, with the board's tilt against the picture measured from its pose. The result keeps
+// the lens's figures (rms_px and views are the lens's). False with an error text when the board
+// fits the lens worse than kMaxLensRmsPx (a lens of another camera, or one refocused since).
+ORVVISION_API bool FitPlane(const std::vector<cv::Point2f>& corners, const BoardGrid& grid,
+                            const BoardCalibration& lens, BoardCalibration* out,
+                            std::string* error);
 
 // Why the lens figures are not those of a real camera, or empty: the reprojection error above
 // kMaxLensRmsPx, the principal point outside the middle half of the picture, fx and fy not

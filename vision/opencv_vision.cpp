@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <opencv2/imgproc.hpp>
 
 #include "framework/window_state.h"
@@ -11,6 +12,7 @@
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 #include "vision/picture_codec.h"
+#include "vision/picture_input.h"
 #include "vision/saved_shape.h"
 
 namespace orv::vision {
@@ -23,6 +25,11 @@ constexpr double kMinCoverage = 0.25;  // share of the picture inside the corner
 constexpr double kMaxTurnRad = 0.035;  // board turned against the camera: laid down askew
 constexpr double kMaxPlaneRmsMm = 0.02;
 constexpr double kMaxTiltRad = 0.03;  // board not flat on the surface (or the camera askew)
+// The same for a lens fitted from the board's one view, which cannot tell a tilt from its own
+// intrinsics: the plane's slant, the change of the board's distance per mm across it, which
+// needs no intrinsics. 30 mrad at 250 mm; a flat board under a camera a few mrad askew shows a
+// tenth of it, a board lifted at one edge by 50 mrad twice as much.
+constexpr double kMaxSlantPerMm = 1.2e-4;
 // The settings the dialogs can make; a saved figure outside them is damage.
 constexpr double kMinSpacingMm = 0.1, kMaxSpacingMm = 1000;
 constexpr double kMinCrossMm = 0.1, kMaxCrossMm = 50;
@@ -54,6 +61,46 @@ std::vector<cv::Point2d> GridPoints(int per_side, double left, double top, doubl
   return out;
 }
 
+// The operator's words for a camera without a picture.
+VisionFailure NoPictureFailure(const FrameSource& source) {
+  return {L"IDS_VISION_NO_PICTURE", {orv::FromUtf8(source.Describe())}};
+}
+
+std::wstring Figure(const char* format, double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, value);
+  return orv::FromUtf8(buf);
+}
+
+// The marks a measurement refused, for the operator: how many of how many, the first few by
+// number, and the fault most of them share (the key that words it), which says what to do.
+VisionFailure MarksRefused(const CrossResult& r, size_t total) {
+  if (r.refused.empty()) return {};
+  std::map<MarkFault, size_t> count;
+  for (const RefusedMark& m : r.refused) ++count[m.fault];
+  MarkFault most = r.refused.front().fault;
+  for (const auto& [fault, n] : count) {
+    if (n > count[most]) most = fault;
+  }
+  std::wstring list;
+  for (size_t i = 0; i < r.refused.size(); ++i) {
+    if (i == 8) {
+      list += L", ...";
+      break;
+    }
+    list += (i > 0 ? L", " : L"") + std::to_wstring(r.refused[i].index + 1);
+  }
+  const wchar_t* hint = most == MarkFault::kDoubled      ? L"IDS_VISION_HINT_FRESH_SHEET"
+                        : most == MarkFault::kOffPicture ? L"IDS_VISION_HINT_OFF_PICTURE"
+                        : most == MarkFault::kFaint      ? L"IDS_VISION_HINT_FAINT"
+                        : most == MarkFault::kNotFound   ? L"IDS_VISION_HINT_NOT_FOUND"
+                        : most == MarkFault::kCrossed    ? L"IDS_VISION_HINT_CLEAN"
+                                                         : L"IDS_VISION_HINT_SHARP";
+  return {L"IDS_VISION_MARKS_REFUSED",
+          {std::to_wstring(r.refused.size()), std::to_wstring(total), list,
+           orv::FromUtf8(MarkFaultKey(most)), hint}};
+}
+
 }  // namespace
 
 OpenCvVision::OpenCvVision(std::unique_ptr<FrameSource> source, std::wstring folder)
@@ -77,22 +124,29 @@ bool OpenCvVision::WriteLocked(const std::wstring& name, const std::string& byte
 void OpenCvVision::LoadLocked() {
   std::string bytes;
   cal_.reset();
+  lens_.reset();
   cal_damaged_ = false;
+  load_faults_.clear();
   std::string why;
-  if (ReadSaved(L"camera.yml", &bytes, &why)) {
+  Fault unread;
+  if (ReadSaved(L"camera.yml", &bytes, &unread)) {
     BoardCalibration cal;
-    if (ParseCalibration(bytes, &cal, &why) && cal.has_plane) {
-      cal_ = cal;
+    // A lens of several views is kept for the board stage, with its plane or still without
+    // one (camera calibrate stores it so); one view's lens comes only with its plane.
+    if (ParseCalibration(bytes, &cal, &why) && (cal.has_plane || cal.MultiViewLens())) {
+      if (cal.has_plane) cal_ = cal;
+      if (cal.MultiViewLens()) lens_ = cal;
     } else {
       cal_damaged_ = true;
-      error_ = "camera.yml: " + (why.empty() ? std::string("no plane mapping") : why);
+      load_faults_.push_back("camera.yml: " + (why.empty() ? std::string("no plane mapping") : why));
     }
-  } else if (!why.empty()) {
+  } else if (unread) {
     cal_damaged_ = true;
-    error_ = "camera.yml: " + why;
+    load_faults_.push_back("camera.yml: " + EnglishText(unread));
   }
   why.clear();
-  if (ReadSaved(L"vision.yml", &bytes, &why)) {
+  unread = Fault();
+  if (ReadSaved(L"vision.yml", &bytes, &unread)) {
     why = SavedShapeProblem(bytes, {"calib_space", "cross_size", "board_cols", "board_rows"});
     try {
       if (why.empty()) {
@@ -118,10 +172,12 @@ void OpenCvVision::LoadLocked() {
       why = "not a settings file";
     }
   }
-  if (!why.empty()) error_ = "vision.yml: damaged (" + why + "); the defaults hold";
+  if (unread) why = EnglishText(unread);
+  if (!why.empty()) load_faults_.push_back("vision.yml: damaged (" + why + "); the defaults hold");
   why.clear();
+  unread = Fault();
   npoints_.reset();
-  if (ReadSaved(L"npoints.yml", &bytes, &why)) {
+  if (ReadSaved(L"npoints.yml", &bytes, &unread)) {
     why = SavedShapeProblem(bytes, {"affine"});
     try {
       cv::Mat a;
@@ -149,13 +205,17 @@ void OpenCvVision::LoadLocked() {
       why = "not a transform file";
     }
   }
+  if (unread) why = EnglishText(unread);
   if (!why.empty()) {
-    error_ = "npoints.yml: damaged (" + why +
-             "); the nine-point transform is not used: make it again";
+    load_faults_.push_back("npoints.yml: damaged (" + why +
+                           "); the nine-point transform is not used: make it again");
   }
+  // Every damaged file is named: one file's fault never hides another's.
+  error_.clear();
+  for (const std::string& fault : load_faults_) error_ += (error_.empty() ? "" : "; ") + fault;
 }
 
-bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, std::string* why) {
+bool OpenCvVision::ReadSaved(const std::wstring& name, std::string* bytes, Fault* why) {
   const std::wstring path = PathOf(name);
   if (orv::Fs().Inspect(path).type == orv::PathType::kNone) return false;  // none saved yet
   return orv::Fs().ReadRegularFile(path, kMaxSavedFileBytes, bytes, why);
@@ -168,6 +228,12 @@ bool OpenCvVision::GetEnableCCD() {
 float OpenCvVision::GetCCDCrossSize() {
   std::lock_guard<std::mutex> lock(mu_);
   return cross_size_;
+}
+
+void OpenCvVision::SetBoard(int cols, int rows) {
+  std::lock_guard<std::mutex> lock(mu_);
+  board_cols_ = cols;
+  board_rows_ = rows;
 }
 
 float OpenCvVision::GetCalibSpace() {
@@ -225,11 +291,11 @@ int OpenCvVision::CompareLibrate() {
   if (!cal_) return cal_damaged_ ? -2 : -1;
   cv::Mat gray;
   if (!source_->Grab(&gray) || gray.empty()) {
-    error_ = NoPicture();
+    Fail(NoPicture(), NoPictureFailure(*source_));
     return -2;
   }
   if (gray.size() != cal_->image_size) {
-    error_ = "the camera's pictures are not the size it was calibrated at";
+    Fail("the camera's pictures are not the size it was calibrated at", {L"IDS_VISION_PICTURE_SIZE", {}});
     return -2;
   }
   if (BoardVisible(gray, BoardGrid{board_cols_, board_rows_, space_})) return -3;
@@ -252,7 +318,7 @@ bool OpenCvVision::SaveCailCCDBmp(int nIndex) {
   cv::Mat gray;
   if (nIndex < 0) return false;
   if (!source_->Grab(&gray) || gray.empty()) {
-    error_ = NoPicture();
+    Fail(NoPicture(), NoPictureFailure(*source_));
     return false;
   }
   std::vector<uint8_t> png;
@@ -269,10 +335,11 @@ VisionBitmap* OpenCvVision::GetCailCCDBmp(int nIndex) {
   std::lock_guard<std::mutex> lock(mu_);
   wchar_t name[40];
   std::swprintf(name, 40, L"board_%d.png", nIndex);
-  std::string bytes;
-  if (nIndex < 0 || !orv::Fs().ReadFile(PathOf(name), &bytes)) return nullptr;
+  // Read as any picture is: its size from its header within the caps, before decoding.
   cv::Mat gray;
-  if (DecodePicture(bytes.data(), bytes.size(), true, &gray) != Decoded::kPicture) return nullptr;
+  Fault why;
+  if (nIndex < 0 || ReadPictureFile(orv::EncodePath(PathOf(name)), &gray, &why) != PictureRead::kOk)
+    return nullptr;
   stored_size_ = gray.size();
   return ToImage(gray);
 }
@@ -293,51 +360,88 @@ void OpenCvVision::SaveParam() {
 
 int OpenCvVision::CalibCCD() {
   std::lock_guard<std::mutex> lock(mu_);
+  failure_ = {};
   cv::Mat gray = stored_board_;
   stored_board_.release();
   if (gray.empty() && (!source_->Grab(&gray) || gray.empty())) {
-    error_ = NoPicture();
+    Fail(NoPicture(), NoPictureFailure(*source_));
     return 0;
   }
   if (!(space_ > 0) || !std::isfinite(space_)) {
-    error_ = "the board's spacing is not a positive number";
+    Fail("the board's spacing is not a positive number", {L"IDS_VISION_BOARD_SPACING", {}});
     return 0;
   }
   const BoardGrid grid{board_cols_, board_rows_, space_};
   std::vector<cv::Point2f> corners;
   if (!FindBoard(gray, grid, &corners)) {
-    error_ = "no whole calibration board in the picture";
+    Fail("no whole calibration board in the picture", {L"IDS_VISION_NO_BOARD", {}});
     return 0;
   }
+  // The lens of a multi-view calibration is kept and only the board's pose and plane are fitted;
+  // without one, the lens comes from this one view.
   BoardCalibration cal;
   std::string why;
-  if (!CalibrateBoard({corners}, grid, gray.size(), &cal, &why)) {
-    error_ = why;
+  char buf[320];
+  if (lens_) {
+    if (lens_->image_size != gray.size()) {
+      std::snprintf(buf, sizeof buf,
+                    "the camera's pictures are %d x %d pixels, its lens in camera.yml was "
+                    "calibrated on %d x %d: calibrate the lens again at this resolution "
+                    "(orvcali camera calibrate), or remove camera.yml to fit one from the board",
+                    gray.cols, gray.rows, lens_->image_size.width, lens_->image_size.height);
+      Fail(buf, {L"IDS_VISION_LENS_SIZE",
+                 {std::to_wstring(gray.cols), std::to_wstring(gray.rows),
+                  std::to_wstring(lens_->image_size.width),
+                  std::to_wstring(lens_->image_size.height)}});
+      return 0;
+    }
+    if (!FitPlane(corners, grid, *lens_, &cal, &why)) {
+      Fail(why, {L"IDS_VISION_LENS_POOR", {orv::FromUtf8(why)}});
+      return 0;
+    }
+  } else if (!CalibrateBoard({corners}, grid, gray.size(), &cal, &why)) {
+    Fail(why);
     return 0;
   }
-  char buf[200];
-  if (cal.rms_px > kMaxRmsPx || cal.plane_rms_mm > kMaxPlaneRmsMm) {
+  if ((!lens_ && cal.rms_px > kMaxRmsPx) || cal.plane_rms_mm > kMaxPlaneRmsMm) {
     std::snprintf(buf, sizeof buf, "the board fits poorly: %.3f px, %.4f mm", cal.rms_px,
                   cal.plane_rms_mm);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_POOR",
+               {Figure("%.3f", cal.rms_px), Figure("%.4f", cal.plane_rms_mm)}});
     return 0;
   }
   if (cal.coverage < kMinCoverage) {
     std::snprintf(buf, sizeof buf, "the board covers only %.0f %% of the picture",
                   100 * cal.coverage);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_SMALL", {Figure("%.0f", 100 * cal.coverage)}});
     return 0;
   }
   if (std::fabs(cal.turn_rad) > kMaxTurnRad) {
     std::snprintf(buf, sizeof buf, "the board lies turned by %.1f degrees",
                   cal.turn_rad * 180 / M_PI);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_TURNED", {Figure("%.1f", cal.turn_rad * 180 / M_PI)}});
     return 0;
   }
-  if (cal.tilt_rad > kMaxTiltRad) {
+  if (lens_ && cal.tilt_rad > kMaxTiltRad) {
     std::snprintf(buf, sizeof buf, "the board does not lie flat: tilted by %.1f degrees",
                   cal.tilt_rad * 180 / M_PI);
-    error_ = buf;
+    Fail(buf, {L"IDS_VISION_BOARD_NOT_FLAT", {}});
+    return 0;
+  }
+  if (!lens_ && cal.Slant() > kMaxSlantPerMm) {
+    std::snprintf(buf, sizeof buf,
+                  "the board does not lie flat: its distance from the camera changes by %.2f %% "
+                  "per 100 mm across it (at most %.2f %%)",
+                  100 * 100 * cal.Slant(), 100 * 100 * kMaxSlantPerMm);
+    Fail(buf, {L"IDS_VISION_BOARD_NOT_FLAT", {}});
+    return 0;
+  }
+  // Never a file the service would refuse when it reads it back.
+  const std::string unsound = SavedCalibrationProblem(cal);
+  if (!unsound.empty()) {
+    Fail("the board gives no sound calibration (" + unsound +
+             "): calibrate the lens on several views (orvcali camera calibrate --calibration)",
+         {L"IDS_VISION_UNSOUND", {orv::FromUtf8(unsound)}});
     return 0;
   }
   if (!WriteLocked(L"camera.yml", SerializeCalibration(cal), orv::kCameraFile)) return 0;
@@ -348,7 +452,7 @@ int OpenCvVision::CalibCCD() {
     orv::Fs().DeleteFile(PathOf(L"npoints.yml"));
     npoints_.reset();
   }
-  error_.clear();
+  Fail("");
   return 1;
 }
 
@@ -362,29 +466,34 @@ void OpenCvVision::ReInitVision() {
 bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
                                  std::vector<cv::Point2d>* centres, double* spread) {
   if (!cal_) {
-    error_ = "the camera is not calibrated";
+    Fail("the camera is not calibrated", {L"IDS_VISION_NOT_CALIBRATED", {}});
     return false;
   }
   cv::Mat gray;
   if (!source_->Grab(&gray) || gray.empty()) {
-    error_ = NoPicture();
+    Fail(NoPicture(), NoPictureFailure(*source_));
     return false;
   }
   if (gray.size() != cal_->image_size) {
-    error_ = "the camera's pictures are not the size it was calibrated at";
+    Fail("the camera's pictures are not the size it was calibrated at", {L"IDS_VISION_PICTURE_SIZE", {}});
     return false;
   }
   CrossSearch search;
   search.cross_size = cross_size_;
   const CrossResult r = MeasureCrosses(gray, *cal_, nominal, search);
   if (!r.ok) {
-    error_ = r.error;
+    Fail(r.error, MarksRefused(r, nominal.size()));
     return false;
   }
   *centres = r.centres;
   if (spread != nullptr) *spread = r.spread;
-  error_.clear();
+  Fail("");
   return true;
+}
+
+int OpenCvVision::GetLensViews() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cal_ ? cal_->views : 0;
 }
 
 float OpenCvVision::GetMeasureNoise() {
@@ -395,9 +504,22 @@ float OpenCvVision::GetMeasureNoise() {
 
 int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nHalfX, int nHalfY) {
   std::lock_guard<std::mutex> lock(mu_);
+  failure_ = {};
   const int side = static_cast<int>(std::lround(std::sqrt(std::max(0, nPoints))));
   if (side < 2 || side * side != nPoints || nHalfX <= 0 || nHalfY <= 0) {
-    error_ = "not a square grid of marks";
+    Fail("not a square grid of marks");
+    return 0;
+  }
+  CrossSearch search;
+  search.cross_size = cross_size_;
+  const double apart = 2.0 * std::min(nHalfX, nHalfY) / (side - 1), least = MinMarkSpacing(search);
+  if (apart < least) {
+    char buf[240];
+    std::snprintf(buf, sizeof buf,
+                  "%d x %d marks over %d mm lie %.2f mm apart, too close for crosses of %.1f mm "
+                  "with their rings (at least %.2f mm apart)",
+                  side, side, 2 * std::min(nHalfX, nHalfY), apart, cross_size_, least);
+    Fail(buf);
     return 0;
   }
   const std::vector<cv::Point2d> nominal =
@@ -416,8 +538,9 @@ int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nH
 int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   (void)e;
   std::lock_guard<std::mutex> lock(mu_);
+  failure_ = {};
   if (c <= 0 || d <= 0) {
-    error_ = "not a nine-point pattern";
+    Fail("not a nine-point pattern");
     return 0;
   }
   const std::vector<cv::Point2d> nominal = GridPoints(3, a, b, c, d);
@@ -436,7 +559,7 @@ int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   }
   cv::Mat sol;
   if (!cv::solve(m, rhs, sol, cv::DECOMP_SVD)) {
-    error_ = "the nine marks give no transform";
+    Fail("the nine marks give no transform");
     return 0;
   }
   const cv::Matx23d affine(sol.at<double>(0), sol.at<double>(1), sol.at<double>(2),
@@ -444,7 +567,7 @@ int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   for (int k = 0; k < 9; ++k) {
     const cv::Vec2d got = affine * cv::Vec3d(centres[k].x, centres[k].y, 1.0);
     if (std::hypot(got[0] - nominal[k].x, got[1] - nominal[k].y) > kMaxNpointResidualMm) {
-      error_ = "the nine marks do not lie on the pattern";
+      Fail("the nine marks do not lie on the pattern", {L"IDS_VISION_NPOINTS_OFF", {}});
       return 0;
     }
   }
@@ -452,7 +575,7 @@ int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   fs << "affine" << cv::Mat(affine);
   if (!WriteLocked(L"npoints.yml", fs.releaseAndGetString(), orv::kCameraFile)) return 0;
   npoints_ = affine;
-  error_.clear();
+  Fail("");
   return 1;
 }
 
@@ -488,14 +611,40 @@ std::string OpenCvVision::NoPicture() const {
          ")";
 }
 
+bool OpenCvVision::CalibrationDamaged() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cal_damaged_;
+}
+
+void OpenCvVision::Fail(const std::string& english, VisionFailure failure) {
+  error_ = english;
+  failure_ = english.empty() ? VisionFailure{} : std::move(failure);
+}
+
+VisionFailure OpenCvVision::GetLastFailure() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (failure_.key.empty() && !error_.empty()) return {L"IDS_VISION_OTHER", {orv::FromUtf8(error_)}};
+  return failure_;
+}
+
 std::string OpenCvVision::LastError() {
   std::lock_guard<std::mutex> lock(mu_);
   return error_;
 }
 
+std::vector<std::string> OpenCvVision::LoadFaults() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return load_faults_;
+}
+
 std::optional<BoardCalibration> OpenCvVision::Calibration() {
   std::lock_guard<std::mutex> lock(mu_);
   return cal_;
+}
+
+std::optional<BoardCalibration> OpenCvVision::Lens() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return lens_;
 }
 
 bool OpenCvVision::HasNpoints() {

@@ -4,7 +4,8 @@
 // camera-to-field N-point transform, and hands the live picture to the wizard.
 //
 // Stored in its folder (created when missing), each file written whole through a temporary file:
-// camera.yml (the board calibration), vision.yml (spacing, cross size, board size), npoints.yml
+// camera.yml (the board calibration: the lens and the board's plane; or a lens alone, as camera
+// calibrate stores it, which the board stage keeps and completes with the plane), vision.yml (spacing, cross size, board size), npoints.yml
 // (the N-point transform) and board_<index>.png (the stored board pictures). A damaged file is
 // refused, never half used.
 //
@@ -54,6 +55,10 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   int CalibNpoints(int a, int b, int c, int d, int e) override;
   // The spread the cross finder saw in the last CalibGalv, at least kMinMeasureNoise.
   float GetMeasureNoise() override;
+  // The last failure of CalibCCD, CalibGalv or CalibNpoints in the language tables' keys; one
+  // without a key of its own is IDS_VISION_OTHER with LastError's English words.
+  VisionFailure GetLastFailure() override;
+  int GetLensViews() override;
 
   // mm: the floor of GetMeasureNoise. The arms' spread sees the picture's noise only, not the
   // board calibration's error nor the marks' own scatter; below this no picture is trusted.
@@ -62,15 +67,26 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   // with it, 4.5 um with a floor of 2 um, 4.5 um without the figure (GCV at the bound).
   static constexpr float kMinMeasureNoise = 0.001f;
 
+  // The board's inner corners per row and rows of them (stored with SaveParam).
+  void SetBoard(int cols, int rows);
   // For the host window: the field position to mark at so that the mark lands where the camera
   // pixel (of a full picture) looks; false without a board calibration.
   bool PixelToCommand(double px, double py, double* x, double* y);
   // Size of the full pictures of the source (0 x 0 when it gives none).
   cv::Size FrameSize();
-  // Why the last calibration or measurement failed (empty after a success).
+  // Why the last calibration or measurement failed (empty after a success); after the folder was
+  // read, its damaged files' faults (LoadFaults) joined by "; ".
   std::string LastError();
+  // Each saved file of the folder found damaged when it was read, named with what is wrong
+  // ("camera.yml: ...", "vision.yml: damaged (...); the defaults hold"), in the order read.
+  std::vector<std::string> LoadFaults();
+  // The saved board calibration (camera.yml) is there but cannot be read or is damaged.
+  bool CalibrationDamaged();
   // The board calibration in use, if any.
   std::optional<BoardCalibration> Calibration();
+  // The lens of a multi-view calibration that the board stage keeps, with its plane (after a
+  // board stage) or without (as camera calibrate stores it), if camera.yml holds one.
+  std::optional<BoardCalibration> Lens();
   bool HasNpoints();
   FrameSource& Source() { return *source_; }
 
@@ -79,7 +95,7 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   void LoadLocked();
   // Reads a saved file of the service's folder: false with *why empty when there is none, with
   // *why saying what is wrong when it is no regular file or larger than the cap.
-  bool ReadSaved(const std::wstring& name, std::string* bytes, std::string* why);
+  bool ReadSaved(const std::wstring& name, std::string* bytes, Fault* why);
   // Writes a file of the service's folder by the write rule; false with error_ saying why.
   bool WriteLocked(const std::wstring& name, const std::string& bytes,
                    const orv::WrittenKind& kind);
@@ -98,11 +114,17 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   float cross_size_ = 4.0f;
   int board_cols_ = 22, board_rows_ = 19;
   std::optional<BoardCalibration> cal_;
+  std::optional<BoardCalibration> lens_;  // a multi-view lens in camera.yml, kept by CalibCCD
   bool cal_damaged_ = false;
   std::optional<cv::Matx23d> npoints_;
   cv::Mat stored_board_;  // the picture SaveCailCCDBmp stored last, until CalibCCD uses it
   cv::Size stored_size_;
   std::string error_;
+  // The operator's words for error_, when it has them (GetLastFailure); set with error_ by Fail.
+  VisionFailure failure_;
+  // error_ and failure_ at once.
+  void Fail(const std::string& english, VisionFailure failure = {});
+  std::vector<std::string> load_faults_;
   double spread_ = -1.0;  // of the last successful CalibGalv, mm; < 0: none yet
 };
 

@@ -255,13 +255,13 @@ PictureHeader ReadPictureHeader(const std::string& s, int* width, int* height) {
   return PictureHeader::kOther;
 }
 
-PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string* why) {
+PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, Fault* why) {
   const std::wstring path = DecodePath(name);
   std::string bytes;
   if (!Fs().ReadHead(path, kHeadBytes, &bytes)) {
     // Say what the path is: missing, a folder, a FIFO, a device.
     if (!Fs().ReadRegularFile(path, kMaxPictureBytes, &bytes, why)) return PictureRead::kRefused;
-    *why = "cannot be read";
+    *why = Fault("IDS_PICFILE_CANNOT_READ");
     return PictureRead::kRefused;
   }
   int w = 0, h = 0;
@@ -276,39 +276,39 @@ PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string*
     header = ReadPictureHeader(bytes, &w, &h);
   }
   if (header == PictureHeader::kNoSize) {
-    *why = "a picture whose size cannot be read before decoding it";
+    *why = Fault("IDS_PICFILE_NO_SIZE");
     return PictureRead::kRefused;
   }
   if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPicturePixels) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "a picture of %d x %d pixels, beyond the cap of %lld megapixels",
-                  w, h, static_cast<long long>(kMaxPicturePixels / 1'000'000));
-    *why = buf;
+    *why = Fault("IDS_PICFILE_TOO_LARGE", {std::to_string(w), std::to_string(h),
+                                           std::to_string(kMaxPicturePixels / 1'000'000)});
     return PictureRead::kRefused;
   }
   if (!whole && !Fs().ReadRegularFile(path, kMaxPictureBytes, &bytes, why))
     return PictureRead::kRefused;
   if (bytes.compare(0, 2, "\xFF\xD8") == 0 && !JpegEnds(bytes)) {
-    *why = "a damaged picture";
+    *why = Fault("IDS_PICFILE_DAMAGED");
     return PictureRead::kRefused;
   }
-  switch (DecodePicture(bytes.data(), bytes.size(), true, gray, why)) {
+  std::string codecs_missing;
+  switch (DecodePicture(bytes.data(), bytes.size(), true, gray, &codecs_missing)) {
     case Decoded::kPicture:
       return PictureRead::kOk;
     case Decoded::kNoCodecs:
+      *why = Fault("IDS_FILE_SYSTEM", {codecs_missing});  // the loader's own words
       return PictureRead::kRefused;
     case Decoded::kNotAPicture:
       // A format the picture codecs lack (GIF): frame by frame, as a video.
       if (bytes.compare(0, 3, "GIF") == 0) return PictureRead::kNotAPicture;
       [[fallthrough]];
     default:
-      *why = "a damaged picture";
+      *why = Fault("IDS_PICFILE_DAMAGED");
       return PictureRead::kRefused;
   }
 }
 
 bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* names,
-                          std::string* why) {
+                          Fault* why) {
   // The one conversion: %d, %Nd or %0Nd, N a single digit. Anything else is no pattern of ours
   // (and never reaches a printf).
   std::string before, after;
@@ -329,14 +329,14 @@ bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* 
     if (j < pattern.size() && pattern[j] == '0') zeros = true, ++j;
     if (j < pattern.size() && pattern[j] >= '1' && pattern[j] <= '9') width = pattern[j++] - '0';
     if (found || j >= pattern.size() || pattern[j] != 'd') {
-      *why = "not a picture pattern (one %d, %02d or the like, and %% for a percent sign)";
+      *why = Fault("IDS_PICFILE_BAD_PATTERN", {"%d", "%02d", "%%"});
       return false;
     }
     found = true;
     i = j;
   }
   if (!found) {
-    *why = "no such file";
+    *why = NoSuchFileFault();
     return false;
   }
   auto name_of = [&](int k) {
@@ -348,7 +348,7 @@ bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* 
   int first = 0;
   while (first < 1000 && Fs().Inspect(DecodePath(name_of(first))).type == PathType::kNone) ++first;
   if (first == 1000) {
-    *why = "the pattern names no file (numbers 0 to 999 tried)";
+    *why = Fault("IDS_PICFILE_PATTERN_NONE");
     return false;
   }
   for (int k = first; Fs().Inspect(DecodePath(name_of(k))).type != PathType::kNone; ++k)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "vision/vision_api.h"
 
 namespace orv::vision {
@@ -31,12 +32,12 @@ enum class PictureRead { kOk, kNotAPicture, kRefused };
 // may be a video; a GIF is one to them); kRefused: no regular file, too large, beyond the pixel
 // cap, of a format whose size is not read, or damaged (a JPEG without its end, too); *why says
 // which.
-ORVVISION_API PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, std::string* why);
+ORVVISION_API PictureRead ReadPictureFile(const std::string& name, cv::Mat* gray, Fault* why);
 
 // The files a pattern with one %d (with an optional width such as %02d; %% stands for a percent
 // sign) stands for: from the first number from 0 to 999 whose file exists, up to the first
 // missing number. False with *why for a pattern of another form or one that names no file.
 ORVVISION_API bool ExpandPicturePattern(const std::string& pattern, std::vector<std::string>* names,
-                                      std::string* why);
+                                        Fault* why);
 
 }  // namespace orv::vision

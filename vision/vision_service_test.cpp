@@ -93,6 +93,8 @@ std::string* VisionService::calibration_ = nullptr;
 
 TEST_F(VisionService, CameraCalibrationRoad) {
   EXPECT_EQ(service_->CompareLibrate(), -1);  // nothing stored yet
+  EXPECT_EQ(service_->CalibCCD(), 0);         // no board under the camera: said so
+  EXPECT_EQ(service_->GetLastFailure().key, L"IDS_VISION_NO_BOARD");
   source_->PlaceBoard();
   ASSERT_TRUE(service_->SaveCailCCDBmp(0));
   std::unique_ptr<VisionBitmap> picture(service_->GetCailCCDBmp(0));
@@ -277,11 +279,23 @@ TEST_F(VisionService, RealisticMarksAreMeasuredAndAMissingOrDoubledOneIsNamed) {
   EXPECT_EQ(service_->CalibGalv(25, points, 40, 40), 0);
   EXPECT_NE(service_->LastError().find("mark 7 "), std::string::npos) << service_->LastError();
   EXPECT_NE(service_->LastError().find("no mark found"), std::string::npos);
+  // For the operator: which marks, what is wrong with them and what to do, as language keys.
+  const std::vector<std::wstring> missing = {L"1", L"25", L"7", L"IDS_CLI_MARK_NOT_FOUND",
+                                             L"IDS_VISION_HINT_NOT_FOUND"};
+  EXPECT_EQ(service_->GetLastFailure().key, L"IDS_VISION_MARKS_REFUSED");
+  EXPECT_EQ(service_->GetLastFailure().args, missing);
 
   burn_without(nominal.size(), 18);
   EXPECT_EQ(service_->CalibGalv(25, points, 40, 40), 0);
   EXPECT_NE(service_->LastError().find("mark 19 "), std::string::npos) << service_->LastError();
   EXPECT_NE(service_->LastError().find("second mark"), std::string::npos);
+  const VisionFailure doubled = service_->GetLastFailure();
+  ASSERT_EQ(doubled.args.size(), 5u);
+  EXPECT_EQ(doubled.args[3], L"IDS_CLI_MARK_DOUBLED");
+  EXPECT_EQ(doubled.args[4], L"IDS_VISION_HINT_FRESH_SHEET");
+  burn_without(nominal.size(), std::nullopt);
+  ASSERT_EQ(service_->CalibGalv(25, points, 40, 40), 1);
+  EXPECT_TRUE(service_->GetLastFailure().key.empty());
 }
 
 TEST_F(VisionService, LivePictureFollowsTheSheetAsLinesAreBurnt) {

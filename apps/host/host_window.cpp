@@ -33,6 +33,7 @@
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
+#include "dialogs/common/lang_texts.h"
 #include "dialogs/common/figures.h"
 #include "dialogs/manual/dlg_cal_man.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
@@ -175,8 +176,20 @@ void HostWindow::UseConfiguredCorrection() {
   // The correction file last saved by the calibration dialogs, when it is still there, is the
   // one the first card marks through.
   orv::Fs().CreateFolderPath(orv::DataFolder() + L"config");
-  const CString path =
-      mgr_.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0).GetString(L"default", L"COR_FILENAME", L"");
+  // A language table that is not the chosen language's own (en.lng missing: the built-in English
+  // stands in) is said, as the tool says it.
+  if (const orv::Fault& problem = CLang::Instance()->Problem()) {
+    statusBar()->showMessage(QString::fromStdString(orv::FaultText(problem)), 15000);
+  }
+  CIniFile& config = mgr_.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0);
+  // A configuration that cannot be read (larger than the text files' cap, say) is named with
+  // why; the host goes on without the correction file it would name.
+  if (!config.ReadError().empty()) {
+    statusBar()->showMessage(QStringLiteral("config/KmtCAD.cfg: %1; 未读取 (not read)")
+                                 .arg(QString::fromStdString(config.ReadError())),
+                             15000);
+  }
+  const CString path = config.GetString(L"default", L"COR_FILENAME", L"");
   if (path.IsEmpty() || !orv::Fs().FileExists(path.str())) return;
   tagLmcPar& card = (*mgr_.m_pLmcPars)[0];
   card.nUseCorFile = 1;
@@ -189,7 +202,7 @@ void HostWindow::TakeRecordedCorFile(const std::wstring& path) {
   tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
   card.nUseCorFile = 1;
   card.strCorFile = path.c_str();
-  ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+  orv::ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
   BuildCards();
   statusBar()->showMessage(QStringLiteral("%1 使用校正文件 (marks through) %2")
                                .arg(Q(card.strName), Q(card.strCorFile)),
@@ -376,7 +389,7 @@ void HostWindow::OpenScaleLines(int axis) {
   RunDialog(
       [this, card, axis, result, lists] {
         // The parameter dialog's template comes from its own library while it runs.
-        HINSTANCE previous = AfxGetResourceHandle();
+        orv::ui::HINSTANCE previous = AfxGetResourceHandle();
         AfxSetResourceHandle(OptPanelResourceHandle());
         CDlgSetRV dialog(card.get(), axis, 2, nullptr);
         dialog.SetMarkMgr(&mgr_);
@@ -438,7 +451,7 @@ void HostWindow::OpenCcdWizard() {
         if (*changed && !file->empty()) {
           tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
           card.strCorFile = file->c_str();
-          ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+          orv::ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
         }
         BuildCards();
       }, index);

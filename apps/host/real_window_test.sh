@@ -114,10 +114,11 @@ answer() {
   fail "no message box after ${seconds}s"
 }
 
-# A file dialog: the path typed into its name field, then Enter.
+# A file dialog: the path typed into its name field, then Enter. Waited for up to 60 s: on two
+# cores that other processes shared, the first one was not up within 20 s in 3 of about 20 runs.
 choose() {
   local path=$1 w name
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     w=$(xdotool getactivewindow 2>/dev/null || true)
     name=$(xdotool getwindowname "$w" 2>/dev/null || true)
     case "$name" in
@@ -126,7 +127,7 @@ choose() {
          xdotool key Return; sleep 0.5; return 0 ;;
     esac
   done
-  fail "no file dialog"
+  fail "no file dialog after 60 s"
 }
 
 # A key pressed in the bench window (its buttons' underlined letters).

@@ -13,6 +13,7 @@
 #include "engine/galvofit.h"
 #include "calibration/store_only_mgr.h"
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
@@ -39,11 +40,11 @@ bool AnalyseFit(const GalvoCalRecord& rec, std::vector<GalvoFitPoint>* points,
 }
 
 std::string RefusalText(const GalvoFitSummary& summary) {
-  if (ToolSpeaksEnglish() || summary.refusal_key[0] == '\0') return summary.refusal_text;
+  if (orv::EnglishChosen() || summary.refusal_key[0] == '\0') return summary.refusal_text;
   const bool count = summary.refusal == GALVOFIT_TOO_FEW_POINTS ||
                      summary.refusal == GALVOFIT_NON_FINITE ||
                      summary.refusal == GALVOFIT_TOO_MANY_OUTLIERS;
-  return ToolText(summary.refusal_key, {Figure(count ? "%.0f" : "%.3g", summary.refusal_value)});
+  return ToolText(summary.refusal_key, {Fixed(count ? "%.0f" : "%.3g", summary.refusal_value)});
 }
 
 namespace {
@@ -54,9 +55,9 @@ void WarnOutliers(const std::vector<GalvoFitPoint>& points) {
     const GalvoFitPoint& p = points[i];
     if (!p.outlier) continue;
     Warn(ToolText("IDS_WORK_OUTLIER",
-                  {std::to_string(i + 1), Figure("%.4f", p.xMeasured), Figure("%.4f", p.yMeasured),
-                   Figure("%.4f", p.xExpected), Figure("%.4f", p.yExpected),
-                   Figure("%.1f", p.residual * 1000.0), orv::MicrometreUnit()}));
+                  {std::to_string(i + 1), Fixed("%.4f", p.xMeasured), Fixed("%.4f", p.yMeasured),
+                   Fixed("%.4f", p.xExpected), Fixed("%.4f", p.yExpected),
+                   Fixed("%.1f", p.residual * 1000.0), orv::MicrometreUnit()}));
   }
 }
 
@@ -73,12 +74,12 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   alg.m_CalPar = rec;
   const std::string name = label.empty() ? orv::ToUtf8(out) : label;
   const bool existed = orv::Fs().FileExists(out);
-  FitOutcome road;
+  orv::FitOutcome road;
   {
-    StoreOnlyMarkMgr mgr;  // its stores are gone before the file is looked at again
-    FitOptions options;
+    orv::StoreOnlyMarkMgr mgr;  // its stores are gone before the file is looked at again
+    orv::FitOptions options;
     options.noise_mm = noise_mm;
-    road = FitAndWriteCorrection(alg, out.c_str(), &mgr, options);
+    road = orv::FitAndWriteCorrection(alg, out.c_str(), &mgr, options);
   }
   const bool reported = road.reported && road.report_count >= 0;
   if (road.reported) WarnOutliers(road.points);
@@ -86,8 +87,7 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   if (road.summary.refusal != GALVOFIT_ACCEPTED) {
     return Fail(2, ToolText("IDS_WORK_FIT_REFUSED", {name, RefusalText(road.summary)}));
   }
-  if (!road.not_writable.empty())
-    return Fail(2, name + ": " + WriteRefusalWording(road.refusal, out, CorrectionFileKind()));
+  if (road.not_writable) return Fail(2, name + ": " + FaultText(road.not_writable));
   if (!road.written) {
     if (!road.fitted) {
       return Fail(1, ToolText("IDS_WORK_NOT_FITTED", {name}));
@@ -107,13 +107,13 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
       const char* um = orv::MicrometreUnit();
       const int outliers = road.summary.outliers;
       line = ToolText("IDS_WORK_FITTED_SUMMARY",
-                      {name, std::to_string(n), Figure("%.1f", road.summary.rms_residual * 1000.0),
-                       um, Figure("%.1f", road.summary.max_residual * 1000.0),
+                      {name, std::to_string(n), Fixed("%.1f", road.summary.rms_residual * 1000.0),
+                       um, Fixed("%.1f", road.summary.max_residual * 1000.0),
                        std::to_string(outliers),
                        ToolText(outliers == 1 ? "IDS_WORK_OUTLIER_ONE" : "IDS_WORK_OUTLIER_MANY")});
       if (road.summary.criterion == GALVOFIT_CRITERION_UNBIASED_RISK) {
         line += ToolText("IDS_WORK_SMOOTHING",
-                         {Figure("%.2f", road.summary.noise * 1000.0), um,
+                         {Fixed("%.2f", road.summary.noise * 1000.0), um,
                           road.summary.noise < noise_mm * 0.999
                               ? " " + ToolText("IDS_WORK_ROUNDS_AVERAGED")
                               : ""});

@@ -174,7 +174,8 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
 }
 
 // Pictures whose names are no UTF-8 are read under their own bytes, and --json stays JSON:
-// such a byte is written as the character of that code.
+// such a byte is written as the messages show it, \xNN, never as another character (0xE9 is
+// no "é" of this name).
 TEST_F(CameraCli, PicturesOfAnyNameAreReadAndJsonStaysJson) {
   const std::string d = dir_.string() + "/";
   std::filesystem::copy_file(Photo(1), d + "l\xE9" "ft01.jpg");
@@ -188,7 +189,7 @@ TEST_F(CameraCli, PicturesOfAnyNameAreReadAndJsonStaysJson) {
                        others + " '" + d + "gr\xE9y.png'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(JsonNumber(r.out, "views"), 5) << r.out;
-  EXPECT_NE(r.out.find("\"missed\": [\"" + d + "gr\\u00e9y.png\"]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"missed\": [\"" + d + "gr\\\\xE9y.png\"]"), std::string::npos) << r.out;
 }
 
 // A TIFF of one deflated strip that claims width x height pixels, little-endian or big-endian,
@@ -240,6 +241,10 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
     std::ofstream(d + "tiny.png", std::ios::binary) << bytes;
   }
   std::filesystem::copy_file(Photo(1), d + "we%ird.jpg");
+  // Two damaged saved files in one folder: each is named, the later one never hides the first.
+  std::filesystem::create_directories(d + "damaged");
+  std::ofstream(d + "damaged/camera.yml") << "%YAML:1.0\n---\nimage_width: 640\n";
+  std::ofstream(d + "damaged/vision.yml") << "%YAML:1.0\n---\ncalib_space: 5.\n";
   std::ofstream(d + "bomb.tif", std::ios::binary) << TiffClaiming(30000, 30000, true, 0);
   std::ofstream(d + "bomb_be.tif", std::ios::binary) << TiffClaiming(30000, 30000, false, 0);
   std::ofstream(d + "bomb_far.tif", std::ios::binary)
@@ -261,6 +266,9 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
       {calibrate + d + "bomb.png", 2, "60000 x 60000 pixels"},
       {calibrate + "'" + d + "big%d.png'", 2, "60000 x 60000 pixels"},
       {calibrate + d + "fifo.jpg", 2, "is a FIFO, not a regular file"},
+      {"camera marks --points 3 --area 80 --calibration " + d + "damaged " + Photo(1), 2,
+       d + "damaged/camera.yml: damaged (cut short: no image_height); " + d +
+           "damaged/vision.yml: damaged (cut short: no cross_size); the defaults hold"},
       // Sizes read from every picture format before decoding, or the format refused.
       {calibrate + d + "bomb.tif", 2, "a picture of 30000 x 30000 pixels, beyond the cap"},
       {calibrate + d + "bomb_be.tif", 2, "a picture of 30000 x 30000 pixels, beyond the cap"},
@@ -277,7 +285,12 @@ TEST_F(CameraCli, HostileAndWrongInputIsRefusedWithItsCause) {
       {"camera calibrate --board 9x6 --spacing 1e308 " + Photo(1), 2, "out of range"},
       // A board of another size fits the photos only poorly: a failure with the figure and a hint.
       {"camera calibrate --board 4x4 --spacing 25" + Photos(), 1, "check --board"},
-      {"camera calibrate --board 3x3 --spacing 25" + Photos(), 1, "px, above 0.5 px"},
+      {"camera calibrate --board 3x3 --spacing 25" + Photos(), 1, "a larger board than --board 3x3"},
+      // A board found as part of the larger one photographed is the wrong --board, however small
+      // its error (8x6 in these 9x6 photographs fits within the 0.5 px gate).
+      {"camera calibrate --board 8x6 --spacing 25" + Photos(), 1,
+       "the pictures show a larger board than --board 8x6: in "},
+      {"camera calibrate --board 7x5 --spacing 25" + Photos(), 1, "check --board"},
       // One photo five times is one view.
       {calibrate + Photo(1) + " " + Photo(1) + " " + Photo(1) + " " + Photo(1) + " " + Photo(1), 1,
        "counted once"},
@@ -361,24 +374,27 @@ TEST_F(CameraCli, SkipsOtherSizesStoresTheCalibrationAndNamesUnits) {
   EXPECT_NE(none.err.find("a board of 10 x 7 squares is 9x6"), std::string::npos) << none.err;
 }
 
-// The calibration written again and again while -o's name flips between a camera file and a
-// link to an operator's note elsewhere: the note is never replaced, nor the link by a file.
+// The calibration written again and again while its name flips between a camera file and a link
+// to an operator's note elsewhere: to -o FILE and into a folder (--calibration DIR, camera.yml).
+// The note is never replaced, nor the link by a file.
 TEST_F(CameraCli, AFlippingLinkNeverGetsAForeignFileReplaced) {
   fs::create_directories(dir_ / "race");
-  const std::string out = (dir_ / "race" / "camera.yml").string();
-  const std::string args = "camera calibrate --board 9x6 --spacing 25 -q -o " + out + " " +
-                           Photo(1) + " " + Photo(2) + " " + Photo(3);
-  int bad_status = 0;
-  const std::string damage = orv::testing::WriteWhileNameFlips(
-      orv::FromUtf8((dir_ / "race").string()), L"camera.yml",
-      orv::FromUtf8((dir_ / "notes.txt").string()), "%YAML:1.0\n---\nimage_width: 640\n",
-      [&] {
-        const Result r = Run(args);
-        if (r.status != 0 && r.status != 2) bad_status = r.status;
-      },
-      3.0);
-  EXPECT_EQ(damage, "");
-  EXPECT_EQ(bad_status, 0);
+  const std::string calibrate = "camera calibrate --board 9x6 --spacing 25 -q ";
+  const std::string photos = " " + Photo(1) + " " + Photo(2) + " " + Photo(3);
+  for (const std::string& args : {calibrate + "-o " + (dir_ / "race" / "camera.yml").string(),
+                                  calibrate + "--calibration " + (dir_ / "race").string()}) {
+    int bad_status = 0;
+    const std::string damage = orv::testing::WriteWhileNameFlips(
+        orv::FromUtf8((dir_ / "race").string()), L"camera.yml",
+        orv::FromUtf8((dir_ / "notes.txt").string()), "%YAML:1.0\n---\nimage_width: 640\n",
+        [&] {
+          const Result r = Run(args + photos);
+          if (r.status != 0 && r.status != 2) bad_status = r.status;
+        },
+        3.0);
+    EXPECT_EQ(damage, "") << args;
+    EXPECT_EQ(bad_status, 0) << args;
+  }
 }
 
 }  // namespace

@@ -30,12 +30,31 @@ size_t Utf8Length(const std::string& s, size_t i) {
 
 }  // namespace
 
+uint64_t PixelHash(const cv::Mat& gray) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(static_cast<uint64_t>(gray.cols));
+  mix(static_cast<uint64_t>(gray.rows));
+  for (int r = 0; r < gray.rows; ++r) {
+    const uint8_t* row = gray.ptr<uint8_t>(r);
+    for (int c = 0; c < gray.cols; ++c) mix(row[c]);
+  }
+  return h;
+}
+
 std::string JsonString(const std::string& s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
     const unsigned char u = static_cast<unsigned char>(s[i]);
     const size_t n = Utf8Length(s, i);
-    if (n == 0 || u < 0x20) {
+    if (n == 0) {
+      // A byte that is no part of UTF-8 (a name in another encoding) as the messages show it,
+      // \xNN: the name stays the file's, never read as another character.
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\\\x%02X", u);
+      out += buf;
+      ++i;
+    } else if (u < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", u);
       out += buf;
@@ -57,8 +76,9 @@ bool ForEachPicture(const std::string& name,
   const orv::PathInfo info = orv::Fs().Inspect(AbsolutePath(name));
   std::vector<std::string> files;
   if (info.type == orv::PathType::kNone && name.find('%') != std::string::npos) {
-    if (!orv::vision::ExpandPicturePattern(name, &files, why)) {
-      *why = PictureFaultText(*why);
+    orv::Fault fault;
+    if (!orv::vision::ExpandPicturePattern(name, &files, &fault)) {
+      *why = FaultText(fault);
       return false;
     }
   } else {
@@ -67,12 +87,13 @@ bool ForEachPicture(const std::string& name,
   for (const std::string& file : files) {
     cv::Mat gray;
     orv::vision::PictureRead read;
+    orv::Fault fault;
     {
       const orv::QuietStderr quiet;  // the decoders' warnings; our message names the file
-      read = orv::vision::ReadPictureFile(file, &gray, why);
+      read = orv::vision::ReadPictureFile(file, &gray, &fault);
     }
     if (read == orv::vision::PictureRead::kRefused) {
-      *why = PictureFaultText(*why);
+      *why = FaultText(fault);
       if (files.size() > 1) *why = file + ": " + *why;
       return false;
     }

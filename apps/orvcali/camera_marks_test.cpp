@@ -25,6 +25,7 @@
 #include "sim/scan_head.h"
 #include "simhost/work_surface.h"
 #include "vision/opencv_vision.h"
+#include "vision/sim/other_camera.h"
 #include "vision/sim/sim_frame_source.h"
 #include "vision/sim/vision_test_scene.h"
 
@@ -229,6 +230,12 @@ TEST_F(CameraMarks, MeasuresASheetFromPicturesAndTheFileFits) {
     EXPECT_NE(r.err.find("not a measured-value file"), std::string::npos) << r.err;
     EXPECT_EQ(Slurp(note), foreign);
   }
+  // -q: nothing on standard error, neither the marks' table nor the file written.
+  const Result quiet = Run("camera marks -q" + Calibration() + " --points 3 -o " +
+                           (*dir_ / "quiet.txt").string() + " " + Picture("three"));
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(ReadMeasured(Slurp(*dir_ / "quiet.txt")).size(), 9u);
   // Standard output by its system's name appends where the shell redirected it.
   const fs::path results = *dir_ / "results.txt";
   std::ofstream(results, std::ios::binary) << "earlier results\n";
@@ -240,23 +247,47 @@ TEST_F(CameraMarks, MeasuresASheetFromPicturesAndTheFileFits) {
   EXPECT_EQ(appended.rfind("earlier results\nNo X Y\r\n1 ", 0), 0u) << appended.substr(0, 60);
 }
 
-// The file written again and again while -o's name flips between a measured-value file and a link
-// to an operator's note elsewhere: the note is never replaced, nor the link by a file.
+// The files the camera commands write, written again and again while their name flips between a
+// file of their kind and a link to an operator's note elsewhere: the measured-value file of camera
+// marks -o, the camera.yml camera plane stores in its folder. The note is never replaced, nor the
+// link by a file.
 TEST_F(CameraMarks, AFlippingLinkNeverGetsAForeignFileReplaced) {
-  fs::create_directories(*dir_ / "race");
-  const std::string out = (*dir_ / "race" / "measured.txt").string();
-  int bad_status = 0;
-  const std::string damage = orv::testing::WriteWhileNameFlips(
-      orv::FromUtf8((*dir_ / "race").string()), L"measured.txt",
-      orv::FromUtf8((*dir_ / "notes.txt").string()), "No X Y\r\n1 0.5 0.5\r\n",
-      [&] {
-        const Result r =
-            Run("camera marks -q" + Calibration() + " --points 3 -o " + out + " " + Picture("three"));
-        if (r.status != 0 && r.status != 2) bad_status = r.status;
-      },
-      3.0);
-  EXPECT_EQ(damage, "");
-  EXPECT_EQ(bad_status, 0);
+  // camera plane's picture: the board lying flat, photographed by the suite's camera.
+  bench_->source->PlaceBoard();
+  const std::string board = bench_->Photograph(Picture("board"));
+  bench_->source->RemoveBoard();
+  const fs::path marks = *dir_ / "race_marks", plane = *dir_ / "race_plane";
+  fs::create_directories(marks);
+  fs::copy(*dir_ / "vision", plane, fs::copy_options::recursive);
+  const std::string camera = Slurp(plane / "camera.yml");
+  const struct {
+    fs::path folder;
+    const wchar_t* name;
+    std::string own;
+    std::string args;
+  } writers[] = {
+      {marks, L"measured.txt", "No X Y\r\n1 0.5 0.5\r\n",
+       "camera marks -q" + Calibration() + " --points 3 -o " + (marks / "measured.txt").string() +
+           " " + Picture("three")},
+      {plane, L"camera.yml", camera,
+       "camera plane -q --calibration " + plane.string() + " " + board},
+  };
+  for (const auto& w : writers) {
+    int bad_status = 0, written = 0;
+    std::string bad_err;
+    const std::string damage = orv::testing::WriteWhileNameFlips(
+        orv::FromUtf8(w.folder.string()), w.name,
+        orv::FromUtf8((*dir_ / "notes.txt").string()), w.own,
+        [&] {
+          const Result r = Run(w.args);
+          written += r.status == 0;
+          if (r.status < 0 || r.status > 2) bad_status = r.status, bad_err = r.err;
+        },
+        3.0);
+    EXPECT_EQ(damage, "") << w.args;
+    EXPECT_EQ(bad_status, 0) << w.args << "\n" << bad_err;
+    EXPECT_GT(written, 0) << w.args;  // the race ran against writes, not only refusals
+  }
 }
 
 // What goes wrong in the field is refused with its cause, and no file is written.
@@ -281,7 +312,15 @@ TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
     std::vector<std::string> says;
     const char* lang = "en";
   };
+  cv::Mat noise(972 * 2, 1296 * 2, CV_8UC1);
+  cv::randu(noise, 0, 255);
+  const std::string noisy = (*dir_ / "noise.png").string();
+  cv::imwrite(noisy, noise);
   const Case cases[] = {
+      {"a picture of something else, given up early",
+       cal + " --points 9 " + noisy,
+       1,
+       {"noise.png: given up after 16 of 81 marks, 16 of them not measured"}},
       {"every fault of every picture told",
        cal + " --points 3 " + bench_->Shoot(Picture("gaps"), gaps) + " " +
            bench_->Shoot(Picture("doubled"), doubled) + " " + other_size,
@@ -320,6 +359,11 @@ TEST_F(CameraMarks, RefusesWhatItCannotMeasureAndNamesTheMarks) {
        cal + " --points 17 --area 40 " + three,
        2,
        {"the marks lie 2.50 mm apart, too close for crosses of 4.0 mm"}},
+      {"rings that reach the neighbours, refused before anything is measured",
+       cal + " --points 17 --area 80 " + three,
+       2,
+       {"the marks lie 5.00 mm apart, too close for crosses of 4.0 mm with their rings (at least "
+        "8.30 mm apart): use an area of at least 132.8 mm for 17 x 17, or at most 9 x 9 over 80.0 mm"}},
       {"no grid size", cal + " --points 4 " + three, 2, {"--points 4"}},
   };
   const fs::path out = *dir_ / "refused.txt";
@@ -377,6 +421,100 @@ TEST_F(CameraMarks, MeasuresRealisticPictures) {
   RecordProperty("realistic_max_um", std::to_string(max_um));
   EXPECT_LE(rms_um, 10.0);
   EXPECT_LE(max_um, 30.0);
+}
+
+// A camera we did not draw (vision/sim/other_camera.h), calibrated as a user without the wizard
+// does it: the lens over held views of a board (camera calibrate --calibration DIR), the board's
+// plane from one picture of it lying flat (camera plane), then the sheet (camera marks), all in
+// one folder. The same picture given twice or through a link counts once; a hair along an arm
+// refuses that mark by its number.
+TEST_F(CameraMarks, OneFolderForEveryRoadOnACameraWeDidNotDraw) {
+  vt::OtherLens lens;  // half the sensor at the same scale, for quick pictures
+  lens.width = 1224;
+  lens.height = 1024;
+  lens.cx = 611.5 + 24;
+  lens.cy = 511.5 - 18;
+  const vt::OtherCamera camera(lens);
+  vt::OtherLook look;
+  std::string views;
+  int k = 0;
+  for (const vt::OtherBoard& held : camera.HeldBoards(6, 5, 6.0, 8)) {
+    look.seed = ++k;
+    const std::string name = (*dir_ / ("held" + Text(k) + ".png")).string();
+    cv::imwrite(name, camera.Board(held, look));
+    views += " " + name;
+  }
+  const fs::path folder = *dir_ / "other";
+  const std::string dir = folder.string();
+  const Result lensed = Run("camera calibrate --board 6x5 --spacing 6 --calibration " + dir + views);
+  ASSERT_EQ(lensed.status, 0) << lensed.err;
+  EXPECT_NE(lensed.out.find("camera plane --calibration " + dir + " PICTURE"), std::string::npos)
+      << lensed.out;
+
+  // The sheet: 5 x 5 crosses over 40 mm, landed through a head, on the board's frame.
+  const vt::OtherBoard flat = vt::OtherBoard::Flat(11, 8, 4.5, 0.4, -0.3, 0.003);
+  const orv::sim::ScanHead head(60.0, 2);
+  const std::vector<Point2> grid = vt::Grid(5, 20);
+  auto sheet = [&](const char* file, double hair_width) {
+    std::vector<vt::OtherLine> ink;
+    for (const orv::sim::InkLine& line : vt::Land(vt::CrossFigure(grid, 40, 4), head)) {
+      vt::OtherLine on_board;
+      for (Point2 p : line) on_board.push_back(flat.ToSurface({p.x, p.y}));
+      ink.push_back(on_board);
+    }
+    std::vector<vt::OtherHair> hairs;
+    if (hair_width > 0) {  // along the right half of mark 14's horizontal arm
+      const Point2 m = head.Landed(grid[13].x, grid[13].y);
+      vt::OtherHair hair;
+      hair.width_mm = hair_width;
+      hair.darkness = 0.85;
+      for (const cv::Point2d p : {cv::Point2d(0.35, 0.17), {1.0, 0.15}, {1.8, 0.16}})
+        hair.path.push_back(flat.ToSurface({m.x + p.x, m.y + p.y}));
+      hairs.push_back(hair);
+    }
+    const std::string name = (*dir_ / file).string();
+    cv::imwrite(name, camera.Sheet(ink, hairs, look));
+    return name;
+  };
+  const std::string clean = sheet("other_sheet.png", 0), haired = sheet("other_hair.png", 0.08);
+  const std::string marks = "camera marks --calibration " + dir + " --points 5 --area 40 ";
+  const Result no_plane = Run(marks + clean);
+  EXPECT_EQ(no_plane.status, 2);
+  EXPECT_NE(no_plane.err.find(" views) but not yet the board's plane: fit it from a picture of "
+                              "the board lying flat under the galvo with orvcali camera plane "
+                              "--calibration " + dir),
+            std::string::npos)
+      << no_plane.err;
+
+  const std::string board = (*dir_ / "other_board.png").string();
+  cv::imwrite(board, camera.Board(flat, look));
+  const Result planed = Run("camera plane --board 11x8 --spacing 4.5 --calibration " + dir + " " + board);
+  ASSERT_EQ(planed.status, 0) << planed.err;
+  EXPECT_NE(planed.out.find(" views in camera.yml, kept"), std::string::npos) << planed.out;
+
+  const fs::path link = *dir_ / "other_link.png";
+  fs::create_symlink(clean, link);
+  const std::string file = (*dir_ / "other.txt").string();
+  const Result measured = Run(marks + "-o " + file + " " + clean + " " + clean + " " + link.string());
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  EXPECT_NE(measured.err.find("25 marks measured in 1 picture(s)"), std::string::npos)
+      << measured.err;
+  EXPECT_NE(measured.err.find(link.string() + ": the same picture as " + clean), std::string::npos)
+      << measured.err;
+  const std::vector<Point2> got = ReadMeasured(Slurp(file));
+  ASSERT_EQ(got.size(), grid.size());
+  double sum = 0;
+  for (size_t i = 0; i < grid.size(); ++i) {
+    const Point2 truth = head.Landed(grid[i].x, grid[i].y);
+    sum += std::pow(got[i].x - truth.x, 2) + std::pow(got[i].y - truth.y, 2);
+  }
+  EXPECT_LE(1000 * std::sqrt(sum / grid.size()), 5.0);
+
+  const Result hair = Run(marks + haired);
+  EXPECT_EQ(hair.status, 1);
+  EXPECT_NE(hair.err.find("1 of 25 marks not measured: 14 (a hair or smudge across it)"),
+            std::string::npos)
+      << hair.err;
 }
 
 }  // namespace

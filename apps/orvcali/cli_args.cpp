@@ -48,15 +48,8 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-// A number as %g writes it (not named Figure: the Windows build compiles the tool's sources as
-// one unit, where this one would hide cli_text.h's Figure(format, value) from the others).
-std::string PlainFigure(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 void PrintLine(const std::string& text) {
+  SayLanguageTableProblem();
   const std::string line = Printable(LocalUnits(text)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -115,7 +108,7 @@ bool g_quiet = false;
 
 CLI::Option* AddQuietOption(CLI::App* sub) {
   return sub->add_flag_callback(
-      "-q,--quiet", [] { g_quiet = true; }, "do not say on standard error what was written");
+      "-q,--quiet", [] { g_quiet = true; }, HelpText(orv::Fault("IDS_CLI_OPT_QUIET")));
 }
 
 void SetQuiet(bool quiet) {
@@ -133,8 +126,7 @@ void Wrote(const std::string& what) {
 
 CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
   return sub
-      ->add_option("--field", *field,
-                   "field size W in mm: the span of galvo units 0 to 65535, centre 32768")
+      ->add_option("--field", *field, HelpText(orv::Fault("IDS_CLI_OPT_FIELD")))
       ->type_name("W")
       ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->required();
@@ -142,18 +134,17 @@ CLI::Option* AddFieldOption(CLI::App* sub, double* field) {
 
 CLI::Option* AddAreaOption(CLI::App* sub, double* area) {
   return sub
-      ->add_option("--area", *area,
-                   "calibration area V in mm: the side of the grid of marks, at most W")
+      ->add_option("--area", *area, HelpText(orv::Fault("IDS_CLI_OPT_AREA")))
       ->type_name("V")
       ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->required();
 }
 
-// The grid sizes of kOrders, "3, 5, ..., 65" followed by last and the final one.
-static std::string OrderList(const char* last) {
+// The grid sizes of kOrders' first slots, "3, 5, ..., 65".
+static std::string OrderList(int slots = kStackCount) {
   std::string list;
-  for (int slot = 0; slot < kStackCount; ++slot) {
-    if (slot > 0) list += slot + 1 == kStackCount ? last : ", ";
+  for (int slot = 0; slot < slots; ++slot) {
+    if (slot > 0) list += ", ";
     list += std::to_string(kOrders[slot]);
   }
   return list;
@@ -162,17 +153,17 @@ static std::string OrderList(const char* last) {
 CLI::Option* AddPointsOption(CLI::App* sub, int* points) {
   return sub
       ->add_option("--points", *points,
-                   "points per side N of the grid of marks: " + OrderList(" or "))
+                   HelpText(orv::Fault("IDS_CLI_OPT_POINTS",
+                                       {OrderList(kStackCount - 1),
+                                        std::to_string(kOrders[kStackCount - 1])})))
       ->type_name("N")
-      ->check(WholeNumber("IDS_CLI_VALUE_ONE_OF", OrderList(", ")))
+      ->check(WholeNumber("IDS_CLI_VALUE_ONE_OF", OrderList()))
       ->required();
 }
 
 CLI::Option* AddSeedOption(CLI::App* sub, uint64_t* seed) {
   return sub
-      ->add_option("--seed", *seed,
-                   "seed S of the simulated head, ruler and marks: a whole number from 0 "
-                   "(default 1); the same seed gives the same run")
+      ->add_option("--seed", *seed, HelpText(orv::Fault("IDS_CLI_OPT_SEED")))
       ->type_name("S")
       ->check(SeedNumber());
 }
@@ -187,7 +178,7 @@ CLI::Validator SeedNumber() {
       "");
 }
 
-CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string& what) {
+CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, orv::Fault what) {
   // The system's names of standard output are standard output: a file written there and renamed
   // into place would replace the file a shell redirected to (">> results.txt") instead of
   // appending to it. The names of other open files are refused by the write rule.
@@ -197,7 +188,7 @@ CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string&
       name = "-";
     return std::string();
   };
-  return sub->add_option("-o,--output", *out, what + "; '-' writes it to standard output")
+  return sub->add_option("-o,--output", *out, HelpText(orv::Fault("IDS_CLI_OPT_OUTPUT", {what})))
       ->type_name("FILE")
       ->transform(CLI::Validator(standard_output, ""));
 }
@@ -205,24 +196,24 @@ CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string&
 bool CheckSize(const char* option, double value, double min, double max, std::string* error) {
   if (std::isfinite(value) && value >= min && value <= max) return true;
   *error = ToolText("IDS_CLI_SIZE_RANGE",
-                    {option, PlainFigure(value), PlainFigure(min), PlainFigure(max)});
+                    {option, Fixed("%g", value), Fixed("%g", min), Fixed("%g", max)});
   return false;
 }
 
 bool CheckPoints(int points, std::string* error) {
   if (SlotOfOrder(points) >= 0) return true;
-  *error = ToolText("IDS_CLI_POINTS_ONE_OF", {"--points", std::to_string(points), OrderList(", ")});
+  *error = ToolText("IDS_CLI_POINTS_ONE_OF", {"--points", std::to_string(points), OrderList()});
   return false;
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
-  return ParseNumberText(std::string_view(text));
+  return orv::ParseNumberText(std::string_view(text));
 }
 
 bool CheckScale(double scale_um, std::string* error) {
   if (std::isfinite(scale_um) && scale_um >= 0.001 && scale_um <= 1e6) return true;
   *error = ToolText("IDS_CLI_SCALE_RANGE",
-                    {"--scale-um", PlainFigure(scale_um), orv::MicrometreUnit()});
+                    {"--scale-um", Fixed("%g", scale_um), orv::MicrometreUnit()});
   return false;
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/fault.h"
+
 namespace orvcali {
 
 // The work of a command: its result is the exit status (0 ok, 1 the work failed, 2 bad usage or
@@ -44,7 +46,8 @@ CLI::Option* AddFieldOption(CLI::App* sub, double* field);  // --field W (mm)
 CLI::Option* AddAreaOption(CLI::App* sub, double* area);    // --area V (mm)
 CLI::Option* AddPointsOption(CLI::App* sub, int* points);   // --points N
 CLI::Option* AddSeedOption(CLI::App* sub, uint64_t* seed);  // --seed S
-CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, const std::string& what);  // -o
+// -o FILE: what is written ("the correction file to write (.cor)"), '-' for standard output.
+CLI::Option* AddOutputOption(CLI::App* sub, std::string* out, orv::Fault what);
 
 // Checks what CLI11 cannot: a size within [min, max] (finite), and a points-per-side count of
 // one of the stacks. False with *error naming the option.

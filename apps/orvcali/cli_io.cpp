@@ -21,26 +21,25 @@ bool ReadTextInput(const std::string& name, std::string* bytes, std::string* err
     return false;
   }
   if (name != "-") {
-    std::string why;
+    orv::Fault why;
     if (orv::Fs().ReadRegularFile(AbsolutePath(name), orv::kMaxTextFileBytes, bytes, &why))
       return true;
-    *error = name + ": " + ReadFaultText(why);
+    *error = name + ": " + FaultText(why);
     return false;
   }
-  std::string why;
+  orv::Fault why;
   if (orv::ReadStandardInput(orv::kMaxTextFileBytes, bytes, &why)) return true;
-  *error = why == "too large" ? ToolText("IDS_FILE_STDIN_TOO_LARGE", {"16 MB"})
-                              : ToolText("IDS_FILE_STDIN", {why});
+  *error = FaultText(why);
   return false;
 }
 
-CorVerdict JudgeInput(const std::string& name, std::string* error) {
+orv::CorVerdict JudgeInput(const std::string& name, std::string* error) {
   if (name.empty()) {
     *error = ToolText("IDS_CLI_EMPTY_NAME");
-    return CorVerdict{};
+    return orv::CorVerdict{};
   }
-  const CorVerdict v = JudgeCorFile(AbsolutePath(name));
-  if (!v.Usable()) *error = name + ": " + VerdictText(v);
+  const orv::CorVerdict v = orv::JudgeCorFile(AbsolutePath(name));
+  if (!v.Usable()) *error = name + ": " + FaultText(v.why);
   return v;
 }
 
@@ -60,7 +59,7 @@ bool CheckOutput(const std::string& option, const std::string& name,
   }
   if (!CheckNotAnInput(option, name, inputs, error)) return false;
   // The writer merges into an existing file; anything but a correction file would be mangled.
-  const std::string why = WriteRefusalText(path, CorrectionFileKind());
+  const std::string why = WriteRefusalText(path, orv::CorrectionFileKind());
   if (!why.empty()) {
     *error = option + " " + name + ": " + why;
     return false;
@@ -125,9 +124,10 @@ bool MakeOutputFolder(const std::string& option, const std::string& name, std::w
                       std::string* error) {
   *folder = AbsolutePath(name);
   if (orv::Fs().FolderExists(*folder)) return true;
-  const std::string kind = orv::Fs().FileExists(*folder) ? ToolText("IDS_FILE_KIND_FILE")
-                                                         : KindText(orv::Fs().NonRegularKind(*folder));
-  if (!kind.empty()) {
+  const orv::PathType type = orv::Fs().FileExists(*folder) ? orv::PathType::kRegular
+                                                          : orv::Fs().NonRegularKind(*folder);
+  if (type != orv::PathType::kNone) {
+    const std::string kind = FaultText(orv::KindFault(type));
     *error = ToolText("IDS_CLI_NOT_A_FOLDER", {option, name, kind});
     return false;
   }

@@ -1,27 +1,17 @@
 #include "apps/orvcali/cli_text.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <map>
 #include <string_view>
 #include <vector>
 
+#include "dialogs/common/lang_texts.h"
 #include "hostapi/lang.h"
+#include "platform/fault.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
-
-void ChooseToolLanguage() {
-  const char* set = std::getenv("ORVCALI_LANG");
-  if (set != nullptr && *set != '\0') return;
-  // The user's language as the system keeps it (the locale; Windows: the display language).
-  const bool chinese = orv::UserLanguage().compare(0, 2, "zh") == 0;
-  orv::SetEnvironment("ORVCALI_LANG", chinese ? "zh_CN" : "en");
-}
-
-bool ToolSpeaksEnglish() {
-  return CLang::ChosenLanguage() == L"en";
-}
 
 std::string LocalUnits(std::string text) {
   static constexpr std::string_view kMicrometre = "\u00b5m";
@@ -34,13 +24,38 @@ std::string LocalUnits(std::string text) {
   return text;
 }
 
-std::string Figure(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
+namespace {
+
+// The help texts given so far, by the key of their first line (HelpText's description).
+std::map<std::string, std::vector<orv::Fault>>& HelpTexts() {
+  static std::map<std::string, std::vector<orv::Fault>> texts;
+  return texts;
+}
+
+}  // namespace
+
+std::string HelpText(orv::Fault line) {
+  return HelpText(std::vector<orv::Fault>{std::move(line)});
+}
+
+std::string HelpText(std::vector<orv::Fault> lines) {
+  // The first line's key, made unique: a key may serve several options with other arguments.
+  std::string token = lines.front().code;
+  for (int n = 2; HelpTexts().count(token) != 0; ++n) token = lines.front().code + "~" + std::to_string(n);
+  HelpTexts()[token] = std::move(lines);
+  return token;
+}
+
+std::string HelpWords(const std::string& description, const orv::FaultTable& table) {
+  const auto it = HelpTexts().find(description);
+  if (it == HelpTexts().end()) return description;
+  std::string text;
+  for (const orv::Fault& line : it->second)
+    text += (text.empty() ? "" : "\n") + orv::Words(line, table);
   return text;
 }
 
-std::string Padded(const std::string& text, size_t width, bool align_right) {
+size_t Columns(const std::string& text) {
   size_t columns = 0;
   for (wchar_t c : orv::FromUtf8(text)) {
     const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
@@ -49,27 +64,44 @@ std::string Padded(const std::string& text, size_t width, bool align_right) {
                       (c >= 0xFFE0 && c <= 0xFFE6);
     columns += wide ? 2 : 1;
   }
+  return columns;
+}
+
+std::string Padded(const std::string& text, size_t width, bool align_right) {
+  const size_t columns = Columns(text);
   const std::string blanks(columns < width ? width - columns : 0, ' ');
   return align_right ? blanks + text : text + blanks;
 }
 
-std::string ToolText(const char* key, std::initializer_list<std::string> args) {
-  const std::string text = orv::ToUtf8(CLang::Instance()->GetString(orv::FromUtf8(key)).str());
-  const std::vector<std::string> values(args);
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-      const size_t n = static_cast<size_t>(text[i + 1] - '1');
-      if (n < values.size()) {
-        out += values[n];
-        ++i;
-        continue;
-      }
+namespace {
+
+// The process's language table, read on the first text the tool says; a table that is not the
+// chosen language's own (en.lng missing or unreadable: the built-in English stands in) is said
+// once, then.
+CLang* ToolTable() {
+  static CLang* const table = [] {
+    CLang* lang = CLang::Instance();
+    if (lang->Problem()) {
+      const std::string line =
+          "orvcali: " +
+          orv::FillArgs(orv::ToUtf8(lang->GetString(L"IDS_CLI_WARNING").str()),
+                        {orv::Words(lang->Problem(), orv::LangTextUtf8)}) +
+          "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    out += c;
-  }
-  return out;
+    return lang;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void SayLanguageTableProblem() {
+  ToolTable();
+}
+
+std::string ToolText(const char* key, std::initializer_list<std::string> args) {
+  return orv::FillArgs(orv::ToUtf8(ToolTable()->GetString(orv::FromUtf8(key)).str()), args);
 }
 
 }  // namespace orvcali

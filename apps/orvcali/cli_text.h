@@ -1,27 +1,42 @@
-// The tool's language: ORVCALI_LANG when set, else the user's (orv::UserLanguage: the locale's
-// LC_ALL, LC_MESSAGES or LANG, the first that is set; on Windows the display language): Chinese
-// for Chinese, English otherwise. The texts that carry a
-// message of the dialogs (the measured-value file's faults) come from the language table in that
-// language, so that a message never mixes two. Main thread only.
+// The tool's texts in its language, which the one rule decides (platform/language.h: ORVCALI_LANG,
+// else the user's, as the tool follows the user): every text comes from the language table in
+// that language, the dialogs' messages the tool carries too, so that a message never mixes two.
+// Main thread only.
 #pragma once
 
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/numconv.h"
 
 namespace orvcali {
 
-// Sets ORVCALI_LANG for the process when it is not set, before anything reads it.
-void ChooseToolLanguage();
-
-// Whether the tool speaks English (ORVCALI_LANG "en"); any other setting reads the Chinese table
-// or one of its own.
-bool ToolSpeaksEnglish();
+// Says on standard error, once, when the language table read is not the chosen language's own
+// (CLang::Problem: en.lng missing or unreadable, the built-in English used instead); ToolText and
+// every message of the tool do it first.
+void SayLanguageTableProblem();
 
 // The language table's text for key (UTF-8) with "%1".."%9" replaced by args in order.
 std::string ToolText(const char* key, std::initializer_list<std::string> args = {});
 
 // value written by a printf format of one number ("%.1f"), for a table text's arguments.
-std::string Figure(const char* format, double value);
+using orv::Fixed;
+
+// A text of the help (an option's, a command's, a footer), given to CLI11 as the description:
+// the table's key of each line with its arguments, kept until the help is shown and worded then
+// (HelpWords, ToolHelpFormatter in usage_text.h), so that a command line that asks for no help
+// reads no table. The lines are joined by line ends (a table's text is one line). Returns the
+// description CLI11 keeps: a token that names the text.
+std::string HelpText(orv::Fault line);
+std::string HelpText(std::vector<orv::Fault> lines);
+// The help text a description stands for, worded with table; a description of no help text as
+// it is.
+std::string HelpWords(const std::string& description, const orv::FaultTable& table);
+
+// The columns text takes in a terminal: a Chinese character takes two.
+size_t Columns(const std::string& text);
 
 // text padded with blanks to width columns of a terminal (a Chinese character takes two): on
 // the right, or on the left when align_right. Tables line up in either language.

@@ -29,6 +29,7 @@
 #include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/sim_lab.h"
 #include "apps/orvcali/tool_library.h"
+#include "dialogs/common/figures.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/quiet_stderr.h"
@@ -70,62 +71,17 @@ size_t BatchSize(cv::Size size) {
   return static_cast<size_t>(std::clamp<int64_t>(std::min(cores, by_memory), 1, 16));
 }
 
-// A hash of the picture's pixels, to count the same picture given twice once.
-uint64_t PixelHash(const cv::Mat& gray) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(static_cast<uint64_t>(gray.cols));
-  mix(static_cast<uint64_t>(gray.rows));
-  for (int r = 0; r < gray.rows; ++r) {
-    const uint8_t* row = gray.ptr<uint8_t>(r);
-    for (int c = 0; c < gray.cols; ++c) mix(row[c]);
-  }
-  return h;
-}
-
-// Sets nominal, the 3 x 3 or 9 x 9 grid of the CCD form, and the figure it marks for the camera:
-// per point three lines each way and three rings 0.1 mm off the cross, then the L glyph.
-std::vector<std::vector<FieldPoint>> CameraFigure(const std::vector<tagCalPoint>& grid, double area,
-                                                  float mark) {
-  std::vector<std::vector<FieldPoint>> lines;
-  const float half = mark / 2;
-  for (const tagCalPoint& p : grid) {
-    const double x = p.xNominal, y = p.yNominal;
-    for (double d : {0.0, 0.1, -0.1}) lines.push_back({{x - half, y + d}, {x + half, y + d}});
-    for (double d : {0.0, 0.1, -0.1}) lines.push_back({{x + d, y - half}, {x + d, y + half}});
-    std::vector<FieldPoint> rings;
-    for (double r : {double(mark), mark + 0.1, mark + 0.2}) {
-      for (int a = 0; a <= 360; a += 5) {
-        rings.push_back({x - 0.1 + r * std::cos(a * M_PI / 180), y + r * std::sin(a * M_PI / 180)});
-      }
-    }
-    lines.push_back(rings);
-  }
-  const double q = area / 4;
-  const float l = 2 * mark;
-  for (double d : {0.0, -0.1, -0.2, 0.1, 0.2}) {
-    lines.push_back({{q + d, q + l}, {q + d, q + d - l}, {q - d + l, q + d - l}});
-  }
-  return lines;
-}
-
-// Marks the lines through card onto a fresh sheet, sampled as the marking manager burns them.
-void MarkOnNewSheet(SimLab& lab, tagLmcPar& card, const std::vector<std::vector<FieldPoint>>& lines,
+// Marks the figure through card onto a fresh sheet, each line burnt as the marking manager burns
+// it.
+void MarkOnNewSheet(SimLab& lab, tagLmcPar& card, const std::vector<tagPathData>& figure,
                     orv::host::WorkSurface* surface) {
   surface->Clear();
-  for (const auto& line : lines) {
-    std::vector<orv::host::PointMm> burnt;
-    for (size_t k = 0; k + 1 < line.size(); ++k) {
-      const FieldPoint a = line[k], b = line[k + 1];
-      const int steps =
-          std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / 0.25)));
-      for (int s = (k == 0 ? 0 : 1); s <= steps; ++s) {
-        const double t = static_cast<double>(s) / steps;
-        const FieldPoint p = lab.MarkThrough(card, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
-        burnt.push_back({p.x, p.y});
-      }
+  for (const tagPathData& path : figure) {
+    for (const std::vector<tagPOINTF>& line : path.vLines) {
+      std::vector<orv::host::PointMm> burnt;
+      for (const FieldPoint& p : lab.Burn(card, line)) burnt.push_back({p.x, p.y});
+      surface->Burn(1, std::move(burnt));
     }
-    surface->Burn(1, std::move(burnt));
   }
 }
 
@@ -160,6 +116,7 @@ void VerifyInBoard(SimLab& lab, tagLmcPar& card, const orv::sim::BoardPlacement&
 
 }  // namespace
 
+
 int CameraCalibrate(const CameraCalibrateOptions& o) {
   // Our own messages name the file at fault; the video back ends' chatter would only confuse.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
@@ -170,14 +127,24 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
   }
   const orv::vision::BoardGrid grid{o.cols, o.rows, o.spacing};
-  if (!o.out.empty()) {
-    const std::string why = WriteRefusalText(AbsolutePath(o.out), orv::kCameraFile);
-    if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
+  // --calibration DIR: the lens goes where the board stage and camera marks look for it.
+  std::string out = o.out, option = "-o";
+  if (!o.calibration.empty()) {
+    std::wstring folder;
+    std::string error;
+    if (!MakeOutputFolder("--calibration", o.calibration, &folder, &error)) return Fail(2, error);
+    out = orv::ToUtf8(orv::JoinPath(folder, L"camera.yml"));
+    option = "--calibration";
+  }
+  if (!out.empty()) {
+    const std::string why = WriteRefusalText(AbsolutePath(out), orv::kCameraFile);
+    if (!why.empty()) return Fail(2, option + " " + out + ": " + why);
   }
   // Each picture is checked as it comes; a batch (BatchSize) is searched for the board at once,
   // and only the corners are kept.
   std::vector<std::vector<cv::Point2f>> found;
   std::vector<std::string> missed;
+  std::string larger;  // the first picture whose board is part of a larger one, said
   std::unordered_map<uint64_t, std::string> seen;  // pixel hash: the first picture with them
   cv::Size size;
   int read = 0;
@@ -186,16 +153,23 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   auto search = [&] {
     std::vector<std::vector<cv::Point2f>> corners(batch.size());
     std::vector<char> ok(batch.size(), 0);
+    std::vector<orv::Fault> beyond(batch.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < batch.size();)
+      for (size_t i; (i = next.fetch_add(1)) < batch.size();) {
         ok[i] = orv::vision::FindBoard(batch[i].second, grid, &corners[i]);
+        if (ok[i]) beyond[i] = orv::vision::BoardExtends(batch[i].second, grid, corners[i]);
+      }
     };
     std::vector<std::thread> helpers;
     for (size_t t = 1; t < std::min(batch_size, batch.size()); ++t) helpers.emplace_back(work);
     work();
     for (std::thread& t : helpers) t.join();
     for (size_t i = 0; i < batch.size(); ++i) {
+      if (ok[i] && beyond[i] && larger.empty())
+        larger = ToolText("IDS_CAM_LARGER_BOARD",
+                          {std::to_string(o.cols) + "x" + std::to_string(o.rows), batch[i].first,
+                           FaultText(beyond[i])});
       if (ok[i]) {
         found.push_back(std::move(corners[i]));
       } else {
@@ -250,7 +224,11 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   orv::vision::BoardCalibration cal;
   std::string error;
   const std::string hint = "; " + ToolText("IDS_CAM_HINT");
-  if (views.empty()) {
+  if (!larger.empty()) {
+    // The detector found the board asked for inside a larger one: the lens it gives is fitted to
+    // the wrong board, however small its error.
+    error = larger + hint;
+  } else if (views.empty()) {
     error = ToolText("IDS_CAM_NO_WHOLE_BOARD") + hint;
   } else if (static_cast<int>(views.size()) < kMinViews) {
     error = ToolText("IDS_CAM_TOO_FEW_VIEWS", {std::to_string(views.size())});
@@ -266,13 +244,13 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
                    ToolText("IDS_CAM_NO_BOARD_IN", {name}).c_str());
     return Fail(1, error);
   }
-  if (error.empty() && !o.out.empty()) {
+  if (error.empty() && !out.empty()) {
     std::string why;
     if (const int status = WriteOwnFileInToolLanguage(
-            AbsolutePath(o.out), orv::vision::SerializeCalibration(cal), orv::kCameraFile, &why)) {
+            AbsolutePath(out), orv::vision::SerializeCalibration(cal), orv::kCameraFile, &why)) {
       return Fail(status, why);
     }
-    Wrote(o.out);
+    Wrote(out);
   }
   if (o.json) {
     std::string m = "[";
@@ -295,21 +273,34 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   line(ToolText(sampled ? "IDS_CAM_VIEWS_SAMPLED" : "IDS_CAM_VIEWS_USED",
                 {std::to_string(cal.views), std::to_string(read), std::to_string(size.width),
                  std::to_string(size.height)}));
-  line(ToolText("IDS_CAM_REPROJECTION", {Figure("%.4f", cal.rms_px)}));
+  line(ToolText("IDS_CAM_REPROJECTION", {Fixed("%.4f", cal.rms_px)}));
   line(ToolText("IDS_CAM_INTRINSICS",
-                {Figure("%.3f", cal.camera(0, 0)), Figure("%.3f", cal.camera(1, 1)),
-                 Figure("%.3f", cal.camera(0, 2)), Figure("%.3f", cal.camera(1, 2))}));
+                {Fixed("%.3f", cal.camera(0, 0)), Fixed("%.3f", cal.camera(1, 1)),
+                 Fixed("%.3f", cal.camera(0, 2)), Fixed("%.3f", cal.camera(1, 2))}));
   line(ToolText("IDS_CAM_DISTORTION",
-                {Figure("%.6g", cal.dist[0]), Figure("%.6g", cal.dist[1]),
-                 Figure("%.6g", cal.dist[2]), Figure("%.6g", cal.dist[3]),
-                 Figure("%.6g", cal.dist[4])}));
+                {Fixed("%.6g", cal.dist[0]), Fixed("%.6g", cal.dist[1]),
+                 Fixed("%.6g", cal.dist[2]), Fixed("%.6g", cal.dist[3]),
+                 Fixed("%.6g", cal.dist[4])}));
   line(ToolText("IDS_CAM_BOARD",
-                {std::to_string(o.cols), std::to_string(o.rows), Figure("%g", o.spacing)}));
+                {std::to_string(o.cols), std::to_string(o.rows), Fixed("%g", o.spacing)}));
   if (missed.empty()) {
     line(ToolText("IDS_CAM_MISSED_NONE"));
   } else {
     line(ToolText("IDS_CAM_MISSED"));
     for (const std::string& name : missed) std::printf("  %s\n", name.c_str());
+  }
+  // What the stored lens is for: the board stage keeps it and fits the board's plane through it.
+  if (!o.calibration.empty()) {
+    line(ToolText("IDS_CAM_LENS_STORED", {o.calibration}));
+  } else if (!out.empty()) {
+    const std::string name = "camera.yml";
+    const size_t at = out.size() - std::min(out.size(), name.size());
+    if (out.compare(at, std::string::npos, name) == 0 &&
+        (at == 0 || out[at - 1] == '/' || out[at - 1] == '\\')) {
+      line(ToolText("IDS_CAM_LENS_STORED", {at <= 1 ? (at == 0 ? "." : "/") : out.substr(0, at - 1)}));
+    } else {
+      line(ToolText("IDS_CAM_LENS_FILE", {out}));
+    }
   }
   return 0;
 }
@@ -360,18 +351,18 @@ int SimCcd(const SimCcdOptions& o) {
   std::printf(
       "%s\n%s\n%s\n%s\n",
       ToolText("IDS_CCD_HEAD", {std::to_string(o.head_seed), std::to_string(o.camera_seed),
-                                Figure("%.0f", field), Figure("%.0f", area), orv::MicrometreUnit()})
+                                Fixed("%.0f", field), Fixed("%.0f", area), orv::MicrometreUnit()})
           .c_str(),
-      ToolText("IDS_CCD_HEAD_BOARD", {Figure("%.3f", board.dx), Figure("%.3f", board.dy),
-                                      Figure("%.2f", board.theta * 1000)})
+      ToolText("IDS_CCD_HEAD_BOARD", {Fixed("%.3f", board.dx), Fixed("%.3f", board.dy),
+                                      Fixed("%.2f", board.theta * 1000)})
           .c_str(),
       ToolText("IDS_CCD_FILES", {orv::ToUtf8(folder)}).c_str(),
       o.realism == 0
           ? ""
           : (ToolText("IDS_CCD_REALISTIC", {orv::sim::RealismText(o.realism)}) + "\n").c_str());
-  std::printf("%s\n\n", ToolText("IDS_CCD_CAMERA", {Figure("%.3f", cal.rms_px),
-                                                     Figure("%.2f", mapping.rms_um),
-                                                     Figure("%.2f", mapping.max_um)})
+  std::printf("%s\n\n", ToolText("IDS_CCD_CAMERA", {Fixed("%.3f", cal.rms_px),
+                                                     Fixed("%.2f", mapping.rms_um),
+                                                     Fixed("%.2f", mapping.max_um)})
                             .c_str());
   std::string head = Padded(ToolText("IDS_DEMO_ROUND"), 22);
   for (const char* key : {"IDS_CCD_CAM_RMS", "IDS_CCD_CAM_MAX", "IDS_DEMO_AREA_RMS",
@@ -399,25 +390,27 @@ int SimCcd(const SimCcdOptions& o) {
       if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
         return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
       }
-      std::vector<tagCalPoint> grid = ResetGrid(round.points, area);
-      MarkOnNewSheet(lab, card, CameraFigure(grid, area, mark), &surface);
+      std::vector<tagCalPoint> grid = orv::ResetGrid(round.points, area);
+      // The CCD form's figure of the round, as its marking run builds it (the camera on).
+      MarkOnNewSheet(lab, card, CameraCorrectionPoints(round.points, area, mark, true), &surface);
       std::vector<tagPOINTF> measured;
       const int n = round.points * round.points;
       if (vision.CalibGalv(n, measured, half, half) == 0) {
         return Fail(1, ToolText("IDS_CCD_MEASURE_FAILED", {round.name, vision.LastError()}));
       }
       for (int k = 0; k < n; ++k) {
-        const FieldPoint landed = lab.LandThrough(card, {grid[k].xNominal, grid[k].yNominal});
+        const FieldPoint landed =
+            lab.LandCrossThrough(card, {grid[k].xNominal, grid[k].yNominal}, mark / 2.0f);
         const orv::sim::Point2 truth = board.ToBoard({landed.x, landed.y});
         camera.Add(measured[k].x - truth.x, measured[k].y - truth.y);
         grid[k].xMeasured = measured[k].x;
         grid[k].yMeasured = measured[k].y;
       }
       GalvoCalRecord rec;
-      if (!active.empty() && (!ReadCorrectionFile(active, &rec) || !PrepareThrough(active, &rec))) {
+      if (!active.empty() && (!orv::ReadCorrectionFile(active, &rec) || !orv::PrepareThrough(active, &rec))) {
         return Fail(1, ToolText("IDS_WORK_CANNOT_USE", {orv::ToUtf8(active)}));
       }
-      StoreStack(&rec, round.points, area, field, std::move(grid));
+      orv::StoreStack(&rec, round.points, area, field, std::move(grid));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = FitAndWrite(rec, written, nullptr, nullptr, "", vision.GetMeasureNoise());
       if (status != 0) return status;
@@ -445,8 +438,7 @@ int SimCcd(const SimCcdOptions& o) {
   // points picked in the picture are marked and land where they were picked.
   tagLmcPar card;
   if (!CardThrough(&active, field, &card)) return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_RESULT"));
-  std::vector<tagCalPoint> nine = ResetGrid(3, area);
-  MarkOnNewSheet(lab, card, CameraFigure(nine, area, mark), &surface);
+  MarkOnNewSheet(lab, card, CameraNinePoints(area, mark), &surface);
   if (vision.CalibNpoints(-half, half, half, half, 2 * half) == 0) {
     return Fail(1, ToolText("IDS_WORK_NINE_POINT_FAILED", {vision.LastError()}));
   }
@@ -461,8 +453,8 @@ int SimCcd(const SimCcdOptions& o) {
       picked.Add(b.x - x, b.y - y);
     }
   }
-  std::printf("\n%s\n", ToolText("IDS_CCD_PICKED", {Figure("%.1f", picked.rms_um),
-                                                     Figure("%.1f", picked.max_um),
+  std::printf("\n%s\n", ToolText("IDS_CCD_PICKED", {Fixed("%.1f", picked.rms_um),
+                                                     Fixed("%.1f", picked.max_um),
                                                      std::to_string(picked.n)})
                             .c_str());
   Wrote(orv::ToUtf8(orv::JoinPath(folder, L"vision")) + "/ " + ToolText("IDS_CCD_CAMERA_FILES"));

@@ -17,8 +17,19 @@ struct CameraCalibrateOptions {
   bool json = false;                  // one JSON object instead of the text
   std::vector<std::string> pictures;  // files, or cv::VideoCapture sources such as shot%02d.png
   std::string out;  // where to write the calibration in the vision service's form; empty: not
+  std::string calibration;  // the vision service's folder: the lens goes to its camera.yml
 };
 int CameraCalibrate(const CameraCalibrateOptions& options);
+
+struct CameraPlaneOptions {
+  std::string calibration;  // the vision service's folder (camera.yml, vision.yml)
+  int cols = 0, rows = 0;   // the board's inner corners; 0: the folder's (vision.yml)
+  double spacing = 0;       // mm; 0: the folder's
+  std::string picture;      // one picture of the board lying flat under the galvo
+};
+// The board stage of the CCD wizard on one picture: the board's plane through the folder's lens
+// (or a lens fitted from this view), stored in the folder's camera.yml.
+int CameraPlane(const CameraPlaneOptions& options);
 
 struct SimCcdOptions {
   uint64_t head_seed = 1;
@@ -47,9 +58,10 @@ int CameraMarks(const CameraMarksOptions& options);
 int CallCameraCalibrate(const CameraCalibrateOptions& options);
 int CallSimCcd(const SimCcdOptions& options);
 int CallCameraMarks(const CameraMarksOptions& options);
+int CallCameraPlane(const CameraPlaneOptions& options);
 
-// Registration on the tool's parser: "camera calibrate" and "camera marks" on the tool, "ccd"
-// under "sim".
+// Registration on the tool's parser: "camera calibrate", "camera plane" and "camera marks" on the
+// tool, "ccd" under "sim".
 void AddCameraCommand(CLI::App& app);
 void AddSimCcdCommand(CLI::App* sim);
 

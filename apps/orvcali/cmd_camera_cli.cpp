@@ -16,80 +16,106 @@
 
 namespace orvcali {
 
+namespace {
+
+// COLSxROWS as whole numbers up to 1000; false with *error naming option.
+bool ParseBoard(const char* option, const std::string& text, int* cols, int* rows,
+                std::string* error) {
+  const size_t x = text.find_first_of("xX");
+  const auto c = ParseNumber(text.substr(0, x));
+  const auto r = x == std::string::npos ? std::nullopt : ParseNumber(text.substr(x + 1));
+  if (!c || !r || *c != std::floor(*c) || *r != std::floor(*r) || *c > 1000 || *r > 1000) {
+    *error = ToolText("IDS_CLI_BOARD_FORM", {option});
+    return false;
+  }
+  *cols = static_cast<int>(*c);
+  *rows = static_cast<int>(*r);
+  return true;
+}
+
+}  // namespace
+
 void AddCameraCommand(CLI::App& app) {
-  CLI::App* camera = app.add_subcommand(
-      "camera",
-      "the camera's calibration on a chessboard and the marks of a sheet measured in its "
-      "pictures (commands: calibrate, marks)");
-  CLI::App* calibrate = camera->add_subcommand(
-      "calibrate",
-      "calibrate a camera on pictures of a chessboard: prints the views used, the reprojection "
-      "error in pixels, the intrinsics, the distortion and the pictures with no board found");
+  using orv::Fault;
+  CLI::App* camera = app.add_subcommand("camera", HelpText(Fault("IDS_CLI_CMD_CAMERA")));
+  CLI::App* calibrate =
+      camera->add_subcommand("calibrate", HelpText(Fault("IDS_CLI_CMD_CAMERA_CALIBRATE")));
   auto o = std::make_shared<CameraCalibrateOptions>();
   auto board = std::make_shared<std::string>();
-  calibrate->add_option("--board", *board, "inner corners of the chessboard, e.g. 9x6")
+  calibrate->add_option("--board", *board, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_BOARD")))
       ->required()
       ->type_name("COLSxROWS");
-  calibrate->add_option("--spacing", o->spacing, "the chessboard's square size in mm")
+  calibrate->add_option("--spacing", o->spacing, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_SPACING")))
       ->required()
       ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
       ->type_name("MM");
-  calibrate->add_flag("--json", o->json,
-                      "print one JSON object: views, rms_px, fx, fy, cx, cy, k1, k2, p1, p2, k3, "
-                      "missed");
+  calibrate->add_flag("--json", o->json, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_JSON")));
+  auto* output =
+      calibrate->add_option("-o,--output", o->out, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_OUTPUT")))
+          ->type_name("FILE");
   calibrate
-      ->add_option("-o,--output", o->out,
-                   "write the calibration to FILE in the form the vision service stores "
-                   "(camera.yml)")
-      ->type_name("FILE");
+      ->add_option("--calibration", o->calibration,
+                   HelpText(Fault("IDS_CLI_OPT_CALIBRATE_CALIBRATION")))
+      ->type_name("DIR")
+      ->excludes(output);
   AddQuietOption(calibrate);
   calibrate
-      ->add_option("PICTURES", o->pictures,
-                   "picture files, or capture sources such as a video or shot%02d.png")
+      ->add_option("PICTURES", o->pictures, HelpText(Fault("IDS_CLI_OPT_CALIBRATE_PICTURES")))
       ->required();
   SetRun(calibrate, [o, board] {
-    const size_t x = board->find_first_of("xX");
-    const auto cols = ParseNumber(board->substr(0, x));
-    const auto rows = x == std::string::npos ? std::nullopt : ParseNumber(board->substr(x + 1));
-    if (!cols || !rows || *cols != std::floor(*cols) || *rows != std::floor(*rows) ||
-        *cols > 1000 || *rows > 1000) {
-      return Fail(2, ToolText("IDS_CLI_BOARD_FORM", {"--board"}));
-    }
-    o->cols = static_cast<int>(*cols);
-    o->rows = static_cast<int>(*rows);
+    std::string error;
+    if (!ParseBoard("--board", *board, &o->cols, &o->rows, &error)) return Fail(2, error);
     return CallCameraCalibrate(*o);
   });
 
-  CLI::App* marks = camera->add_subcommand(
-      "marks",
-      "measure the N x N marks of a calibration sheet in pictures taken with a calibrated camera "
-      "and write the measured-value file for fit and the verification dialog's import (\"N X Y\" "
-      "in mm, rows numbered as the dialog numbers them); the quality of each mark goes to "
-      "standard error");
+  CLI::App* plane = camera->add_subcommand("plane", HelpText(Fault("IDS_CLI_CMD_CAMERA_PLANE")));
+  auto p = std::make_shared<CameraPlaneOptions>();
+  auto plane_board = std::make_shared<std::string>();
+  plane
+      ->add_option("--calibration", p->calibration, HelpText(Fault("IDS_CLI_OPT_PLANE_CALIBRATION")))
+      ->required()
+      ->type_name("DIR");
+  plane
+      ->add_option("--board", *plane_board, HelpText(Fault("IDS_CLI_OPT_PLANE_BOARD")))
+      ->type_name("COLSxROWS");
+  CLI::Option* plane_spacing =
+      plane->add_option("--spacing", p->spacing, HelpText(Fault("IDS_CLI_OPT_PLANE_SPACING")))
+          ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"))
+          ->type_name("MM");
+  AddQuietOption(plane);
+  plane->add_option("PICTURE", p->picture, HelpText(Fault("IDS_CLI_OPT_PLANE_PICTURE")))
+      ->required();
+  SetRun(plane, [p, plane_board, plane_spacing] {
+    if (!plane_board->empty()) {
+      std::string error;
+      if (!ParseBoard("--board", *plane_board, &p->cols, &p->rows, &error)) return Fail(2, error);
+      if (p->cols < 3 || p->rows < 3 || p->cols > 100 || p->rows > 100) {
+        return Fail(2, ToolText("IDS_CLI_BOARD_SMALL", {"--board"}));
+      }
+    }
+    if (plane_spacing->count() > 0 && !(p->spacing >= 0.1 && p->spacing <= 1000)) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%g", p->spacing);
+      return Fail(2, ToolText("IDS_CLI_SPACING_RANGE", {"--spacing", buf}));
+    }
+    return CallCameraPlane(*p);
+  });
+
+  CLI::App* marks = camera->add_subcommand("marks", HelpText(Fault("IDS_CLI_CMD_CAMERA_MARKS")));
   auto m = std::make_shared<CameraMarksOptions>();
   m->area = GalvoCalRecord().ValSize;  // the point table's default area
-  char area_help[120];
-  std::snprintf(area_help, sizeof area_help,
-                "the side of the grid of marks in mm, as it was marked (default %g)", m->area);
-  marks
-      ->add_option("--calibration", m->calibration,
-                   "the vision service's folder with the camera's board calibration (camera.yml, "
-                   "vision.yml), as the CCD wizard or sim ccd stores it")
+  marks->add_option("--calibration", m->calibration, HelpText(Fault("IDS_CLI_OPT_MARKS_CALIBRATION")))
       ->required()
       ->type_name("DIR");
   AddPointsOption(marks, &m->points);
-  marks->add_option("--area", m->area, area_help)
+  marks->add_option("--area", m->area, HelpText(Fault("IDS_CLI_OPT_MARKS_AREA", {Fixed("%g", m->area)})))
       ->type_name("V")
       ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_MM"));
-  marks->add_flag("--json", m->json,
-                  "print one JSON object: points, area, pictures, noise_um, output and per mark "
-                  "x, y, strength, scatter_um; on failure error and faults");
-  AddOutputOption(marks, &m->out, "the measured-value file written (default: standard output)");
+  marks->add_flag("--json", m->json, HelpText(Fault("IDS_CLI_OPT_MARKS_JSON")));
+  AddOutputOption(marks, &m->out, Fault("IDS_CLI_OPT_MARKS_OUTPUT"));
   AddQuietOption(marks);
   marks
-      ->add_option("PICTURES", m->pictures,
-                   "pictures of the one sheet (files, or a pattern such as shot%02d.png); "
-                   "several are averaged")
+      ->add_option("PICTURES", m->pictures, HelpText(Fault("IDS_CLI_OPT_MARKS_PICTURES")))
       ->required();
   SetRun(marks, [m] {
     std::string error;
@@ -104,28 +130,20 @@ void AddCameraCommand(CLI::App& app) {
 }
 
 void AddSimCcdCommand(CLI::App* sim) {
-  CLI::App* ccd = sim->add_subcommand(
-      "ccd",
-      "the camera road on the simulated head and camera: board calibration, 3 x 3 and 9 x 9 "
-      "rounds measured by the camera, the nine-point transform; errors in µm in the board's "
-      "frame against the simulation's truth");
+  using orv::Fault;
+  CLI::App* ccd = sim->add_subcommand("ccd", HelpText(Fault("IDS_CLI_CMD_SIM_CCD")));
   auto o = std::make_shared<SimCcdOptions>();
   auto camera_seed = std::make_shared<std::optional<uint64_t>>();
   AddSeedOption(ccd, &o->head_seed);
-  ccd->add_option("--camera-seed", *camera_seed,
-                  "seed of the camera's pose and lens and of the board's placement (default: the "
-                  "head's seed)")
+  ccd->add_option("--camera-seed", *camera_seed, HelpText(Fault("IDS_CLI_OPT_CCD_CAMERA_SEED")))
       ->type_name("C")
       ->check(SeedNumber());
-  ccd->add_option("-o,--output,--out", o->out,
-                  "folder for the correction files and the camera's files, created when missing "
-                  "(default: a new folder in the temporary folder)")
+  ccd->add_option("-o,--output,--out", o->out, HelpText(Fault("IDS_CLI_OPT_CCD_OUTPUT")))
       ->type_name("DIR");
   auto realism = std::make_shared<std::string>("0");
   ccd->add_option("--realism", *realism,
-                  "the camera's pictures: 0 ideal (default), 1 or all with every realistic "
-                  "effect, or effects by name: width,edges,rim,gaps,texture,dust,light,defocus,"
-                  "jpeg,board (metal: a brushed plate instead of paper)")
+                  HelpText(Fault("IDS_CLI_OPT_CCD_REALISM",
+                                 {"width,edges,rim,gaps,texture,dust,light,defocus,jpeg,board"})))
       ->type_name("N|LIST");
   AddQuietOption(ccd);
   SetRun(ccd, [o, camera_seed, realism] {

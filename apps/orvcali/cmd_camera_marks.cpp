@@ -17,9 +17,11 @@
 //   sample of such places is looked at (ProbesBetween).
 // - Nothing is written unless every mark was measured in every picture.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <opencv2/core/utils/logger.hpp>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
+#include "record/galvo_cal_record.h"
 #include "vision/cross_finder.h"
 #include "vision/opencv_vision.h"
 
@@ -48,9 +51,8 @@ using orv::vision::MarkFault;
 // mm: how far one mark may lie apart in two pictures of the same sheet (the camera measures a
 // mark to about a micrometre).
 constexpr double kMaxMoveMm = 0.02;
-// mm beyond the arms' length that neighbouring marks lie apart at least, so that each mark's
-// search sees no arm of the next.
-constexpr double kMarkGapMm = 0.5;
+// Seconds between two lines of progress on standard error.
+constexpr double kProgressSeconds = 2.0;
 
 // The service reads its files; the pictures come from the command line, not from a camera.
 class NoCamera : public orv::vision::FrameSource {
@@ -60,23 +62,7 @@ class NoCamera : public orv::vision::FrameSource {
 };
 
 std::string FaultText(MarkFault fault) {
-  switch (fault) {
-    case MarkFault::kOffPicture:
-      return ToolText("IDS_CLI_MARK_OFF_PICTURE");
-    case MarkFault::kNotFound:
-      return ToolText("IDS_CLI_MARK_NOT_FOUND");
-    case MarkFault::kDoubled:
-      return ToolText("IDS_CLI_MARK_DOUBLED");
-    case MarkFault::kArmMissing:
-      return ToolText("IDS_CLI_MARK_ARM_MISSING");
-    case MarkFault::kSmeared:
-      return ToolText("IDS_CLI_MARK_SMEARED");
-    case MarkFault::kArmsApart:
-      return ToolText("IDS_CLI_MARK_ARMS_APART");
-    case MarkFault::kFaint:
-      return ToolText("IDS_CLI_MARK_FAINT");
-  }
-  return orv::vision::MarkFaultText(fault);
+  return ToolText(orv::vision::MarkFaultKey(fault));
 }
 
 std::string Number(double v, int decimals) {
@@ -158,7 +144,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   std::string error;
   const bool to_stdout = o.out.empty() || o.out == "-";
   if (!to_stdout) {
-    const std::string why = WriteRefusalText(AbsolutePath(o.out), MeasuredFileKind());
+    const std::string why = WriteRefusalText(AbsolutePath(o.out), orv::MeasuredFileKind());
     if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
     if (!CheckNotAnInput("-o", o.out, o.pictures, &error)) return Fail(2, error);
   }
@@ -173,9 +159,17 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   }
   orv::vision::OpenCvVision vision(std::make_unique<NoCamera>(), folder);
   const std::optional<orv::vision::BoardCalibration> cal = vision.Calibration();
+  // Each damaged file of the folder named, each with the folder.
+  const std::vector<std::string> damaged = vision.LoadFaults();
+  std::string named;
+  for (const std::string& fault : damaged)
+    named += (named.empty() ? "" : "; ") + o.calibration + "/" + fault;
   if (!cal) {
-    const std::string why = vision.LastError();
-    if (!why.empty() && why.rfind("camera.yml", 0) == 0) return Fail(2, o.calibration + "/" + why);
+    if (vision.CalibrationDamaged()) return Fail(2, named);
+    // A lens without the board's plane (camera calibrate --calibration DIR): the plane is next.
+    if (const std::optional<orv::vision::BoardCalibration> lens = vision.Lens()) {
+      return Fail(2, ToolText("IDS_MARKS_NO_PLANE", {o.calibration, std::to_string(lens->views)}));
+    }
     std::string hint;
     const std::wstring inner = orv::JoinPath(orv::JoinPath(folder, L"vision"), L"camera.yml");
     if (orv::Fs().Inspect(inner).type == orv::PathType::kRegular) {
@@ -183,19 +177,31 @@ int CameraMarksRun(const CameraMarksOptions& o) {
     }
     return Fail(2, ToolText("IDS_CLI_MARKS_NOT_CALIBRATED", {o.calibration}) + hint);
   }
-  if (!vision.LastError().empty()) Warn(o.calibration + "/" + vision.LastError());
+  for (const std::string& fault : damaged) Warn(o.calibration + "/" + fault);
 
   orv::vision::CrossSearch search;
   search.cross_size = vision.GetCCDCrossSize();
   const int n = o.points;
   const double step = o.area / (n - 1);
-  if (step < search.cross_size + kMarkGapMm) {
+  // The whole figure counts, its rings included: a neighbour's rings must stay off each mark's
+  // search. Refused before anything is measured, with the area and the grid that would work.
+  const double least = orv::vision::MinMarkSpacing(search);
+  if (step < least) {
+    int densest = 0;
+    for (int k : kOrders) {
+      if ((k - 1) * least <= o.area && k > densest) densest = k;
+    }
+    const std::string works =
+        densest == 0 ? ToolText("IDS_MARKS_TOO_CLOSE_NONE", {Number(2 * least, 1)})
+                     : ToolText("IDS_MARKS_TOO_CLOSE_WORKS",
+                                {Number((n - 1) * least, 1), std::to_string(n),
+                                 std::to_string(densest), Number(o.area, 1)});
     return Fail(2, ToolText("IDS_MARKS_TOO_CLOSE",
                             {Number(o.area, 1), std::to_string(n), Number(step, 2),
-                             Number(search.cross_size, 1),
-                             Number(search.cross_size + kMarkGapMm, 1)}));
+                             Number(search.cross_size, 1), Number(least, 2)}) +
+                       ": " + works);
   }
-  std::vector<tagCalPoint> grid = ResetGrid(n, o.area);
+  std::vector<tagCalPoint> grid = orv::ResetGrid(n, o.area);
   std::vector<cv::Point2d> nominal;
   for (const tagCalPoint& p : grid) nominal.push_back({p.xNominal, p.yNominal});
   const std::vector<Probe> probes = ProbesBetween(nominal, n);
@@ -213,7 +219,27 @@ int CameraMarksRun(const CameraMarksOptions& o) {
     json_faults += (json_faults.empty() ? "" : ", ") + json;
   };
   const std::string hint = "; " + ToolText("IDS_CLI_MARKS_HINT");
+  std::unordered_map<uint64_t, std::string> seen;  // pixel hash: the first picture with them
+  // A line of progress every few seconds of a long run.
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  std::string measuring;
+  search.progress = [&](size_t done, size_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (std::chrono::duration<double>(now - last).count() < kProgressSeconds || done == total) return;
+    last = now;
+    std::fprintf(stderr, "orvcali: %s: %s\n", CommandName().c_str(),
+                 ToolText("IDS_MARKS_PROGRESS", {measuring, std::to_string(done), std::to_string(total)})
+                     .c_str());
+  };
   auto take = [&](const std::string& name, const cv::Mat& gray) {
+    const auto [first, fresh] = seen.emplace(PixelHash(gray), name);
+    if (!fresh) {
+      std::fprintf(stderr, "orvcali: %s: %s\n", CommandName().c_str(),
+                   ToolText("IDS_CAM_SAME_PICTURE", {name, first->second}).c_str());
+      return;
+    }
+    measuring = name;
     if (gray.size() != cal->image_size) {
       fault(
           2,
@@ -233,15 +259,21 @@ int CameraMarksRun(const CameraMarksOptions& o) {
       }
       const std::string list = RefusedList(r.refused);
       fault(1,
-            ToolText("IDS_CLI_MARKS_REFUSED", {name, std::to_string(r.refused.size()),
-                                               std::to_string(nominal.size()), list}) +
+            (r.given_up ? ToolText("IDS_CLI_MARKS_GAVE_UP",
+                                   {name, std::to_string(r.tried), std::to_string(nominal.size()),
+                                    std::to_string(r.refused.size()), list})
+                        : ToolText("IDS_CLI_MARKS_REFUSED", {name, std::to_string(r.refused.size()),
+                                                             std::to_string(nominal.size()), list})) +
                 hint,
             json);
       return;
     }
     // Only a cross measured as cleanly as a mark counts: the rings of two neighbours cross near
     // the middle between them, which the finder refuses as doubled or smeared.
-    const CrossResult between = orv::vision::MeasureCrosses(gray, *cal, probe_points, search);
+    orv::vision::CrossSearch every = search;
+    every.give_up = false;  // the probes are meant to fail
+    every.progress = nullptr;
+    const CrossResult between = orv::vision::MeasureCrosses(gray, *cal, probe_points, every);
     std::vector<bool> empty(probes.size(), false);
     for (const orv::vision::RefusedMark& m : between.refused) empty[m.index] = true;
     for (size_t k = 0; k < probes.size(); ++k) {
@@ -323,7 +355,8 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   }
 
   // The per-mark quality, then the file.
-  const bool table = !o.json;
+  // The per-mark table is the run's report on standard error: -q keeps it off, as --json does.
+  const bool table = !o.json && !Quiet();
   if (table) {
     std::fprintf(
         stderr, "%s\n",
@@ -360,10 +393,10 @@ int CameraMarksRun(const CameraMarksOptions& o) {
                   ", \"scatter_um\": " + (shots.size() > 1 ? Number(scatter_um[k], 2) : "null") +
                   "}";
   }
-  const std::string text = FormatMeasuredText(grid, 4);
+  const std::string text = orv::FormatMeasuredText(grid, 4);
   if (!to_stdout) {
     if (const int status =
-            WriteOwnFileInToolLanguage(AbsolutePath(o.out), text, MeasuredFileKind(), &error)) {
+            WriteOwnFileInToolLanguage(AbsolutePath(o.out), text, orv::MeasuredFileKind(), &error)) {
       return Fail(status, error);
     }
   }

@@ -34,7 +34,7 @@ struct Round {
 // the record of the correction marked through (if any). Returns the exit status.
 int CalibrationRound(SimLab& lab, tagLmcPar& card, const Round& round, const std::wstring& out,
                      const std::wstring* through) {
-  std::vector<tagCalPoint> grid = ResetGrid(round.points, kArea);
+  std::vector<tagCalPoint> grid = orv::ResetGrid(round.points, kArea);
   for (tagCalPoint& p : grid) {
     const FieldPoint read = lab.Measure(lab.MarkThrough(card, {p.xNominal, p.yNominal}));
     p.xMeasured = read.x;
@@ -42,11 +42,11 @@ int CalibrationRound(SimLab& lab, tagLmcPar& card, const Round& round, const std
   }
   GalvoCalRecord rec;
   if (through != nullptr) {
-    if (!ReadCorrectionFile(*through, &rec) || !PrepareThrough(*through, &rec)) {
+    if (!orv::ReadCorrectionFile(*through, &rec) || !orv::PrepareThrough(*through, &rec)) {
       return Fail(1, ToolText("IDS_WORK_CANNOT_USE", {orv::ToUtf8(*through)}));
     }
   }
-  StoreStack(&rec, round.points, kArea, kField, std::move(grid));
+  orv::StoreStack(&rec, round.points, kArea, kField, std::move(grid));
   return FitAndWrite(rec, out, nullptr);
 }
 
@@ -76,8 +76,8 @@ int RunDemo(const DemoOptions& o) {
     return Fail(2, error);
   // Two lines, as the table holds no line break.
   std::printf("%s\n%s\n\n",
-              ToolText("IDS_DEMO_HEAD", {std::to_string(seed), Figure("%.0f", kField),
-                                         Figure("%.0f", kArea)})
+              ToolText("IDS_DEMO_HEAD", {std::to_string(seed), Fixed("%.0f", kField),
+                                         Fixed("%.0f", kArea)})
                   .c_str(),
               ToolText("IDS_DEMO_HEAD_FILES", {std::to_string(kVerifyGrid),
                                                orv::MicrometreUnit(), orv::ToUtf8(folder)})
@@ -119,15 +119,12 @@ int RunDemo(const DemoOptions& o) {
 }  // namespace
 
 void AddDemoCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "demo",
-      "the whole calibration on the simulated head, as an operator runs it: the error "
-      "(µm) before and after each round and the correction files written");
+  CLI::App* sub = app.add_subcommand("demo", HelpText(orv::Fault("IDS_CLI_CMD_DEMO")));
   auto o = std::make_shared<DemoOptions>();
   sub->add_option("-o,--output,--out", o->out,
-                  std::string("the folder for the correction files, created when missing "
-                              "(default: a new folder in ") +
-                      (orv::kWindowsBuild ? "%TEMP%" : "$TMPDIR or /tmp") + ")")
+                  HelpText(orv::Fault("IDS_CLI_OPT_DEMO_OUTPUT",
+                                      {orv::Fault(orv::kWindowsBuild ? "IDS_CLI_TEMP_FOLDER_WIN"
+                                                                     : "IDS_CLI_TEMP_FOLDER")})))
       ->type_name("DIR");
   AddSeedOption(sub, &o->seed);
   AddQuietOption(sub);

@@ -46,22 +46,22 @@ int RunFit(const FitOptions& o) {
   for (const std::string* name : {&o.base, &o.through}) {
     if (!name->empty() && !JudgeInput(*name, &error).Usable()) return Fail(2, error);
   }
-  if (!o.base.empty() && !ReadCorrectionFile(AbsolutePath(o.base), &rec)) {
+  if (!o.base.empty() && !orv::ReadCorrectionFile(AbsolutePath(o.base), &rec)) {
     return Fail(2, ToolText("IDS_WORK_BASE_UNREADABLE", {o.base}));
   }
-  if (!o.through.empty() && !PrepareThrough(AbsolutePath(o.through), &rec)) {
+  if (!o.through.empty() && !orv::PrepareThrough(AbsolutePath(o.through), &rec)) {
     return Fail(1, ToolText("IDS_WORK_ENGINE_CANNOT_USE", {o.through}));
   }
 
   const std::string label = o.measured == "-" ? "stdin" : o.measured;
-  std::vector<tagCalPoint> grid = ResetGrid(o.points, o.area);
+  std::vector<tagCalPoint> grid = orv::ResetGrid(o.points, o.area);
   std::vector<std::string> warnings;
   if (!ImportMeasured(label, bytes, o.points, &grid, &warnings, &error)) return Fail(2, error);
   for (const std::string& w : warnings) Warn(w);
   if (std::fabs(grid[0].xMeasured) < 0.000001) {
     return Fail(2, label + ": " + ToolText("IDS_CLI_DATA_INVALID"));
   }
-  StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
+  orv::StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
   if (o.out != "-") {
     const int status = FitAndWrite(rec, AbsolutePath(o.out), stdout, nullptr, "", noise_mm);
     if (status == 0) Wrote(o.out);
@@ -86,9 +86,10 @@ int RunFit(const FitOptions& o) {
     std::fclose(summary);
   }
   if (status != 0) return status;
-  std::string text, why;
+  std::string text;
+  orv::Fault why;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &text, &why)) {
-    return Fail(1, ToolText("IDS_WORK_WRITTEN_UNREADABLE", {ReadFaultText(why)}));
+    return Fail(1, ToolText("IDS_WORK_WRITTEN_UNREADABLE", {FaultText(why)}));
   }
   if (!WriteStdout(text, &error)) return Fail(1, error);
   std::fputs(summary_line.c_str(), stderr);
@@ -99,46 +100,28 @@ int RunFit(const FitOptions& o) {
 }  // namespace
 
 void AddFitCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "fit",
-      "fit a correction from measured values and write the correction file, as the "
-      "verification dialog saves one");
+  CLI::App* sub = app.add_subcommand("fit", HelpText(orv::Fault("IDS_CLI_CMD_FIT")));
   auto o = std::make_shared<FitOptions>();
   AddPointsOption(sub, &o->points);
   AddAreaOption(sub, &o->area);
   AddFieldOption(sub, &o->field);
-  sub->add_option("--base", o->base,
-                  "start from the record of this correction file (its other stacks are kept)")
+  sub->add_option("--base", o->base, HelpText(orv::Fault("IDS_CLI_OPT_FIT_BASE")))
       ->type_name("OLD.cor");
-  sub->add_option("--through", o->through,
-                  "the marks were made with this correction active (default: uncorrected)")
+  sub->add_option("--through", o->through, HelpText(orv::Fault("IDS_CLI_OPT_FIT_THROUGH")))
       ->type_name("ACTIVE.cor");
-  sub->add_option("--noise-um", o->noise_um,
-                  "the measuring device's standard deviation per axis for one reading, in µm "
-                  "(0.01 to 1000): the smoothing is then chosen for that noise instead of being "
-                  "estimated from the data. Give it when the device's repeatability is known; "
-                  "with --through on the same grid the rounds are averaged and the figure is "
-                  "divided down for them")
+  sub->add_option("--noise-um", o->noise_um, HelpText(orv::Fault("IDS_CLI_OPT_FIT_NOISE")))
       ->type_name("S")
       ->check(DecimalNumber("IDS_CLI_VALUE_STDDEV_UM", "µm"))
       ->each([o](const std::string&) { o->noise_given = true; });
-  AddOutputOption(sub, &o->out, "the correction file to write (.cor)")->required();
+  AddOutputOption(sub, &o->out, orv::Fault("IDS_CLI_OPT_FIT_OUTPUT"))->required();
   AddQuietOption(sub);
-  sub->add_option("MEASURED", o->measured,
-                  "the measured values: lines \"X Y\" or \"N X Y\", X and Y in mm, N the row "
-                  "(1 = top left, rows left to right, top to bottom); '-' reads standard input")
+  sub->add_option("MEASURED", o->measured, HelpText(orv::Fault("IDS_CLI_OPT_FIT_MEASURED", {"="})))
       ->type_name("FILE")
       ->required();
-  sub->footer(
-      "The N x N nominal grid over V is built as the verification dialog's reset builds it. A "
-      "measured value given without its sign (a device that reports distances) takes the sign of "
-      "its nominal point.\n"
-      "The measuring noise (--noise-um) matters most on 9 x 9 and coarser grids, where the fit "
-      "cannot tell noise from the head's fine distortion by itself: give the device's own "
-      "figure (its datasheet's or a repeat measurement's standard deviation per axis), not a "
-      "guess; a figure too small keeps noise in the correction, one too large smooths the "
-      "distortion away. Without it the fit estimates the smoothing from the data.\n"
-      "Example: orvcali fit --points 9 --area 80 --field 100 -o field.cor measured.txt");
+  sub->footer(HelpText(
+      {orv::Fault("IDS_CLI_FOOT_FIT_GRID"), orv::Fault("IDS_CLI_FOOT_FIT_NOISE"),
+       orv::Fault("IDS_CLI_HELP_EXAMPLE",
+                  {"orvcali fit --points 9 --area 80 --field 100 -o field.cor measured.txt"})}));
   SetRun(sub, [o] { return RunFit(*o); });
 }
 

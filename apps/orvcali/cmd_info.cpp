@@ -55,17 +55,17 @@ std::string CaltypeMeaning(int caltype) {
 // own field size (the reader keeps the caller's), so that derived values match it.
 struct Loaded {
   explicit Loaded(const std::wstring& path)
-      : store(path.c_str(), true), verdict(JudgeCorFile(path, &store)) {
+      : store(path.c_str(), true), verdict(orv::JudgeCorFile(path, &store)) {
     record.WorkSize =
         store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(record.WorkSize));
-    ReadCorFile(store, record);
+    orv::ReadCorFile(store, record);
   }
   CIniFile store;
-  CorVerdict verdict;
+  orv::CorVerdict verdict;
   GalvoCalRecord record;
 };
 
-void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdict,
+void PrintSummary(const std::string& name, Loaded& file, const orv::CorVerdict& verdict,
                   bool unchecked) {
   CIniFile& store = file.store;
   const GalvoCalRecord& record = file.record;
@@ -76,11 +76,11 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
     std::printf("  %-9s %s  (%s)%s\n", key, value.c_str(), what.c_str(), note.c_str());
   };
   std::printf("%s\n[CalCoefs]\n", name.c_str());
-  row("WorkSize", Figure("%g", record.WorkSize) + " mm", ToolText("IDS_INFO_WORKSIZE"),
+  row("WorkSize", Fixed("%g", record.WorkSize) + " mm", ToolText("IDS_INFO_WORKSIZE"),
       Note(store, L"WorkSize", dflt));
-  row("ValSize", Figure("%g", record.ValSize) + " mm", ToolText("IDS_INFO_VALSIZE"),
+  row("ValSize", Fixed("%g", record.ValSize) + " mm", ToolText("IDS_INFO_VALSIZE"),
       Note(store, L"ValSize", "IDS_INFO_DERIVED"));
-  row("TagSize", Figure("%g", record.TagSize) + " mm", ToolText("IDS_INFO_TAGSIZE"),
+  row("TagSize", Fixed("%g", record.TagSize) + " mm", ToolText("IDS_INFO_TAGSIZE"),
       Note(store, L"TagSize", dflt));
   row("caltype", std::to_string(record.caltype), CaltypeMeaning(record.caltype),
       Note(store, L"caltype", dflt));
@@ -91,20 +91,20 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
   std::printf("%s\n", ToolText("IDS_INFO_STACKS").c_str());
   for (int slot = 0; slot < kStackCount; ++slot) {
     // The verdict checked the stack in use already.
-    const CorStackCheck check =
-        slot == file.verdict.slot ? file.verdict.stack : CheckCorStack(store, slot);
+    const orv::CorStackCheck check =
+        slot == file.verdict.slot ? file.verdict.stack : orv::CheckCorStack(store, slot);
     const bool in_use = slot == verdict.slot;
     std::string state = ToolText(check.Complete()    ? "IDS_INFO_COMPLETE"
                                  : check.found == 0 ? "IDS_INFO_EMPTY"
                                                     : "IDS_INFO_INCOMPLETE");
-    if (!check.problem.empty()) {
+    if (check.problem) {
       state = ToolText(in_use ? "IDS_INFO_DAMAGED_WHY" : "IDS_INFO_INCOMPLETE_WHY",
-                       {StackFaultText(check)});
+                       {FaultText(check.problem)});
     } else if (in_use && !check.Complete()) {
       state = ToolText("IDS_INFO_DAMAGED");
     }
     if (in_use) state = ToolText("IDS_INFO_IN_USE", {state});
-    const std::string section = orv::ToUtf8(CorSectionOfSlot(slot).str());
+    const std::string section = orv::ToUtf8(orv::CorSectionOfSlot(slot).str());
     std::printf("  %-6s %s  %s", section.c_str(),
                 ToolText("IDS_INFO_POINTS", {Padded(std::to_string(check.found), 5, true),
                                              Padded(std::to_string(check.expected), 4, true)})
@@ -116,9 +116,13 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
     }
     std::printf("\n");
   }
-  const std::string usable = ToolText(unchecked ? "IDS_INFO_USABLE_UNCHECKED" : "IDS_INFO_USABLE");
+  // A file without a field size of its own is usable by a card but not by map: said here as map
+  // says it.
+  const std::string usable = ToolText(!verdict.own_field_size ? "IDS_INFO_USABLE_NO_FIELD"
+                                      : unchecked             ? "IDS_INFO_USABLE_UNCHECKED"
+                                                              : "IDS_INFO_USABLE");
   std::printf("%s\n",
-              ToolText("IDS_INFO_VERDICT", {verdict.Usable() ? usable : VerdictText(verdict)})
+              ToolText("IDS_INFO_VERDICT", {verdict.Usable() ? usable : FaultText(verdict.why)})
                   .c_str());
 }
 
@@ -129,7 +133,7 @@ bool EngineRefuses(const std::wstring& path) {
     return false;
   }
   GalvoCalRecord record;
-  return !ReadCorrectionFile(path, &record, true) || !PrepareThrough(path, &record);
+  return !orv::ReadCorrectionFile(path, &record, true) || !orv::PrepareThrough(path, &record);
 }
 
 // Whether the record's stack in use holds the engine's own fit of its points; true when no
@@ -162,40 +166,34 @@ int RunInfo(const InfoOptions& o) {
       return Fail(1, ToolText("IDS_WORK_STDIN_COPY"));
   }
   Loaded file(path);
-  const CorVerdict& verdict = file.verdict;
-  if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {
-    return Fail(2, name + ": " + VerdictText(verdict));
+  const orv::CorVerdict& verdict = file.verdict;
+  if (verdict.state == orv::CorState::kUnreadable || verdict.state == orv::CorState::kNotCorFile) {
+    return Fail(2, name + ": " + FaultText(verdict.why));
   }
   // A file sound in form can still hold points the engine gives no correction for (a point far
   // off the others); map, sim and the module's cards refuse it then, and so does the verdict.
   // Without --refit, a stack whose fit the file does not record is named so (its points were
   // edited, or another program wrote them): only a fit can tell whether the engine takes them.
-  CorVerdict shown = verdict;
+  orv::CorVerdict shown = verdict;
   bool unchecked = false;
   if (verdict.Usable() && o.refit && EngineRefuses(path)) {
-    shown.state = CorState::kDamaged;
-    shown.why = ToolText("IDS_COR_ENGINE_REFUSES");
+    shown.state = orv::CorState::kDamaged;
+    shown.why = orv::Fault("IDS_COR_ENGINE_REFUSES");
   } else if (verdict.Usable() && !o.refit) {
     unchecked = !FitRecorded(file.record);
   }
   PrintSummary(name, file, shown, unchecked);
-  if (!shown.Usable()) return Fail(2, name + ": " + VerdictText(shown));
+  if (!shown.Usable()) return Fail(2, name + ": " + FaultText(shown.why));
   return 0;
 }
 
 }  // namespace
 
 void AddInfoCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "info",
-      "summary of a correction file: its [CalCoefs] values, each stack's points and "
-      "whether the module can use the file");
+  CLI::App* sub = app.add_subcommand("info", HelpText(orv::Fault("IDS_CLI_CMD_INFO")));
   auto o = std::make_shared<InfoOptions>();
-  sub->add_flag("--refit", o->refit,
-                "let the engine fit the points of the stack in use again, as a card does before "
-                "marking, and call the file damaged when it gives no correction; without it the "
-                "verdict is what the file stores");
-  sub->add_option("FILE", o->file, "the correction file (.cor) to read; '-' reads standard input")
+  sub->add_flag("--refit", o->refit, HelpText(orv::Fault("IDS_CLI_OPT_INFO_REFIT")));
+  sub->add_option("FILE", o->file, HelpText(orv::Fault("IDS_CLI_OPT_INFO_FILE")))
       ->type_name("")
       ->required();
   SetRun(sub, [o] { return RunInfo(*o); });

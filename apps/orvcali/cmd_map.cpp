@@ -1,4 +1,5 @@
 // orvcali map: field points on standard input mapped through a correction file, as a card marks.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -96,9 +97,9 @@ class BlockOutput {
   // failed.
   bool Pair(double x, double y) {
     if (len_ + kLineMax > sizeof buf_ && !Flush()) return false;
-    char* p = WriteFixedChars(x, buf_ + len_);
+    char* p = orv::WriteFixedChars(x, buf_ + len_);
     *p++ = ' ';
-    p = WriteFixedChars(y, p);
+    p = orv::WriteFixedChars(y, p);
     *p++ = '\n';
     len_ = static_cast<size_t>(p - buf_);
     return true;
@@ -111,7 +112,7 @@ class BlockOutput {
   }
 
  private:
-  static constexpr size_t kLineMax = 2 * kFixedCharsMax + 2;
+  static constexpr size_t kLineMax = 2 * orv::kFixedCharsMax + 2;
   char buf_[1 << 16];
   size_t len_ = 0;
 };
@@ -122,11 +123,14 @@ constexpr size_t kBatch = 1024;
 int RunMap(const MapOptions& o) {
   std::string error;
   if (o.file == "-") return Fail(2, ToolText("IDS_CLI_MAP_NOT_STDIN", {"FILE.cor"}));
-  if (!JudgeInput(o.file, &error).Usable()) return Fail(2, error);
+  const orv::CorVerdict verdict = JudgeInput(o.file, &error);
+  if (!verdict.Usable()) return Fail(2, error);
+  // The same verdict info gives: a card could use the file with its own field size, map cannot.
+  if (!verdict.own_field_size) return Fail(2, ToolText("IDS_CLI_MAP_NO_FIELD", {o.file}));
   tagLmcPar card;
   // The integrators' door: the file read-only, its own field size (the correction was fitted for
   // it), the record prepared by the engine as a card's is.
-  if (!OpenCorFileWithItsFieldSize(AbsolutePath(o.file), &card.CalPar, &error)) {
+  if (!orv::OpenCorFileWithItsFieldSize(AbsolutePath(o.file), &card.CalPar, &error)) {
     return Fail(1, error);
   }
   card.nUseCorFile = 1;
@@ -139,7 +143,7 @@ int RunMap(const MapOptions& o) {
   size_t pending = 0;
   // Maps and prints the points read so far; false once stdout failed.
   auto drain = [&] {
-    CalibPointsClamped(card, in, out, pending);
+    orv::CalibPointsClamped(card, in, out, pending);
     bool ok = true;
     for (size_t i = 0; i < pending && ok; ++i) {
       ok = o.mm ? output.Pair((out[i].x - 32768.0) * field / 65535.0,
@@ -165,10 +169,16 @@ int RunMap(const MapOptions& o) {
     const std::string_view xs = NextField(&line);
     if (xs.empty()) continue;  // empty line
     const std::string_view ys = NextField(&line);
-    const std::optional<double> x = ParseNumberText(xs);
-    const std::optional<double> y = ParseNumberText(ys);
+    const std::optional<double> x = orv::ParseNumberText(xs);
+    const std::optional<double> y = orv::ParseNumberText(ys);
     if (!x || !y || !NextField(&line).empty()) {
       return fail(ToolText("IDS_CLI_MAP_EXPECTED", {std::to_string(number)}));
+    }
+    // A point is two single-precision numbers: one beyond their range would become infinite and
+    // map to nothing (the field's centre), so the line is refused as a bad line is.
+    for (const auto& [value, text] : {std::pair{*x, xs}, std::pair{*y, ys}}) {
+      if (!std::isfinite(static_cast<float>(value)))
+        return fail(ToolText("IDS_CLI_MAP_RANGE", {std::to_string(number), std::string(text)}));
     }
     in[pending++] = {static_cast<float>(*x), static_cast<float>(*y)};
     if (pending == kBatch && !drain()) return 0;  // stdout failed: main reports it
@@ -180,18 +190,14 @@ int RunMap(const MapOptions& o) {
 }  // namespace
 
 void AddMapCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "map",
-      "map the points \"x y\" (mm) read from standard input through a correction file, "
-      "as a card marks them; one mapped point per line");
+  CLI::App* sub = app.add_subcommand("map", HelpText(orv::Fault("IDS_CLI_CMD_MAP")));
   auto o = std::make_shared<MapOptions>();
-  sub->add_flag("--mm", o->mm,
-                "print the corrected command in field mm, (g - 32768) W / 65535, instead of "
-                "galvo units g (0 to 65535)");
-  sub->add_option("FILE", o->file, "the correction file (.cor); its WorkSize is the field W")
+  sub->add_flag("--mm", o->mm, HelpText(orv::Fault("IDS_CLI_OPT_MAP_MM")));
+  sub->add_option("FILE", o->file, HelpText(orv::Fault("IDS_CLI_OPT_MAP_FILE")))
       ->type_name("")
       ->required();
-  sub->footer("Example: echo \"40 -40\" | orvcali map --mm field.cor");
+  sub->footer(
+      HelpText(orv::Fault("IDS_CLI_HELP_EXAMPLE", {"echo \"40 -40\" | orvcali map --mm field.cor"})));
   SetRun(sub, [o] { return RunMap(*o); });
 }
 

@@ -18,27 +18,19 @@ bool CheckReportName(const std::string& option, const std::string& name, std::st
 }
 
 void AddReportCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand(
-      "report",
-      "draw a correction file: the correction's size over the field as a heat map (µm), the "
-      "fit's residual per point as magnified vectors, flagged points ringed; or, with "
-      "--measured, the errors of marks made through the file");
+  CLI::App* sub = app.add_subcommand("report", HelpText(orv::Fault("IDS_CLI_CMD_REPORT")));
   auto opt = std::make_shared<ReportOptions>();
-  sub->add_option("FILE", opt->cor_file, "the correction file (.cor) to draw")
+  sub->add_option("FILE", opt->cor_file, HelpText(orv::Fault("IDS_CLI_OPT_REPORT_FILE")))
       ->type_name("")
       ->required();
   sub->add_option("--measured", opt->measured_file,
-                  "measured values (import format, mm) of the stack in use's grid marked "
-                  "through FILE; '-' reads standard input")
+                  HelpText(orv::Fault("IDS_CLI_OPT_REPORT_MEASURED")))
       ->type_name("MEASURED.txt");
-  sub->add_option("--scale-um", opt->scale_um,
-                  "top of the colour scale in µm (default: from the data); give two pictures "
-                  "the same value to compare them")
+  sub->add_option("--scale-um", opt->scale_um, HelpText(orv::Fault("IDS_CLI_OPT_REPORT_SCALE")))
       ->type_name("UM")
       ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_UM", "µm"))
       ->each([opt](const std::string&) { opt->scale_given = true; });
-  AddOutputOption(sub, &opt->output,
-                  "the picture written, SVG or PNG by its extension (SVG for '-')")
+  AddOutputOption(sub, &opt->output, orv::Fault("IDS_CLI_OPT_REPORT_OUTPUT"))
       ->required()
       ->type_name("OUT.svg|OUT.png");
   AddQuietOption(sub);

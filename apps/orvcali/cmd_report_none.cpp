@@ -26,12 +26,12 @@ int WriteVerifyReport(const std::string&, const std::string& output, double, dou
 }
 
 void AddReportCommand(CLI::App& app) {
-  CLI::App* sub = app.add_subcommand("report", "draw a correction file (not in this build)");
+  CLI::App* sub = app.add_subcommand("report", HelpText(orv::Fault("IDS_CLI_CMD_REPORT_NONE")));
   // The options of the real command, taken and not used (no variable: CLI11 keeps the values
   // itself), so that the answer is the one below.
-  sub->add_option("FILE", CLI::callback_t{}, "the correction file (.cor)");
+  sub->add_option("FILE", CLI::callback_t{}, HelpText(orv::Fault("IDS_CLI_OPT_REPORT_NONE_FILE")));
   for (const char* name : {"--measured", "--scale-um", "-o,--output"})
-    sub->add_option(name, CLI::callback_t{}, "not in this build");
+    sub->add_option(name, CLI::callback_t{}, HelpText(orv::Fault("IDS_CLI_NOT_IN_BUILD")));
   SetRun(sub, [] { return Fail(1, kNoPictures); });
 }
 

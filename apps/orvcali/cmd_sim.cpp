@@ -40,10 +40,10 @@ struct VerifyOptions {
 // card marks with its own field size, so such a file shows errors that are no fault of the fit.
 void WarnOnOtherField(const std::string& name, const std::wstring& path, double field) {
   GalvoCalRecord rec;
-  if (!ReadCorrectionFile(path, &rec, true)) return;
+  if (!orv::ReadCorrectionFile(path, &rec, true)) return;
   if (std::fabs(rec.WorkSize - field) <= 1e-6 * field) return;
   Warn(ToolText("IDS_SIM_OTHER_FIELD",
-                {name, Figure("%g", rec.WorkSize), "--field", Figure("%g", field)}));
+                {name, Fixed("%g", rec.WorkSize), "--field", Fixed("%g", field)}));
 }
 
 int RunMeasure(const MeasureOptions& o) {
@@ -64,7 +64,7 @@ int RunMeasure(const MeasureOptions& o) {
     return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_FILE", {o.through}));
   }
   SimLab lab(o.field, o.seed, o.noise);
-  const std::vector<tagCalPoint> grid = ResetGrid(o.points, o.area);
+  const std::vector<tagCalPoint> grid = orv::ResetGrid(o.points, o.area);
   for (size_t i = 0; i < grid.size() && !StdoutFailed(); ++i) {
     const FieldPoint landed = lab.MarkThrough(card, {grid[i].xNominal, grid[i].yNominal});
     const FieldPoint read = lab.Measure(landed);
@@ -116,12 +116,12 @@ int RunVerify(const VerifyOptions& o) {
       VerifyGrid(lab, card, o.grid, o.area, o.field, o.report.empty() ? nullptr : &landed);
   const char* um = orv::MicrometreUnit();
   std::printf("%s\n", ToolText("IDS_SIM_AREA_ERRORS",
-                               {Figure("%g", o.area), std::to_string(e.area_points),
-                                Figure("%.1f", e.area_rms_um), um, Figure("%.1f", e.area_max_um)})
+                               {Fixed("%g", o.area), std::to_string(e.area_points),
+                                Fixed("%.1f", e.area_rms_um), um, Fixed("%.1f", e.area_max_um)})
                           .c_str());
   std::printf("%s\n", ToolText("IDS_SIM_FIELD_ERRORS",
-                               {Figure("%g", o.field), std::to_string(e.field_points),
-                                Figure("%.1f", e.field_rms_um), um, Figure("%.1f", e.field_max_um)})
+                               {Fixed("%g", o.field), std::to_string(e.field_points),
+                                Fixed("%.1f", e.field_rms_um), um, Fixed("%.1f", e.field_max_um)})
                           .c_str());
   if (!o.report.empty()) {
     return CallVerifyReport({o.file, o.report, o.area, o.field, o.seed, o.scale_um, &e, &landed});
@@ -132,63 +132,49 @@ int RunVerify(const VerifyOptions& o) {
 }  // namespace
 
 void AddSimCommand(CLI::App& app) {
-  CLI::App* sim = app.add_subcommand(
-      "sim", "mark and measure on the simulated scan head (commands: measure, verify, ccd)");
+  CLI::App* sim = app.add_subcommand("sim", HelpText(orv::Fault("IDS_CLI_CMD_SIM")));
 
-  CLI::App* measure = sim->add_subcommand(
-      "measure",
-      "mark the N x N correction-point grid on the simulated head and print the "
-      "measured values in the import format \"N X Y\" (mm)");
+  CLI::App* measure =
+      sim->add_subcommand("measure", HelpText(orv::Fault("IDS_CLI_CMD_SIM_MEASURE")));
   auto m = std::make_shared<MeasureOptions>();
   AddPointsOption(measure, &m->points);
   AddAreaOption(measure, &m->area);
   AddFieldOption(measure, &m->field);
-  measure->add_option("--through", m->through, "mark through this correction file")
+  measure->add_option("--through", m->through, HelpText(orv::Fault("IDS_CLI_OPT_MEASURE_THROUGH")))
       ->type_name("FILE.cor");
   AddSeedOption(measure, &m->seed);
   measure
-      ->add_option(
-          "--noise", m->noise,
-          "reading noise of the measuring device: the standard deviation per axis in mm, 0 to "
-          "10 (default 0.005)")
+      ->add_option("--noise", m->noise, HelpText(orv::Fault("IDS_CLI_OPT_MEASURE_NOISE")))
       ->type_name("MM")
       ->check(DecimalNumber("IDS_CLI_VALUE_DISTANCE_MM"))
       ->each([m](const std::string&) { m->noise_given = true; });
-  measure->footer("Example: orvcali sim measure --points 9 --area 80 --field 100 > measured.txt");
+  measure->footer(HelpText(orv::Fault(
+      "IDS_CLI_HELP_EXAMPLE", {"orvcali sim measure --points 9 --area 80 --field 100 > measured.txt"})));
   SetRun(measure, [m] { return RunMeasure(*m); });
 
-  CLI::App* verify = sim->add_subcommand(
-      "verify",
-      "mark a dense grid through a correction file on the simulated head and print "
-      "the RMS and maximum error in µm, inside the area and over the whole field");
+  CLI::App* verify = sim->add_subcommand("verify", HelpText(orv::Fault("IDS_CLI_CMD_SIM_VERIFY")));
   auto v = std::make_shared<VerifyOptions>();
-  verify->add_option("FILE", v->file, "the correction file (.cor) to mark through")
+  verify->add_option("FILE", v->file, HelpText(orv::Fault("IDS_CLI_OPT_VERIFY_FILE")))
       ->type_name("")
       ->required();
   AddAreaOption(verify, &v->area);
   AddFieldOption(verify, &v->field);
   verify
-      ->add_option("--grid", v->grid,
-                   "points per side of the verification grid over the field (default 41); at "
-                   "least 2 must fall inside the area")
+      ->add_option("--grid", v->grid, HelpText(orv::Fault("IDS_CLI_OPT_VERIFY_GRID")))
       ->type_name("N")
       ->check(WholeNumber("IDS_CLI_VALUE_POINT_COUNT"));
   AddSeedOption(verify, &v->seed);
   verify
-      ->add_option("--report", v->report,
-                   "also draw the run's errors over the field (heat map in µm, magnified "
-                   "vectors) to this picture; the format follows the extension")
+      ->add_option("--report", v->report, HelpText(orv::Fault("IDS_CLI_OPT_VERIFY_REPORT")))
       ->type_name("OUT.svg|OUT.png");
   verify
-      ->add_option("--scale-um", v->scale_um,
-                   "top of the picture's colour scale in µm (default: from the data); give two "
-                   "runs the same value to compare them")
+      ->add_option("--scale-um", v->scale_um, HelpText(orv::Fault("IDS_CLI_OPT_VERIFY_SCALE")))
       ->type_name("UM")
       ->check(DecimalNumber("IDS_CLI_VALUE_SIZE_UM", "µm"))
       ->each([v](const std::string&) { v->scale_given = true; });
-  verify->footer(
-      "The simulated head has the field W; a file fitted for another field is named in a "
-      "warning.\nExample: orvcali sim verify field.cor --area 80 --field 100");
+  verify->footer(HelpText({orv::Fault("IDS_CLI_FOOT_VERIFY_FIELD"),
+                           orv::Fault("IDS_CLI_HELP_EXAMPLE",
+                                      {"orvcali sim verify field.cor --area 80 --field 100"})}));
   AddQuietOption(verify);
   SetRun(verify, [v] { return RunVerify(*v); });
 

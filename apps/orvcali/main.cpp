@@ -12,6 +12,7 @@
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/usage_text.h"
+#include "platform/language.h"
 #include "platform/process.h"
 
 namespace {
@@ -49,15 +50,6 @@ void PrintAllHelp(CLI::App* app, const std::string& prefix) {
     PrintAllHelp(sub, name);
 }
 
-// CLI11's help with the micrometre as the terminal can show it (LocalUnits).
-class LocalUnitFormatter : public CLI::Formatter {
- public:
-  std::string make_help(const CLI::App* app, std::string name,
-                        CLI::AppFormatMode mode) const override {
-    return orvcali::LocalUnits(CLI::Formatter::make_help(app, std::move(name), mode));
-  }
-};
-
 // The tool's commands, by the name each registers, in the order of the help.
 struct Command {
   const char* name;
@@ -85,20 +77,21 @@ int main(int raw_argc, char** raw_argv) {
   arg_pointers.push_back(nullptr);  // as argv ends
   char** argv = arg_pointers.data();
   // One language for every message, before anything reads the setting.
-  orvcali::ChooseToolLanguage();
+  orv::FollowUserLanguage();
 
-  CLI::App app(
-      "galvo field calibration: correction files from measured values, and the whole "
-      "calibration on a simulated scan head",
-      "orvcali");
-  app.set_version_flag("--version", "orvcali " ORVCALI_VERSION, "print the version and exit");
-  app.set_help_flag("-h,--help", "print this help and exit");
-  app.set_help_all_flag("--help-all", "print the help of every command and exit");
+  using orv::Fault;
+  using orvcali::HelpText;
+  CLI::App app(HelpText(Fault("IDS_CLI_CMD_TOOL")), "orvcali");
+  app.set_version_flag("--version", "orvcali " ORVCALI_VERSION,
+                       HelpText(Fault("IDS_CLI_OPT_VERSION")));
+  app.set_help_flag("-h,--help", HelpText(Fault("IDS_CLI_OPT_HELP")));
+  app.set_help_all_flag("--help-all", HelpText(Fault("IDS_CLI_OPT_HELP_ALL")));
   app.allow_extras();  // named by main below, as unknown commands and options
   // The same options on every system: "/path" is a file, never a Windows-style "/option".
   app.allow_windows_style_options(false);
-  // Help that says µm where the locale can show it, um elsewhere; the commands inherit it.
-  app.formatter(std::make_shared<LocalUnitFormatter>());
+  // Help in the tool's language, lined up by terminal columns, that says µm where the locale can
+  // show it, um elsewhere; the commands inherit it.
+  app.formatter(std::make_shared<orvcali::ToolHelpFormatter>());
   // Only what the command line needs is built, as building every command's options is most of
   // the tool's own start-up: a command line that starts with a command's name gets that command
   // alone, "--version" none; anything else (the help, an unknown word) gets them all, for the
@@ -114,17 +107,11 @@ int main(int raw_argc, char** raw_argv) {
     }
   }
   // Set after the commands are added, which would otherwise inherit it.
-  app.footer(
-      std::string(
-          "Lengths are in mm in field coordinates (centre (0, 0), Y upwards); galvo units run "
-          "from 0 to 65535 with 32768 at the centre; errors are shown in µm.\n"
-          "Exit status: 0 success, 1 the work failed, 2 bad usage or bad input.\n"
-          "Run 'orvcali COMMAND --help' for the options of a command.\n"
-          "Example: orvcali demo runs the whole calibration on the simulated head; ") +
-      (orv::kWindowsBuild
-           ? "the operator guide (share\\orvcali\\help\\ beside the bin folder, and the Start "
-             "menu) explains its table."
-           : "'man orvcali' shows each step."));
+  app.footer(HelpText({
+      Fault("IDS_CLI_FOOT_TOOL_UNITS"), Fault("IDS_CLI_FOOT_TOOL_STATUS"),
+      Fault("IDS_CLI_FOOT_TOOL_COMMAND_HELP"),
+      Fault("IDS_CLI_FOOT_TOOL_DEMO",
+            {Fault(orv::kWindowsBuild ? "IDS_CLI_FOOT_TOOL_GUIDE" : "IDS_CLI_FOOT_TOOL_MAN")})}));
 
   int status = 2;
   std::string error;

@@ -8,9 +8,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <map>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,14 @@ TEST_F(CliTest, FitRejectsBadInputWithoutWritingAFile) {
       {"letters", letters, fit + "-o out.cor m.txt", "m.txt:3: row 3: 'abc' is not a number"},
       {"decimal comma", comma, fit + "-o out.cor m.txt",
        "m.txt:2: row 2: '0,0030' has a decimal comma"},
+      {"beyond single precision", WithLine(NineLines(), "\n6 ", "\n6 1e308 0"),
+       fit + "-o out.cor m.txt", "m.txt:6: row 6: '1e308' is beyond the range of a measured value"},
+      {"a million lines", [] {
+         std::string text = NineLines();
+         for (int k = 0; k < 1'000'000; ++k) text += "1\n";
+         return text;
+       }(),
+       fit + "-o out.cor m.txt", "m.txt: wrong number of lines (more than 11 lines;"},
       {"row without value", missing_row, fit + "-o out.cor m.txt", "no measured value for row 9"},
       {"missing -o folder", NineLines(), fit + "-o nowhere/out.cor m.txt", "does not exist"},
       {"no -o", NineLines(), fit + "m.txt", "orvcali: fit: --output is required"},
@@ -364,6 +373,43 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
        {"用法: orvcali fit [选项] MEASURED", "\n参数:\n", "\n选项:\n", "--points N"})
     EXPECT_NE(help.out.find(heading), std::string::npos) << heading << "\n" << help.out;
   EXPECT_EQ(help.out.find("Usage"), std::string::npos) << help.out;
+  // So do the descriptions and the marks, and each description starts at the column of the
+  // others as a terminal shows it (a Chinese character takes two columns, and three bytes).
+  auto columns = [](const std::string& text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+      n += c >= 0xE3 && c <= 0xE9 ? 2 : 1;  // U+3000..U+9FFF: CJK
+    }
+    return n;
+  };
+  for (const char* row : {"--points N ", "--through ACTIVE.cor ", "-o,--output FILE ", "MEASURED "}) {
+    const size_t at = help.out.find("  " + std::string(row));
+    ASSERT_NE(at, std::string::npos) << row << "\n" << help.out;
+    const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+    const size_t text = line.find_first_not_of(' ', line.find("  ", 2 + std::string(row).size()));
+    EXPECT_EQ(columns(line.substr(0, text)), 30u) << line;
+    EXPECT_GE(static_cast<unsigned char>(line[text]), 0xE3u) << "not in Chinese: " << line;
+  }
+  EXPECT_NE(help.out.find("--points N 必需"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("REQUIRED"), std::string::npos) << help.out;
+  // Every option and command of every command describes itself in Chinese: a description given
+  // as an English literal instead of a table text shows here.
+  const Result all = Run("--help-all", "", "ORVCALI_LANG=zh_CN ");
+  static const std::regex kRow("^ +[^ ].*?  +([^ ].*)$");
+  std::istringstream rows(all.out);
+  int described = 0;
+  for (std::string line; std::getline(rows, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, kRow)) continue;
+    ++described;
+    const std::string text = m[1].str();
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0xE3; }))
+        << "not in Chinese: " << line;
+  }
+  EXPECT_GT(described, 40) << all.out;
   const Result group = Run("sim", "", "ORVCALI_LANG=zh_CN ");
   EXPECT_EQ(group.status, 2);
   EXPECT_NE(group.err.find("\n命令:\n"), std::string::npos) << group.err;
@@ -522,6 +568,9 @@ TEST_F(CliTest, MapRejectsBadInput) {
       {"0 0\n 1e1 0x1p3\n", "stdin:2: expected"},
       {"0 0\n" + std::string(5000, '1') + "\n", "stdin:2: a line longer than 4096 bytes"},
       {std::string("1 2\0x\n", 6), "stdin:1: expected"},  // a NUL does not end the line
+      // Beyond a point's single precision: no point, not the field's centre.
+      {"3.5e38 0\n", "stdin:1: 3.5e38 is beyond the range of a point"},
+      {"0 0\n0 -1e39\n", "stdin:2: -1e39 is beyond the range of a point"},
   };
   for (const auto& [input, expect] : cases) {
     const Result r = Run("map good.cor", input);
@@ -974,6 +1023,16 @@ TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
        "damaged: WorkSize 'abc' is no field size in mm"},
       {"field size 1e30 mm", WithLine(good, "WorkSize=", "WorkSize=1e30"),
        "damaged: WorkSize '1e30' is no field size in mm"},
+      // The number rule: hexadecimal is no decimal, in values as in points; points lie near the
+      // field; a whole number too large for the readers is named so.
+      {"hexadecimal field size", WithLine(good, "WorkSize=", "WorkSize=0x64"),
+       "damaged: WorkSize '0x64' is no field size in mm"},
+      {"hexadecimal point", WithLine(good, "PNT4=", "PNT4=0x10 0 0 0"),
+       "PNT4: '0x10' is no decimal number"},
+      {"point far beyond the field", WithLine(good, "PNT4=", "PNT4=0 0 100000 0"),
+       "PNT4: '100000' lies beyond the field (at most 100 mm from its centre)"},
+      {"LineCount of ten digits", WithLine(good, "LineCount=", "LineCount=2147483647"),
+       "LineCount '2147483647' is a whole number larger than the readers take"},
   };
   const char* commands[] = {
       "info f.cor",
@@ -1004,6 +1063,22 @@ TEST_F(CliTest, EveryCommandGivesTheSameVerdict) {
   const Result info = Run("info f.cor");
   EXPECT_NE(info.out.find("in use, damaged: no PNT5"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("verdict: damaged"), std::string::npos) << info.out;
+
+  // A file without its own field size: usable by a card, which gives one, and neither info nor map
+  // calls it usable for map.
+  Write("f.cor", WithLine(good, "WorkSize=", ""));
+  const Result no_field_info = Run("info f.cor");
+  EXPECT_EQ(no_field_info.status, 0) << no_field_info.err;
+  EXPECT_NE(no_field_info.out.find("verdict: usable with a card's field size; the file names none "
+                                   "of its own (no WorkSize in [CalCoefs]), so map"),
+            std::string::npos)
+      << no_field_info.out;
+  const Result no_field_map = Run("map f.cor", "10 10\n");
+  EXPECT_EQ(no_field_map.status, 2) << no_field_map.err;
+  EXPECT_NE(no_field_map.err.find("f.cor: the file names no field size of its own (no WorkSize in "
+                                  "[CalCoefs])"),
+            std::string::npos)
+      << no_field_map.err;
 
   // A file sound in form whose points the engine gives no correction for (the centre measured
   // 70 mm off) is no usable file to info --refit either, as it is none to map. Without --refit

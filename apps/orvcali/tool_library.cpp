@@ -61,6 +61,10 @@ int CallCameraMarks(const CameraMarksOptions& options) {
   return Call(ORVCALI_CAMERA_LIBRARY, "OrvCaliCameraMarks", options);
 }
 
+int CallCameraPlane(const CameraPlaneOptions& options) {
+  return Call(ORVCALI_CAMERA_LIBRARY, "OrvCaliCameraPlane", options);
+}
+
 int CallReport(const ReportOptions& options) {
   return Call(ORVCALI_PICTURES_LIBRARY, "OrvCaliReport", options);
 }

@@ -1,9 +1,11 @@
 #include "apps/orvcali/usage_text.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "apps/orvcali/cli_text.h"
+#include "dialogs/common/lang_texts.h"
+#include "platform/fault.h"
+#include "platform/language.h"
 
 namespace orvcali {
 
@@ -124,17 +126,68 @@ void NameGroups(CLI::App* app, const std::string& options, const std::string& co
 void UseToolLanguageInHelp(CLI::App* app) {
   // The English table's headings are CLI11's own words (orvcali_cli_test checks that they stay
   // so): in English the table is not read for them, as reading it is most of a help's start.
-  const char* language = std::getenv("ORVCALI_LANG");
-  if (language != nullptr && std::string_view(language) == "en") return;
+  if (orv::EnglishChosen()) return;
   const auto formatter = app->get_formatter();
   formatter->label("Usage", ToolText("IDS_CLI_HELP_USAGE"));
   formatter->label("OPTIONS", ToolText("IDS_CLI_HELP_OPTIONS_MARK"));
   formatter->label("SUBCOMMAND", ToolText("IDS_CLI_HELP_COMMAND_MARK"));
   formatter->label("SUBCOMMANDS", ToolText("IDS_CLI_HELP_COMMANDS_MARK"));
   formatter->label("Positionals", ToolText("IDS_CLI_HELP_ARGUMENTS"));
-  // The option's marks ("REQUIRED") stay: CLI11 pads the option column by bytes, so a mark in
-  // Chinese would pull the description out of line.
+  // The formatter lines the lists up by terminal columns, so a mark may be Chinese.
+  formatter->label("REQUIRED", ToolText("IDS_CLI_HELP_REQUIRED"));
   NameGroups(app, ToolText("IDS_CLI_HELP_OPTIONS"), ToolText("IDS_CLI_HELP_COMMANDS"));
+}
+
+namespace {
+
+// The table the help is worded from: in English the one compiled in (no file is read).
+std::string HelpTable(const std::string& key) {
+  return orv::EnglishChosen() ? orv::EnglishTableText(key) : orv::LangTextUtf8(key);
+}
+
+}  // namespace
+
+std::string ToolHelpFormatter::make_help(const CLI::App* app, std::string name,
+                                         CLI::AppFormatMode mode) const {
+  return LocalUnits(CLI::Formatter::make_help(app, std::move(name), mode));
+}
+
+std::string ToolHelpFormatter::make_description(const CLI::App* app) const {
+  // The tool's commands require no option groups, the one thing CLI11 adds here.
+  const std::string text = HelpWords(app->get_description(), HelpTable);
+  return text.empty() ? text : text + "\n";
+}
+
+std::string ToolHelpFormatter::make_footer(const CLI::App* app) const {
+  const std::string text = HelpWords(app->get_footer(), HelpTable);
+  return text.empty() ? text : text + "\n";
+}
+
+std::string ToolHelpFormatter::make_option(const CLI::Option* opt, bool is_positional) const {
+  return Row(make_option_name(opt, is_positional) + make_option_opts(opt), make_option_desc(opt));
+}
+
+std::string ToolHelpFormatter::make_option_desc(const CLI::Option* opt) const {
+  return HelpWords(opt->get_description(), HelpTable);
+}
+
+std::string ToolHelpFormatter::make_subcommand(const CLI::App* sub) const {
+  return Row(sub->get_display_name(true), HelpWords(sub->get_description(), HelpTable));
+}
+
+std::string ToolHelpFormatter::Row(const std::string& name, const std::string& description) const {
+  const size_t width = get_column_width();
+  const std::string blanks(width, ' ');
+  const std::string left = "  " + name;
+  std::string row = Padded(left, width);
+  if (!description.empty()) {
+    if (Columns(left) >= width) row += "\n" + blanks;
+    for (char c : description) {
+      row += c;
+      if (c == '\n') row += blanks;
+    }
+  }
+  return row + "\n";
 }
 
 }  // namespace orvcali

@@ -12,6 +12,10 @@
 #include <cstdlib>
 
 #include "calibration/cor_file.h"
+#include "calibration/measured_text.h"
+#include "dialogs/verification/test_support.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
 #include "dialogs/ccd/test_support.h"
 #include "dialogs/verification/sim_bench.h"
 #include "resources/resource_ids.h"
@@ -91,7 +95,7 @@ TEST(CcdEndToEndTest, WizardCalibratesTheFieldThroughTheCamera) {
   EXPECT_EQ(wizard->m_LmcPar.CalPar.order, 9);
   EXPECT_EQ(wizard->m_LmcPar.CalPar.Stacks[2].Points.size(), 81u);
   GalvoCalRecord saved;
-  ReadCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
+  orv::ReadCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
   EXPECT_EQ(saved.order, 9);
   EXPECT_EQ(live.CalPar.order, 9);
   const tagLmcPar card = wizard->m_LmcPar;
@@ -206,8 +210,9 @@ RoadResult CameraRoad(uint64_t seed) {
   return {error, in_surface};
 }
 
-// The camera sees no marks (the paper was taken away after the run): "Calib Galv fail!", the
-// stage stays at 1 and the file keeps the cleared start, never a correction from guessed points.
+// The camera sees no marks (the paper was taken away after the run): "Calib Galv fail!" with its
+// cause, the stage stays at 1, and the correction file the stage cleared is back as it was (a
+// ruler's correction the operator had), never a correction from guessed points.
 TEST(CcdEndToEndTest, MarksTheCameraCannotSeeGiveTheFailurePath) {
   CcdBench b;
   RADUvevez::SetInstance(nullptr);
@@ -216,6 +221,12 @@ TEST(CcdEndToEndTest, MarksTheCameraCannotSeeGiveTheFailurePath) {
   orv::vision::OpenCvVision vision(std::move(source), b.Path(L"vision"));
   RADUvevez::SetInstance(&vision);
   const std::wstring cor = b.Path(L"field.cor");
+  GalvoCalRecord ruler;
+  ruler.ValSize = 80;
+  ruler.Stacks[2].order = 9;
+  ruler.Stacks[2].Points = orv::ResetGrid(9, 80.0);
+  ASSERT_TRUE(orv::WriteCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), ruler));
+  const std::string before = b.bench.Get(cor);
   auto wizard = b.NewWizard();
   wizard->m_LmcPar.strCorFile = cor.c_str();
   CCcdGalCal& form = wizard->m_dlgCcdGalvo;
@@ -230,22 +241,28 @@ TEST(CcdEndToEndTest, MarksTheCameraCannotSeeGiveTheFailurePath) {
       .AnswerMessageBox(IDYES, L"是否清除当前的校正文件?")
       .AnswerMessageBox(IDYES, L"请确认振镜下面平放了标刻纸?")
       .Click(IDC_MARK_CCD_BUTTON)
-      .Do([&] { camera->SetPaper(false); })
-      .AnswerMessageBox(IDOK, L"Calib Galv fail!")
+      .Do([&] {
+        camera->SetPaper(false);
+        EXPECT_NE(b.bench.Get(cor), before);  // cleared for the stage
+        EXPECT_EQ(b.bench.Get(cor + L".bak"), before);
+      })
+      .AnswerMessageBox(IDOK, L"Calib Galv fail!\n")
       .WaitUntil([&] { return vision.LastError().size() > 0 && !form.IsMarking(); },
                  "the measurement fails", 60000)
       .WaitUntil([&] { return b.op.PendingAnswers() == 0; }, "the failure is shown", 20000)
       .Do([&] {
         EXPECT_EQ(form.m_nStep, 1);
-        EXPECT_EQ(form.m_listPoints.GetItemCount(), 9);
-        EXPECT_EQ(form.m_listPoints.GetItemText(0, 3), CString(L"-40.0000"));
+        const std::wstring said = b.BoxTexts().back();
+        EXPECT_NE(said.find(L"个未测到"), std::wstring::npos) << orv::ToUtf8(said);
+        EXPECT_NE(said.find(orvcali_testing::VerificationBench::Lang(L"IDS_WIZARD_RESTORED").str()),
+                  std::wstring::npos);
+        EXPECT_EQ(b.bench.Get(cor), before);
       })
       .Click(IDCANCEL);
   wizard->DoModal();
-  GalvoCalRecord saved;
-  ReadCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
-  ASSERT_EQ(saved.Stacks[0].Points.size(), 9u);
-  for (const tagCalPoint& p : saved.Stacks[0].Points) EXPECT_EQ(p.xMeasured, p.xNominal);
+  EXPECT_EQ(b.bench.Get(cor), before);
+  EXPECT_FALSE(orv::Fs().FileExists(cor + L".bak"));
+  EXPECT_FALSE(wizard->m_bCalChanged);
   RADUvevez::SetInstance(&b.vision);
 }
 

@@ -1,11 +1,14 @@
 // The CCD galvo form: the point list, the cleared start of stage 1, SaveCOEF with a stack index,
 // and the camera flow of timer 2 on success and failure, inside an open wizard.
+#include <cmath>
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "calibration/measured_text.h"
+#include "dialogs/ccd/camera_service.h"
 #include "dialogs/ccd/test_support.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
 #include "resources/resource_ids.h"
 
@@ -38,7 +41,7 @@ void SetArea(CCcdGalCal& form, const wchar_t* area) {
 
 GalvoCalRecord ReadBack(CcdBench& b, const std::wstring& path) {
   GalvoCalRecord rec;
-  ReadCorFile(b.bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec);
+  orv::ReadCorFile(b.bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec);
   return rec;
 }
 
@@ -118,15 +121,23 @@ TEST(CcdFormTest, ClearCorrectionFileReturnCodes) {
     CcdBench b;
     const std::wstring path = b.Path(L"field.cor");
     orv::Fs().WriteFileAtomic(path, "old contents\n");
+    GalvoCalRecord rec;
     WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
       SetArea(form, L"100");
       EXPECT_EQ(form.ClearCorrectionFile(), 0);
       EXPECT_EQ(form.m_listPoints.GetItemCount(), 9);
       EXPECT_EQ(Cell(form, 0, 1), -50.0);
       EXPECT_TRUE(form.m_bCalChanged);
+      rec = ReadBack(b, path);
+      EXPECT_EQ(b.bench.Get(path + L".bak"), "old contents\n");
+      EXPECT_EQ(b.bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
+                    .GetString(L"default", L"COR_FILENAME", L""),
+                CString(path.c_str()));
     });
     EXPECT_TRUE(b.BoxTexts().empty());
-    const GalvoCalRecord rec = ReadBack(b, path);
+    // Closed before the stage stored its correction: the old file is back, its copy gone.
+    EXPECT_EQ(b.bench.Get(path), "old contents\n");
+    EXPECT_FALSE(orv::Fs().FileExists(path + L".bak"));
     ASSERT_EQ(rec.Stacks[2].Points.size(), 81u);
     ASSERT_EQ(rec.Stacks[0].Points.size(), 9u);
     EXPECT_EQ(rec.Stacks[2].Points[0].xNominal, -50.0);
@@ -141,8 +152,9 @@ TEST(CcdFormTest, ClearCorrectionFileReturnCodes) {
       EXPECT_EQ(p.yMeasured, p.yNominal);
     }
     EXPECT_EQ(rec.order, 3);
+    // The configuration names what it named before the clear.
     CIniFile& cfg = b.bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0);
-    EXPECT_EQ(cfg.GetString(L"default", L"COR_FILENAME", L""), CString(path.c_str()));
+    EXPECT_EQ(cfg.GetString(L"default", L"COR_FILENAME", L""), CString(L""));
   }
   // Area 70: the message once, -1, the file already emptied.
   {
@@ -153,9 +165,12 @@ TEST(CcdFormTest, ClearCorrectionFileReturnCodes) {
     WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
       SetArea(form, L"70");
       EXPECT_EQ(form.ClearCorrectionFile(), -1);
+      EXPECT_EQ(b.bench.Get(path), "");
+      EXPECT_TRUE(form.RestoreCorrection());  // as the wizard does after a refused clear
+      EXPECT_FALSE(form.m_bCalChanged);
     });
     EXPECT_EQ(b.BoxTexts().size(), 1u);
-    EXPECT_EQ(b.bench.Get(path), "");
+    EXPECT_EQ(b.bench.Get(path), "old contents\n");
   }
   // A folder that does not exist: SaveCalibration with 2 gives -1, so -2.
   {
@@ -219,7 +234,7 @@ std::function<int(int, std::vector<tagPOINTF>&, int, int)> Measures(double area,
                                                                     double dy, int give = -1) {
   return [=](int n, std::vector<tagPOINTF>& out, int, int) {
     const int side = n == 81 ? 9 : 3;
-    for (const tagCalPoint& p : orvcali::ResetGrid(side, area)) {
+    for (const tagCalPoint& p : orv::ResetGrid(side, area)) {
       out.push_back({static_cast<float>(p.xNominal + dx), static_cast<float>(p.yNominal + dy)});
     }
     if (give >= 0) out.resize(give);
@@ -227,11 +242,28 @@ std::function<int(int, std::vector<tagPOINTF>&, int, int)> Measures(double area,
   };
 }
 
+// Where the galvo's axes lie in the board's frame, from the marks: the board (-0.40,
+// +0.36) mm and -1.93 mrad off, recovered from nine marks, and said in the success message.
+TEST(CcdFormTest, TheBoardsPlacementFromTheMeasuredMarks) {
+  const double turn = -1.93e-3, dx = -0.40, dy = 0.36;
+  std::vector<tagPOINTF> nominal, measured;
+  for (const tagCalPoint& p : orv::ResetGrid(3, 80.0)) {
+    nominal.push_back({static_cast<float>(p.xNominal), static_cast<float>(p.yNominal)});
+    measured.push_back({static_cast<float>(std::cos(turn) * p.xNominal - std::sin(turn) * p.yNominal + dx),
+                        static_cast<float>(std::sin(turn) * p.xNominal + std::cos(turn) * p.yNominal + dy)});
+  }
+  const orvcali::BoardPlacement placed = orvcali::PlacementOf(nominal, measured);
+  EXPECT_NEAR(placed.dx_mm, dx, 1e-4);
+  EXPECT_NEAR(placed.dy_mm, dy, 1e-4);
+  EXPECT_NEAR(placed.turn_mrad, -1.93, 1e-3);
+  EXPECT_EQ(orvcali::PlacementOf({}, {}).dx_mm, 0.0);
+}
+
 TEST(CcdFormTest, TimerTwoMeasuresSavesAndAdvances) {
   CcdBench b;
   const std::wstring path = b.Path(L"field.cor");
   b.vision.calib_galv = Measures(80.9, 0.012, -0.021);
-  b.op.AnswerMessageBox(IDOK, L"Calib Galv success!");
+  b.op.AnswerMessageBox(IDOK, L"Calib Galv success!\n校正在标定板坐标系中：振镜中心位于标定板上 (0.012, -0.021) mm，振镜 X 轴相对标定板转 0.00 mrad。");
   WithForm(b, path, 1, [&](CDlgCCDCal& wizard, CCcdGalCal& form) {
     SetArea(form, L"80.9");
     form.ResetGridData(0);
@@ -295,6 +327,39 @@ TEST(CcdFormTest, AFailedWriteAfterAMeasurementNamesItsCause) {
   ASSERT_EQ(b.BoxTexts().size(), 2u);
   EXPECT_EQ(b.BoxTexts()[1], failure);
   EXPECT_EQ(b.bench.Get(path), "<missing>");
+}
+
+// The correction file is saved but the configuration cannot be written: said so, with the
+// system's words, never as a plain success; the file is there and the configuration as it was.
+TEST(CcdFormTest, AConfigurationThatCannotBeWrittenIsSaid) {
+  CcdBench b;
+  const std::wstring path = b.Path(L"field.cor");
+  b.vision.calib_galv = Measures(80, 0.012, -0.021);
+  const std::wstring warning =
+      L"校正文件已保存, 但配置文件 (config/KmtCAD.cfg) 未能记录它, 主机启动时不会按它打标: "
+      L"Permission denied";
+  b.op.AnswerMessageBox(IDOK, L"Calib Galv success!").AnswerMessageBox(IDOK, warning);
+  // An existing configuration: its store is cached and saves through the file system (the direct
+  // mode on Windows is the system's profile functions, which no test file system sees).
+  const std::wstring config = orv::DataFolder() + L"config/KmtCAD.cfg";
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(orv::FolderOf(config)));
+  ASSERT_TRUE(orv::Fs().WriteFileAtomic(
+      config, "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=2\r\n[FileEnd]\r\n"));
+  orv::testing::FaultyFileSystem faulty;
+  WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
+    SetArea(form, L"80");
+    form.ResetGridData(0);
+    orv::testing::ScopedFileSystem use(&faulty);
+    faulty.FailWritesTo(L"KmtCAD.cfg");
+    form.OnTimer(CCcdGalCal::kMeasureTimer);
+    EXPECT_TRUE(form.m_bCalChanged);
+  });
+  ASSERT_EQ(b.BoxTexts().size(), 2u);
+  EXPECT_EQ(b.BoxTexts()[1], warning);
+  EXPECT_EQ(ReadBack(b, path).Stacks[0].Points.size(), 9u);
+  EXPECT_TRUE(b.bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0)
+                  .GetString(L"default", L"COR_FILENAME", L"")
+                  .IsEmpty());
 }
 
 TEST(CcdFormTest, TimerTwoFailureKeepsTheStageAndTheList) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@
 
 class CBaseFrame;
 class CDlgCCDCal;
+namespace orvcali {
+class CorrectionBackup;
+}
 
 class ORVCALI_API CCcdGalCal : public CDialogEx {
  public:
@@ -84,6 +88,10 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   void OnBnClickedSave();
   int SaveCalibration(int nStack);
   int ClearCorrectionFile();
+  // Stage 1 clears the correction file with a backup beside it; until the stage has stored its
+  // correction, any cancel or failure puts the old file (and the configuration) back, and the
+  // form and the host's card read it again. True when a backup was put back.
+  bool RestoreCorrection();
 
   // For a host without a frame (and tests).
   void SetMarkMgr(CBaseMarkMgr* pMgr) { m_pMarkMgr = pMgr; }
@@ -113,6 +121,7 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   float m_fSquareStep = 5.0f;
   CString m_strCalFile;
   CString m_strWriteFailure;  // the last SaveCOEF's WriteFailureLine, for the failure message
+  bool m_bLastSaveOk = false;  // the last SaveCalibration stored its correction
   CDlgCCDCal* m_pWizard = nullptr;
 
   DECLARE_MESSAGE_MAP()
@@ -139,6 +148,13 @@ class ORVCALI_API CCcdGalCal : public CDialogEx {
   // The run is pending (IsRunPending): the worker's and the form's thread write it.
   void SetRunPending(bool pending);
   std::atomic<bool> m_bRunPending{false};
+  // The correction file stage 1 cleared, until the stage succeeded (RestoreCorrection), and
+  // m_bCalChanged as it was before the clear.
+  std::unique_ptr<orvcali::CorrectionBackup> m_backup;
+  bool m_bCalChangedBeforeClear = false;
+  // The camera's measurement of the list's marks failed, or stored nothing: the message with
+  // its cause on a second line, and the restored backup on a third.
+  void SayMeasureFailed();
 };
 
 // Marks the camera measures at a combo entry: n x n for the slot's grid of kOrders (9, 25, 81,

@@ -4,13 +4,16 @@
 #include <cmath>
 
 #include "calibration/measured_text.h"
+#include "dialogs/ccd/camera_service.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
+#include "dialogs/ccd/correction_backup.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
 #include "dialogs/common/cal_form.h"
 #include "hostapi/help_opener.h"
 #include "hostapi/lang.h"
 #include "hostapi/vision.h"
 #include "platform/files.h"
+#include "platform/numconv.h"
 #include "platform/paths.h"
 #include "resources/resource_ids.h"
 
@@ -93,7 +96,8 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CCcdGalCal::CCcdGalCal(CWnd* pParent) : CDialogEx(IDD, pParent) {
+CCcdGalCal::CCcdGalCal(CWnd* pParent)
+    : CDialogEx(IDD, pParent), m_backup(std::make_unique<orvcali::CorrectionBackup>()) {
   m_MarkCtl.nMarkMode = 10;
 }
 
@@ -106,6 +110,8 @@ CCcdGalCal::~CCcdGalCal() {
 // now, before the wizard switches the camera back, not when the objects go.
 void CCcdGalCal::OnDestroy() {
   StopRunForClosing();
+  // Closed before stage 1 stored its correction: the old one comes back.
+  RestoreCorrection();
   CDialogEx::OnDestroy();
 }
 
@@ -172,6 +178,12 @@ void CCcdGalCal::InitUI() {
   };
   orvcali::SetCalFormTexts(this);
   for (const auto& t : kCameraTexts) SetDlgItemText(t.id, Text(t.key));
+  // The buttons that do nothing in this form take no key letter (and keep the room it takes).
+  for (int id : {IDC_BUTTON_LOAD_DATA, IDC_SET_SCALEX, IDC_SET_SCALEY, IDC_MARK_CAL}) {
+    CString text;
+    GetDlgItemText(id, text);
+    SetDlgItemText(id, orvcali::WithoutKeyLetter(text));
+  }
   // After a round the measured columns hold the camera's values in the board's frame, as the
   // engine stores them: they may lie far from the nominal ones although the round succeeded.
   const std::wstring note = orv::ui::LocalText(L"LIT_POINT_LIST_TIP",
@@ -229,7 +241,7 @@ int CCcdGalCal::ResetGridData(int nStack) {
   if (nStack < 0 || nStack >= kStackCount) nStack = 0;
   const int n = PointsOfIndex(nStack);
   Rec().Stacks[nStack].Points.clear();
-  const std::vector<tagCalPoint> grid = orvcali::ResetGrid(n, Rec().ValSize);
+  const std::vector<tagCalPoint> grid = orv::ResetGrid(n, Rec().ValSize);
   FillList(grid, n * n, L"%3.04f");
   Invalidate(TRUE);
   return 0;
@@ -306,13 +318,33 @@ void CCcdGalCal::MeasureFinishedRun() {
     return;
   }
   if (!CcdMeasure()) {
-    MessageBox(L"Calib Galv fail!", nullptr, MB_OK);
+    SayMeasureFailed();
     return;
   }
-  MessageBox(L"Calib Galv success!", nullptr, MB_OK);
+  // The result is in the board's frame: the message says where the galvo's axes lie on it.
+  std::vector<tagPOINTF> nominal, measured;
+  for (int row = 0; row < m_listPoints.GetItemCount(); ++row) {
+    auto at = [&](int column) { return static_cast<float>(orv::wtof(m_listPoints.GetItemText(row, column))); };
+    nominal.push_back({at(1), at(2)});
+    measured.push_back({at(3), at(4)});
+  }
+  const orvcali::BoardPlacement placed = orvcali::PlacementOf(nominal, measured);
+  CString where = Text(L"IDS_WIZARD_BOARD_FRAME");
+  where.Replace(L"%1", Format(L"%.3f", placed.dx_mm));
+  where.Replace(L"%2", Format(L"%.3f", placed.dy_mm));
+  where.Replace(L"%3", Format(L"%.2f", placed.turn_mrad));
+  MessageBox(CString(L"Calib Galv success!\n") + where, nullptr, MB_OK);
   const int step = m_nStep;
   SaveCalibration(step == 1 ? 0 : 2);
   if (step == 1) {
+    // The stage's correction is stored: the cleared file's backup goes; a failed store puts the
+    // old correction back.
+    if (m_bLastSaveOk) {
+      m_backup->Drop();
+    } else if (RestoreCorrection()) {
+      MessageBox(Text(L"IDS_WIZARD_RESTORED"), nullptr, MB_OK);
+      return;
+    }
     m_cmbPointCount.SetCurSel(2);
     ShowStackData(2);
     ShowStep(2);
@@ -343,8 +375,20 @@ bool CCcdGalCal::CcdMeasure() {
   return true;
 }
 
+void CCcdGalCal::SayMeasureFailed() {
+  CString text = L"Calib Galv fail!";
+  const CString cause = orvcali::LastCameraFailure();
+  if (!cause.IsEmpty()) text += L"\n" + cause;
+  if (m_nStep == 1 && RestoreCorrection()) text += L"\n" + Text(L"IDS_WIZARD_RESTORED");
+  MessageBox(text, nullptr, MB_OK);
+}
+
 void CCcdGalCal::OnBnClickedBtnCcd() {
-  MessageBox(CcdMeasure() ? L"Calib Galv success!" : L"Calib Galv fail!", nullptr, MB_OK);
+  if (CcdMeasure()) {
+    MessageBox(L"Calib Galv success!", nullptr, MB_OK);
+  } else {
+    SayMeasureFailed();
+  }
 }
 
 void CCcdGalCal::OnBnClickedBtnCcdcailb() {
@@ -356,7 +400,9 @@ void CCcdGalCal::OnBnClickedBtnCcdcailb() {
     MessageBox(L"Npoints Calib success!", nullptr, MB_OK);
     HandBackToWizard();
   } else {
-    MessageBox(L"Npoints Calib fail!", nullptr, MB_OK);
+    const CString cause = orvcali::LastCameraFailure();
+    MessageBox(cause.IsEmpty() ? CString(L"Npoints Calib fail!") : L"Npoints Calib fail!\n" + cause,
+               nullptr, MB_OK);
   }
 }
 
@@ -399,8 +445,10 @@ void CCcdGalCal::OnBnClickedPreviousButton() {
 }
 
 void CCcdGalCal::OnBnClickedHelp() {
-  CString path = orv::ExeFolder();
-  path += L"help/Quvi视觉使用说明.chm";
+  // The .chm name beside the program, opened in the form this platform has and in the dialogs'
+  // language (HelpDocumentPath).
+  CString path = orv::HelpDocumentPath(orv::ExeFolder() + L"help/Quvi视觉使用说明.chm",
+                                        CLang::Instance()->Language());
   if (orv::Fs().FileExists(path.str())) {
     ExeAttachPrag(path);
   } else {

@@ -4,6 +4,7 @@
 // The worker (orvcali::MarkWorker) marks a snapshot of the run taken on the form's thread before
 // it starts. After the run it re-enables the marking buttons and, unless the run was the maximum
 // figure, sets timer 2 about three seconds later; the timer handler measures on the form's thread.
+#include "dialogs/ccd/camera_service.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/common/figures.h"
 #include "dialogs/common/mark_run.h"
@@ -113,13 +114,16 @@ unsigned CCcdGalCal::ThreadMarkPaths(void* pForm) {
   if (form->m_pFrame != nullptr) form->m_pFrame->SetMarkIdle(true);
   // About three seconds after the run, paced by button 18009, timer 2 hands it over to the
   // camera; a retired worker (the form closing, another run handed over) sets no timer.
-  bool follow_up = !form->m_bNoFollowUp.exchange(false) && worker.Pause(1000);
+  // The waits are the camera's (orvcali::CameraWaitMs): a simulated camera waits as fast as its
+  // world runs.
+  bool follow_up =
+      !form->m_bNoFollowUp.exchange(false) && worker.Pause(orvcali::CameraWaitMs(1000));
   while (follow_up) {
     CWnd* pace = form->GetDlgItem(IDC_MARK_CAL);
     if (pace == nullptr || pace->IsWindowEnabled()) break;
-    follow_up = worker.Pause(50);
+    follow_up = worker.Pause(orvcali::CameraWaitMs(50));
   }
-  follow_up = follow_up && worker.Pause(2000);
+  follow_up = follow_up && worker.Pause(orvcali::CameraWaitMs(2000));
   if (follow_up) {
     form->SetTimer(kMeasureTimer, 10);
   } else {

@@ -4,12 +4,14 @@
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
+#include "dialogs/ccd/correction_backup.h"
 #include "dialogs/common/cal_form.h"
 #include "dialogs/common/cor_save.h"
 #include "hostapi/lang.h"
 #include "hostapi/vision.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/text_codec.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -31,12 +33,12 @@ bool CameraEnabled() {
 }  // namespace
 
 bool CCcdGalCal::GetFilePathDialog(CString& path) {
-  return orvcali::ChooseCorFile(path);
+  return orvcali::ChooseCorFile(path, m_strCalFile);
 }
 
 void CCcdGalCal::OnBnClickedLoadNewfile() {
   CString path;
-  if (!orvcali::ChooseNewOrExistingCorFile(this, path)) return;
+  if (!orvcali::ChooseNewOrExistingCorFile(this, path, m_strCalFile)) return;
   m_strCalFile = path;
   SetDlgItemText(IDC_CAL_FILE, path);
   SetData(m_strCalFile);
@@ -50,7 +52,7 @@ void CCcdGalCal::SetData(CString path) {
 }
 
 void CCcdGalCal::SetClearedData(CString path) {
-  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
+  if (m_pMarkMgr != nullptr) orv::ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
   SetDlgItemText(IDC_CAL_FILE, path);
   m_LmcPar.strCorFile = path;
   Rec().Stacks[0].order = 3;
@@ -88,8 +90,8 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
   if (!orvcali::AcceptTypedStack(Rec(), i, m_dFieldSize, m_bGridMethod, m_nScaleLines)) {
     return false;
   }
-  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar, m_dCameraNoise);
-  m_strWriteFailure = WriteFailureLine(path, saved);
+  const orv::FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar, m_dCameraNoise);
+  m_strWriteFailure = orv::WriteFailureLine(path, saved);
   if (saved.written) m_bCalChanged = true;
   return saved.written;
 }
@@ -114,12 +116,14 @@ void CCcdGalCal::OnBnClickedSave() {
     MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + m_strWriteFailure, nullptr, MB_OK);
     return;
   }
-  orvcali::RecordCorFileName(m_pMarkMgr, path);
   SetDlgItemText(IDC_CAL_FILE, path);
-  MessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str(), nullptr, MB_OK);
+  // Saved, and said so, unless the configuration does not name the file: that is said instead.
+  if (orvcali::RecordCorFileNameOrSay(this, m_pMarkMgr, path))
+    MessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str(), nullptr, MB_OK);
 }
 
 int CCcdGalCal::SaveCalibration(int nStack) {
+  m_bLastSaveOk = false;
   if (!UpdateData(TRUE)) {
     MessageBox(orv::ui::LocalText(L"LIT_OPERATION_FAILED", L"操作失败!").c_str(), nullptr, MB_OK);
     return -1;
@@ -134,8 +138,9 @@ int CCcdGalCal::SaveCalibration(int nStack) {
     return -1;
   }
   if (SaveCOEF(path, nStack)) {
-    orvcali::RecordCorFileName(m_pMarkMgr, path);
+    m_bLastSaveOk = true;
     SetDlgItemText(IDC_CAL_FILE, path);
+    orvcali::RecordCorFileNameOrSay(this, m_pMarkMgr, path);
   } else {
     MessageBox(Text(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + m_strWriteFailure, nullptr, MB_OK);
   }
@@ -151,8 +156,16 @@ int CCcdGalCal::ClearCorrectionFile() {
     m_strCalFile = path;
     SetDlgItemText(IDC_CAL_FILE, path);
   }
-  // The operator asked for a cleared file: it is emptied (a file that cannot be written is not
-  // reported), and the record is read back from it with the area the operator typed.
+  // The operator asked for a cleared file: first its backup beside it (without one nothing is
+  // cleared), then it is emptied (a file that cannot be written is not reported), and the record
+  // is read back from it with the area the operator typed.
+  std::string why;
+  if (!m_backup->Take(m_pMarkMgr, m_strCalFile, &why)) {
+    MessageBox(CLang::Instance()->GetString(L"IDS_WIZARD_BACKUP_FAILED") + L"\n" + orv::FromUtf8(why).c_str(),
+               nullptr, MB_OK);
+    return -2;
+  }
+  m_bCalChangedBeforeClear = m_bCalChanged;
   orv::Fs().WriteFileAtomic(m_strCalFile.str(), std::string());
   SetClearedData(m_strCalFile);
   if (ResetGridData(2) == -1) return -1;
@@ -161,4 +174,20 @@ int CCcdGalCal::ClearCorrectionFile() {
   SaveCalibration(0);
   ShowStackData(0);
   return 0;
+}
+
+bool CCcdGalCal::RestoreCorrection() {
+  if (!m_backup->Held()) return false;
+  std::string why;
+  if (!m_backup->Restore(m_pMarkMgr, &why)) {
+    MessageBox(CLang::Instance()->GetString(L"IDS_WIZARD_RESTORE_FAILED") + L"\n" +
+                   orv::FromUtf8(why).c_str(),
+               nullptr, MB_OK);
+    return false;
+  }
+  // The form, the wizard's record and the host's card hold the old correction again.
+  SetData(m_strCalFile);
+  orvcali::ReloadLiveCard(m_pMarkMgr, m_LmcPar);
+  m_bCalChanged = m_bCalChangedBeforeClear;
+  return true;
 }

@@ -1,10 +1,21 @@
 // The wizard's frame: opening and closing switches on the virtual clock, the disabled buttons
 // while it opens, the stage table of ShowStep, the action button per stage with CompareLibrate's
 // results, the camera form's calibration, and what closing hands back.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "calibration/cor_file.h"
+#include "calibration/measured_text.h"
 #include "dialogs/ccd/test_support.h"
 #include "framework/window_state.h"
 #include "hostapi/vision.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
+#include "simhost/help_opener.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -93,6 +104,40 @@ TEST(CcdWizardTest, SwitchWaitsOnTheProcessClock) {
   }
 }
 
+// A simulated camera whose world runs 1000 times faster waits 1/1000 of the switches' settles and
+// of the pause before a run's measurement; the Parts' times hold for a real camera (above).
+TEST(CcdWizardTest, ASimulatedCameraWaitsAsFastAsItsWorld) {
+  CcdBench b;
+  b.vision.SetWaitScale(0.001);
+  b.vision.m_dwLastSwitchTick = static_cast<uint32_t>(b.clock.NowMs());
+  const int64_t opened = b.clock.NowMs();
+  auto wizard = b.NewWizard();
+  int64_t freed = 0, marked = 0, measured = 0;
+  b.vision.calib_galv = [&](int, std::vector<tagPOINTF>&, int, int) {
+    measured = b.clock.NowMs();
+    return 0;
+  };
+  b.WaitOpened(*wizard);
+  b.op.Do([&] { freed = b.clock.NowMs(); })
+      .Do([&] {
+        wizard->m_dlgCcdGalvo.ShowStep(2);
+        wizard->m_dlgCcdGalvo.OnBnClickedMarkMcal();
+      })
+      .WaitUntil([&] { return b.bench.mgr.LastRun() > 0 && !wizard->m_dlgCcdGalvo.IsMarking(); },
+                 "the run", 60000)
+      .Do([&] { marked = b.clock.NowMs(); })
+      .AnswerMessageBox(IDOK, L"Calib Galv fail!")
+      .WaitUntil([&] { return measured > 0; }, "the measurement", 60000)
+      .Click(IDCANCEL);
+  wizard->DoModal();
+  EXPECT_GE(freed - opened, 16);  // the settle after the last switch and its own, 8 ms each
+  EXPECT_LT(freed - opened, 1000);  // not 16 s (the live picture's timer moves the clock too)
+  EXPECT_LT(measured - marked, 1000);  // not 3 s
+  const int64_t closing = b.clock.NowMs();
+  wizard.reset();
+  EXPECT_LT(b.clock.NowMs() - closing, 1000);
+}
+
 // The centre pixel of the live picture's surface (0 before anything was drawn).
 uint32_t LivePixel(CDlgCCDCal& wizard) {
   orv::ui::WindowState* state = wizard.GetDlgItem(IDC_VISION_PIC)->State().get();
@@ -148,6 +193,9 @@ TEST(CcdWizardTest, ShowStepTableAndBanners) {
       EXPECT_EQ(TextOf(*wizard, IDC_STEP_TIP2), CString(c.tip2));
       EXPECT_EQ(wizard->GetDlgItem(IDC_NEXT_BUTTON)->IsWindowEnabled() != FALSE, c.next);
       EXPECT_EQ(wizard->GetDlgItem(IDC_PREVIOUS_BUTTON)->IsWindowEnabled() != FALSE, c.previous);
+      // Shown, so that the tips that send the operator to them are true.
+      EXPECT_TRUE(wizard->GetDlgItem(IDC_NEXT_BUTTON)->IsWindowVisible());
+      EXPECT_TRUE(wizard->GetDlgItem(IDC_PREVIOUS_BUTTON)->IsWindowVisible());
       EXPECT_EQ(form.m_cmbPointCount.GetCurSel(), c.entry);
       EXPECT_EQ(BannerOf(*wizard), 18029u + c.stage);
     }
@@ -191,8 +239,10 @@ TEST(CcdWizardTest, CameraCalibrationAtStageZero) {
         EXPECT_EQ(BannerOf(*wizard), 18029u);
         EXPECT_TRUE(wizard->m_dlgCamera.IsWindowVisible());
         b.vision.calib_ccd = 1;
+        b.vision.lens_views = 1;
       })
-      .AnswerMessageBox(IDOK, L"标定板标定成功!")
+      // The second line tells what a lens fitted from the board's one view costs.
+      .AnswerMessageBox(IDOK, L"标定板标定成功!\n镜头由这一张标定板图片拟合")
       .Click(IDC_MARK_CCD_BUTTON)
       .Do([&] {
         CCcdGalCal& form = wizard->m_dlgCcdGalvo;
@@ -409,8 +459,118 @@ TEST(CcdWizardTest, StageOneWithoutAFileChoosesOneOnceAndACancelStartsNoRun) {
     EXPECT_EQ(b.op.FileDialogs().size(), 1u);
     EXPECT_EQ(b.BoxTexts().size(), cancel ? 1u : 2u);
     EXPECT_EQ(b.bench.mgr.LastRun(), 0);
-    EXPECT_EQ(orv::Fs().FileExists(path), !cancel);
+    // Nothing marked: the file the stage made for its start is gone again, as before it.
+    EXPECT_FALSE(orv::Fs().FileExists(path));
   }
+}
+
+// Next and previous, shown, pass a finished stage by (a camera calibrated before) and go back.
+TEST(CcdWizardTest, NextAndPreviousPassStagesBy) {
+  CcdBench b;
+  auto wizard = b.NewWizard();
+  CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+  b.WaitOpened(*wizard);
+  b.op.Click(IDC_NEXT_BUTTON)
+      .Do([&] {
+        EXPECT_EQ(form.m_nStep, 1);
+        EXPECT_TRUE(form.IsWindowVisible());
+        EXPECT_FALSE(wizard->m_dlgCamera.IsWindowVisible());
+      })
+      .Click(IDC_NEXT_BUTTON)
+      .Click(IDC_NEXT_BUTTON)
+      .Do([&] {
+        EXPECT_EQ(form.m_nStep, 3);
+        EXPECT_FALSE(wizard->GetDlgItem(IDC_NEXT_BUTTON)->IsWindowEnabled());
+      })
+      .Click(IDC_PREVIOUS_BUTTON)
+      .Click(IDC_PREVIOUS_BUTTON)
+      .Click(IDC_PREVIOUS_BUTTON)
+      .Do([&] {
+        EXPECT_EQ(form.m_nStep, 0);
+        EXPECT_TRUE(wizard->m_dlgCamera.IsWindowVisible());
+      })
+      .Click(IDCANCEL);
+  wizard->DoModal();
+  EXPECT_TRUE(b.BoxTexts().empty());
+}
+
+// Mended: stage 1 emptied the card's correction file at "clear?", and No at "paper?", Escape, a
+// refused run or a failed measurement left it so. The file (and the configuration) stay as
+// they were until the stage has stored its correction; the question says what each answer does.
+TEST(CcdWizardTest, StageOneKeepsTheOldCorrectionUntilItsRunSucceeds) {
+  enum class End { kPaperNo, kDoorOpen, kMeasureFails, kSucceeds };
+  for (End end : {End::kPaperNo, End::kDoorOpen, End::kMeasureFails, End::kSucceeds}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    CcdBench b;
+    const std::wstring path = b.Path(L"ruler.cor");
+    GalvoCalRecord ruler;
+    ruler.ValSize = 80;
+    ruler.Stacks[2].order = 9;
+    ruler.Stacks[2].Points = orv::ResetGrid(9, 80.0);
+    ASSERT_TRUE(orv::WriteCorFile(b.bench.mgr.InstanceOfIni(path.c_str(), 1, 0), ruler));
+    const std::string before = b.bench.Get(path);
+    if (end == End::kSucceeds) {
+      b.vision.calib_galv = [](int n, std::vector<tagPOINTF>& out, int, int) {
+        for (const tagCalPoint& p : orv::ResetGrid(n == 81 ? 9 : 3, 80.0)) {
+          out.push_back({static_cast<float>(p.xNominal + 0.2), static_cast<float>(p.yNominal)});
+        }
+        return 1;
+      };
+    }
+    if (end == End::kDoorOpen) b.bench.frame.SetInterlock(false, true, L"");
+    auto wizard = b.NewWizard();
+    wizard->m_LmcPar.strCorFile = path.c_str();
+    CCcdGalCal& form = wizard->m_dlgCcdGalvo;
+    b.WaitOpened(*wizard);
+    b.op.Do([&] { form.ShowStep(1); })
+        .AnswerMessageBox(IDYES, b.bench.Lang(L"IDS_WIZARD_CLEAR_NO").str())
+        .AnswerMessageBox(end == End::kPaperNo ? IDNO : IDYES, L"请确认振镜下面平放了标刻纸?");
+    if (end == End::kDoorOpen) b.op.AnswerMessageBox(IDOK);
+    if (end == End::kMeasureFails) b.op.AnswerMessageBox(IDOK, L"Calib Galv fail!");
+    if (end == End::kSucceeds) b.op.AnswerMessageBox(IDOK, L"Calib Galv success!\n");
+    b.op.Click(IDC_MARK_CCD_BUTTON)
+        .WaitUntil([&] { return !form.IsRunPending(); }, "the stage ends", 60000)
+        .Do([&] {
+          if (end == End::kSucceeds) {
+            EXPECT_EQ(form.m_nStep, 2);
+            EXPECT_NE(b.bench.Get(path), before);
+            EXPECT_FALSE(orv::Fs().FileExists(path + L".bak"));
+          } else {
+            EXPECT_EQ(form.m_nStep, 1);
+            EXPECT_EQ(b.bench.Get(path), before);
+            EXPECT_FALSE(orv::Fs().FileExists(path + L".bak"));
+            EXPECT_FALSE(form.m_bCalChanged);
+            EXPECT_EQ(form.m_LmcPar.CalPar.Stacks[2].Points.size(), 81u);  // read back
+          }
+        })
+        .Click(IDCANCEL);
+    wizard->DoModal();
+  }
+}
+
+// Mended: the wizard's help said "The help document was not found." The camera guide opens in
+// the form this platform has, as the verification dialog's does.
+TEST(CcdWizardTest, TheHelpButtonOpensTheCameraGuide) {
+  if (orv::kWindowsBuild) GTEST_SKIP() << "the stand-in viewer is a shell script";
+  orv::testing::TempFolder dir;
+  const std::wstring viewer = dir.File(L"viewer.sh");
+  orv::testing::WriteBytes(viewer,
+                           "#!/bin/sh\necho \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+  ::chmod(orv::ToUtf8(viewer).c_str(), 0755);
+  orv::SetHelpViewerForTesting(orv::ToUtf8(viewer));
+  CcdBench b;
+  auto wizard = b.NewWizard();
+  b.WaitOpened(*wizard);
+  b.op.Click(IDC_CALLSM_HELP).Click(IDCANCEL);
+  wizard->DoModal();
+  for (int i = 0; i < 500 && !orv::Fs().FileExists(viewer + L".args"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  orv::SetHelpViewerForTesting("");
+  EXPECT_TRUE(b.BoxTexts().empty());
+  ASSERT_TRUE(orv::Fs().FileExists(viewer + L".args"));
+  EXPECT_EQ(orv::testing::ReadBytes(viewer + L".args"),
+            orv::ToUtf8(orv::ExeFolder()) + "help/Quvi视觉使用说明.html\n");
 }
 
 TEST(CcdWizardTest, DeleteNPointCalibrationAsksAndReports) {

@@ -2,8 +2,11 @@
 // picture-format switches on their threads behind the tip dialog, help and closing.
 #include "dialogs/ccd/dlg_ccd_cal.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "dialogs/ccd/camera_service.h"
+#include "hostapi/lang.h"
 #include "hostapi/vision.h"
 #include "platform/clock.h"
 #include "resources/resource_ids.h"
@@ -19,21 +22,39 @@ uint32_t Tick() {
   return static_cast<uint32_t>(orv::ProcessClock().NowMs());
 }
 
-// Waits until 8 s have passed since the last switch ended, in 1000 ms sleeps.
+// Waits until 8 s have passed since the last switch ended, in 1000 ms sleeps (both scaled to the
+// camera's time, orvcali::CameraWaitMs: a simulated camera waits as fast as its world runs).
 void SettleAfterLastSwitch(RADUvevez* vision) {
   if (vision->m_dwLastSwitchTick == kNoSwitch) return;
+  const int64_t settle = orvcali::CameraWaitMs(kSettleMs), sleep = orvcali::CameraWaitMs(1000);
   for (;;) {
-    if (Tick() - vision->m_dwLastSwitchTick >= kSettleMs) return;
-    orv::ProcessClock().SleepMs(1000);
+    if (Tick() - vision->m_dwLastSwitchTick >= settle) return;
+    orv::ProcessClock().SleepMs(sleep);
     if (vision->m_dwLastSwitchTick == kNoSwitch) return;
   }
 }
 
-// Marks the end of a switch and waits 8 s after it, in 1000 ms sleeps.
+// Marks the end of a switch and waits 8 s after it, in 1000 ms sleeps (scaled as above).
 void SettleAfterThisSwitch(RADUvevez* vision) {
+  const int64_t settle = orvcali::CameraWaitMs(kSettleMs), sleep = orvcali::CameraWaitMs(1000);
   const uint32_t now = Tick();
   vision->m_dwLastSwitchTick = now;
-  while (Tick() - now < kSettleMs) orv::ProcessClock().SleepMs(1000);
+  while (Tick() - now < settle) orv::ProcessClock().SleepMs(sleep);
+}
+
+// The tip's second line: which way the camera switches and about how many seconds it takes (the
+// wait after the previous switch and the switch's own settle).
+CString SwitchDetail(bool opening) {
+  RADUvevez* vision = RADUvevez::GetInstance();
+  int64_t ms = orvcali::CameraWaitMs(kSettleMs);
+  if (vision->m_dwLastSwitchTick != kNoSwitch) {
+    const int64_t since = Tick() - vision->m_dwLastSwitchTick;
+    ms += std::max<int64_t>(0, orvcali::CameraWaitMs(kSettleMs) - since);
+  }
+  CString text = CLang::Instance()->GetString(opening ? L"IDS_WIZARD_SWITCH_OPENING"
+                                                      : L"IDS_WIZARD_SWITCH_CLOSING");
+  text.Replace(L"%1", std::to_wstring(std::max<int64_t>(1, (ms + 500) / 1000)).c_str());
+  return text;
 }
 
 void CloseTip(CPictureConvertTips& tips) {
@@ -66,7 +87,7 @@ CDlgCCDCal::CDlgCCDCal(CWnd* pParent)
 CDlgCCDCal::~CDlgCCDCal() {
   if (m_hConvertThread.joinable()) m_hConvertThread.join();
   if (m_hTipThread.joinable()) m_hTipThread.join();
-  m_dlgConvertTips.Arm();
+  m_dlgConvertTips.Arm(SwitchDetail(false));
   bool started = true;
   try {
     m_hConvertThread = std::thread(ThreadInitBmpToJpgProcess, this);
@@ -102,12 +123,17 @@ BOOL CDlgCCDCal::OnInitDialog() {
   m_dlgCcdGalvo.m_pWizard = this;
   place->ShowWindow(SW_HIDE);
 
+  // Next and previous are shown (the template creates them hidden): the tips send the operator
+  // to them, and a finished stage (a camera calibrated before, a 3 x 3 round already stored) can
+  // be passed by. ShowStep enables them stage by stage.
+  GetDlgItem(IDC_NEXT_BUTTON)->ShowWindow(SW_SHOW);
+  GetDlgItem(IDC_PREVIOUS_BUTTON)->ShowWindow(SW_SHOW);
   m_dlgCcdGalvo.ShowStep(0);
   for (int id : {IDC_MARK_CCD_BUTTON, IDCANCEL, IDC_CALLSM_HELP}) {
     GetDlgItem(id)->EnableWindow(FALSE);
   }
 
-  m_dlgConvertTips.Arm();
+  m_dlgConvertTips.Arm(SwitchDetail(true));
   try {
     m_hTipThread = std::thread(ThreadTipProcess, this);
     m_hConvertThread = std::thread(ThreadInitJpgToBmpProcess, this);
@@ -205,7 +231,11 @@ void CDlgCCDCal::OnBnClickedMarkCcdButton() {
   if (step < 1 || step > 3) return;
   const int compared = RADUvevez::GetInstance()->CompareLibrate();
   if (compared == -1 || compared == -2) {
-    MessageBox(orv::ui::LocalText(L"LIT_BOARD_NOT_CALIBRATED", L"标定板没有校准").c_str(), nullptr, MB_OK);
+    const CString cause = orvcali::LastCameraFailure();
+    MessageBox(CString(orv::ui::LocalText(L"LIT_BOARD_NOT_CALIBRATED", L"标定板没有校准").c_str()) +
+                   L"\n" +
+                   (cause.IsEmpty() ? CLang::Instance()->GetString(L"IDS_VISION_NOT_CALIBRATED") : cause),
+               nullptr, MB_OK);
     return;
   }
   if (compared == -3) {
@@ -213,12 +243,23 @@ void CDlgCCDCal::OnBnClickedMarkCcdButton() {
     return;
   }
   if (step == 1) {
-    if (MessageBox(orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?").c_str(), nullptr, MB_YESNO) != IDYES) return;
-    if (m_dlgCcdGalvo.ClearCorrectionFile() < 0) return;
+    // The question says what each answer does: the file is cleared only with a backup beside
+    // it, which comes back on any cancel or failure until the stage has stored its correction.
+    CLang* lang = CLang::Instance();
+    const CString question = CString(orv::ui::LocalText(L"LIT_CLEAR_COR_FILE", L"是否清除当前的校正文件?").c_str()) +
+                             L"\n" + lang->GetString(L"IDS_WIZARD_CLEAR_YES") + L"\n" +
+                             lang->GetString(L"IDS_WIZARD_CLEAR_NO");
+    if (MessageBox(question, nullptr, MB_YESNO) != IDYES) return;
+    if (m_dlgCcdGalvo.ClearCorrectionFile() < 0) {
+      m_dlgCcdGalvo.RestoreCorrection();
+      return;
+    }
   }
   if (MessageBox(orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?").c_str(), nullptr, MB_YESNO) == IDYES) {
     m_dlgCcdGalvo.MarkCurrentStep();
   }
+  // Nothing marked (No, Escape, the interlock refused): the cleared file goes back as it was.
+  if (!m_dlgCcdGalvo.IsRunPending()) m_dlgCcdGalvo.RestoreCorrection();
 }
 
 void CDlgCCDCal::OnBnClickedNextButton() {

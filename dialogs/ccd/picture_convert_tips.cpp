@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "resources/resource_ids.h"
+
 BEGIN_MESSAGE_MAP(CPictureConvertTips, CDialogEx)
 ON_MESSAGE(WM_CONVERT_DONE, &CPictureConvertTips::OnConvertDone)
 END_MESSAGE_MAP()
@@ -12,6 +14,7 @@ BOOL CPictureConvertTips::OnInitDialog() {
   CDialogEx::OnInitDialog();
   {
     std::lock_guard<std::mutex> lock(mu_);
+    SetDlgItemText(IDC_CONVERT_DETAIL, detail_);
     shown_ = true;
   }
   cv_.notify_all();
@@ -28,7 +31,8 @@ bool CPictureConvertTips::WaitUntilShown(int timeout_ms) {
   return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return shown_; });
 }
 
-void CPictureConvertTips::Arm() {
+void CPictureConvertTips::Arm(const CString& detail) {
   std::lock_guard<std::mutex> lock(mu_);
   shown_ = false;
+  detail_ = detail;
 }

@@ -29,8 +29,9 @@ class ORVCALI_API CPictureConvertTips : public CDialogEx {
   // Waits (real time, at most timeout_ms) until the tip's window has been created since the
   // last Arm; true when it has.
   bool WaitUntilShown(int timeout_ms);
-  // Forgets an earlier showing, before the tip is shown again.
-  void Arm();
+  // Forgets an earlier showing, before the tip is shown again; detail is its second line (which
+  // way the camera switches, how long it takes).
+  void Arm(const CString& detail = CString());
 
   DECLARE_MESSAGE_MAP()
 
@@ -38,4 +39,5 @@ class ORVCALI_API CPictureConvertTips : public CDialogEx {
   std::mutex mu_;
   std::condition_variable cv_;
   bool shown_ = false;
+  CString detail_;  // guarded by mu_
 };

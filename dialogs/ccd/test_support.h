@@ -36,6 +36,7 @@ class FakeVision : public RADUvevez {
   float cross_size = 4.0f;
   int compare = 0;
   int calib_ccd = 1;
+  int lens_views = 0;  // GetLensViews
   int npoints = 1;
   int clear_npoints = 1;
   // Called with each call's name as it is recorded, on the calling thread.
@@ -56,6 +57,7 @@ class FakeVision : public RADUvevez {
   float last_space = 0.0f;
 
   bool GetEnableCCD() override { return enable; }
+  int GetLensViews() override { return lens_views; }
   float GetCCDCrossSize() override { return cross_size; }
   bool UnInitJPG() override;
   bool InitBMP(void (*callback)()) override;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "dialogs/ccd/camera_service.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
 #include "hostapi/vision.h"
 #include "platform/numconv.h"
@@ -32,6 +33,31 @@ BOOL CXiangJiCal::OnInitDialog() {
   return TRUE;
 }
 
+namespace {
+
+// A second line after the success: which lens the board stage measured through, what a lens
+// fitted from the board's one view costs and how to give a better one.
+std::wstring LensTip(RADUvevez* vision) {
+  const int views = vision->GetLensViews();
+  if (views == 1) {
+    return L"\n" + orv::ui::LocalText(
+                       L"LIT_LENS_ONE_VIEW",
+                       L"镜头由这一张标定板图片拟合（假定像素为正方形、主点在图片中心），在许多相机上会带来约 "
+                       L"2 um 的误差。用 10 张以上不同角度的标定板图片标定镜头（orvcali camera calibrate "
+                       L"--calibration 视觉文件夹）可得到更好的镜头，此后的相机校准会沿用它。");
+  }
+  if (views > 1) {
+    std::wstring text = orv::ui::LocalText(
+        L"LIT_LENS_KEPT", L"沿用 %1 张图片的多视图镜头标定；只拟合了标定板平面。");
+    const size_t at = text.find(L"%1");
+    if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(views));
+    return L"\n" + text;
+  }
+  return L"";
+}
+
+}  // namespace
+
 bool CXiangJiCal::CalibrateCamera() {
   RADUvevez* vision = RADUvevez::GetInstance();
 #if !ORV_CAMERA_IN_BUILD
@@ -51,7 +77,8 @@ bool CXiangJiCal::CalibrateCamera() {
   vision->SetCalibSpace(static_cast<float>(orv::wtof(space)));
   vision->SaveParam();
   if (vision->CalibCCD() != 0) {
-    MessageBox(orv::ui::LocalText(L"LIT_BOARD_CAL_OK", L"标定板标定成功!").c_str(), nullptr, MB_OK);
+    MessageBox((orv::ui::LocalText(L"LIT_BOARD_CAL_OK", L"标定板标定成功!") + LensTip(vision)).c_str(),
+               nullptr, MB_OK);
     if (m_pWizard != nullptr) {
       ShowWindow(SW_HIDE);
       m_pWizard->m_dlgCcdGalvo.ShowStep(1);
@@ -60,7 +87,10 @@ bool CXiangJiCal::CalibrateCamera() {
     ++vision->m_nCalibPicIndex;
     return true;
   }
-  MessageBox(orv::ui::LocalText(L"LIT_BOARD_CAL_FAILED", L"标定板标定失败!").c_str(), nullptr, MB_OK);
+  CString failed = orv::ui::LocalText(L"LIT_BOARD_CAL_FAILED", L"标定板标定失败!").c_str();
+  const CString cause = orvcali::LastCameraFailure();
+  if (!cause.IsEmpty()) failed += L"\n" + cause;
+  MessageBox(failed, nullptr, MB_OK);
   ++vision->m_nCalibPicIndex;
   vision->ReInitVision();
   return false;

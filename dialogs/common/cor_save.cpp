@@ -6,17 +6,37 @@
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "calibration/scale_lines.h"
+#include "dialogs/common/cal_form.h"
 #include "hostapi/lang.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
+#include "platform/text_codec.h"
 
 namespace orvcali {
 
-bool ChooseCorFile(CString& path) {
+namespace {
+
+// The text before path's last separator when one stands after its first character; empty
+// otherwise.
+CString FolderPart(const CString& path) {
+  const int slash = path.ReverseFind(L'/');
+  return slash <= 0 ? CString() : path.Left(slash);
+}
+
+}  // namespace
+
+CString FolderOf(const CString& path) {
+  const CString folder = FolderPart(path);
+  return !folder.IsEmpty() && orv::Fs().FolderExists(folder.str()) ? folder : CString();
+}
+
+bool ChooseCorFile(CString& path, const CString& current) {
   CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   L"Cal FILE(*.cor)|*.cor||", nullptr, 0, TRUE);
   static const std::wstring title = orv::ui::LocalText(L"LIT_SAVE_FILE_TITLE", L"设置要保存的文件名");
   dlg.m_ofn.lpstrTitle = title.c_str();
+  const CString folder = FolderOf(current);
+  dlg.m_ofn.lpstrInitialDir = folder.GetString();
   if (dlg.DoModal() != IDOK) return false;
   CString chosen = dlg.GetPathName();
   if (chosen.IsEmpty()) return false;
@@ -25,13 +45,11 @@ bool ChooseCorFile(CString& path) {
   return true;
 }
 
-bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path) {
+bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path, const CString& current) {
   CString chosen;
-  if (!ChooseCorFile(chosen)) return false;
-  std::string bytes;
-  const bool exists =
-      orv::Fs().FileExists(chosen.str()) && orv::Fs().ReadFile(chosen.str(), &bytes);
-  if (exists && !bytes.empty() &&
+  if (!ChooseCorFile(chosen, current)) return false;
+  const bool exists = orv::Fs().FileExists(chosen.str()) && orv::Fs().Stamp(chosen.str()).size > 0;
+  if (exists &&
       owner->MessageBox(orv::ui::LocalText(L"LIT_FILE_EXISTS_USE", L"文件已存在，是否使用现有文件?").c_str(), orv::ui::LocalText(L"LIT_PROMPT", L"提示").c_str(),
                         MB_YESNO | MB_ICONEXCLAMATION) !=
           IDYES) {
@@ -101,38 +119,63 @@ bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_me
   if (i == 0) {
     stack.grid = grid_method;
     stack.LineCount = scale_lines;
-    ExtendScaleLines(stack, scale_lines);
+    orv::ExtendScaleLines(stack, scale_lines);
   }
   return true;
 }
 
 CString MissingFolderOf(const CString& path) {
-  const int slash = path.ReverseFind(L'/');
-  if (slash <= 0) return CString();
-  const CString folder = path.Left(slash);
-  if (orv::Fs().FolderExists(folder.str())) return CString();
+  const CString folder = FolderPart(path);
+  if (folder.IsEmpty() || orv::Fs().FolderExists(folder.str())) return CString();
   return folder;
 }
 
-FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
+orv::FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                               double noise_mm) {
   CCalAlg alg;
   alg.m_CalPar = card.CalPar;
-  FitOptions options;
+  orv::FitOptions options;
   options.noise_mm = noise_mm;
-  const FitOutcome result = FitAndWriteCorrection(alg, path, mgr, options);
+  const orv::FitOutcome result = FitAndWriteCorrection(alg, path, mgr, options);
   if (!result.written) return result;
   card.CalPar = alg.m_CalPar;
-  tagLmcPar* live = FindCardByName(mgr, card.strName);
-  if (live != nullptr && live->nUseCorFile != 0) {
-    ReadCorFile(mgr->InstanceOfIni(live->strCorFile, 1, 0), live->CalPar);
-  }
+  ReloadLiveCard(mgr, card);
   return result;
 }
 
-void RecordCorFileName(CBaseMarkMgr* mgr, const CString& path) {
-  if (mgr == nullptr) return;
-  mgr->InstanceOfIni(L"config/KmtCAD.cfg", 0, 0).SetString(L"default", L"COR_FILENAME", path);
+void ReloadLiveCard(CBaseMarkMgr* mgr, const tagLmcPar& card) {
+  tagLmcPar* live = FindCardByName(mgr, card.strName);
+  if (live != nullptr && live->nUseCorFile != 0) {
+    orv::ReadCorFile(mgr->InstanceOfIni(live->strCorFile, 1, 0), live->CalPar);
+  }
+}
+
+bool RecordCorFileName(CBaseMarkMgr* mgr, const CString& path, CString* why) {
+  if (mgr == nullptr) return true;
+  CIniFile& config = mgr->InstanceOfIni(L"config/KmtCAD.cfg", 0, 0);
+  orv::SetLastFileError("");
+  const int failed_before = config.FailedDirectWrites();
+  config.SetString(L"default", L"COR_FILENAME", path);
+  // A direct-mode store has written the key or counted the failure; a cached one reaches the
+  // disk with its save, made here so that a configuration that cannot be written is known now,
+  // not at the end of the process.
+  const bool recorded =
+      config.IsCached() ? config.Save() : config.FailedDirectWrites() == failed_before;
+  if (!recorded) {
+    const std::string cause = orv::LastFileError();
+    *why = CString(cause.empty() ? L"cannot be written" : orv::FromUtf8(cause));
+  }
+  return recorded;
+}
+
+bool RecordCorFileNameOrSay(CWnd* parent, CBaseMarkMgr* mgr, const CString& path) {
+  CString why;
+  if (RecordCorFileName(mgr, path, &why)) return true;
+  parent->MessageBox(WithText(L"LIT_CONFIG_NOT_RECORDED",
+                              L"校正文件已保存, 但配置文件 (config/KmtCAD.cfg) 未能记录它, 主机启动时不会按它打标: %s",
+                              why),
+                     nullptr, MB_OK);
+  return false;
 }
 
 }  // namespace orvcali

@@ -16,12 +16,16 @@
 namespace orvcali {
 
 // The save-file dialog "设置要保存的文件名" for "*.cor" (overwrite prompt, read-only box hidden);
-// ".cor" is appended to a name without extension. False when cancelled or nothing was chosen.
-bool ChooseCorFile(CString& path);
+// ".cor" is appended to a name without extension. It opens in the folder of current (the
+// dialog's correction file) when that folder exists. False when cancelled or nothing was chosen.
+bool ChooseCorFile(CString& path, const CString& current = CString());
 
 // The save-file dialog, then, when the chosen file exists and is not empty, the question
 // "文件已存在，是否使用现有文件?" (owned by owner). False when cancelled or answered No.
-bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path);
+bool ChooseNewOrExistingCorFile(CWnd* owner, CString& path, const CString& current = CString());
+
+// The folder of path when that folder exists (a file dialog opens there); empty otherwise.
+CString FolderOf(const CString& path);
 
 // Prepares stack i of rec for a fit: its order (points per side of slot i) and equal-division
 // flag, the record's line count, and for the equal-division method the record's scale-line
@@ -50,10 +54,18 @@ CString MissingFolderOf(const CString& path);
 // was written: card.CalPar becomes the fitted record and the manager's card of the same name (or
 // its first) reloads its own correction file when it uses one. A refused fit writes nothing.
 // noise_mm: the measuring noise per axis of the points, when known (FitOptions::noise_mm).
-FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
+orv::FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                               double noise_mm = 0.0);
 
-// Section "default", key "COR_FILENAME" of the host configuration becomes path.
-void RecordCorFileName(CBaseMarkMgr* mgr, const CString& path);
+// The manager's card of card's name (or its first) reloads its own correction file when it uses
+// one, so that the host's live card holds what a dialog has just written (or put back).
+void ReloadLiveCard(CBaseMarkMgr* mgr, const tagLmcPar& card);
+
+// Section "default", key "COR_FILENAME" of the host configuration becomes path. False when the
+// configuration could not be written, with *why the system's cause ("Permission denied").
+bool RecordCorFileName(CBaseMarkMgr* mgr, const CString& path, CString* why);
+// RecordCorFileName, and when it fails a message box on parent that says the correction file was
+// saved but the configuration does not name it, and why. True when recorded.
+bool RecordCorFileNameOrSay(CWnd* parent, CBaseMarkMgr* mgr, const CString& path);
 
 }  // namespace orvcali

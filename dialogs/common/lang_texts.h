@@ -7,6 +7,7 @@
 
 #include "framework/local_text.h"
 #include "hostapi/lang.h"
+#include "platform/fault.h"
 #include "platform/text_codec.h"
 
 namespace orv {
@@ -26,6 +27,12 @@ inline std::string LangTextUtf8(const std::string& key) {
   CLang* lang = CLang::Instance();
   const CString k(orv::FromUtf8(key));
   return lang->HasString(k) ? orv::ToUtf8(lang->GetString(k).str()) : std::string();
+}
+
+// A fault (platform/fault.h) worded in the table's language, UTF-8: the one way the dialogs and
+// the tool word what the libraries found.
+inline std::string FaultText(const orv::Fault& fault) {
+  return orv::Words(fault, LangTextUtf8);
 }
 
 // Makes the process's language table the framework's text source.

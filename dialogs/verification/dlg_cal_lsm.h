@@ -139,9 +139,20 @@ class ORVCALI_API CDlgCalLsm : public CDialogEx {
   bool CheckCellText(int row, int column, const CString& text);
   // One numbered table row per point slot (1..rows), with the stack's points in format.
   void FillGridRows(const tagStack& stk, int rows, const wchar_t* format);
+  // The first cell of the table's coordinates (columns 1 to 4) that is empty; false for none.
+  bool FirstEmptyCell(int* row, int* column) const;
+  // A marking handler's first check: a run handed over and not ended yet (a button pressed again
+  // while its run is being prepared or marked) makes the press do nothing.
+  bool RunUnderWay() const { return m_hMarkThread.Running(); }
 
   std::vector<PointFit> m_vFit;
   CString m_strFitLine;  // the fit's summary, shown in IDC_FIT_RESULT
-  CString m_strWriteFailure;  // the last SaveCOEF's WriteFailureLine, for the failure message
+  // The cause the save failure message gives on its second line: the last SaveCOEF's
+  // WriteFailureLine, or the empty cell that refused the save.
+  CString m_strWriteFailure;
+  // The table holds values typed or imported since it last showed a stack or was saved.
+  bool m_bTableEdited = false;
+  int m_nShownIndex = -1;  // the combo entry whose stack the table shows
+  CString m_strImportFile;  // the last measured-value file imported
   std::unique_ptr<orv::pictures::FieldPicture> m_pFitPicture;
 };

@@ -78,12 +78,16 @@ BOOL CDlgCalLsm::OnInitDialog() {
   SetGridHeader();
   m_Grid.SetEditCheck(
       [this](int row, int column, const CString& text) { return CheckCellText(row, column, text); });
+  // Tab goes through the measured columns, the cells the operator types into; the nominal ones
+  // stay editable by a click.
+  m_Grid.SetTabColumns({3, 4});
   m_Grid.AutoSize();
   m_dFieldSize = Rec().WorkSize;
   CString text;
   text.Format(L"%3.0f", m_dFieldSize);
   SetDlgItemText(IDC_FIELD_SIZE, text);
   m_cmbPointCount.SetCurSel(IndexOfPoints(Rec().order));
+  m_nShownIndex = m_cmbPointCount.GetCurSel();
   if (!m_strCalFile.IsEmpty()) SetData(m_strCalFile);
   SetGridCtlState(Rec().Stacks[0].grid != 0);
   return TRUE;

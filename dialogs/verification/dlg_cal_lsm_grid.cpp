@@ -22,14 +22,34 @@ bool CDlgCalLsm::CheckCellText(int row, int column, const CString& text) {
   std::wstring_view typed = text.str();
   while (!typed.empty() && (typed.front() == L' ' || typed.front() == L'\t')) typed.remove_prefix(1);
   while (!typed.empty() && (typed.back() == L' ' || typed.back() == L'\t')) typed.remove_suffix(1);
-  if (typed.empty() || ParseNumberText(typed)) return true;
-  CString message = CLang::Instance()->GetString(HasDecimalComma(typed) ? L"IDS_CELL_DECIMAL_COMMA"
-                                                                        : L"IDS_CELL_NOT_A_NUMBER");
+  if (typed.empty() || orv::ParseNumberText(typed)) {
+    if (text != m_Grid.GetItemText(row, column)) m_bTableEdited = true;
+    return true;
+  }
+  CLang* lang = CLang::Instance();
+  CString message = lang->GetString(orv::HasDecimalComma(typed) ? L"IDS_CELL_DECIMAL_COMMA"
+                                                           : L"IDS_CELL_NOT_A_NUMBER");
   message.Replace(L"%1", std::to_wstring(row).c_str());
   message.Replace(L"%2", m_Grid.GetItemText(0, column));
   message.Replace(L"%3", std::wstring(typed).c_str());
-  message.Replace(L"%4", m_Grid.GetItemText(row, column));
-  AfxMessageBox(message, MB_ICONEXCLAMATION);
+  CString keeps = lang->GetString(L"IDS_CELL_KEEPS");
+  keeps.Replace(L"%1", m_Grid.GetItemText(row, column));
+  AfxMessageBox(message + L"\n" + keeps, MB_ICONEXCLAMATION);
+  return false;
+}
+
+bool CDlgCalLsm::FirstEmptyCell(int* row, int* column) const {
+  CGridCtrl& grid = const_cast<CGridCtrl&>(m_Grid);
+  for (int r = 1; r < grid.GetRowCount(); ++r) {
+    for (int c = 1; c <= 4; ++c) {
+      CString text = grid.GetItemText(r, c);
+      text.Trim();
+      if (!text.IsEmpty()) continue;
+      *row = r;
+      *column = c;
+      return true;
+    }
+  }
   return false;
 }
 
@@ -77,6 +97,16 @@ void CDlgCalLsm::SetData(CString path) {
   GetDlgItem(IDC_MARK_MCAL)->EnableWindow(i > 0);
   GetDlgItem(IDC_MARK_CAL)->EnableWindow(i == 0);
   SetGridData(Rec().Stacks[i]);
+  m_bTableEdited = false;
+  m_nShownIndex = i;
+  // The table shows the stack as the file stores it, which is not what was typed for a round
+  // marked through a correction: the result line says so.
+  const tagStack& shown = Rec().Stacks[i];
+  if (!shown.Points.empty()) {
+    CLang* lang = CLang::Instance();
+    SetDlgItemText(IDC_FIT_RESULT, lang->GetString(L"IDS_TABLE_AS_STORED") + L"\n" +
+                                       lang->GetString(L"IDS_TABLE_AS_STORED_HINT"));
+  }
 }
 
 void CDlgCalLsm::SetCalOrder(int n) {
@@ -89,7 +119,20 @@ void CDlgCalLsm::setCurrentStackData(tagStack stk) {
 
 void CDlgCalLsm::OnCbnSelchangeCmbPntcount() {
   UpdateData(TRUE);
+  // The table is about to show the selected stack's stored points: values typed or imported
+  // and not saved are not dropped without a word.
+  if (m_bTableEdited) {
+    CLang* lang = CLang::Instance();
+    if (MessageBox(lang->GetString(L"IDS_TABLE_UNSAVED") + L"\n" +
+                       lang->GetString(L"IDS_TABLE_UNSAVED_QUESTION"),
+                   nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      m_cmbPointCount.SetCurSel(m_nShownIndex);
+      return;
+    }
+  }
+  m_bTableEdited = false;
   const int i = CurrentIndex();
+  m_nShownIndex = i;
   GetDlgItem(IDC_MARK_MCAL)->EnableWindow(i > 0);
   GetDlgItem(IDC_MARK_CAL)->EnableWindow(i == 0);
   if (i < 0) return;
@@ -111,7 +154,9 @@ void CDlgCalLsm::OnBnClickedReset() {
   const int n = PointsOfIndex(i);
   Rec().Stacks[i].Points.clear();
   ClearFit();
-  const std::vector<tagCalPoint> grid = orvcali::ResetGrid(n, Rec().ValSize);
+  m_bTableEdited = false;
+  m_nShownIndex = CurrentIndex();
+  const std::vector<tagCalPoint> grid = orv::ResetGrid(n, Rec().ValSize);
   m_Grid.SetEditable(TRUE);
   m_Grid.SetRowCount(n * n + 1);
   m_Grid.DeleteNonFixedRows();

@@ -29,12 +29,14 @@ void CDlgCalLsm::HandOffRun() {
 }
 
 void CDlgCalLsm::OnBnClickedMarkMax() {
+  if (RunUnderWay()) return;
   if (!PassInterlock()) return;
   orvcali::PutFigure(Run(), orvcali::MaxFigure(Rec().WorkSize), 10);
   HandOffRun();
 }
 
 void CDlgCalLsm::OnBnClickedMarkCal() {
+  if (RunUnderWay()) return;
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   Rec().WorkSize = m_dFieldSize;
@@ -43,6 +45,7 @@ void CDlgCalLsm::OnBnClickedMarkCal() {
 }
 
 void CDlgCalLsm::OnBnClickedMarkRegress() {
+  if (RunUnderWay()) return;
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   Rec().order = PointsOfIndex(CurrentIndex());
@@ -52,6 +55,7 @@ void CDlgCalLsm::OnBnClickedMarkRegress() {
 }
 
 void CDlgCalLsm::OnBnClickedMarkMcal() {
+  if (RunUnderWay()) return;
   if (!PassInterlock()) return;
   UpdateData(TRUE);
   const int index = CurrentIndex();
@@ -100,8 +104,10 @@ void CDlgCalLsm::OnBnClickedCancel() {
 }
 
 void CDlgCalLsm::OnBnClickedHelp() {
-  // The .chm name beside the program, opened in the form this platform has (HelpDocumentPath).
-  CString path = orv::HelpDocumentPath(orv::ExeFolder() + L"help/OrvCAD振镜校正使用说明书5.2.chm");
+  // The .chm name beside the program, opened in the form this platform has and in the dialogs'
+  // language (HelpDocumentPath).
+  CString path = orv::HelpDocumentPath(orv::ExeFolder() + L"help/OrvCAD振镜校正使用说明书5.2.chm",
+                                        CLang::Instance()->Language());
   if (orv::Fs().FileExists(path.str())) {
     ExeAttachPrag(path);
   } else {

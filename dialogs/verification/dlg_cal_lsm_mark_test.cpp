@@ -205,6 +205,26 @@ TEST_F(MarkTest, StopEndsARunAndTheWorkerReEnablesTheButtons) {
   EXPECT_EQ(bench.mgr.every_device_stops, 2);  // the close button after a run
 }
 
+// Mended: a marking button pressed again while its run was being prepared stopped that run and
+// marked the figure a second time. Now the second press does nothing: one run prepared, no stop.
+TEST_F(MarkTest, AMarkingButtonPressedAgainDuringItsRunDoesNothing) {
+  bench.mgr.SetTimeFactor(0.01);  // a run that would take minutes
+  bench.op
+      .Do([this] {
+        dlg->OnBnClickedMarkRegress();
+        dlg->OnBnClickedMarkRegress();
+        dlg->OnBnClickedMarkMax();
+      })
+      .WaitUntil(Marking(), "the run is pending")
+      .Do([this] {
+        EXPECT_EQ(bench.frame.PreparedRuns(), 1);
+        EXPECT_EQ(bench.mgr.every_device_stops, 0);
+      })
+      .Click(IDC_BUTTON_STOPMARK)
+      .WaitUntil(Idle(), "the stopped run returns");
+  Run();
+}
+
 // Mended: a stop pressed after the hand-off but before the manager had taken the run on was lost,
 // and the run went on. The manager holds the worker at its own stop of the device (the run must
 // not start) or on its way into MarkPathsSDK (the run must end as soon as it is taken on). On a

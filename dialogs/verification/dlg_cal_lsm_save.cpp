@@ -104,7 +104,7 @@ CString ThroughLine(const GalvoCalRecord& before, const GalvoCalRecord& after) {
 // The picture of a fit the engine made into the dialog's record: the correction's size over the
 // field, mapped through a CCalAlg of the fitted record, and each point's residual.
 orv::pictures::FieldPicture FitPictureOf(const GalvoCalRecord& before, const GalvoCalRecord& rec,
-                                         const CString& path, const FitOutcome& saved) {
+                                         const CString& path, const orv::FitOutcome& saved) {
   CCalAlg alg;
   alg.m_CalPar = rec;
   orv::pictures::FitFacts facts = orv::pictures::FitFactsOf(
@@ -136,6 +136,18 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
   CString item;
   if (CurrentIndex() >= 0) m_cmbPointCount.GetLBText(CurrentIndex(), item);
   Rec().order = n;
+  // A cell left empty is no measurement (it would be stored as 0): the save is refused with the
+  // cell's row and column, on the failure message's second line, and the cell takes the focus.
+  int empty_row = 0, empty_column = 0;
+  if (FirstEmptyCell(&empty_row, &empty_column)) {
+    CString cell = Text(L"IDS_CELL_EMPTY");
+    cell.Replace(L"%1", std::to_wstring(empty_row).c_str());
+    cell.Replace(L"%2", m_Grid.GetItemText(0, empty_column));
+    m_strWriteFailure = L"\n" + cell + L"\n" + Text(L"IDS_CELL_EMPTY_HINT");
+    m_Grid.SetFocusCell(empty_row, empty_column);
+    m_Grid.EnsureVisible(empty_row, empty_column);
+    return false;
+  }
   tagStack& stack = Rec().Stacks[i];
   if (!stack.Points.empty()) {
     if (MessageBox(orvcali::WithText(L"LIT_OVERWRITE_DATA", L"覆盖原有%s数据?", item),
@@ -153,8 +165,8 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
 
   ClearFit();
   const GalvoCalRecord before = Rec();  // what the values are taken as marked through
-  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
-  m_strWriteFailure = WriteFailureLine(path, saved);
+  const orv::FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
+  m_strWriteFailure = orv::WriteFailureLine(path, saved);
   if (saved.written && saved.reported && saved.report_count >= 0) {
     // The picture names the file, so only once it is written; the heat map maps the fitted
     // record (now the dialog's) through the engine's CalibPoint.
@@ -174,12 +186,15 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     }
     ShowFit();
   }
-  if (saved.written) AfxMessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str());
+  if (saved.written) {
+    m_bTableEdited = false;
+    AfxMessageBox(orv::ui::LocalText(L"LIT_SAVED", L"保存成功").c_str());
+  }
   return saved.written;
 }
 
 bool CDlgCalLsm::GetFilePathDialog(CString& path) {
-  return orvcali::ChooseCorFile(path);
+  return orvcali::ChooseCorFile(path, m_strCalFile);
 }
 
 void CDlgCalLsm::OnBnClickedSave() {
@@ -193,7 +208,7 @@ void CDlgCalLsm::OnBnClickedSave() {
     return;
   }
   if (SaveCOEF(path)) {
-    orvcali::RecordCorFileName(m_pMarkMgr, path);
+    orvcali::RecordCorFileNameOrSay(this, m_pMarkMgr, path);
     SetDlgItemText(IDC_CAL_FILE, path);
     // The member names the file just written, so that a figure marked before the next data
     // exchange (the maximum figure has none) goes through the new correction.
@@ -217,6 +232,8 @@ void CDlgCalLsm::OnBnClickedSaveAs() {
 void CDlgCalLsm::OnBnClickedLoadCalFile() {
   CFileDialog dlg(TRUE, nullptr, nullptr, OFN_READONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
                   kCorFilter, nullptr, 0, TRUE);
+  const CString folder = orvcali::FolderOf(m_strCalFile);
+  dlg.m_ofn.lpstrInitialDir = folder.GetString();
   if (dlg.DoModal() != IDOK) return;
   m_strCalFile = dlg.GetPathName();
   SetDlgItemText(IDC_CAL_FILE, m_strCalFile);
@@ -225,7 +242,7 @@ void CDlgCalLsm::OnBnClickedLoadCalFile() {
 
 void CDlgCalLsm::OnBnClickedLoadNewfile() {
   CString path;
-  if (!orvcali::ChooseNewOrExistingCorFile(this, path)) return;
+  if (!orvcali::ChooseNewOrExistingCorFile(this, path, m_strCalFile)) return;
   m_strCalFile = path;
   SetDlgItemText(IDC_CAL_FILE, path);
   SetData(path);

@@ -1,6 +1,7 @@
 // The verification dialog's frame, table, save and import, through its handlers as an operator
 // uses them (headless).
 #include <cmath>
+#include <filesystem>
 
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
@@ -11,7 +12,9 @@
 #include "pictures/field_picture.h"
 #include "pictures/raster.h"
 #include "platform/numconv.h"
+#include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -156,8 +159,9 @@ TEST_F(DlgCalLsmTest, ATypedCoordinateThatIsNoNumberIsRefusedWithItsRowAndColumn
       expected.Replace(L"%1", L"1");
       expected.Replace(L"%2", Cell(0, 3));
       expected.Replace(L"%3", c.typed);
-      expected.Replace(L"%4", L"-40.0000");
-      EXPECT_EQ(Box(boxes), expected.str());
+      CString keeps = VerificationBench::Lang(L"IDS_CELL_KEEPS");
+      keeps.Replace(L"%1", L"-40.0000");
+      EXPECT_EQ(Box(boxes), (expected + L"\n" + keeps).str());
       dlg->m_Grid.EndEdit(FALSE);
     });
   }
@@ -247,7 +251,7 @@ TEST_F(DlgCalLsmTest, LoadingAFileShowsTheSelectedStackWithFiveDecimals) {
   rec.Stacks[2].order = 9;
   rec.Stacks[2].Points.assign(81, tagCalPoint{1.5, -2.25, 1.5, -2.25});
   const std::wstring path = bench.Path(L"stored.cor");
-  ASSERT_TRUE(WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
+  ASSERT_TRUE(orv::WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
   dlg->m_LmcPar.strCorFile = path.c_str();
   dlg->m_LmcPar.CalPar.order = 9;
   bench.op
@@ -257,6 +261,9 @@ TEST_F(DlgCalLsmTest, LoadingAFileShowsTheSelectedStackWithFiveDecimals) {
         EXPECT_EQ(dlg->m_Grid.GetRowCount(), 82);
         EXPECT_EQ(Cell(1, 1), L"1.50000");
         EXPECT_EQ(ItemText(IDC_CALIB_SIZE), L" 70");
+        // The result line says that these are the stored values, not the ones typed.
+        EXPECT_NE(ItemText(IDC_FIT_RESULT).Find(VerificationBench::Lang(L"IDS_TABLE_AS_STORED")),
+                  -1);
       })
       // A stack without points: its n x n rows, numbered, empty.
       .Select(IDC_CMB_PNTCOUNT, 1)
@@ -269,6 +276,44 @@ TEST_F(DlgCalLsmTest, LoadingAFileShowsTheSelectedStackWithFiveDecimals) {
       .Select(IDC_CMB_PNTCOUNT, 1)
       .Do([this] { EXPECT_EQ(dlg->m_Grid.GetRowCount(), 1); });
   Run();
+}
+
+// Typed or imported values not saved are not dropped without a word by another point count:
+// asked, No keeps the table and the selection; Yes (or a table without new values) switches.
+TEST_F(DlgCalLsmTest, AnotherPointCountAsksBeforeDroppingUnsavedValues) {
+  const std::wstring question = VerificationBench::Lang(L"IDS_TABLE_UNSAVED").str();
+  FillThreeByThree();
+  bench.op.Select(IDC_CMB_PNTCOUNT, 1)  // the reset's table: nothing typed, no question
+      .Do([this] { EXPECT_EQ(dlg->m_Grid.GetRowCount(), 1); })
+      .Select(IDC_CMB_PNTCOUNT, 0)
+      .AnswerMessageBox(IDYES)
+      .Click(IDC_RESET)
+      .EditCell(IDC_GRID, 1, 3, L"-40.012")
+      .AnswerMessageBox(IDNO, question)
+      .Select(IDC_CMB_PNTCOUNT, 2)
+      .Do([this] {
+        EXPECT_EQ(dlg->m_cmbPointCount.GetCurSel(), 0);
+        EXPECT_EQ(Cell(1, 3), L"-40.012");
+      })
+      .AnswerMessageBox(IDYES, question)
+      .Select(IDC_CMB_PNTCOUNT, 2)
+      .Do([this] {
+        EXPECT_EQ(dlg->m_cmbPointCount.GetCurSel(), 2);
+        EXPECT_EQ(dlg->m_Grid.GetRowCount(), 1);
+      });
+  Run();
+  EXPECT_EQ(bench.BoxTexts().size(), 4u);  // two resets, two questions
+}
+
+// The file dialogs open in the folder of the dialog's correction file, not the program's.
+TEST_F(DlgCalLsmTest, FileDialogsOpenInTheCorrectionFilesFolder) {
+  orv::Fs().CreateFolderPath(bench.Path(L"cards"));
+  dlg->m_LmcPar.strCorFile = bench.Path(L"cards/card1.cor").c_str();
+  bench.op.CancelFileDialog().Click(IDC_LOAD_NEWFILE).CancelFileDialog().Click(IDC_BUTTON_LOAD_DATA);
+  Run();
+  const auto dialogs = bench.op.FileDialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  for (const auto& d : dialogs) EXPECT_EQ(d.request.initial_folder, bench.Path(L"cards"));
 }
 
 // ---- saving ----
@@ -314,37 +359,47 @@ TEST_F(DlgCalLsmTest, TheValidityCheckWantsNinePointsAndAFirstMeasuredX) {
   EXPECT_EQ(bench.BoxTexts().size(), 3u);
 }
 
-// A row left blank reads as (0, 0, 0, 0): the stack still has its 9 points and the save goes
-// ahead, through the fit to the file and the configuration.
-TEST_F(DlgCalLsmTest, SaveWithRowNineBlankStoresItAsZeros) {
+// A cell left empty is no measurement: the save is refused in one message naming its row and
+// column, the cell takes the focus, nothing is written; filled in, the save goes ahead.
+TEST_F(DlgCalLsmTest, ASaveWithAnEmptyCellIsRefusedNamingItsRowAndColumn) {
   const std::wstring path = bench.Path(L"a.cor");
   dlg->m_strCalFile = path.c_str();
   dlg->m_LmcPar.strCorFile = dlg->m_strCalFile;
+  struct Case {
+    int row, column;  // the cell emptied (column 0: the whole row)
+    int named_row, named_column;
+  } const cases[] = {{5, 3, 5, 3}, {9, 4, 9, 4}, {9, 0, 9, 1}, {1, 2, 1, 2}};
   FillThreeByThree();
-  bench.op
-      .Do([this] {
-        for (int col = 1; col <= 4; ++col) dlg->m_Grid.SetItemText(9, col, L"");
-      })
-      .AnswerMessageBox(IDOK, L"保存成功")
-      .Click(IDC_SAVE)
-      .Do([this, path] {
-        const std::vector<tagCalPoint>& points = dlg->m_LmcPar.CalPar.Stacks[0].Points;
-        ASSERT_EQ(points.size(), 9u);
-        EXPECT_EQ(points[8].xNominal, 0.0);
-        EXPECT_EQ(points[8].yNominal, 0.0);
-        EXPECT_EQ(points[8].xMeasured, 0.0);
-        EXPECT_EQ(points[8].yMeasured, 0.0);
-        EXPECT_NE(VerificationBench::Get(path), "<missing>");
-        EXPECT_EQ(bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0)
-                      .GetString(L"default", L"COR_FILENAME", L""),
-                  CString(path));
-        // The residuals and the result line.
-        ASSERT_EQ(dlg->LastFit().size(), 9u);
-        EXPECT_EQ(dlg->m_Grid.GetColumnCount(), 6);
-        EXPECT_FALSE(ItemText(IDC_FIT_RESULT).IsEmpty());
-      });
+  for (const Case& c : cases) {
+    bench.op
+        .Do([this, c] {
+          dlg->m_Grid.SetItemText(c.row, c.column == 0 ? 1 : c.column, L"");
+          if (c.column == 0) {
+            for (int col = 2; col <= 4; ++col) dlg->m_Grid.SetItemText(c.row, col, L" ");
+          }
+        })
+        .AnswerMessageBox(IDOK, VerificationBench::Lang(L"ID_MSG_SAVE_CAL_PARAM_FAILURE").str())
+        .Click(IDC_SAVE)
+        .Do([this, c, path] {
+          CString named = VerificationBench::Lang(L"IDS_CELL_EMPTY");
+          named.Replace(L"%1", std::to_wstring(c.named_row).c_str());
+          named.Replace(L"%2", Cell(0, c.named_column));
+          EXPECT_NE(Box(bench.BoxTexts().size() - 1).find(named.str()), std::wstring::npos)
+              << "row " << c.row << " column " << c.column;
+          int row = -1, column = -1;
+          dlg->m_Grid.GetFocusCell(&row, &column);
+          EXPECT_EQ(row, c.named_row);
+          EXPECT_EQ(column, c.named_column);
+          EXPECT_EQ(VerificationBench::Get(path), "<missing>");
+          EXPECT_TRUE(dlg->m_LmcPar.CalPar.Stacks[0].Points.empty());
+        });
+    FillThreeByThree();
+  }
+  bench.op.AnswerMessageBox(IDOK, L"保存成功").Click(IDC_SAVE).Do([this, path] {
+    EXPECT_EQ(dlg->m_LmcPar.CalPar.Stacks[0].Points.size(), 9u);
+    EXPECT_NE(VerificationBench::Get(path), "<missing>");
+  });
   Run();
-  EXPECT_EQ(bench.BoxTexts().size(), 2u);  // the reset's question and the success
 }
 
 // After a save the table shows each point's residual; a typing error is flagged in red and
@@ -533,6 +588,37 @@ TEST_F(DlgCalLsmTest, AFailedFitOrWriteIsReportedAsAFailure) {
                   .IsEmpty());
 }
 
+// A save whose configuration cannot be written: the correction file is saved (and said so), and a
+// second message says the configuration does not name it, and why.
+TEST_F(DlgCalLsmTest, AConfigurationThatCannotBeWrittenIsSaid) {
+  const std::wstring path = bench.Path(L"a.cor");
+  dlg->m_strCalFile = path.c_str();
+  const std::wstring warning =
+      L"校正文件已保存, 但配置文件 (config/KmtCAD.cfg) 未能记录它, 主机启动时不会按它打标: "
+      L"Permission denied";
+  // An existing configuration: its store is cached and saves through the file system (the direct
+  // mode on Windows is the system's profile functions, which no test file system sees).
+  const std::wstring config = orv::DataFolder() + L"config/KmtCAD.cfg";
+  ASSERT_TRUE(orv::Fs().CreateFolderPath(orv::FolderOf(config)));
+  ASSERT_TRUE(orv::Fs().WriteFileAtomic(
+      config, "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=2\r\n[FileEnd]\r\n"));
+  orv::testing::FaultyFileSystem faulty;
+  faulty.FailWritesTo(L"KmtCAD.cfg");
+  FillThreeByThree();
+  bench.op.AnswerMessageBox(IDOK, L"保存成功").AnswerMessageBox(IDOK, warning).Click(IDC_SAVE);
+  {
+    orv::testing::ScopedFileSystem use(&faulty);
+    Run();
+  }
+  const std::vector<std::wstring> boxes = bench.BoxTexts();
+  ASSERT_EQ(boxes.size(), 3u);  // the reset's question, the success, the configuration's fault
+  EXPECT_EQ(boxes[2], warning);
+  EXPECT_NE(VerificationBench::Get(path).find("[CalCoefs]"), std::string::npos);
+  EXPECT_TRUE(bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0)
+                  .GetString(L"default", L"COR_FILENAME", L"")
+                  .IsEmpty());
+}
+
 // A save whose file cannot be written says which file and why, in the system's words, under the
 // failure message: a full disk, a failing rename.
 TEST_F(DlgCalLsmTest, AFailedWriteNamesTheFileAndItsCause) {
@@ -704,7 +790,7 @@ TEST_F(DlgCalLsmTest, NewOnAnExistingFileAsksFirst) {
   GalvoCalRecord rec;
   rec.ValSize = 60;
   const std::wstring path = bench.Path(L"old.cor");
-  ASSERT_TRUE(WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
+  ASSERT_TRUE(orv::WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
   bench.op.ChooseFile(path)
       .AnswerMessageBox(IDNO, L"文件已存在，是否使用现有文件?")
       .Click(IDC_LOAD_NEWFILE)
@@ -725,21 +811,22 @@ TEST_F(DlgCalLsmTest, NewOnAnExistingFileAsksFirst) {
 class ImportTest : public DlgCalLsmTest {
  protected:
   // A 3 x 3 reset over 80 mm, then the import of text.
+  // signs: the sign rule's warning comes before message.
   void Import(const std::string& text, const std::wstring& message,
-              const std::wstring& name = L"m.txt") {
+              const std::wstring& name = L"m.txt", bool signs = false) {
     const std::wstring file = bench.Path(name);
     VerificationBench::Put(file, text);
-    bench.op.Select(IDC_CMB_PNTCOUNT, 0)
-        .AnswerMessageBox(IDYES)
-        .Click(IDC_RESET)
-        .ChooseFile(file)
-        .AnswerMessageBox(IDOK, message)
-        .Click(IDC_BUTTON_LOAD_DATA);
+    bench.op.Select(IDC_CMB_PNTCOUNT, 0).AnswerMessageBox(IDYES).Click(IDC_RESET).ChooseFile(file);
+    if (signs) bench.op.AnswerMessageBox(IDOK, L"符号规则");
+    bench.op.AnswerMessageBox(IDOK, message).Click(IDC_BUTTON_LOAD_DATA);
   }
 };
 
+// The sign rule's changes are told, row by row, with the points on an axis whose sign it cannot
+// know (a device without signs gives a small negative value there as positive).
 TEST_F(ImportTest, TwoFieldLinesFillTheRowsInOrderWithTheSignRule) {
-  Import("40.1 40.2\r\n0.1 40.3\n\n40.5 40.6\r\r1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n", L"导入成功");
+  Import("40.1 40.2\r\n0.1 40.3\n\n40.5 40.6\r\r1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n", L"导入成功",
+         L"m.txt", true);
   bench.op.Do([this] {
     EXPECT_EQ(Cell(1, 3), L"-40.1");  // nominal (-40, 40)
     EXPECT_EQ(Cell(1, 4), L"40.2");
@@ -748,29 +835,53 @@ TEST_F(ImportTest, TwoFieldLinesFillTheRowsInOrderWithTheSignRule) {
     EXPECT_EQ(Cell(9, 4), L"-12");  // nominal (40, -40)
   });
   Run();
+  const std::wstring warning = Box(1);
+  EXPECT_NE(warning.find(L"第 1, 4, 7 行的 X 和第 7, 8, 9 行的 Y"), std::wstring::npos) << warning;
+  EXPECT_NE(warning.find(L"请检查第 2, 5, 8 行的 X 和第 4, 5, 6 行的 Y"), std::wstring::npos) << warning;
 }
 
-// A file that cannot be read: the message, and the table's measured columns stay.
+// Values all signed as their quadrants want: no warning.
+TEST_F(ImportTest, SignedValuesNeedNoSignWarning) {
+  Import("-40 40\n0 40\n40 40\n-40 0\n0 0\n40 0\n-40 -40\n0 -40\n40 -40\n", L"导入成功");
+  Run();
+  EXPECT_EQ(bench.BoxTexts().size(), 2u);  // the reset's question and the success
+}
+
+// A file that cannot be read, or one beyond the text files' cap (read no further): the message
+// with the file and why, in the dialog's language, and the table's measured columns stay.
 TEST_F(ImportTest, AFileThatCannotBeReadChangesNothing) {
   class UnreadableFileSystem : public orv::testing::FaultyFileSystem {
    public:
-    bool ReadFile(const std::wstring& path, std::string* bytes) override {
-      return path.ends_with(L".txt") ? false : FaultyFileSystem::ReadFile(path, bytes);
+    bool ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
+                         orv::Fault* why) override {
+      if (!path.ends_with(L"denied.txt"))
+        return FaultyFileSystem::ReadRegularFile(path, max_bytes, bytes, why);
+      *why = orv::Fault("IDS_FILE_NO_PERMISSION");
+      return false;
     }
   } fs;
   orv::testing::ScopedFileSystem use(&fs);
-  Import("1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n13 14\n15 16\n17 18\n", L"文件打开失败");
+  const std::string nine = "1 2\n3 4\n5 6\n7 8\n9 10\n11 12\n13 14\n15 16\n17 18\n";
+  Import(nine, L"文件打开失败\n" + bench.Path(L"denied.txt") + L": 没有权限",
+         L"denied.txt");
+  const std::wstring large = bench.Path(L"large.txt");
+  VerificationBench::Put(large, nine);
+  std::filesystem::resize_file(orv::testing::SystemPath(large), orv::kMaxTextFileBytes + 1);
+  bench.op.ChooseFile(large)
+      .AnswerMessageBox(IDOK, L"文件打开失败\n" + large +
+                                  L": 大于 16 MB; 不是这类文件")
+      .Click(IDC_BUTTON_LOAD_DATA);
   bench.op.Do([this] {
     EXPECT_EQ(Cell(1, 3), Cell(1, 1));  // measured as the reset left it: nominal
     EXPECT_EQ(Cell(9, 4), Cell(9, 2));
   });
   Run();
-  EXPECT_EQ(bench.BoxTexts().size(), 2u);  // the reset's question and the failure
+  EXPECT_EQ(bench.BoxTexts().size(), 3u);  // the reset's question and the two failures
 }
 
 TEST_F(ImportTest, ThreeFieldLinesNameTheirRowsAndHeadersAreSkipped) {
   Import("No X Y\n9 39.998 -40.021\n1 40.012 40.005\n4 1 2\n5 3\n6 7\n7 1 1\n8 1 1\n2 1 1\n3 1 1\n",
-         L"导入成功");
+         L"导入成功", L"m.txt", true);
   bench.op.Do([this] {
     EXPECT_EQ(Cell(9, 3), L"39.998");
     EXPECT_EQ(Cell(9, 4), L"-40.021");
@@ -825,7 +936,7 @@ TEST_F(ImportTest, AValueThatIsNoNumberIsRefusedWithItsRow) {
 TEST_F(ImportTest, LineCountOutsideTheRangeIsRefused) {
   std::string twelve;
   for (int i = 0; i < 12; ++i) twelve += "1 1\n";
-  Import(twelve, L"文件行数不对");
+  Import(twelve, L"文件行数不对\n文件有 12 行；3 x 3 的表格需要 9 到 11 行。");
   bench.op.Do([this] { EXPECT_EQ(Cell(1, 3), L"-40.0000"); });
   Run();
 }
@@ -850,7 +961,7 @@ TEST_F(ImportTest, AByteOrderMarkIsSkipped) {
   Import(
       "\xEF\xBB\xBF"
       "1 40.012 40.005\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n6 1 1\n7 1 1\n8 1 1\n9 1 1\n",
-      L"导入成功");
+      L"导入成功", L"m.txt", true);
   bench.op.Do([this] { EXPECT_EQ(Cell(1, 3), L"-40.012"); });
   Run();
 }
@@ -865,6 +976,7 @@ TEST_F(ImportTest, WithoutASelectionAnyLineCountIsTaken) {
       .Do([this] { dlg->m_cmbPointCount.SetCurSel(-1); })
       .ChooseFile(file)
       .AnswerMessageBox(IDOK, L"第10行: 第10行超出表格的9行，已跳过。\n第11行")
+      .AnswerMessageBox(IDOK, L"符号规则")
       .AnswerMessageBox(IDOK, L"导入成功")
       .Click(IDC_BUTTON_LOAD_DATA)
       .Do([this] { EXPECT_EQ(Cell(9, 3), L"9"); });

@@ -474,6 +474,67 @@ TEST_F(QtTest, TypingAfterAClickOnARowNumberFillsTheRowsFirstEditableCell) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// Keys typed after Enter wait for the edit check's verdict: refused, they never reach a cell
+// (they were typed while its message came up) and the editor holds the refused text selected,
+// so that typing, or a first click, replaces it; taken, they go on to the next row's cell.
+TEST_F(QtTest, KeysTypedAheadWaitForTheEditChecksVerdict) {
+  CDialogEx dlg(9500);
+  auto grid = [&] { return static_cast<CGridCtrl*>(dlg.GetDlgItem(17)); };
+  auto type = [](const QString& keys) {
+    for (QChar c : keys) {
+      const int key = c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c.unicode());
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == '\r' ? QString() : QString(c));
+      ASSERT_TRUE(QApplication::focusWidget());
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+  };
+  auto cell = [&](int row) { return QString::fromStdWString(grid()->GetItemText(row, 1).str()); };
+  op_.Do([&] {
+       grid()->SetEditable(TRUE);
+       grid()->SetColumnCount(3);
+       grid()->SetRowCount(4);
+       grid()->SetFixedRowCount(1);
+       grid()->SetFixedColumnCount(1);
+       grid()->SetEditCheck([](int, int, const CString& text) {
+         if (text.Find(L',') < 0) return true;
+         MessageBox(nullptr, L"refused", nullptr, MB_OK);
+         return false;
+       });
+       grid()->SetFocus();
+       grid()->SetFocusCell(1, 1);
+     })
+      .Do([&] {
+        qt_->Flush();
+        type("1,5\r9");  // the 9 typed before the verdict came
+      })
+      .AnswerMessageBox(IDOK, L"refused")
+      .WaitUntil([&] { return !op_.MessageBoxes().empty(); }, "the refusal")
+      .Do([&] {
+        qt_->Flush();
+        QLineEdit* line = nullptr;
+        for (QLineEdit* e : W<QTableView>(dlg, 17)->findChildren<QLineEdit*>()) {
+          if (e->isVisible()) line = e;
+        }
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text(), "1,5");
+        EXPECT_EQ(line->selectedText(), "1,5");
+        EXPECT_TRUE(line->hasFocus() || QApplication::focusWidget() == nullptr);
+        // An offscreen window is not activated again after the box, as a window manager does.
+        qt_->WidgetOf(dlg.m_hWnd)->activateWindow();
+        QCoreApplication::processEvents();
+        line->setFocus();
+        type("2\r3\r");  // replaces the refused text; the 3 goes on to row 2
+      })
+      .WaitUntil([&] { return cell(2) == "3"; }, "the typed-ahead value in row 2")
+      .Do([&] {
+        EXPECT_EQ(cell(1), "2");
+        EXPECT_EQ(cell(3), "");
+      })
+      .Click(IDCANCEL);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(op_.MessageBoxes().size(), 1u);
+}
+
 TEST_F(QtTest, ScreenshotIsWrittenAsPng) {
   CDialogEx dlg(9500);
   std::wstring path = (dir_ / "shot.png").wstring();

@@ -62,6 +62,8 @@ class QtFrontEnd::Impl : public QObject {
   // The widget of a window, drawn up to date, for scripted input.
   QWidget* ForInput(WindowState* s);
   WindowState* StateOf(QWidget* w) const;
+  // The point table w lies in, when it waits for its edit check's verdict (GridView::Hold).
+  qt::GridView* AwaitingGrid(QWidget* w) const;
   // A mouse press on a button: the widget takes the focus at once (an open cell editor commits
   // its text before the click), while the model's focus moves with the click itself, so that a
   // message box raised by that focus change can cancel the click (OperatorClickWithFocus).

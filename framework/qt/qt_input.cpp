@@ -35,6 +35,14 @@ void QtFrontEnd::Impl::FocusChanged(QWidget* now) {
 }
 
 bool QtFrontEnd::Impl::eventFilter(QObject* obj, QEvent* e) {
+  if (e->type() == QEvent::FocusIn && obj->isWidgetType()) {
+    // The focused control of a dialog shows its focus frame however the focus came (a click,
+    // the model's Tab order, the dialog's opening), so that Space and Enter never act on a
+    // button the operator cannot see focused. Qt draws the frame only after a key moved it.
+    QWidget* window = static_cast<QWidget*>(obj)->window();
+    if (widgets_.count(window)) window->setAttribute(Qt::WA_KeyboardFocusChange, true);
+    return false;
+  }
   if (e->type() == QEvent::MouseButtonPress && obj->isWidgetType()) {
     auto* b = qobject_cast<QAbstractButton*>(obj);
     if (b && widgets_.count(b) && b->isEnabled()) PressButton(b);
@@ -42,6 +50,11 @@ bool QtFrontEnd::Impl::eventFilter(QObject* obj, QEvent* e) {
   }
   if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
   auto* key = static_cast<QKeyEvent*>(e);
+  // A key typed while the point table waits for its edit check's verdict waits too.
+  if (GridView* grid = AwaitingGrid(static_cast<QWidget*>(obj))) {
+    grid->Hold(*key);
+    return true;
+  }
   UINT vk = 0;
   bool shift = false;
   switch (key->key()) {
@@ -70,8 +83,22 @@ bool QtFrontEnd::Impl::eventFilter(QObject* obj, QEvent* e) {
   WindowState* s = StateOf(w);
   if (!s) return false;
   // Keys typed in the grid's cell editor go to the grid, which commits or cancels its edit.
-  OperatorKey(s, vk, shift);
+  const bool ctrl = (key->modifiers() & Qt::ControlModifier) != 0;
+  if (s->kind == WindowKind::kGrid && vk != VK_ESCAPE) {
+    auto it = records_.find(s);
+    if (it != records_.end()) {
+      if (auto* grid = dynamic_cast<GridView*>(it->second.widget)) grid->AwaitVerdict();
+    }
+  }
+  OperatorKey(s, vk, shift, ctrl && vk == VK_TAB);
   return true;
+}
+
+GridView* QtFrontEnd::Impl::AwaitingGrid(QWidget* w) const {
+  for (; w; w = w->parentWidget()) {
+    if (auto* grid = dynamic_cast<GridView*>(w)) return grid->Awaiting() ? grid : nullptr;
+  }
+  return nullptr;
 }
 
 namespace {

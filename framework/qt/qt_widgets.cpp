@@ -225,9 +225,45 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
   QStyledItemDelegate::setEditorData(editor, index);
 }
 
+bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && object->isWidgetType()) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != static_cast<QWidget*>(object)->window()) return false;
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+namespace {
+
+// On the first mouse release in a line edit, selects its whole text, then goes.
+class SelectOnFirstClick : public QObject {
+ public:
+  explicit SelectOnFirstClick(QLineEdit* line) : QObject(line), line_(line) {
+    line->setProperty("orv_select_on_click", true);
+    line->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      line_->selectAll();
+      line_->setProperty("orv_select_on_click", false);
+      line_->removeEventFilter(this);
+      deleteLater();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QLineEdit* line_;
+};
+
+}  // namespace
+
 void GridView::Follow() {
-  int cur_row = -1, cur_col = -1, edit_row = -1, edit_col = -1;
-  bool editing = false;
+  int cur_row = -1, cur_col = -1, edit_row = -1, edit_col = -1, verdicts = 0;
+  bool editing = false, refused = false;
   {
     std::lock_guard<std::mutex> lock(s_->mu);
     if (!s_->grid) return;
@@ -236,6 +272,8 @@ void GridView::Follow() {
     editing = s_->grid->editing;
     edit_row = s_->grid->edit_row;
     edit_col = s_->grid->edit_col;
+    verdicts = s_->grid->edit_verdicts;
+    refused = s_->grid->edit_refused;
   }
   following_ = true;
   // The editor goes first: a change of the current cell would close it as a commit.
@@ -243,12 +281,56 @@ void GridView::Follow() {
   if (editor_ && (!edit.isValid() || editor_index_ != edit)) CloseQuietly();
   const QModelIndex cur = model()->index(cur_row, cur_col);
   if (cur.isValid() && currentIndex() != cur) setCurrentIndex(cur);
+  const bool verdict = awaiting_ && verdicts != awaited_verdicts_;
   if (edit.isValid() && !editor_) {
     setCurrentIndex(edit);
     QAbstractItemView::edit(edit);
     if (auto* line = qobject_cast<QLineEdit*>(editor_.data())) line->selectAll();
   }
   following_ = false;
+  if (verdict) TakeVerdict(refused);
+}
+
+void GridView::AwaitVerdict() {
+  if (awaiting_) return;
+  std::lock_guard<std::mutex> lock(s_->mu);
+  if (!s_->grid || !s_->grid->editing) return;  // nothing to commit: no verdict will come
+  awaiting_ = true;
+  awaited_verdicts_ = s_->grid->edit_verdicts;
+}
+
+void GridView::Hold(const QKeyEvent& key) {
+  held_.push_back({key.key(), key.modifiers(), key.text()});
+}
+
+void GridView::TakeVerdict(bool refused) {
+  awaiting_ = false;
+  std::vector<HeldKey> held;
+  held.swap(held_);
+  if (refused) {
+    SelectRefusedText();
+    return;
+  }
+  // In the order typed, to whatever has the focus now (the next cell's editor, or the table,
+  // which opens one); an Enter or a Tab among them waits for its own verdict with the rest.
+  for (size_t i = 0; i < held.size(); ++i) {
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || (target != this && !isAncestorOf(target))) target = this;
+    QKeyEvent press(QEvent::KeyPress, held[i].key, held[i].modifiers, held[i].text);
+    QApplication::sendEvent(target, &press);
+    if (awaiting_) {
+      held_.insert(held_.end(), held.begin() + static_cast<std::ptrdiff_t>(i) + 1, held.end());
+      return;
+    }
+  }
+}
+
+void GridView::SelectRefusedText() {
+  auto* line = qobject_cast<QLineEdit*>(editor_.data());
+  if (line == nullptr) return;
+  line->setFocus(Qt::OtherFocusReason);
+  line->selectAll();
+  if (!line->property("orv_select_on_click").toBool()) new SelectOnFirstClick(line);
 }
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -302,6 +384,9 @@ QWidget* GridView::FindEditor() const {
 
 void GridView::CloseQuietly() {
   if (!editor_) return;
+  // An editor closed with the focus in it hands the focus to the table; when the grid has left
+  // the focus (Tab past its last cell), the focus goes where the model says instead.
+  if (editor_->hasFocus() && s_->queue && s_->queue->Focus() != s_.get()) editor_->clearFocus();
   closing_quietly_ = true;
   closeEditor(editor_, QAbstractItemDelegate::NoHint);
   closing_quietly_ = false;

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/front_end_spi.h"
 
@@ -106,6 +108,11 @@ class CellDelegate : public QStyledItemDelegate {
                         const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
 
+ protected:
+  // The focus going to another window (the edit check's message) leaves the editor open, so
+  // that the operator comes back to the text the check refused.
+  bool eventFilter(QObject* object, QEvent* event) override;
+
  private:
   std::shared_ptr<WindowState> s_;
 };
@@ -120,6 +127,14 @@ class GridView : public QTableView {
   // Shows the grid's focus cell and editor (GUI thread, from the model).
   void Follow();
 
+  // Enter or Tab has gone to the grid to commit its edit: the keys typed from now on wait for
+  // the edit check's verdict. Taken, they go on to the cell the grid moved to; refused, they are
+  // dropped, as they were typed while the check's message came up, and the editor reopens on the
+  // refused text, selected, so that typing (or a first click) replaces it.
+  void AwaitVerdict();
+  bool Awaiting() const { return awaiting_; }
+  void Hold(const QKeyEvent& key);
+
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) override;
@@ -128,7 +143,19 @@ class GridView : public QTableView {
  private:
   QWidget* FindEditor() const;
   void CloseQuietly();
+  // After a verdict: replays or drops the held keys.
+  void TakeVerdict(bool refused);
+  // The editor's text selected, and its first click selects it whole again.
+  void SelectRefusedText();
 
+  struct HeldKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  bool awaiting_ = false;
+  int awaited_verdicts_ = 0;  // the grid's verdict count when the keys began to wait
+  std::vector<HeldKey> held_;
   std::shared_ptr<WindowState> s_;
   QPointer<QWidget> editor_;
   QPersistentModelIndex editor_index_;

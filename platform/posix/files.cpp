@@ -331,15 +331,12 @@ FileStamp FileSystem::Stamp(const std::wstring& path) {
 bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
   // Regular files only (a FIFO or a device is refused), of any size: the checked read without
   // its cap and without the reason.
-  std::string why;
+  Fault why;
   return FileSystem::ReadRegularFile(path, UINT64_MAX, bytes, &why);
 }
 
-namespace {
-
-// One attempt of ReplaceOnDisk.
-bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
-                 WriteRefusal* refusal) {
+bool sys::ReplaceOnceOnDisk(const std::wstring& path, const std::string& bytes,
+                            const WrittenKind& kind, WriteRefusal* refusal) {
   *refusal = WriteRefusal();
   std::string target;
   switch (ResolveOnce(OsPath(path), &target, &refusal->link)) {
@@ -394,7 +391,7 @@ bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const Writt
         const bool whole = content.size() <= kind.max_bytes;
         if (!whole) content.resize(kind.max_bytes);
         refusal->kind_why = kind.why_not(content, whole);
-        if (!refusal->kind_why.empty()) return Refuse(refusal, WriteRefusal::kOtherKind);
+        if (refusal->kind_why) return Refuse(refusal, WriteRefusal::kOtherKind);
       }
     }
   }
@@ -429,17 +426,6 @@ bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const Writt
   return true;
 }
 
-}  // namespace
-
-bool sys::ReplaceOnDisk(const std::wstring& path, const std::string& bytes,
-                        const WrittenKind& kind, WriteRefusal* refusal) {
-  // A name that changed meanwhile (a second writer of ours made the file first) is looked at
-  // afresh, a few times: each attempt checks what it replaces.
-  for (int attempt = 0;; ++attempt) {
-    if (ReplaceOnce(path, bytes, kind, refusal)) return true;
-    if (refusal->code != WriteRefusal::kChanged || attempt == 3) return false;
-  }
-}
 
 bool FileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
   int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -521,52 +507,54 @@ bool FileSystem::RemoveFolder(const std::wstring& path) {
 
 namespace {
 
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISREG(mode)) return "";
-  return "not a regular file";
+PathType TypeOf(mode_t mode) {
+  if (S_ISREG(mode)) return PathType::kRegular;
+  if (S_ISDIR(mode)) return PathType::kFolder;
+  if (S_ISFIFO(mode)) return PathType::kFifo;
+  if (S_ISCHR(mode)) return PathType::kCharDevice;
+  if (S_ISBLK(mode)) return PathType::kBlockDevice;
+  if (S_ISSOCK(mode)) return PathType::kSocket;
+  return PathType::kOther;
 }
 
-std::string SizeText(uint64_t bytes) {
-  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-  return std::to_string(bytes) + " bytes";
+// The system's cause of a failed open or read.
+Fault ErrnoFault(int error) {
+  if (error == ENOENT) return NoSuchFileFault();
+  if (error == EACCES) return Fault("IDS_FILE_NO_PERMISSION");
+  return Fault("IDS_FILE_SYSTEM", {std::strerror(error)});
 }
 
 }  // namespace
 
-std::string FileSystem::NonRegularKind(const std::wstring& path) {
+PathType FileSystem::NonRegularKind(const std::wstring& path) {
   struct stat st;
-  if (!StatOf(path, &st)) return "";
-  return KindOf(st.st_mode);
+  if (!StatOf(path, &st)) return PathType::kNone;
+  const PathType type = TypeOf(st.st_mode);
+  return type == PathType::kRegular ? PathType::kNone : type;
 }
 
 bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
-                                 std::string* why) {
+                                 Fault* why) {
   // O_NONBLOCK: opening a FIFO without a writer must not wait; the type is checked on the open
   // descriptor, so a file swapped in after a check cannot slip through.
   const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    *why = errno == ENOENT ? "no such file" : std::strerror(errno);
+    *why = ErrnoFault(errno);
     return false;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
-    *why = std::strerror(errno);
+    *why = ErrnoFault(errno);
     ::close(fd);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    *why = S_ISDIR(st.st_mode) ? "is a folder, not a file"
-                               : std::string("is ") + KindOf(st.st_mode) + ", not a regular file";
+    *why = NotRegularFault(TypeOf(st.st_mode));
     ::close(fd);
     return false;
   }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
-    *why = "is larger than " + SizeText(max_bytes) + "; not a file of this kind";
+    *why = TooLargeFault(max_bytes);
     ::close(fd);
     return false;
   }
@@ -579,14 +567,14 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
     const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
-      *why = std::strerror(errno);
+      *why = ErrnoFault(errno);
       ::close(fd);
       return false;
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
     if (used > max_bytes) {  // grew while being read
-      *why = "is larger than " + SizeText(max_bytes) + "; not a file of this kind";
+      *why = TooLargeFault(max_bytes);
       ::close(fd);
       return false;
     }
@@ -609,13 +597,7 @@ PathInfo FileSystem::Inspect(const std::wstring& path) {
   if (::lstat(os.c_str(), &st) != 0) return info;
   info.link = S_ISLNK(st.st_mode);
   if (info.link && ::stat(os.c_str(), &st) != 0) return info;  // a link to nothing
-  if (S_ISREG(st.st_mode)) info.type = PathType::kRegular;
-  else if (S_ISDIR(st.st_mode)) info.type = PathType::kFolder;
-  else if (S_ISFIFO(st.st_mode)) info.type = PathType::kFifo;
-  else if (S_ISCHR(st.st_mode)) info.type = PathType::kCharDevice;
-  else if (S_ISBLK(st.st_mode)) info.type = PathType::kBlockDevice;
-  else if (S_ISSOCK(st.st_mode)) info.type = PathType::kSocket;
-  else info.type = PathType::kOther;
+  info.type = TypeOfMode(st.st_mode);
   if (info.type == PathType::kRegular) info.size = static_cast<uint64_t>(st.st_size);
   return info;
 }

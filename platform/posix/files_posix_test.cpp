@@ -18,7 +18,10 @@
 
 namespace {
 
+using orv::EnglishText;
+using orv::Fault;
 using orv::Fs;
+using orv::PathType;
 using orv::testing::ReadBytes;
 using orv::testing::TempFolder;
 using orv::testing::WriteBytes;
@@ -176,8 +179,10 @@ TEST(Files, ReadRegularFileRefusesWhatIsNoFile) {
       {dir.File(L"big.txt"), "is larger than 100 bytes"},
   };
   for (const Case& c : cases) {
-    std::string bytes = "old", why;
-    const bool ok = Fs().ReadRegularFile(c.path, 100, &bytes, &why);
+    std::string bytes = "old";
+    Fault fault;
+    const bool ok = Fs().ReadRegularFile(c.path, 100, &bytes, &fault);
+    const std::string why = EnglishText(fault);
     EXPECT_EQ(ok, *c.why == 0) << orv::ToUtf8(c.path) << ": " << why;
     if (ok) {
       EXPECT_EQ(bytes, "1 2\r\n");
@@ -192,14 +197,15 @@ TEST(Files, ReadRegularFileRefusesWhatIsNoFile) {
     EXPECT_FALSE(Fs().ReadFile(path, &bytes)) << orv::ToUtf8(path);
     EXPECT_EQ(bytes, "old");
   }
-  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"fifo")), "a FIFO");
-  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"ok.txt")), "");
-  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"missing.txt")), "");
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"fifo")), PathType::kFifo);
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"ok.txt")), PathType::kNone);
+  EXPECT_EQ(Fs().NonRegularKind(dir.File(L"missing.txt")), PathType::kNone);
   if (geteuid() != 0) {  // root reads whatever the mode says
     chmod(orv::ToUtf8(dir.File(L"ok.txt")).c_str(), 0);
-    std::string bytes, why;
+    std::string bytes;
+    Fault why;
     EXPECT_FALSE(Fs().ReadRegularFile(dir.File(L"ok.txt"), 100, &bytes, &why));
-    EXPECT_EQ(why, "Permission denied");
+    EXPECT_EQ(EnglishText(why), "Permission denied");
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/text_codec.h"
 
 extern char** environ;
@@ -57,20 +58,20 @@ int CoresAllowed() {
   return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
-bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, std::string* why) {
+bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, Fault* why) {
   std::string data;
   char buf[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *why = std::strerror(errno);
+      *why = Fault("IDS_FILE_STDIN", {std::strerror(errno)});
       return false;
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
     if (data.size() > max_bytes) {
-      *why = "too large";
+      *why = Fault("IDS_FILE_STDIN_TOO_LARGE", {SizeText(max_bytes)});
       return false;
     }
   }

@@ -27,8 +27,14 @@ void FaultyFileSystem::ReadOnlyFolders(bool on) {
   read_only_folders_ = on;
 }
 
+void FaultyFileSystem::FailWritesTo(const std::wstring& suffix) {
+  std::lock_guard<std::mutex> lock(mu_);
+  refused_suffix_ = suffix;
+}
+
 void FaultyFileSystem::Reset() {
   std::lock_guard<std::mutex> lock(mu_);
+  refused_suffix_.clear();
   fail_next_ = 0;
   bytes_left_ = -1;
   fail_renames_ = false;
@@ -47,11 +53,13 @@ int FaultyFileSystem::failed_writes() const {
 
 // A refused write leaves the system's words for its fault as the thread's last file error, as
 // the real file system does: a failing write EIO, a failing rename EACCES, a full disk ENOSPC.
-bool FaultyFileSystem::Allow(size_t size, bool renames) {
+bool FaultyFileSystem::Allow(size_t size, bool renames, const std::wstring& path) {
   std::lock_guard<std::mutex> lock(mu_);
   ++write_calls_;
   int cause = 0;
-  if (fail_next_ > 0) {
+  if (!refused_suffix_.empty() && path.ends_with(refused_suffix_)) {
+    cause = EACCES;
+  } else if (fail_next_ > 0) {
     --fail_next_;
     cause = EIO;
   } else if (renames && fail_renames_) {
@@ -89,43 +97,44 @@ bool FaultyFileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
 }
 
 bool FaultyFileSystem::WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
-  return Allow(bytes.size(), true) && base_->WriteFileAtomic(path, bytes);
+  return Allow(bytes.size(), true, path) && base_->WriteFileAtomic(path, bytes);
 }
 
 bool FaultyFileSystem::ReplaceOwnFile(const std::wstring& path, const std::string& bytes,
                                       const WrittenKind& kind, WriteRefusal* refusal) {
   *refusal = WriteRefusal();
-  return Allow(bytes.size(), true) && base_->ReplaceOwnFile(path, bytes, kind, refusal);
+  return Allow(bytes.size(), true, path) && base_->ReplaceOwnFile(path, bytes, kind, refusal);
 }
 
 bool FaultyFileSystem::AppendFile(const std::wstring& path, const std::string& bytes) {
-  return Allow(bytes.size(), false) && base_->AppendFile(path, bytes);
+  return Allow(bytes.size(), false, path) && base_->AppendFile(path, bytes);
 }
 
 bool FaultyFileSystem::AppendFileUnsynced(const std::wstring& path, const std::string& bytes,
                                           FileStamp* after) {
-  return Allow(bytes.size(), false) && base_->AppendFileUnsynced(path, bytes, after);
+  return Allow(bytes.size(), false, path) && base_->AppendFileUnsynced(path, bytes, after);
 }
 
 // Judges every append of the wrapped appender like a write of its own.
 class FaultyFileSystem::Appender : public FileAppender {
  public:
-  Appender(FaultyFileSystem* owner, std::unique_ptr<FileAppender> base)
-      : owner_(owner), base_(std::move(base)) {}
+  Appender(FaultyFileSystem* owner, std::unique_ptr<FileAppender> base, std::wstring path)
+      : owner_(owner), base_(std::move(base)), path_(std::move(path)) {}
   bool Append(const std::string& bytes, FileStamp* after) override {
-    return owner_->Allow(bytes.size(), false) && base_->Append(bytes, after);
+    return owner_->Allow(bytes.size(), false, path_) && base_->Append(bytes, after);
   }
   FileStamp Stamp() override { return base_->Stamp(); }
 
  private:
   FaultyFileSystem* const owner_;
   std::unique_ptr<FileAppender> base_;
+  const std::wstring path_;
 };
 
 std::unique_ptr<FileAppender> FaultyFileSystem::OpenAppender(const std::wstring& path) {
   std::unique_ptr<FileAppender> base = base_->OpenAppender(path);
   if (!base) return nullptr;
-  return std::make_unique<Appender>(this, std::move(base));
+  return std::make_unique<Appender>(this, std::move(base), path);
 }
 
 bool FaultyFileSystem::CopyFileReplace(const std::wstring& from, const std::wstring& to) {

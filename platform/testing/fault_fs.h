@@ -27,6 +27,9 @@ class FaultyFileSystem : public FileSystem {
   void FailWritesAfterBytes(int64_t bytes);
   // Renames fail: whole-file writes and copies fail, their targets untouched.
   void FailRenames(bool on);
+  // Writes to the files whose path ends in suffix fail as a file without write permission does
+  // ("Permission denied"), whoever runs; an empty suffix lifts it.
+  void FailWritesTo(const std::wstring& suffix);
   // Every folder reports that it cannot be written (a read-only installation), whoever runs.
   void ReadOnlyFolders(bool on);
   void Reset();  // no more faults
@@ -55,8 +58,8 @@ class FaultyFileSystem : public FileSystem {
 
  private:
   class Appender;
-  // Whether a write of size bytes may go ahead (renames: it renames a file into place).
-  bool Allow(size_t size, bool renames);
+  // Whether a write of size bytes to path may go ahead (renames: it renames a file into place).
+  bool Allow(size_t size, bool renames, const std::wstring& path);
 
   FileSystem* const base_;
   mutable std::mutex mu_;
@@ -64,6 +67,7 @@ class FaultyFileSystem : public FileSystem {
   int64_t bytes_left_ = -1;
   bool fail_renames_ = false;
   bool read_only_folders_ = false;
+  std::wstring refused_suffix_;
   int write_calls_ = 0;
   int failed_writes_ = 0;
 };

@@ -83,20 +83,21 @@ FileStamp StampOfHandle(HANDLE h) {
   return s;
 }
 
-std::string ErrorText(DWORD code) {
+// The system's cause of a failed open or read.
+Fault ErrorFault(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      return "no such file";
+      return NoSuchFileFault();
     case ERROR_ACCESS_DENIED:
-      return "Permission denied";
+      return Fault("IDS_FILE_NO_PERMISSION");
     case ERROR_SHARING_VIOLATION:
-      return "in use by another program";
+      return Fault("IDS_FILE_IN_USE");
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return "No space left on device";
+      return Fault("IDS_FILE_DISK_FULL");
     default:
-      return "system error " + std::to_string(code);
+      return Fault("IDS_FILE_SYSTEM_ERROR", {std::to_string(code)});
   }
 }
 
@@ -134,16 +135,17 @@ HANDLE OpenForAppend(const std::wstring& path) {
 
 // What kind of thing an open handle is: "" for a regular file (or a folder, told apart by its
 // attributes), "a character device", "a FIFO".
-const char* KindOfHandle(HANDLE h) {
+// What an open handle is: kNone for a file on a disk.
+PathType KindOfHandle(HANDLE h) {
   switch (::GetFileType(h)) {
     case FILE_TYPE_DISK:
-      return "";
+      return PathType::kNone;
     case FILE_TYPE_CHAR:
-      return "a character device";
+      return PathType::kCharDevice;
     case FILE_TYPE_PIPE:
-      return "a FIFO";
+      return PathType::kFifo;
     default:
-      return "not a regular file";
+      return PathType::kOther;
   }
 }
 
@@ -239,7 +241,7 @@ class WinAppender : public FileAppender {
   Handle h_;
 };
 
-bool ReadOpenFile(HANDLE h, uint64_t max_bytes, std::string* bytes, std::string* why) {
+bool ReadOpenFile(HANDLE h, uint64_t max_bytes, std::string* bytes, Fault* why) {
   std::string data;
   LARGE_INTEGER size{};
   if (::GetFileSizeEx(h, &size) && size.QuadPart > 0)
@@ -248,13 +250,13 @@ bool ReadOpenFile(HANDLE h, uint64_t max_bytes, std::string* bytes, std::string*
   for (;;) {
     DWORD n = 0;
     if (!::ReadFile(h, buf, sizeof buf, &n, nullptr)) {
-      *why = ErrorText(::GetLastError());
+      *why = ErrorFault(::GetLastError());
       return false;
     }
     if (n == 0) break;
     data.append(buf, n);
     if (data.size() > max_bytes) {
-      *why = "too large";
+      *why = TooLargeFault(max_bytes);
       return false;
     }
   }
@@ -262,9 +264,9 @@ bool ReadOpenFile(HANDLE h, uint64_t max_bytes, std::string* bytes, std::string*
   return true;
 }
 
-std::string SizeText(uint64_t bytes) {
-  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-  return std::to_string(bytes) + " bytes";
+// The system's cause in English, for LastFileError.
+std::string ErrorText(DWORD code) {
+  return EnglishText(ErrorFault(code));
 }
 
 bool Refuse(WriteRefusal* refusal, WriteRefusal::Code code) {
@@ -324,12 +326,14 @@ bool DeleteOpenFile(HANDLE h) {
   return ::SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != FALSE;
 }
 
-// One attempt of ReplaceOnDisk. The name is resolved once, by opening what it finally names and
-// holding it: without FILE_SHARE_DELETE or FILE_SHARE_WRITE nobody renames, deletes or changes
-// that file until the write is done. The check reads it through that handle, and the handle
-// itself moves it aside for the new file and deletes it, so the file replaced is the file checked.
-bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const WrittenKind& kind,
-                 WriteRefusal* refusal) {
+}  // namespace
+
+// The name is resolved once, by opening what it finally names and holding it: without
+// FILE_SHARE_DELETE or FILE_SHARE_WRITE nobody renames, deletes or changes that file until the
+// write is done. The check reads it through that handle, and the handle itself moves it aside
+// for the new file and deletes it, so the file replaced is the file checked.
+bool sys::ReplaceOnceOnDisk(const std::wstring& path, const std::string& bytes,
+                            const WrittenKind& kind, WriteRefusal* refusal) {
   *refusal = WriteRefusal();
   if (IsDevicePath(path)) {
     refusal->type = PathType::kCharDevice;
@@ -381,7 +385,7 @@ bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const Writt
         const bool whole = content.size() <= kind.max_bytes;
         if (!whole) content.resize(kind.max_bytes);
         refusal->kind_why = kind.why_not(content, whole);
-        if (!refusal->kind_why.empty()) {
+        if (refusal->kind_why) {
           refusal->type = PathType::kRegular;
           return Refuse(refusal, WriteRefusal::kOtherKind);
         }
@@ -426,17 +430,6 @@ bool ReplaceOnce(const std::wstring& path, const std::string& bytes, const Writt
   return true;
 }
 
-}  // namespace
-
-bool sys::ReplaceOnDisk(const std::wstring& path, const std::string& bytes,
-                        const WrittenKind& kind, WriteRefusal* refusal) {
-  // A name taken meanwhile (a second writer of ours made the file first) is looked at afresh, a
-  // few times: each attempt checks what it replaces.
-  for (int attempt = 0;; ++attempt) {
-    if (ReplaceOnce(path, bytes, kind, refusal)) return true;
-    if (refusal->code != WriteRefusal::kChanged || attempt == 3) return false;
-  }
-}
 
 bool FileSystem::FileExists(const std::wstring& path) {
   const DWORD attrs = AttributesOf(path);
@@ -467,7 +460,7 @@ FileStamp FileSystem::Stamp(const std::wstring& path) {
 }
 
 bool FileSystem::ReadFile(const std::wstring& path, std::string* bytes) {
-  std::string why;
+  Fault why;
   return ReadRegularFile(path, UINT64_MAX, bytes, &why);
 }
 
@@ -525,49 +518,45 @@ bool FileSystem::RemoveFolder(const std::wstring& path) {
   return ::RemoveDirectoryW(WinPath(path).c_str()) != FALSE;
 }
 
-std::string FileSystem::NonRegularKind(const std::wstring& path) {
-  if (IsDevicePath(path)) return "a character device";
+PathType FileSystem::NonRegularKind(const std::wstring& path) {
+  if (IsDevicePath(path)) return PathType::kCharDevice;
   const DWORD attrs = AttributesOf(path);
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return "a folder";
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return PathType::kFolder;
   Handle h(OpenForInfo(path));
-  if (!h.ok()) return "";
+  if (!h.ok()) return PathType::kNone;
   return KindOfHandle(h.get());
 }
 
 bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, std::string* bytes,
-                                 std::string* why) {
+                                 Fault* why) {
   if (IsDevicePath(path)) {
-    *why = "is a character device, not a regular file";
+    *why = NotRegularFault(PathType::kCharDevice);
     return false;
   }
   const DWORD attrs = AttributesOf(path);
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-    *why = "is a folder, not a file";
+    *why = NotRegularFault(PathType::kFolder);
     return false;
   }
   Handle h(::CreateFileW(WinPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.ok()) {
-    *why = ErrorText(::GetLastError());
+    *why = ErrorFault(::GetLastError());
     return false;
   }
   // The kind is checked on the open handle, so a file swapped in after a check cannot slip
   // through; a device is never read.
-  const std::string kind = KindOfHandle(h.get());
-  if (!kind.empty()) {
-    *why = "is " + kind + ", not a regular file";
+  const PathType kind = KindOfHandle(h.get());
+  if (kind != PathType::kNone) {
+    *why = NotRegularFault(kind);
     return false;
   }
   LARGE_INTEGER size{};
   if (::GetFileSizeEx(h.get(), &size) && static_cast<uint64_t>(size.QuadPart) > max_bytes) {
-    *why = "is larger than " + SizeText(max_bytes) + "; not a file of this kind";
+    *why = TooLargeFault(max_bytes);
     return false;
   }
-  if (!ReadOpenFile(h.get(), max_bytes, bytes, why)) {
-    if (*why == "too large") *why = "is larger than " + SizeText(max_bytes) + "; not a file of this kind";
-    return false;
-  }
-  return true;
+  return ReadOpenFile(h.get(), max_bytes, bytes, why);
 }
 
 PathInfo FileSystem::Inspect(const std::wstring& path) {

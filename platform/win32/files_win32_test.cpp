@@ -16,7 +16,10 @@
 
 namespace {
 
+using orv::EnglishText;
+using orv::Fault;
 using orv::Fs;
+using orv::PathType;
 using orv::testing::ReadBytes;
 using orv::testing::TempFolder;
 using orv::testing::WriteBytes;
@@ -137,14 +140,16 @@ TEST(Win32Files, ReadRegularFileRefusesWhatIsNoFile) {
       {L"NUL", "is a character device, not a regular file"},
   };
   for (const Case& c : cases) {
-    std::string bytes = "old", why;
-    const bool ok = Fs().ReadRegularFile(c.path, 100, &bytes, &why);
+    std::string bytes = "old";
+    Fault fault;
+    const bool ok = Fs().ReadRegularFile(c.path, 100, &bytes, &fault);
+    const std::string why = EnglishText(fault);
     EXPECT_EQ(ok, *c.why == 0) << orv::ToUtf8(c.path) << ": " << why;
     if (!ok) {
       EXPECT_NE(why.find(c.why), std::string::npos) << orv::ToUtf8(c.path) << ": " << why;
     }
   }
-  EXPECT_EQ(Fs().NonRegularKind(L"NUL"), "a character device");
+  EXPECT_EQ(Fs().NonRegularKind(L"NUL"), PathType::kCharDevice);
 }
 
 }  // namespace

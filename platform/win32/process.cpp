@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text_codec.h"
 
@@ -171,7 +172,7 @@ int CoresAllowed() {
   return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
-bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, std::string* why) {
+bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, Fault* why) {
   _setmode(_fileno(stdin), _O_BINARY);
   std::string data;
   char buf[64 * 1024];
@@ -179,12 +180,12 @@ bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, std::string* why)
     const size_t n = std::fread(buf, 1, sizeof buf, stdin);
     data.append(buf, n);
     if (data.size() > max_bytes) {
-      *why = "too large";
+      *why = Fault("IDS_FILE_STDIN_TOO_LARGE", {SizeText(max_bytes)});
       return false;
     }
     if (n < sizeof buf) {
       if (std::ferror(stdin)) {
-        *why = "read failed";
+        *why = Fault("IDS_FILE_STDIN", {Fault("IDS_FILE_READ_FAILED")});
         return false;
       }
       break;

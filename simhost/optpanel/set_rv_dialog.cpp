@@ -6,6 +6,7 @@
 #include "framework/data_exchange.h"
 #include "framework/local_text.h"
 #include "framework/resources.h"
+#include "framework/win_names.h"
 #include "platform/numconv.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "framework/front_end.h"
 #include "framework/headless.h"
 #include "framework/resources.h"
+#include "framework/win_names.h"
 #include "platform/clock.h"
 #include "simhost/sim_mark_mgr.h"
 
