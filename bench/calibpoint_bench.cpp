@@ -30,7 +30,7 @@ tagLmcPar* PreparedCard() {
         stack.Points.push_back({x, y, x * (1.0 + 0.004 * r2) + 0.05, y * (1.0 - 0.003 * r2)});
       }
     }
-    StoreOnlyMarkMgr mgr;
+    orv::StoreOnlyMarkMgr mgr;
     if (!alg.saveCalData(path.c_str(), &mgr)) {
       std::fprintf(stderr, "calibpoint_bench: cannot fit the correction (engine missing?)\n");
       std::exit(1);

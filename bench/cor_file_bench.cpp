@@ -25,7 +25,7 @@ struct Files {
     orv::Fs().WriteFileAtomic(cached, "[FileBegin]\r\n[FileEnd]\r\n");
     CIniFile store(cached, true);
     store.Load();
-    WriteCorFile(store, record);
+    orv::WriteCorFile(store, record);
   }
   static Files& Get() {
     static Files files;
@@ -44,7 +44,7 @@ void BM_CachedRead(benchmark::State& state) {
     store.SetReadOnly(true);
     store.Load();
     GalvoCalRecord record;
-    ReadCorFile(store, record);
+    orv::ReadCorFile(store, record);
     benchmark::DoNotOptimize(record.Stacks[5].Points.data());
   }
 }
@@ -55,7 +55,7 @@ BENCHMARK(BM_CachedRead)->Unit(benchmark::kMillisecond);
 void BM_JudgeFullFile(benchmark::State& state) {
   Files& f = Files::Get();
   for (auto _ : state) {
-    const CorVerdict v = JudgeCorFile(f.cached);
+    const orv::CorVerdict v = orv::JudgeCorFile(f.cached);
     if (!v.Usable()) state.SkipWithError(v.English().c_str());
     benchmark::DoNotOptimize(v.stack.found);
   }
@@ -68,7 +68,7 @@ void BM_CachedWrite(benchmark::State& state) {
   orv::Fs().CopyFileReplace(f.cached, path);
   CIniFile store(path, true);
   store.Load();
-  for (auto _ : state) WriteCorFile(store, f.record);
+  for (auto _ : state) orv::WriteCorFile(store, f.record);
 }
 BENCHMARK(BM_CachedWrite)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +80,7 @@ void BM_DirectWriteNewFile(benchmark::State& state) {
     orv::Fs().DeleteFile(path);
     state.ResumeTiming();
     CIniFile store(path, true);
-    WriteCorFile(store, f.record);
+    orv::WriteCorFile(store, f.record);
   }
 }
 BENCHMARK(BM_DirectWriteNewFile)->Unit(benchmark::kMillisecond);

@@ -54,7 +54,7 @@ bool CCalAlg::CalibPoint(tagPOINTF in, tagPOINTF& out) {
 
 bool CCalAlg::saveCalData(CString path, CBaseMarkMgr* mgr) {
   if (mgr == nullptr) return false;
-  FitOptions options;
+  orv::FitOptions options;
   options.report = false;
-  return FitAndWriteCorrection(*this, path, mgr, options).written;
+  return orv::FitAndWriteCorrection(*this, path, mgr, options).written;
 }

@@ -50,7 +50,7 @@ TEST_F(CalAlgTest, ConfigurationNamesTheSavedFileAfterTheManagerGoes) {
   // As a direct-mode store wrote it: without markers, so a store that reads it rewrites it.
   dir.Put(dir.Path(L"config/KmtCAD.cfg"), "[default]\r\nCOR_FILENAME=/old.cor\r\n");
   {
-    StoreOnlyMarkMgr mgr;
+    orv::StoreOnlyMarkMgr mgr;
     CCalAlg alg;
     AddPoints(alg, 9);
     ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
@@ -76,7 +76,7 @@ TEST_F(CalAlgTest, WithoutEngineConstructsAndReportsTheLoadFailure) {
   EXPECT_EQ(out.x, 1.0f);
   EXPECT_EQ(out.y, 2.0f);
 
-  StoreOnlyMarkMgr mgr;
+  orv::StoreOnlyMarkMgr mgr;
   EXPECT_FALSE(alg.saveCalData(dir.Path(L"a.cor").c_str(), &mgr));
   EXPECT_FALSE(orv::Fs().FileExists(dir.Path(L"a.cor")));
 }
@@ -154,7 +154,7 @@ TEST_F(CalAlgTest, CopyOfAnObjectWithoutEngineHasNone) {
 
 TEST_F(CalAlgTest, SaveWritesTheFittedRecord) {
   PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
-  StoreOnlyMarkMgr mgr;
+  orv::StoreOnlyMarkMgr mgr;
   CCalAlg alg;
   AddPoints(alg, 9);
   const std::wstring path = dir.Path(L"fit.cor");
@@ -180,7 +180,7 @@ TEST_F(CalAlgTest, SaveWritesNothingWithoutASuccessfulFit) {
        {Case{FAKE_ENGINE_NO_FIT, "no getCalibCoefs"}, Case{FAKE_ENGINE_FAILING_FIT, "fit fails"}}) {
     orv_testing::DataFolder folder;
     orv_testing::PutEngine(folder.Path(L""), c.engine);
-    StoreOnlyMarkMgr mgr;
+    orv::StoreOnlyMarkMgr mgr;
     CCalAlg alg;
     AddPoints(alg, 9);
     EXPECT_FALSE(alg.saveCalData(folder.Path(L"x.cor").c_str(), &mgr)) << c.what;
@@ -190,7 +190,7 @@ TEST_F(CalAlgTest, SaveWritesNothingWithoutASuccessfulFit) {
 
 TEST_F(CalAlgTest, SaveReportsAFileThatDidNotReachTheDisk) {
   PutEngine(dir.Path(L""), FAKE_ENGINE_FULL);
-  StoreOnlyMarkMgr mgr;
+  orv::StoreOnlyMarkMgr mgr;
   CCalAlg alg;
   AddPoints(alg, 9);
   EXPECT_FALSE(alg.saveCalData(dir.Path(L"missing/x.cor").c_str(), &mgr));
@@ -200,7 +200,7 @@ TEST_F(CalAlgTest, SaveReportsAFileThatDidNotReachTheDisk) {
   const std::wstring path = dir.Path(L"old.cor");
   ASSERT_TRUE(alg.saveCalData(path.c_str(), &mgr));
   const std::string before = dir.Get(path);
-  StoreOnlyMarkMgr fresh;
+  orv::StoreOnlyMarkMgr fresh;
   {
     orv::testing::FaultyFileSystem faulty;
     orv::testing::ScopedFileSystem installed(&faulty);
@@ -224,7 +224,7 @@ TEST_F(CalAlgTest, AFailedWriteNamesItsCause) {
                {kMissingFolder, 0}};  // 0: the system's own words, which differ between systems
   const std::wstring old_path = dir.Path(L"old.cor");
   {
-    StoreOnlyMarkMgr mgr;
+    orv::StoreOnlyMarkMgr mgr;
     CCalAlg alg;
     AddPoints(alg, 9);
     ASSERT_TRUE(alg.saveCalData(old_path.c_str(), &mgr));
@@ -239,18 +239,18 @@ TEST_F(CalAlgTest, AFailedWriteNamesItsCause) {
     CCalAlg alg;
     AddPoints(alg, 9);
     alg.m_CalPar.ValSize = 50.0;
-    FitOutcome out;
+    orv::FitOutcome out;
     {
       orv::testing::ScopedFileSystem installed(&faulty);
-      StoreOnlyMarkMgr mgr;  // gone (its stores too) while the fault holds
-      out = FitAndWriteCorrection(alg, path.c_str(), &mgr);
+      orv::StoreOnlyMarkMgr mgr;  // gone (its stores too) while the fault holds
+      out = orv::FitAndWriteCorrection(alg, path.c_str(), &mgr);
     }
     const std::string cause = c.cause != 0 ? std::strerror(c.cause) : out.write_error;
     EXPECT_TRUE(out.fitted) << cause;
     EXPECT_FALSE(out.written) << cause;
     EXPECT_FALSE(out.write_error.empty());
     EXPECT_EQ(out.write_error, cause);
-    EXPECT_EQ(WriteFailureLine(path.c_str(), out).str(),
+    EXPECT_EQ(orv::WriteFailureLine(path.c_str(), out).str(),
               L"\n" + path + L": " + orv::FromUtf8(cause));
     EXPECT_EQ(dir.Get(old_path), before) << cause;
   }

@@ -8,6 +8,8 @@
 #include "calibration/ini_file.h"
 #include "record/galvo_cal_record.h"
 
+namespace orv {
+
 // Writes record into store and saves the store. False when the record did not reach the file
 // (a failed save or direct-mode write); the old file is then left whole.
 ORV_CALIBRATION_API bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record);
@@ -19,3 +21,5 @@ ORV_CALIBRATION_API bool ReadCorFile(CIniFile& store, GalvoCalRecord& record);
 ORV_CALIBRATION_API CString CorSectionOfSlot(int slot);
 // A numbered key: prefix and index, as "%s%d" ("PNT12", "k3").
 ORV_CALIBRATION_API CString CorKey(const wchar_t* prefix, int index);
+
+}  // namespace orv

@@ -29,7 +29,7 @@ class CorFileTest : public ::testing::Test {
     DataFolder::Put(path, "[FileBegin]\r\n" + body + "[FileEnd]\r\n");
     CIniFile store(path, true);
     ASSERT_EQ(store.Load(), 1);
-    EXPECT_TRUE(ReadCorFile(store, record));
+    EXPECT_TRUE(orv::ReadCorFile(store, record));
     store.SetReadOnly(true);
   }
 
@@ -83,7 +83,7 @@ TEST_F(CorFileTest, DefaultRecordWritesCoefsAndRemovesEveryStack) {
   DataFolder::Put(path, old);
   CIniFile store(path, true);
   ASSERT_EQ(store.Load(), 0);
-  EXPECT_TRUE(WriteCorFile(store, GalvoCalRecord()));
+  EXPECT_TRUE(orv::WriteCorFile(store, GalvoCalRecord()));
   EXPECT_EQ(DataFolder::Lines(DataFolder::Get(path)),
             (Lines{"[FileBegin]", "[CalCoefs]", "caltype=2", "Foreign=1", "nStack=0", "order=3",
                    "TagSize=4.000000e+00", "ValSize=8.000000e+01", "WorkSize=1.000000e+02",
@@ -106,7 +106,7 @@ TEST_F(CorFileTest, DirectModeKeepsTheWritersKeyOrder) {
   const std::wstring path = folder_.Path(L"direct.cor");
   {
     CIniFile store(path, true);
-    EXPECT_TRUE(WriteCorFile(store, r));
+    EXPECT_TRUE(orv::WriteCorFile(store, r));
     EXPECT_FALSE(store.IsCached());
   }
   Lines expected = {"[CalCoefs]", "WorkSize", "ValSize", "TagSize",
@@ -140,7 +140,7 @@ TEST_F(CorFileTest, WriterBoundsAndSectionNames) {
   DataFolder::Put(path, "[Cal3]\r\nPNT5=old\r\nXT9=old\r\nNote=kept\r\n");
   CIniFile store(path, true);
   ASSERT_EQ(store.Load(), 0);
-  WriteCorFile(store, r);
+  orv::WriteCorFile(store, r);
   EXPECT_EQ(r.Stacks[6].order, 3);  // the record itself is not changed
 
   EXPECT_FALSE(store.GetString(L"Cal9", L"PNT80", L"").IsEmpty());
@@ -198,7 +198,7 @@ TEST_F(CorFileTest, WriterReportsWhetherTheFileWasWritten) {
       if (c.fault == kRenames) faulty.FailRenames(true);
       if (c.fault == kFullDisk) faulty.FailWritesAfterBytes(0);
       if (c.fault == kFillsUp) faulty.FailWritesAfterBytes(1000);  // a part of the record fits
-      EXPECT_EQ(WriteCorFile(store, record), c.ok);
+      EXPECT_EQ(orv::WriteCorFile(store, record), c.ok);
       store.SetReadOnly(true);
     }
     if (!c.ok) {
@@ -207,7 +207,7 @@ TEST_F(CorFileTest, WriterReportsWhetherTheFileWasWritten) {
       CIniFile check(path, true);
       ASSERT_GE(check.Load(), 0);
       GalvoCalRecord read;
-      ReadCorFile(check, read);
+      orv::ReadCorFile(check, read);
       EXPECT_EQ(read.Stacks[1].Points.size(), 25u);
       check.SetReadOnly(true);
     }
@@ -261,7 +261,7 @@ TEST_F(CorFileTest, MissingFileGivesDefaultsAndEmptiesStacks) {
   r.Stacks[3].AxisXL = 7;
   CIniFile store(folder_.Path(L"none.cor"), true);
   EXPECT_EQ(store.Load(), -1);
-  ReadCorFile(store, r);
+  orv::ReadCorFile(store, r);
   EXPECT_EQ(r.ValSize, 80.0);
   EXPECT_EQ(r.TagSize, 4.0);
   EXPECT_EQ(r.caltype, 1);
@@ -443,17 +443,17 @@ TEST_F(CorFileTest, FullRecordRoundTripsThroughBothModes) {
   {
     CIniFile store(cached, true);
     ASSERT_EQ(store.Load(), 1);
-    WriteCorFile(store, full);
+    orv::WriteCorFile(store, full);
   }
   {
     CIniFile store(direct, true);
-    WriteCorFile(store, full);
+    orv::WriteCorFile(store, full);
   }
   EXPECT_NE(DataFolder::Get(cached), DataFolder::Get(direct));
   for (const std::wstring& path : {cached, direct}) {
     SCOPED_TRACE(orv::ToUtf8(path));
     // Both forms are read alike by the store and by the engine's profile functions.
-    EXPECT_FALSE(PlainCorTextProblem(DataFolder::Get(path)));
+    EXPECT_FALSE(orv::PlainCorTextProblem(DataFolder::Get(path)));
     GalvoCalRecord read;
     // Cached and direct reading of each form.
     for (bool load : {true, false}) {
@@ -462,7 +462,7 @@ TEST_F(CorFileTest, FullRecordRoundTripsThroughBothModes) {
       if (load) {
         ASSERT_GE(store.Load(), 0);
       }
-      ReadCorFile(store, read);
+      orv::ReadCorFile(store, read);
       ExpectReadBack(full, read);
       store.SetReadOnly(true);
     }
@@ -497,7 +497,7 @@ TEST_F(CorFileTest, CommittedSamplesMatchTheWriter) {
         DataFolder::Put(made, "[FileBegin]\r\n[FileEnd]\r\n");
         ASSERT_EQ(store.Load(), 1);
       }
-      WriteCorFile(store, s.record);
+      orv::WriteCorFile(store, s.record);
     }
     const std::wstring committed = orv::FromUtf8(std::string(ORV_SOURCE_DIR "/") + s.file);
     if (update) DataFolder::Put(committed, DataFolder::Get(made));

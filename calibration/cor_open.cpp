@@ -10,6 +10,8 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
+namespace orv {
+
 namespace {
 
 CorOpenFault FaultOf(CorState state) {
@@ -89,3 +91,5 @@ bool OpenCorFileWithFieldSize(const std::wstring& path, double field_mm, GalvoCa
   CorOpenFault fault;
   return OpenCorFile(path, &field_mm, rec, error, &fault);
 }
+
+}  // namespace orv

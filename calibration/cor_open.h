@@ -17,6 +17,8 @@
 #include "calibration/calibration_api.h"
 #include "record/galvo_cal_record.h"
 
+namespace orv {
+
 // What stopped an open, for a caller that reports it as a code (the C interface, orvcali_c.h).
 enum class CorOpenFault {
   kNone,
@@ -37,3 +39,5 @@ ORV_CALIBRATION_API bool OpenCorFileWithFieldSize(const std::wstring& path, doub
 // Either form (field_mm nullptr: the file's own), with *fault saying what stopped it.
 ORV_CALIBRATION_API bool OpenCorFile(const std::wstring& path, const double* field_mm,
                                      GalvoCalRecord* rec, std::string* error, CorOpenFault* fault);
+
+}  // namespace orv

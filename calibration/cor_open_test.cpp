@@ -36,7 +36,7 @@ class CorOpenTest : public testing::Test {
     for (double y : {60.0, 0.0, -60.0})
       for (double x : {-60.0, 0.0, 60.0})
         rec.Stacks[0].Points.push_back({x, y, x * 1.002, y * 1.002});
-    StoreOnlyMarkMgr mgr;
+    orv::StoreOnlyMarkMgr mgr;
     EXPECT_TRUE(alg.saveCalData(path.c_str(), &mgr));
     return path;
   }
@@ -61,7 +61,7 @@ TEST_F(CorOpenTest, MapsWithTheFileOrTheCallersFieldSize) {
 
   GalvoCalRecord own;
   std::string error;
-  ASSERT_TRUE(OpenCorFileWithItsFieldSize(path, &own, &error)) << error;
+  ASSERT_TRUE(orv::OpenCorFileWithItsFieldSize(path, &own, &error)) << error;
   EXPECT_EQ(own.WorkSize, 160.0);
   const tagPOINTF g = Map(own, 40.0f, -40.0f);
   // The correction pulls the 0.2 % large field in: a few units, never millimetres.
@@ -69,7 +69,7 @@ TEST_F(CorOpenTest, MapsWithTheFileOrTheCallersFieldSize) {
   EXPECT_NEAR(g.y, 32768.0 - 40.0 * units_per_mm / 1.002, 20.0);
 
   GalvoCalRecord given;
-  ASSERT_TRUE(OpenCorFileWithFieldSize(path, 160.0, &given, &error)) << error;
+  ASSERT_TRUE(orv::OpenCorFileWithFieldSize(path, 160.0, &given, &error)) << error;
   const tagPOINTF h = Map(given, 40.0f, -40.0f);
   EXPECT_EQ(h.x, g.x);
   EXPECT_EQ(h.y, g.y);
@@ -82,8 +82,8 @@ TEST_F(CorOpenTest, TheFileIsLeftAsItWas) {
   const std::string bytes = dir.Get(path);
   GalvoCalRecord rec;
   std::string error;
-  ASSERT_TRUE(OpenCorFileWithItsFieldSize(path, &rec, &error)) << error;
-  ASSERT_TRUE(OpenCorFileWithFieldSize(path, 160.0, &rec, &error)) << error;
+  ASSERT_TRUE(orv::OpenCorFileWithItsFieldSize(path, &rec, &error)) << error;
+  ASSERT_TRUE(orv::OpenCorFileWithFieldSize(path, 160.0, &rec, &error)) << error;
   EXPECT_EQ(dir.Get(path), bytes);
 }
 
@@ -107,14 +107,14 @@ TEST_F(CorOpenTest, RefusesWhatItCannotMap) {
     GalvoCalRecord rec;
     rec.WorkSize = 123.0;
     std::string error;
-    EXPECT_FALSE(OpenCorFileWithItsFieldSize(c.path, &rec, &error));
+    EXPECT_FALSE(orv::OpenCorFileWithItsFieldSize(c.path, &rec, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_EQ(rec.WorkSize, 123.0);  // left as it was
   }
   GalvoCalRecord rec;
   std::string error;
-  EXPECT_TRUE(OpenCorFileWithFieldSize(dir.Path(L"nosize.cor"), 160.0, &rec, &error)) << error;
-  EXPECT_FALSE(OpenCorFileWithFieldSize(good, 0.0, &rec, &error));
+  EXPECT_TRUE(orv::OpenCorFileWithFieldSize(dir.Path(L"nosize.cor"), 160.0, &rec, &error)) << error;
+  EXPECT_FALSE(orv::OpenCorFileWithFieldSize(good, 0.0, &rec, &error));
 }
 
 }  // namespace

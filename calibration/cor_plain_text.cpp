@@ -2,6 +2,8 @@
 
 #include <set>
 
+namespace orv {
+
 namespace {
 
 // The profile functions return at most this many characters of a value.
@@ -83,3 +85,5 @@ orv::Fault PlainCorTextProblem(std::string_view bytes, size_t* line_number) {
   }
   return orv::Fault();
 }
+
+}  // namespace orv

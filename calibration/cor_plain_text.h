@@ -24,6 +24,10 @@
 #include "calibration/calibration_api.h"
 #include "platform/fault.h"
 
+namespace orv {
+
 // No fault when bytes is in plain form; otherwise the first departure ("a line end other than
 // CR LF"), and *line (when given) that line's number.
 ORV_CALIBRATION_API orv::Fault PlainCorTextProblem(std::string_view bytes, size_t* line = nullptr);
+
+}  // namespace orv

@@ -10,6 +10,8 @@
 #include "calibration/number_text.h"
 #include "platform/numconv.h"
 
+namespace orv {
+
 namespace {
 
 constexpr float kHalfPiFloat = static_cast<float>(kHalfPi);
@@ -137,3 +139,5 @@ bool ReadCorFile(CIniFile& store, GalvoCalRecord& record) {
   }
   return true;
 }
+
+}  // namespace orv

@@ -13,6 +13,8 @@
 #include "platform/text_codec.h"
 #include "record/galvo_cal_record.h"
 
+namespace orv {
+
 namespace {
 
 const wchar_t kAbsent[] = L"\uFFFF";
@@ -276,3 +278,5 @@ CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
   }
   return v;
 }
+
+}  // namespace orv

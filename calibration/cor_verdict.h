@@ -28,6 +28,8 @@
 #include "platform/fault.h"
 #include "platform/write_rule.h"
 
+namespace orv {
+
 enum class CorState { kUsable, kUnreadable, kNotCorFile, kDamaged };
 
 // One stack as the file holds it.
@@ -71,3 +73,5 @@ ORV_CALIBRATION_API CorVerdict JudgeCorStore(CIniFile& store);
 // The points of stack slot in store, by the reader's rules and stricter: each of the four
 // pieces must be a finite number.
 ORV_CALIBRATION_API CorStackCheck CheckCorStack(CIniFile& store, int slot);
+
+}  // namespace orv

@@ -51,53 +51,53 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
   struct Case {
     const char* what;
     std::string bytes;  // written as f.cor
-    CorState state;
+    orv::CorState state;
     const char* why;  // part of the reason
   };
   const Case cases[] = {
-      {"complete", Cor(Points(9)), CorState::kUsable, ""},
-      {"edited nominal points", Cor(Points(9, 4, "0.25 0.125 0.3 0.1")), CorState::kUsable, ""},
-      {"an extra point beyond n x n", Cor(Points(10)), CorState::kUsable, ""},
-      {"cut after PNT4", Cor(Points(5)), CorState::kDamaged,
+      {"complete", Cor(Points(9)), orv::CorState::kUsable, ""},
+      {"edited nominal points", Cor(Points(9, 4, "0.25 0.125 0.3 0.1")), orv::CorState::kUsable, ""},
+      {"an extra point beyond n x n", Cor(Points(10)), orv::CorState::kUsable, ""},
+      {"cut after PNT4", Cor(Points(5)), orv::CorState::kDamaged,
        "stack Cal3 in use holds 5 of 9 points (no PNT5"},
-      {"three fields", Cor(Points(9, 4, "1 2 3")), CorState::kDamaged, "PNT4: 3 fields"},
-      {"five fields", Cor(Points(9, 4, "1 2 3 4 5")), CorState::kDamaged, "PNT4: 5 or more fields"},
-      {"empty point line", Cor(Points(9, 4, "")), CorState::kDamaged, "PNT4: 0 fields"},
-      {"NaN", Cor(Points(9, 8, "1 2 nan 4")), CorState::kDamaged, "'nan' is no finite number"},
-      {"no number", Cor(Points(9, 0, "1 2 3 4x")), CorState::kDamaged, "'4x'"},
-      {"field size no number", WithWorkSize("nan"), CorState::kDamaged,
+      {"three fields", Cor(Points(9, 4, "1 2 3")), orv::CorState::kDamaged, "PNT4: 3 fields"},
+      {"five fields", Cor(Points(9, 4, "1 2 3 4 5")), orv::CorState::kDamaged, "PNT4: 5 or more fields"},
+      {"empty point line", Cor(Points(9, 4, "")), orv::CorState::kDamaged, "PNT4: 0 fields"},
+      {"NaN", Cor(Points(9, 8, "1 2 nan 4")), orv::CorState::kDamaged, "'nan' is no finite number"},
+      {"no number", Cor(Points(9, 0, "1 2 3 4x")), orv::CorState::kDamaged, "'4x'"},
+      {"field size no number", WithWorkSize("nan"), orv::CorState::kDamaged,
        "damaged: WorkSize 'nan' is no field size"},
-      {"field size 0", WithWorkSize("0"), CorState::kDamaged, "WorkSize '0'"},
-      {"field size 150", WithWorkSize("1.5e2"), CorState::kUsable, ""},
-      {"field size 1e30", WithWorkSize("1e30"), CorState::kDamaged, "WorkSize '1e30'"},
-      {"field size 1e-30", WithWorkSize("1e-30"), CorState::kDamaged, "WorkSize '1e-30'"},
-      {"area 80", WithValSize("8.0e1"), CorState::kUsable, ""},
-      {"area no number", WithValSize("nan"), CorState::kDamaged, "ValSize 'nan'"},
-      {"area negative", WithValSize("-80"), CorState::kDamaged, "ValSize '-80'"},
-      {"area 1e300", WithValSize("1e300"), CorState::kDamaged, "ValSize '1e300'"},
-      {"order names no stack", Cor(Points(9), 4), CorState::kDamaged, "order 4 names no stack"},
-      {"stack in use absent", Cor(Points(9), 5), CorState::kDamaged,
+      {"field size 0", WithWorkSize("0"), orv::CorState::kDamaged, "WorkSize '0'"},
+      {"field size 150", WithWorkSize("1.5e2"), orv::CorState::kUsable, ""},
+      {"field size 1e30", WithWorkSize("1e30"), orv::CorState::kDamaged, "WorkSize '1e30'"},
+      {"field size 1e-30", WithWorkSize("1e-30"), orv::CorState::kDamaged, "WorkSize '1e-30'"},
+      {"area 80", WithValSize("8.0e1"), orv::CorState::kUsable, ""},
+      {"area no number", WithValSize("nan"), orv::CorState::kDamaged, "ValSize 'nan'"},
+      {"area negative", WithValSize("-80"), orv::CorState::kDamaged, "ValSize '-80'"},
+      {"area 1e300", WithValSize("1e300"), orv::CorState::kDamaged, "ValSize '1e300'"},
+      {"order names no stack", Cor(Points(9), 4), orv::CorState::kDamaged, "order 4 names no stack"},
+      {"stack in use absent", Cor(Points(9), 5), orv::CorState::kDamaged,
        "stack Cal5 in use holds 1 of 25"},
-      {"LF-only lines", Cor(Points(9), 3, "\n"), CorState::kNotCorFile, "LF only"},
-      {"empty", "", CorState::kNotCorFile, "empty"},
-      {"caltype 1", Cor(Points(9), 3, "\r\n", "caltype=1\n"), CorState::kNotCorFile,
+      {"LF-only lines", Cor(Points(9), 3, "\n"), orv::CorState::kNotCorFile, "LF only"},
+      {"empty", "", orv::CorState::kNotCorFile, "empty"},
+      {"caltype 1", Cor(Points(9), 3, "\r\n", "caltype=1\n"), orv::CorState::kNotCorFile,
        "holds no field correction"},
-      {"no caltype", Cor(Points(9), 3, "\r\n", ""), CorState::kNotCorFile,
+      {"no caltype", Cor(Points(9), 3, "\r\n", ""), orv::CorState::kNotCorFile,
        "holds no field correction"},
       {"another keyed file", "[FileBegin]\r\n[default]\r\nCOR_FILENAME=a.cor\r\n[FileEnd]\r\n",
-       CorState::kNotCorFile, "no [CalCoefs] values"},
+       orv::CorState::kNotCorFile, "no [CalCoefs] values"},
   };
   for (const Case& c : cases) {
     WriteBytes(dir.File(L"f.cor"), c.bytes);
-    const CorVerdict v = JudgeCorFile(dir.File(L"f.cor"));
+    const orv::CorVerdict v = orv::JudgeCorFile(dir.File(L"f.cor"));
     EXPECT_EQ(v.state, c.state) << c.what << ": " << v.English();
     EXPECT_NE(v.English().find(c.why), std::string::npos) << c.what << ": " << v.English();
     EXPECT_EQ(v.Usable(), *c.why == 0) << c.what;
   }
   // A text file that is no correction file is not blamed on its line ends.
   WriteBytes(dir.File(L"f.cor"), "40 -40\n1 2\n");
-  const CorVerdict text = JudgeCorFile(dir.File(L"f.cor"));
-  EXPECT_EQ(text.state, CorState::kNotCorFile);
+  const orv::CorVerdict text = orv::JudgeCorFile(dir.File(L"f.cor"));
+  EXPECT_EQ(text.state, orv::CorState::kNotCorFile);
   EXPECT_EQ(text.English().find("LF"), std::string::npos) << text.English();
 
   // What is no file at all: named as such.
@@ -107,8 +107,8 @@ TEST(CorVerdict, OneVerdictForEachKindOfFile) {
       {L"/dev/null", "is a character device"},
   };
   for (const auto& [path, why] : others) {
-    const CorVerdict v = JudgeCorFile(path);
-    EXPECT_EQ(v.state, CorState::kUnreadable) << orv::ToUtf8(path);
+    const orv::CorVerdict v = orv::JudgeCorFile(path);
+    EXPECT_EQ(v.state, orv::CorState::kUnreadable) << orv::ToUtf8(path);
     EXPECT_NE(v.English().find(why), std::string::npos) << v.English();
   }
 }
@@ -174,8 +174,8 @@ TEST(CorVerdict, FilesTheTwoReadersReadOtherwiseAreDamaged) {
   const bool update = std::getenv("ORV_UPDATE_SAMPLES") != nullptr;
   for (const Case& c : cases) {
     WriteBytes(dir.File(L"f.cor"), c.bytes);
-    const CorVerdict v = JudgeCorFile(dir.File(L"f.cor"));
-    EXPECT_EQ(v.state, CorState::kDamaged) << c.what << ": " << v.English();
+    const orv::CorVerdict v = orv::JudgeCorFile(dir.File(L"f.cor"));
+    EXPECT_EQ(v.state, orv::CorState::kDamaged) << c.what << ": " << v.English();
     EXPECT_NE(v.English().find(c.why), std::string::npos) << c.what << ": " << v.English();
     if (c.seed == nullptr) continue;
     const std::wstring seed = orv::FromUtf8(std::string(ORV_SOURCE_DIR "/fuzz/corpus/") + c.seed);
@@ -188,9 +188,9 @@ TEST(CorVerdict, FilesTheTwoReadersReadOtherwiseAreDamaged) {
   // blanks inside, no line end after the last line.
   std::string plain = Edited("[Cal3]\r\n", "  [Cal3]\t\r\n; written by hand\r\n");
   plain.resize(plain.size() - 2);
-  EXPECT_FALSE(PlainCorTextProblem(plain));
+  EXPECT_FALSE(orv::PlainCorTextProblem(plain));
   WriteBytes(dir.File(L"f.cor"), plain);
-  EXPECT_TRUE(JudgeCorFile(dir.File(L"f.cor")).Usable()) << JudgeCorFile(dir.File(L"f.cor")).English();
+  EXPECT_TRUE(orv::JudgeCorFile(dir.File(L"f.cor")).Usable()) << orv::JudgeCorFile(dir.File(L"f.cor")).English();
 }
 
 }  // namespace

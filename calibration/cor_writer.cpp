@@ -5,6 +5,8 @@
 #include "calibration/cor_file.h"
 #include "calibration/number_text.h"
 
+namespace orv {
+
 namespace {
 
 void SetReal(CIniFile& store, const CString& section, const CString& key, double value) {
@@ -113,3 +115,5 @@ bool WriteCorFile(CIniFile& store, const GalvoCalRecord& record) {
   const bool saved = store.Save();
   return store.IsCached() ? saved : store.FailedDirectWrites() == failed_before;
 }
+
+}  // namespace orv

@@ -9,6 +9,8 @@
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 
+namespace orv {
+
 FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString& path, CBaseMarkMgr* mgr,
                                  const FitOptions& options) {
   FitOutcome out;
@@ -71,3 +73,5 @@ CString WriteFailureLine(const CString& path, const FitOutcome& outcome) {
       outcome.not_writable ? orv::EnglishText(outcome.not_writable) : outcome.write_error;
   return CString(L"\n" + path.str() + L": " + (why.empty() ? L"cannot be written" : orv::FromUtf8(why)));
 }
+
+}  // namespace orv

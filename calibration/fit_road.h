@@ -17,6 +17,8 @@
 
 class CBaseMarkMgr;
 
+namespace orv {
+
 // How the road runs. Further figures for the fit belong here.
 struct FitOptions {
   // Ask the engine's report before the fit; without it the fit is tried blind, as
@@ -60,3 +62,5 @@ ORV_CALIBRATION_API FitOutcome FitAndWriteCorrection(CCalAlg& alg, const CString
 // "\nPATH: why", why being the write rule's refusal or the system's words for the failure
 // ("cannot be written" when it gave none); empty when the record was written or never fitted.
 ORV_CALIBRATION_API CString WriteFailureLine(const CString& path, const FitOutcome& outcome);
+
+}  // namespace orv

@@ -6,7 +6,7 @@
 #include "calibration/util.h"
 #include "platform/files.h"
 
-namespace orvcali {
+namespace orv {
 
 void StoreStack(GalvoCalRecord* rec, int n, double val_size, double field_size,
                 std::vector<tagCalPoint> points) {
@@ -49,4 +49,4 @@ bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec) {
   return ok;
 }
 
-}  // namespace orvcali
+}  // namespace orv

@@ -11,7 +11,7 @@
 #include "calibration/calibration_api.h"
 #include "record/galvo_cal_record.h"
 
-namespace orvcali {
+namespace orv {
 
 // Puts points into the stack of n as the dialog's save does: caltype 2, order n, the sizes, and
 // for slot 0 its scale-line arrays completed to its line count.
@@ -27,4 +27,4 @@ ORV_CALIBRATION_API bool ReadCorrectionFile(const std::wstring& path, GalvoCalRe
 // Lets the engine prepare rec for marking through the correction file at path (InitCalib).
 ORV_CALIBRATION_API bool PrepareThrough(const std::wstring& path, GalvoCalRecord* rec);
 
-}  // namespace orvcali
+}  // namespace orv

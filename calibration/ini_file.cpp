@@ -71,7 +71,7 @@ class LowerName {
 
 }  // namespace
 
-void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
+void orv::SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
                     std::vector<std::wstring_view>* pieces) {
   text = Trimmed(text);
   if (text.empty() || max_pieces == 0) return;
@@ -93,7 +93,7 @@ void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pi
   }
 }
 
-std::vector<std::wstring> SplitIniText(std::wstring_view text, std::wstring_view sep) {
+std::vector<std::wstring> orv::SplitIniText(std::wstring_view text, std::wstring_view sep) {
   std::vector<std::wstring_view> views;
   SplitIniPieces(text, sep, static_cast<size_t>(-1), &views);
   return std::vector<std::wstring>(views.begin(), views.end());
@@ -233,29 +233,29 @@ int CIniFile::LoadText(const std::wstring& text) {
   sections.clear();
   int result = 0;
   std::wstring_view pending_name;
-  std::map<std::wstring, IniEntry, std::less<>> pending;
+  std::map<std::wstring, orv::IniEntry, std::less<>> pending;
   auto add_key = [&pending](std::wstring_view key, std::wstring_view value) {
     // The first occurrence of a key wins. Saved files are sorted, so the end is usually the
     // right place: the hint saves the search.
     const size_t before = pending.size();
     auto it = pending.try_emplace(pending.end(), Lower(key));
     if (pending.size() != before) {
-      it->second = IniEntry{CString(std::wstring(key)), CString(std::wstring(value))};
+      it->second = orv::IniEntry{CString(std::wstring(key)), CString(std::wstring(value))};
     }
   };
   auto commit = [&sections, &pending_name, &pending]() {
     // A repeated section keeps its first block; the later one is dropped whole.
     auto [it, added] = sections.try_emplace(Lower(pending_name));
-    if (added) it->second = IniSection{CString(std::wstring(pending_name)), std::move(pending)};
+    if (added) it->second = orv::IniSection{CString(std::wstring(pending_name)), std::move(pending)};
     pending.clear();
   };
 
   std::vector<std::wstring_view> lines;
-  SplitIniPieces(text, L"\r\n", static_cast<size_t>(-1), &lines);
+  orv::SplitIniPieces(text, L"\r\n", static_cast<size_t>(-1), &lines);
   std::vector<std::wstring_view> parts;
   for (std::wstring_view line : lines) {
     parts.clear();
-    SplitIniPieces(line, L"=", 2, &parts);
+    orv::SplitIniPieces(line, L"=", 2, &parts);
     if (parts.size() == 2) {
       add_key(parts[0], parts[1]);
       continue;
@@ -322,7 +322,7 @@ bool CIniFile::Save() {
   return ok;
 }
 
-const IniEntry* CIniFile::Find(const CString& section, const CString& key) const {
+const orv::IniEntry* CIniFile::Find(const CString& section, const CString& key) const {
   const SectionTree& sections = Sections();
   auto s = sections.find(LowerName(section.str()).view());
   if (s == sections.end()) return nullptr;
@@ -334,13 +334,13 @@ CString CIniFile::GetString(const CString& section, const CString& key, const CS
   if (!m_bLoaded) {
     return CString(orv::ProfileGetString(section.str(), key.str(), def.str(), m_strPath.str()));
   }
-  const IniEntry* entry = Find(section, key);
+  const orv::IniEntry* entry = Find(section, key);
   return entry ? entry->value : def;
 }
 
 int CIniFile::GetInt(const CString& section, const CString& key, int def) {
   if (!m_bLoaded) return orv::ProfileGetInt(section.str(), key.str(), def, m_strPath.str());
-  const IniEntry* entry = Find(section, key);
+  const orv::IniEntry* entry = Find(section, key);
   return entry ? orv::wtoi(entry->value.GetString()) : def;
 }
 
@@ -351,7 +351,7 @@ float CIniFile::GetFloat(const CString& section, const CString& key, float def) 
     if (text.empty()) return def;
     value = orv::wtof(text.c_str());
   } else {
-    const IniEntry* entry = Find(section, key);
+    const orv::IniEntry* entry = Find(section, key);
     if (entry == nullptr) return def;
     value = orv::wtof(entry->value.GetString());
   }
@@ -388,13 +388,13 @@ void CIniFile::SetString(const CString& section, const CString& key, const CStri
   const LowerName lower_section(section.str());
   auto s = body.sections.find(lower_section.view());
   if (s == body.sections.end()) {
-    s = body.sections.emplace(std::wstring(lower_section.view()), IniSection{section, {}}).first;
+    s = body.sections.emplace(std::wstring(lower_section.view()), orv::IniSection{section, {}}).first;
     Recount();
   }
   const LowerName lower_key(key.str());
   auto e = s->second.entries.find(lower_key.view());
   if (e == s->second.entries.end()) {
-    s->second.entries.emplace(std::wstring(lower_key.view()), IniEntry{key, value});
+    s->second.entries.emplace(std::wstring(lower_key.view()), orv::IniEntry{key, value});
   } else if (e->second.value == value) {
     return;  // no change
   } else {
@@ -404,11 +404,11 @@ void CIniFile::SetString(const CString& section, const CString& key, const CStri
 }
 
 void CIniFile::SetInt(const CString& section, const CString& key, int value) {
-  SetString(section, key, CString(IntText(value)));
+  SetString(section, key, CString(orv::IntText(value)));
 }
 
 void CIniFile::SetFloat(const CString& section, const CString& key, float value) {
-  SetString(section, key, CString(ExpText(static_cast<double>(value))));
+  SetString(section, key, CString(orv::ExpText(static_cast<double>(value))));
 }
 
 int CIniFile::DeleteSection(const CString& section) {

@@ -28,6 +28,8 @@
 #include "platform/event.h"
 #include "platform/written_kind.h"
 
+namespace orv {
+
 struct IniEntry {
   CString key;  // as first met
   CString value;
@@ -37,6 +39,8 @@ struct IniSection {
   CString name;                                           // as first met
   std::map<std::wstring, IniEntry, std::less<>> entries;  // by lower-cased key
 };
+
+}  // namespace orv
 
 class ORV_CALIBRATION_API CIniFile {
  public:
@@ -114,7 +118,7 @@ class ORV_CALIBRATION_API CIniFile {
  private:
   friend struct CIniFileLayout;                                         // the layout check
   struct Body;                                                          // ini_file.cpp
-  using SectionTree = std::map<std::wstring, IniSection, std::less<>>;  // by lower-cased name
+  using SectionTree = std::map<std::wstring, orv::IniSection, std::less<>>;  // by lower-cased name
   // The ordered map of sections in the shared layout: its root and its element count. The root
   // leads to the body, which holds the tree.
   struct SectionMap {
@@ -131,7 +135,7 @@ class ORV_CALIBRATION_API CIniFile {
   int LoadText(const std::wstring& text);
   std::wstring BuildText() const;
   // The cached entry, or null.
-  const IniEntry* Find(const CString& section, const CString& key) const;
+  const orv::IniEntry* Find(const CString& section, const CString& key) const;
 
   CString m_strDir;
   CString m_strPath;
@@ -140,6 +144,8 @@ class ORV_CALIBRATION_API CIniFile {
   SectionMap m_Sections;
 };
 
+namespace orv {
+
 // The store's splitting rule, also used for the points of a correction file: trim the text; empty
 // gives nothing, no separator gives the text itself; otherwise leading separators are dropped and
 // the text is cut at each separator, pieces trimmed and empty ones dropped. Linear in the length.
@@ -147,3 +153,5 @@ ORV_CALIBRATION_API std::vector<std::wstring> SplitIniText(std::wstring_view tex
 // The same pieces as views into text, at most max_pieces of them, appended to *pieces.
 void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
                     std::vector<std::wstring_view>* pieces);
+
+}  // namespace orv

@@ -406,13 +406,13 @@ TEST_F(IniFileTest, AFileBeyondTheCapIsNotRead) {
 
 TEST(SplitIniText, Pieces) {
   using V = std::vector<std::wstring>;
-  EXPECT_EQ(SplitIniText(L"  ", L"="), V{});
-  EXPECT_EQ(SplitIniText(L" ab ", L"="), V{L"ab"});
-  EXPECT_EQ(SplitIniText(L"==a = b==c=", L"="), (V{L"a", L"b", L"c"}));
-  EXPECT_EQ(SplitIniText(L"=", L"="), V{});
-  EXPECT_EQ(SplitIniText(L"1  2 3 4", L" "), (V{L"1", L"2", L"3", L"4"}));
-  EXPECT_EQ(SplitIniText(L"a\r\n\r\n b \r\nc", L"\r\n"), (V{L"a", L"b", L"c"}));
-  EXPECT_EQ(SplitIniText(L"a\r", L"\r\n"), V{L"a"});
+  EXPECT_EQ(orv::SplitIniText(L"  ", L"="), V{});
+  EXPECT_EQ(orv::SplitIniText(L" ab ", L"="), V{L"ab"});
+  EXPECT_EQ(orv::SplitIniText(L"==a = b==c=", L"="), (V{L"a", L"b", L"c"}));
+  EXPECT_EQ(orv::SplitIniText(L"=", L"="), V{});
+  EXPECT_EQ(orv::SplitIniText(L"1  2 3 4", L" "), (V{L"1", L"2", L"3", L"4"}));
+  EXPECT_EQ(orv::SplitIniText(L"a\r\n\r\n b \r\nc", L"\r\n"), (V{L"a", L"b", L"c"}));
+  EXPECT_EQ(orv::SplitIniText(L"a\r", L"\r\n"), V{L"a"});
 }
 
 }  // namespace

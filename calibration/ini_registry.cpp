@@ -8,6 +8,8 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
+namespace orv {
+
 using orv::NormalPath;
 
 IniRegistry::IniRegistry() = default;
@@ -84,3 +86,5 @@ CIniFile& IniRegistry::Instance(const CString& path, bool reload) {
   }
   return *slot.store;
 }
+
+}  // namespace orv

@@ -25,6 +25,8 @@
 
 class CIniFile;
 
+namespace orv {
+
 class ORV_CALIBRATION_API IniRegistry {
  public:
   IniRegistry();
@@ -52,3 +54,5 @@ class ORV_CALIBRATION_API IniRegistry {
   std::mutex mu_;
   std::map<std::wstring, Slot> stores_;
 };
+
+}  // namespace orv

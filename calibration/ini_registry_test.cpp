@@ -24,7 +24,7 @@ TEST(IniRegistryTest, OneStorePerFileReadAgainOnRequest) {
   DataFolder dir;
   const std::wstring path = dir.Path(L"a.cor");
   dir.Put(path, "[FileBegin]\r\n[CalCoefs]\r\norder=5\r\n[FileEnd]\r\n");
-  IniRegistry registry;
+  orv::IniRegistry registry;
   CIniFile& first = registry.Instance(path.c_str(), false);
   EXPECT_TRUE(first.IsCached());
   EXPECT_EQ(first.GetInt(L"CalCoefs", L"order", 0), 5);
@@ -46,7 +46,7 @@ TEST(IniRegistryTest, OneStorePerFileReadAgainOnRequest) {
 TEST(IniRegistryTest, RelativeNamesLiveInTheDataFolder) {
   DataFolder dir;
   dir.Put(dir.Path(L"config/KmtCAD.cfg"), kCfg);
-  IniRegistry registry;
+  orv::IniRegistry registry;
   CIniFile& cfg = registry.Instance(L"config/KmtCAD.cfg", false);
   EXPECT_EQ(Cor(cfg), L"/a.cor");
   EXPECT_EQ(cfg.GetPath(), CString(dir.Path(L"config/KmtCAD.cfg")));
@@ -69,14 +69,14 @@ TEST(IniRegistryTest, ResolvesNamesOnTheTextAlone) {
       {L"./config/../config/KmtCAD.cfg", home + L"config/KmtCAD.cfg"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IniRegistry::Resolve(c.name), c.full) << orv::ToUtf8(c.name);
+    EXPECT_EQ(orv::IniRegistry::Resolve(c.name), c.full) << orv::ToUtf8(c.name);
   }
 }
 
 TEST(IniRegistryTest, ReloadShowsTheFileAsItIsNow) {
   DataFolder dir;
   dir.Put(dir.Path(L"config/KmtCAD.cfg"), kCfg);
-  IniRegistry registry;
+  orv::IniRegistry registry;
   CIniFile& store = registry.Instance(L"config/KmtCAD.cfg", false);
   store.SetString(L"default", L"COR_FILENAME", L"/pending.cor");
   // Without reload an unchanged file keeps the store's own changes; with reload the store shows
@@ -99,7 +99,7 @@ TEST(IniRegistryTest, ShutdownNeverWritesOverANewerFile) {
   std::string trace;
   orv::SetDebugSink([&](const std::string& text) { trace += text; });
   {
-    IniRegistry registry;
+    orv::IniRegistry registry;
     registry.Instance(L"config/KmtCAD.cfg", false)
         .SetString(L"default", L"COR_FILENAME", L"/saved.cor");
     dir.Put(other, "[FileBegin]\r\n[CalCoefs]\r\nValSize=80\r\n[FileEnd]\r\n");
@@ -125,7 +125,7 @@ TEST(IniRegistryTest, OwnSavesAreNoOutsideChange) {
   std::string trace;
   orv::SetDebugSink([&](const std::string& text) { trace += text; });
   {
-    IniRegistry registry;
+    orv::IniRegistry registry;
     CIniFile& store = registry.Instance(CString(cor), true);
     store.SetInt(L"CalCoefs", L"order", 5);
     ASSERT_TRUE(store.Save());
@@ -144,7 +144,7 @@ TEST(IniRegistryTest, RunLogRewritingTheConfigurationLosesNoPendingEntry) {
   // As a direct-mode store leaves it: no markers, the run log's start rewrites it sorted.
   dir.Put(cfg, "[default]\r\nCOR_FILENAME=/old.cor\r\n[SYSPAR]\r\nILOGLEVEL=2\r\n");
   {
-    IniRegistry registry;
+    orv::IniRegistry registry;
     registry.Instance(L"config/KmtCAD.cfg", false)
         .SetString(L"default", L"COR_FILENAME", L"/new.cor");
     { RunLog log; }
@@ -160,7 +160,7 @@ TEST(IniRegistryTest, ChangedContentIsAnOutsideChangeWhateverItsForm) {
   const std::wstring cfg = dir.Path(L"config/KmtCAD.cfg");
   dir.Put(cfg, "[default]\r\nCOR_FILENAME=/old.cor\r\n");
   {
-    IniRegistry registry;
+    orv::IniRegistry registry;
     registry.Instance(L"config/KmtCAD.cfg", false)
         .SetString(L"default", L"COR_FILENAME", L"/mine.cor");
     dir.Put(cfg, "[FileBegin]\r\n[default]\r\nCOR_FILENAME=/theirs.cor\r\n[FileEnd]\r\n");
@@ -173,7 +173,7 @@ TEST(IniRegistryTest, RewriteWithTheSameTextIsNoChange) {
   const std::wstring cfg = dir.Path(L"config/KmtCAD.cfg");
   dir.Put(cfg, kCfg);
   {
-    IniRegistry registry;
+    orv::IniRegistry registry;
     registry.Instance(L"config/KmtCAD.cfg", false)
         .SetString(L"default", L"COR_FILENAME", L"/kept.cor");
     // Another reader rewrites the file with the same content (a new inode and time): the

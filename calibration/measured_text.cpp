@@ -9,7 +9,7 @@
 #include "platform/numconv.h"
 #include "platform/text_codec.h"
 
-namespace orvcali {
+namespace orv {
 
 std::vector<tagCalPoint> ResetGrid(int n, double val_size) {
   const double step = val_size / (n - 1);
@@ -243,4 +243,4 @@ MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
   return result;
 }
 
-}  // namespace orvcali
+}  // namespace orv

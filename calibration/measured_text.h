@@ -12,7 +12,7 @@
 #include "platform/write_rule.h"
 #include "record/galvo_cal_record.h"
 
-namespace orvcali {
+namespace orv {
 
 // The n x n nominal points over the area val_size, first row at the top, each row from left to
 // right, as the point table shows them (four decimals). Measured = nominal.
@@ -119,4 +119,4 @@ struct MeasuredImport {
 ORV_CALIBRATION_API MeasuredImport ImportMeasuredText(const std::string& bytes, int points_per_side,
                                   const std::vector<NominalRow>& rows);
 
-}  // namespace orvcali
+}  // namespace orv

@@ -4,11 +4,11 @@
 
 namespace {
 
-using orvcali::ImportMeasuredText;
-using orvcali::MeasuredFault;
-using orvcali::MeasuredImport;
-using orvcali::MeasuredNote;
-using orvcali::NominalRow;
+using orv::ImportMeasuredText;
+using orv::MeasuredFault;
+using orv::MeasuredImport;
+using orv::MeasuredNote;
+using orv::NominalRow;
 
 // The 3 x 3 table over 80 mm, row 1 at (-40, 40).
 std::vector<NominalRow> Table() {
@@ -65,7 +65,7 @@ TEST(MeasuredImport, RefusesValuesThatAreNotEntirelyNumbers) {
   // stops past the most a grid allows, before any line is kept.
   std::string many;
   for (int k = 0; k < 2'000'000; ++k) many += "1\n";
-  for (const auto& [points, most] : {std::pair{3, size_t{11}}, std::pair{0, orvcali::kMaxMeasuredLines}}) {
+  for (const auto& [points, most] : {std::pair{3, size_t{11}}, std::pair{0, orv::kMaxMeasuredLines}}) {
     const MeasuredImport r = ImportMeasuredText(many, points, Table());
     EXPECT_EQ(r.fault.kind, MeasuredFault::kLineCount) << points;
     EXPECT_TRUE(r.fault.more) << points;
@@ -106,7 +106,7 @@ TEST(MeasuredExport, ReadsBackThroughTheImporter) {
   for (const NominalRow& row : Table()) points.push_back({row.x, row.y, row.x * 1.001, row.y});
   points[4].xMeasured = -0.00004;
   points[8].yMeasured = -40.01249;
-  const std::string text = orvcali::FormatMeasuredText(points, 4);
+  const std::string text = orv::FormatMeasuredText(points, 4);
   EXPECT_EQ(text.substr(0, 28), "No X Y\r\n1 -40.0400 40.0000\r\n");
   EXPECT_NE(text.find("\r\n5 0.0000 0.0000\r\n"), std::string::npos) << text;
   const MeasuredImport r = ImportMeasuredText(text, 3, Table());
@@ -125,7 +125,7 @@ TEST(MeasuredExport, ReadsBackThroughTheImporter) {
 // a note of one line of two words, a long line of JSON, a file cut short or one of more lines than
 // any grid are not.
 TEST(MeasuredExport, TellsAMeasuredValueFileByItsLines) {
-  const orv::WrittenKind& kind = orvcali::MeasuredFileKind();
+  const orv::WrittenKind& kind = orv::MeasuredFileKind();
   std::string long_file = "No X Y\r\n";
   for (int k = 1; k <= 65 * 65; ++k) long_file += std::to_string(k) + " -40.0125 40.0031\r\n";
   const std::string json = "{\"points\": [" + std::string(5000, '1') + "]}";
@@ -134,7 +134,7 @@ TEST(MeasuredExport, TellsAMeasuredValueFileByItsLines) {
     bool whole;
     bool measured;
   } cases[] = {
-      {orvcali::FormatMeasuredText({{0, 0, 1.5, -2.5}}, 4), true, true},
+      {orv::FormatMeasuredText({{0, 0, 1.5, -2.5}}, 4), true, true},
       {"1.5 2.5\n-3 4e-1\n", true, true},
       {long_file, true, true},
       {long_file + "1 2\r\n1 2\r\n", true, false},  // more lines than the largest grid

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace orv {
+
 namespace {
 
 std::wstring Widen(const char* begin, const char* end) {
@@ -256,3 +258,5 @@ bool HasDecimalComma(std::wstring_view text) {
   with_point[comma] = L'.';
   return ParseNumberText(std::wstring_view(with_point)).has_value();
 }
+
+}  // namespace orv

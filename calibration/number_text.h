@@ -9,6 +9,8 @@
 
 #include "calibration/calibration_api.h"
 
+namespace orv {
+
 ORV_CALIBRATION_API std::wstring IntText(int value);       // "%d"
 ORV_CALIBRATION_API std::wstring ExpText(double value);    // "%e": 1.000000e+02
 ORV_CALIBRATION_API std::wstring FixedText(double value);  // "%.6f" (also "%03.6f", whose width never pads)
@@ -32,3 +34,5 @@ ORV_CALIBRATION_API std::optional<double> ParseNumberText(std::wstring_view text
 // "-40,012"): the decimal comma of many locales, which messages name rather than call the text
 // no number.
 ORV_CALIBRATION_API bool HasDecimalComma(std::wstring_view text);
+
+}  // namespace orv

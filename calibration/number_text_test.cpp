@@ -50,24 +50,24 @@ TEST(NumberText, MatchesPrintf) {
     SCOPED_TRACE(v);
     if (std::isnan(v) && std::signbit(v) && orv::kWindowsBuild) {
       // The MinGW runtime prints no sign on a NaN; the files keep the one glibc prints.
-      EXPECT_EQ(ExpText(v), L"-nan");
-      EXPECT_EQ(FixedText(v), L"-nan");
+      EXPECT_EQ(orv::ExpText(v), L"-nan");
+      EXPECT_EQ(orv::FixedText(v), L"-nan");
       continue;
     }
-    EXPECT_EQ(ExpText(v), Printf(L"%e", v));
-    EXPECT_EQ(FixedText(v), Printf(L"%03.6f", v));
+    EXPECT_EQ(orv::ExpText(v), Printf(L"%e", v));
+    EXPECT_EQ(orv::FixedText(v), Printf(L"%03.6f", v));
   }
   for (int k = 0; k < 4096; ++k) values.push_back(k / 128.0 - 16.0);
   for (double v : values) {
-    char buf[kFixedCharsMax];
+    char buf[orv::kFixedCharsMax];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    char fast[kFixedCharsMax];
-    ASSERT_EQ(std::string(buf, r.ptr), std::string(fast, WriteFixedChars(v, fast))) << v;
+    char fast[orv::kFixedCharsMax];
+    ASSERT_EQ(std::string(buf, r.ptr), std::string(fast, orv::WriteFixedChars(v, fast))) << v;
   }
   for (int v : {0, -1, 7, 123456, INT_MAX, INT_MIN}) {
     CString text;
     text.Format(L"%d", v);
-    EXPECT_EQ(IntText(v), text.str());
+    EXPECT_EQ(orv::IntText(v), text.str());
   }
 }
 
@@ -91,8 +91,8 @@ TEST(NumberText, ParsesOnlyWholeDecimalNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)));
-    EXPECT_EQ(ParseNumberText(std::wstring_view(c.text)), c.value);
-    EXPECT_EQ(HasDecimalComma(c.text), c.decimal_comma);
+    EXPECT_EQ(orv::ParseNumberText(std::wstring_view(c.text)), c.value);
+    EXPECT_EQ(orv::HasDecimalComma(c.text), c.decimal_comma);
   }
   // Plain decimals (read without from_chars) give the double from_chars gives, and so do those
   // beyond that reading: more than 19 digits, more than 22 decimals, above 2^53.
@@ -107,14 +107,14 @@ TEST(NumberText, ParsesOnlyWholeDecimalNumbers) {
   }
   for (const std::string& t : texts) {
     const double expected = std::strtod(t.c_str(), nullptr);
-    const std::optional<double> v = ParseNumberText(std::string_view(t));
+    const std::optional<double> v = orv::ParseNumberText(std::string_view(t));
     ASSERT_TRUE(v.has_value()) << t;
     EXPECT_EQ(*v, expected) << t;
     EXPECT_EQ(std::signbit(*v), std::signbit(expected)) << t;
   }
   // The process locale does not change the reading.
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
-    EXPECT_EQ(ParseNumberText(std::string_view("2.25")), 2.25);
+    EXPECT_EQ(orv::ParseNumberText(std::string_view("2.25")), 2.25);
     std::setlocale(LC_NUMERIC, "C");
   }
 }

@@ -51,7 +51,7 @@ TEST(RecordAbiTest, EngineWorksOnTheDocumentedLayout) {
   Put<double>(&rec, kValSize, 80.0);
   Put<int32_t>(&rec, kOrder, 9);
   Put<int32_t>(&rec, stack + kStackOrder, 9);
-  for (tagCalPoint p : orvcali::ResetGrid(9, 80.0)) {
+  for (tagCalPoint p : orv::ResetGrid(9, 80.0)) {
     p.xMeasured = p.xNominal * 1.001 + 0.003;
     p.yMeasured = p.yNominal * 1.001 - 0.002;
     rec.Stacks[2].Points.push_back(p);
@@ -87,11 +87,11 @@ TEST(RecordAbiTest, EngineWorksOnTheDocumentedLayout) {
   const std::wstring path = folder.File(L"abi.cor");
   {
     CIniFile store(path, true);  // direct: each key written as it goes
-    ASSERT_TRUE(WriteCorFile(store, rec));
+    ASSERT_TRUE(orv::WriteCorFile(store, rec));
   }
   GalvoCalRecord opened;
   std::string error;
-  ASSERT_TRUE(OpenCorFileWithItsFieldSize(path, &opened, &error)) << error;
+  ASSERT_TRUE(orv::OpenCorFileWithItsFieldSize(path, &opened, &error)) << error;
   EXPECT_EQ(Get<int32_t>(opened, kOrder), 9);
   EXPECT_EQ(Get<double>(opened, kWorkSize), 100.0);
   EXPECT_EQ(Get<const tagCalPoint*>(opened, stack + kStackPoints + 4) -

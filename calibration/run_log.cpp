@@ -30,7 +30,7 @@ std::string ToLogBytes(const std::wstring& line) {
 
 }  // namespace
 
-int32_t KeepDaysOfCode(int code) {
+int32_t orv::KeepDaysOfCode(int code) {
   switch (code) {
     case 0:
       return 1;
@@ -55,7 +55,7 @@ RunLog::RunLog() {
     // Destroyed right away: like every cached store it then rewrites the file in its own form.
     CIniFile cfg(L"config/KmtCAD.cfg", false);
     m_nLevel = cfg.GetInt(L"SYSPAR", L"ILOGLEVEL", 2);
-    m_nKeepDays = KeepDaysOfCode(cfg.GetInt(L"SYSPAR", L"ILOGLEAVEDAY", 4));
+    m_nKeepDays = orv::KeepDaysOfCode(cfg.GetInt(L"SYSPAR", L"ILOGLEAVEDAY", 4));
   }
   m_bCleaned = false;
   m_tLastClean = orv::ProcessClock().UnixSeconds();

@@ -42,4 +42,6 @@ class ORV_CALIBRATION_API RunLog {
 
 // Day folders kept for an "ILOGLEAVEDAY" code: 0 keeps 1, 1 keeps 7, 2 and 3 keep 30, 4 keeps
 // 99999 (all); an unknown code keeps all, as the default does.
+namespace orv {
 ORV_CALIBRATION_API int32_t KeepDaysOfCode(int code);
+}  // namespace orv

@@ -94,7 +94,7 @@ TEST_F(RunLogTest, RetentionRunsOnceADay) {
 
 TEST(RunLogKeepDays, Codes) {
   const int expected[][2] = {{0, 1}, {1, 7}, {2, 30}, {3, 30}, {4, 99999}, {5, 99999}, {-1, 99999}};
-  for (const auto& e : expected) EXPECT_EQ(KeepDaysOfCode(e[0]), e[1]) << e[0];
+  for (const auto& e : expected) EXPECT_EQ(orv::KeepDaysOfCode(e[0]), e[1]) << e[0];
 }
 
 }  // namespace

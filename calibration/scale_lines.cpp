@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace orv {
+
 namespace {
 
 template <typename Fill>
@@ -21,3 +23,5 @@ void ExtendScaleLines(tagStack& stack, int lines) {
   ExtendTo(stack.YA, count, [&](size_t j) { return j < stack.YT.size() ? stack.YT[j] : 0.0; });
   ExtendTo(stack.YR, count, [](size_t) { return 1.0; });
 }
+
+}  // namespace orv

@@ -7,4 +7,8 @@
 #include "calibration/calibration_api.h"
 #include "record/galvo_cal_record.h"
 
+namespace orv {
+
 ORV_CALIBRATION_API void ExtendScaleLines(tagStack& stack, int lines);
+
+}  // namespace orv

@@ -6,6 +6,8 @@
 #include "calibration/ini_registry.h"
 #include "hostapi/mark_mgr.h"
 
+namespace orv {
+
 class StoreOnlyMarkMgr : public CBaseMarkMgr {
  public:
   CString GetFirstValidDevNoByDocId(wchar_t*) override { return L""; }
@@ -20,3 +22,5 @@ class StoreOnlyMarkMgr : public CBaseMarkMgr {
 
   IniRegistry stores;
 };
+
+}  // namespace orv

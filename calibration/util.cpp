@@ -55,7 +55,7 @@ bool CUtil::InitCalPara(tagLmcPar& card) {
   // worse than no correction: refused, with the reason in the log.
   // The card then marks uncorrected, as after the engine's own refusal of a file, never through
   // the correction prepared before from another file.
-  const CorVerdict verdict = JudgeCorFile(path);
+  const orv::CorVerdict verdict = orv::JudgeCorFile(path);
   if (!verdict.Usable()) {
     RunLog::Instance().Write(3, L"CUtil::InitCalPara: %s: %s", path.c_str(),
                              orv::FromUtf8(verdict.English()).c_str());
@@ -92,7 +92,7 @@ bool CUtil::CalibPoint(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
   return CalibPointWith(CalibPointEntry(), card, in, out);
 }
 
-void CalibPointsClamped(tagLmcPar& card, const tagPOINTF* in, tagPOINTF* out, size_t count) {
+void orv::CalibPointsClamped(tagLmcPar& card, const tagPOINTF* in, tagPOINTF* out, size_t count) {
   const CalibPointFn fn = CalibPointEntry();
   for (size_t i = 0; i < count; ++i) {
     CalibPointWith(fn, card, in[i], out[i]);
@@ -101,11 +101,11 @@ void CalibPointsClamped(tagLmcPar& card, const tagPOINTF* in, tagPOINTF* out, si
   }
 }
 
-bool CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
+bool orv::CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out) {
   CalibPointsClamped(card, &in, &out, 1);
   return true;
 }
 
-void ResetCUtilForTesting() {
+void orv::ResetCUtilForTesting() {
   orv::ResetProcessEngineForTesting();
 }

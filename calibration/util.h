@@ -21,6 +21,8 @@ class ORV_CALIBRATION_API CUtil {
   static bool CalibPoint(tagLmcPar& card, tagPOINTF in, tagPOINTF& out);
 };
 
+namespace orv {
+
 // CUtil::CalibPoint with each coordinate clamped to 0..65535 (a coordinate that is not a number
 // becomes the centre, 32768). Always true.
 ORV_CALIBRATION_API bool CalibPointClamped(tagLmcPar& card, tagPOINTF in, tagPOINTF& out);
@@ -31,3 +33,5 @@ ORV_CALIBRATION_API void CalibPointsClamped(tagLmcPar& card, const tagPOINTF* in
 // Drops the process-wide engine hold so that a test can start from a fresh process state. Only
 // while no other thread uses CUtil.
 ORV_CALIBRATION_API void ResetCUtilForTesting();
+
+}  // namespace orv

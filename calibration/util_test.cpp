@@ -50,8 +50,8 @@ std::string CorFile(int points = 9) {
 // Each test starts with a fresh process-wide engine hold and its own module folder.
 class UtilTest : public testing::Test {
  protected:
-  void SetUp() override { ResetCUtilForTesting(); }
-  void TearDown() override { ResetCUtilForTesting(); }
+  void SetUp() override { orv::ResetCUtilForTesting(); }
+  void TearDown() override { orv::ResetCUtilForTesting(); }
   void PutEngine(const char* library) { orv_testing::PutEngine(dir.Path(L""), library); }
   orv_testing::DataFolder dir;  // the module folder
 };
@@ -76,7 +76,7 @@ TEST_F(UtilTest, WithoutEngineMapsLinearlyAndClamps) {
     EXPECT_FALSE(CUtil::CalibPoint(card, {c.x, c.y}, out));
     EXPECT_FLOAT_EQ(out.x, c.gx) << c.x;
     EXPECT_FLOAT_EQ(out.y, c.gy) << c.y;
-    EXPECT_TRUE(CalibPointClamped(card, {c.x, c.y}, out));
+    EXPECT_TRUE(orv::CalibPointClamped(card, {c.x, c.y}, out));
     EXPECT_FLOAT_EQ(out.x, c.cx) << c.x;
     EXPECT_FLOAT_EQ(out.y, c.cy) << c.y;
   }
@@ -87,7 +87,7 @@ TEST_F(UtilTest, ClampedNeverGivesANumberOutsideTheField) {
   tagLmcPar card;
   card.CalPar.WorkSize = 0.0;  // 0 / 0 in the fallback
   tagPOINTF out{};
-  EXPECT_TRUE(CalibPointClamped(card, {0.0f, 1.0f}, out));
+  EXPECT_TRUE(orv::CalibPointClamped(card, {0.0f, 1.0f}, out));
   EXPECT_EQ(out.x, 32768.0f);
   EXPECT_EQ(out.y, 65535.0f);
 }

@@ -160,7 +160,7 @@ TEST(EngineFileTest, TheModulesWriterAndReaderCarryTheCorrection) {
   ASSERT_EQ(getCalibCoefs(&rec), 1);
   {
     CIniFile store(CString(path), true);
-    ASSERT_TRUE(WriteCorFile(store, rec));
+    ASSERT_TRUE(orv::WriteCorFile(store, rec));
   }
   GalvoCalRecord card;
   ASSERT_TRUE(InitCalib(path, &card));
@@ -168,7 +168,7 @@ TEST(EngineFileTest, TheModulesWriterAndReaderCarryTheCorrection) {
   ASSERT_EQ(getCalibCoefs(&card), 1);
   {
     CIniFile store(CString(path), true);
-    ASSERT_TRUE(WriteCorFile(store, card));
+    ASSERT_TRUE(orv::WriteCorFile(store, card));
   }
   GalvoCalRecord again;
   ASSERT_TRUE(InitCalib(path, &again));
@@ -179,7 +179,7 @@ TEST(EngineFileTest, TheModulesWriterAndReaderCarryTheCorrection) {
   {
     CIniFile store(CString(path), true);
     store.Load();
-    ASSERT_TRUE(ReadCorFile(store, host));
+    ASSERT_TRUE(orv::ReadCorFile(store, host));
   }
   EXPECT_LE(MaxMappingDifference(&host, &card), 1e-4);
 }

@@ -98,15 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs->Reset(kPath, bytes);
   orv::ProfileFlushCache();
 
-  const bool module_accepts = JudgeCorFile(kPath).Usable();
+  const bool module_accepts = orv::JudgeCorFile(kPath).Usable();
   GalvoCalRecord module;
   module.WorkSize = kWorkSize;
   {
     CIniFile store(kPath, true);
     store.SetReadOnly(true);
     store.Load();
-    ReadCorFile(store, module);
-    if (!PlainCorTextProblem(bytes)) CompareEveryKey(bytes, store);
+    orv::ReadCorFile(store, module);
+    if (!orv::PlainCorTextProblem(bytes)) CompareEveryKey(bytes, store);
   }
   galvofit::CorFileContent engine;
   if (!galvofit::ReadCorFile(kPath, kWorkSize, &engine)) Differ("the engine finds no file");

@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     CIniFile store(kPath, true);
     store.Load();
-    JudgeCorStore(store);
-    ReadCorFile(store, record);
-    WriteCorFile(store, record);
+    orv::JudgeCorStore(store);
+    orv::ReadCorFile(store, record);
+    orv::WriteCorFile(store, record);
   }
   CIniFile again(kPath, true);
   again.Load();
   GalvoCalRecord second(record);
-  ReadCorFile(again, second);
+  orv::ReadCorFile(again, second);
   return 0;
 }

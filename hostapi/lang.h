@@ -14,6 +14,7 @@
 
 #include "hostapi/orvlang_api.h"
 #include "platform/cstring.h"
+#include "platform/fault.h"
 
 class CIniFile;
 
@@ -22,8 +23,12 @@ class ORVLANG_API CLang {
   // The process's table, read on first use; lives until the process ends.
   static CLang* Instance();
 
-  // A table read from one language file (tests, tools). A missing file gives an empty table.
+  // A table read from one language file (tests, tools), within the program files' cap. A missing
+  // or unreadable file gives an empty table.
   explicit CLang(const std::wstring& file);
+  // The same, but a file that cannot be read gives the English table built into the program,
+  // with Problem saying why: what Instance reads.
+  static std::unique_ptr<CLang> OrBuiltInEnglish(const std::wstring& file);
   ~CLang();
   CLang(const CLang&) = delete;
   CLang& operator=(const CLang&) = delete;
@@ -41,10 +46,21 @@ class ORVLANG_API CLang {
   // The folder holding the language files: lang/ beside the host's libraries.
   static std::wstring LanguageFolder();
 
+  // Why the process's table is not the chosen language's own file, for its users to say: the
+  // file cannot be read (missing, beyond the cap, damaged), so the English table built into the
+  // program stands in (IDS_LANG_BUILT_IN), or the language has no table and zh_CN's is used
+  // (IDS_LANG_OTHER_TABLE). No fault when it is.
+  const orv::Fault& Problem() const { return problem_; }
+
  private:
+  enum class Missing { kEmpty, kBuiltInEnglish };  // what a table that cannot be read becomes
+  CLang(const std::wstring& file, Missing missing);
+
   std::wstring file_;
   std::wstring language_;
   std::unique_ptr<CIniFile> table_;  // read once, then only looked up
+  bool built_in_ = false;            // the English table compiled in stands in for the file
+  orv::Fault problem_;
   std::mutex mu_;
   std::set<std::wstring> reported_;  // keys already logged as missing
 };

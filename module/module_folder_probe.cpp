@@ -26,7 +26,7 @@ bool FitAndSave(CCalAlg& alg, const std::wstring& path) {
       stack.Points.push_back({x, y, x * 1.002 + 0.01, y * 0.998 - 0.02});
     }
   }
-  StoreOnlyMarkMgr mgr;
+  orv::StoreOnlyMarkMgr mgr;
   if (!alg.saveCalData(path.c_str(), &mgr)) return false;
   tagPOINTF out{};
   return alg.CalibPoint({10.0f, 10.0f}, out);

@@ -46,9 +46,9 @@ TEST(ModuleTest, ModuleAndHostShareOneCalibrationLibrary) {
   ASSERT_NE(module, nullptr);
   ASSERT_NE(host, nullptr);
   ASSERT_NE(calibration, nullptr);
-  for (const char* name : {"_ZN6RunLog8InstanceEv", "_ZN11IniRegistry8InstanceERK7CStringb",
+  for (const char* name : {"_ZN6RunLog8InstanceEv", "_ZN3orv11IniRegistry8InstanceERK7CStringb",
                            "_ZN8CIniFileC1E7CStringb", "_ZN5CUtil11InitCalParaER9tagLmcPar",
-                           "_Z11ReadCorFileR8CIniFileR14GalvoCalRecord"}) {
+                           "_ZN3orv11ReadCorFileER8CIniFileR14GalvoCalRecord"}) {
     EXPECT_NE(Symbol(calibration, name), nullptr) << name;
     EXPECT_FALSE(ModuleDefines(module, name)) << name;
     EXPECT_EQ(Symbol(host, name), nullptr) << name;
@@ -85,9 +85,9 @@ TEST(ModuleTest, ModuleAndHostShareOneCalibrationLibrary) {
   if (host == nullptr) host = dlopen("libOrvBase.so", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr);
   ASSERT_NE(host, nullptr) << "the module no longer links the host's base library";
-  for (const char* name : {"_ZN6RunLog8InstanceEv", "_ZN11IniRegistry8InstanceERK7CStringb",
+  for (const char* name : {"_ZN6RunLog8InstanceEv", "_ZN3orv11IniRegistry8InstanceERK7CStringb",
                            "_ZN8CIniFileC1E7CStringb", "_ZN5CUtil11InitCalParaER9tagLmcPar",
-                           "_Z11ReadCorFileR8CIniFileR14GalvoCalRecord"}) {
+                           "_ZN3orv11ReadCorFileER8CIniFileR14GalvoCalRecord"}) {
     void* in_module = dlsym(module, name);
     ASSERT_NE(in_module, nullptr) << name;
     EXPECT_EQ(dlsym(host, name), in_module) << name;
@@ -196,9 +196,9 @@ TEST(ModuleTest, ExportedClassesWorkThroughTheLibrary) {
   EXPECT_EQ(copy.m_CalPar.WorkSize, 100.0);
   tagLmcPar card;
   tagPOINTF out{};
-  EXPECT_TRUE(CalibPointClamped(card, {0.0f, 0.0f}, out));
+  EXPECT_TRUE(orv::CalibPointClamped(card, {0.0f, 0.0f}, out));
   EXPECT_NEAR(out.x, 32768.0f, 1.0f);
-  IniRegistry registry;
+  orv::IniRegistry registry;
   (void)registry;
 }
 

@@ -124,7 +124,7 @@ std::wstring InstalledFile(const std::wstring& binary_folder, const std::wstring
   return beside;
 }
 
-std::wstring HelpDocumentPath(const std::wstring& chm_path) {
+std::wstring HelpDocumentPath(const std::wstring& chm_path, const std::wstring& language) {
   if (Fs().FileExists(chm_path)) return chm_path;
   const size_t sep = chm_path.rfind(kPathSep);
   const size_t dot = chm_path.rfind(L'.');
@@ -132,11 +132,26 @@ std::wstring HelpDocumentPath(const std::wstring& chm_path) {
       chm_path.compare(dot, std::wstring::npos, L".chm") != 0) {
     return chm_path;
   }
-  // <base>/help/<name>.chm: <name>.html under help/ as reached from <base>.
-  const std::wstring help_folder = chm_path.substr(0, sep);
+  // <base>/help/<name>.chm: <name>.html under help/<language>/ or help/ as reached from <base>.
+  const std::wstring base = FolderOf(chm_path.substr(0, sep));
   const std::wstring name = chm_path.substr(sep + 1, dot - sep - 1) + L".html";
-  const std::wstring html = InstalledFile(FolderOf(help_folder), L"help/" + name);
-  return Fs().FileExists(html) ? html : chm_path;
+  std::vector<std::wstring> folders;
+  // Only plain names: the language becomes part of a path.
+  const bool plain = !language.empty() && language.size() <= 32 &&
+                     language.find_first_not_of(L"abcdefghijklmnopqrstuvwxyz"
+                                                L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
+                         std::wstring::npos;
+  if (plain) {
+    folders.push_back(L"help/" + language + L"/");
+    const size_t cut = language.find_first_of(L"_-");
+    if (cut != std::wstring::npos) folders.push_back(L"help/" + language.substr(0, cut) + L"/");
+  }
+  folders.push_back(L"help/");
+  for (const std::wstring& folder : folders) {
+    const std::wstring html = InstalledFile(base, folder + name);
+    if (Fs().FileExists(html)) return html;
+  }
+  return chm_path;
 }
 
 }  // namespace orv

@@ -56,9 +56,13 @@ ORV_PLATFORM_API std::wstring InstalledFile(const std::wstring& binary_folder,
                                             const std::wstring& relative);
 
 // The help document to open for a help file path the dialogs build
-// (<exe folder>/help/<name>.chm): the path itself when that file exists, else <name>.html by
-// InstalledFile from the executable's folder (build/bin/help/ or share/orvcali/help/). When no
-// form exists, the path as given, so that the caller reports the missing document.
-ORV_PLATFORM_API std::wstring HelpDocumentPath(const std::wstring& chm_path);
+// (<exe folder>/help/<name>.chm), in language (a language table's name, "en", "zh_CN"): the path
+// itself when that file exists, else by InstalledFile from the executable's folder
+// (build/bin/help/ or share/orvcali/help/) help/<language>/<name>.html, then the same under the
+// language's part ("en" of "en_US"), then help/<name>.html, the document in the dialogs' own
+// language (Chinese). When no form exists, the path as given, so that the caller reports the
+// missing document.
+ORV_PLATFORM_API std::wstring HelpDocumentPath(const std::wstring& chm_path,
+                                               const std::wstring& language = L"");
 
 }  // namespace orv

@@ -162,6 +162,19 @@ TEST(Paths, InstalledFilesAndHelpDocuments) {
       {L"no-folder.chm", L"no-folder.chm"},
   };
   for (const Case& c : cases) EXPECT_EQ(orv::HelpDocumentPath(c.asked), c.want);
+  // In the dialogs' language: its own page when there is one (by the language, then its part),
+  // else the Chinese one beside; a language that is no plain name counts as none.
+  orv::Fs().CreateFolderPath(bin + L"help/en");
+  orv::testing::WriteBytes(bin + L"help/en/手册 5.2.html", "<html lang=en>");
+  const Case languages[] = {
+      {L"en", bin + L"help/en/手册 5.2.html"},    {L"en_US", bin + L"help/en/手册 5.2.html"},
+      {L"zh_CN", bin + L"help/手册 5.2.html"},    {L"fr", bin + L"help/手册 5.2.html"},
+      {L"../en", bin + L"help/手册 5.2.html"},
+  };
+  for (const Case& c : languages) {
+    EXPECT_EQ(orv::HelpDocumentPath(bin + L"help/手册 5.2.chm", c.asked), c.want)
+        << orv::ToUtf8(c.asked);
+  }
   // Installed: the dialogs ask beside bin/, the page is in share/orvcali/help/.
   EXPECT_TRUE(same(orv::HelpDocumentPath(installed_bin + L"/help/手册 5.2.chm"),
                    share + L"help/手册 5.2.html"));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fault.h"
@@ -46,6 +47,17 @@ ORV_PLATFORM_API std::string UserLanguage();
 // Reads standard input to its end, at most max_bytes; on failure *why says what went wrong
 // ("standard input: more than 16 MB; not a file of this kind", "standard input: CAUSE").
 ORV_PLATFORM_API bool ReadStandardInput(uint64_t max_bytes, std::string* bytes, Fault* why);
+// What an argument of a program asks before anything else runs: the program's help ("-h",
+// "--help", "--help-all", "-?") or its version ("-v", "--version"); kNone for any other. The
+// host's programs answer these without a display.
+enum class ProgramQuestion { kNone, kHelp, kVersion };
+inline ProgramQuestion QuestionOf(std::string_view arg) {
+  if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?")
+    return ProgramQuestion::kHelp;
+  if (arg == "-v" || arg == "--version") return ProgramQuestion::kVersion;
+  return ProgramQuestion::kNone;
+}
+
 // Sets (value not null) or removes an environment variable of this process.
 ORV_PLATFORM_API void SetEnvironment(const char* name, const char* value);
 // The processor cores the calling thread may run on, at least 1: the CPU affinity mask

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "sim/beam_path.h"
 #include "sim/measuring.h"
 
 namespace orv::sim {
@@ -86,6 +87,26 @@ TEST(ScanHeadTest, GalvoUnitsAndNoisyReadingsAreReproducible) {
   CameraDevice cam(3);
   const Point2 c = cam.Read({1, 1});
   EXPECT_NEAR(c.x, 1.0, 0.02);
+}
+
+// The beam moves straight in galvo units, in equal steps of at most 0.25 mm of command, and
+// passes every vertex exactly.
+TEST(BeamPoints, StraightInGalvoUnitsInQuarterMillimetreSteps) {
+  const auto same = [](Point2 p) { return p; };
+  const std::vector<Point2> path = BeamPoints({{0, 0}, {1, 0}, {1, 0.1}}, same);
+  const std::vector<Point2> want = {{0, 0}, {0.25, 0}, {0.5, 0}, {0.75, 0}, {1, 0}, {1, 0.1}};
+  ASSERT_EQ(path.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_DOUBLE_EQ(path[i].x, want[i].x) << i;
+    EXPECT_DOUBLE_EQ(path[i].y, want[i].y) << i;
+  }
+  // The steps follow the commanded length, the points the straight line in galvo units.
+  const auto bent = [](Point2 g) { return Point2{2 * g.x, g.x * g.x}; };
+  const std::vector<Point2> curved = BeamPoints({{0, 0}, {1, 0}}, bent);
+  ASSERT_EQ(curved.size(), 1u + 9u);  // 2.24 mm of command: 9 steps
+  EXPECT_DOUBLE_EQ(curved[3].y, (3.0 / 9) * (3.0 / 9));
+  EXPECT_TRUE(BeamPoints({}, same).empty());
+  EXPECT_EQ(BeamPoints({{5, 5}}, same).size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "calibration/testing/data_folder.h"
 #include "platform/clock.h"
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
@@ -74,8 +76,8 @@ TEST(LangTest, BothTablesCoverEveryKeyOfTheProject) {
     EXPECT_EQ(marks(en.GetString(CString(key))), marks(zh.GetString(CString(key))))
         << orv::ToUtf8(key);
   }
-  EXPECT_EQ(zh.GetString(L"IDC_MARK_MAX"), L"标刻最大图形");
-  EXPECT_EQ(zh.GetString(L"idc_mark_max"), L"标刻最大图形");  // keys ignore case
+  EXPECT_EQ(zh.GetString(L"IDC_MARK_MAX"), L"标刻最大图形(&M)");
+  EXPECT_EQ(zh.GetString(L"idc_mark_max"), L"标刻最大图形(&M)");  // keys ignore case
   EXPECT_EQ(en.GetString(L"IDS_CALIB_XV-REAL"), L"X measured");
   // The verification dialog's fit texts, as they were before they moved into the tables.
   EXPECT_EQ(zh.GetString(L"IDS_FIT_RESIDUAL_HEAD"), L"残差(µm)");
@@ -107,6 +109,41 @@ TEST(LangTest, MissingKeyGivesTheKeyAndOneLogLine) {
   // The table is never written back.
   EXPECT_EQ(home.Get(home.Path(L"lang/xx.lng")), kTable);
   orv::SetProcessClock(nullptr);
+}
+
+// A table that cannot be read (missing, beyond the program files' cap, empty) never turns the
+// language to another: the English built into the program stands in, and the table says why.
+TEST(LangTest, AnUnreadableTableGivesTheBuiltInEnglishAndSaysWhy) {
+  orv_testing::DataFolder home;
+  home.Put(home.Path(L"lang/empty.lng"), "");
+  home.Put(home.Path(L"lang/large.lng"),
+           "[lang]\r\n" + std::string(orv::kMaxProgramFileBytes, 'x') + "\r\n");
+  const struct {
+    const wchar_t* name;
+    const char* why;
+  } cases[] = {{L"lang/none.lng", "no such file"},
+               {L"lang/empty.lng", "is empty"},
+               {L"lang/large.lng", "is larger than 1 MB"}};
+  for (const auto& c : cases) {
+    const std::unique_ptr<CLang> table = CLang::OrBuiltInEnglish(home.Path(c.name));
+    const std::string name = orv::ToUtf8(c.name);
+    EXPECT_EQ(table->GetString(L"IDS_CLI_WARNING"),
+              CString(orv::FromUtf8(orv::EnglishTableText("IDS_CLI_WARNING"))))
+        << name;
+    EXPECT_TRUE(table->HasString(L"IDS_CLI_WARNING")) << name;
+    EXPECT_EQ(table->Language(), L"en") << name;
+    const std::string said = orv::EnglishText(table->Problem());
+    EXPECT_NE(said.find("the language table " + orv::ToUtf8(home.Path(c.name)) +
+                        " cannot be read (" + c.why),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the English built into the program is used"), std::string::npos) << said;
+  }
+  // The table of a readable file is that file's, with nothing to say.
+  home.Put(home.Path(L"lang/xx.lng"), "[lang]\r\nIDC_OK=Fine\r\n");
+  const std::unique_ptr<CLang> read = CLang::OrBuiltInEnglish(home.Path(L"lang/xx.lng"));
+  EXPECT_EQ(read->GetString(L"IDC_OK"), L"Fine");
+  EXPECT_FALSE(read->Problem());
 }
 
 TEST(LangTest, LanguageSettingIsAPlainName) {

@@ -1,7 +1,7 @@
 // The language tables against the dialogs: every Chinese text of a template and every literal the
 // code looks up has its English text, with the same printf marks, and the Chinese table leaves
 // the templates and literals as written (it carries only a Chinese text for a Latin template
-// text that the dialog shows in Chinese anyway).
+// text that the dialog shows in Chinese anyway, and a button's text with its key letter).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +24,17 @@ namespace {
 
 const std::string kLangDir = ORV_LANG_SOURCE_DIR;
 const std::filesystem::path kSourceDir = ORV_SOURCE_DIR;
+
+// A table's text for key read as the file's UTF-8 (the table itself reads in the code page).
+std::wstring Utf8Text(const std::string& language, const std::wstring& key) {
+  std::ifstream in(kLangDir + "/" + language + ".lng", std::ios::binary);
+  const std::string wanted = orv::ToUtf8(key) + "=";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(wanted, 0) == 0) return orv::FromUtf8(line.substr(wanted.size()));
+  }
+  return L"";
+}
 
 bool Ascii(const std::wstring& text) {
   for (wchar_t c : text) {
@@ -76,7 +87,15 @@ TEST(LangTextsTest, EveryChineseTemplateTextHasItsEnglishText) {
         ++checked;
         ASSERT_TRUE(en.HasString(CString(key))) << where << " \"" << orv::ToUtf8(text) << "\"";
         EXPECT_TRUE(Ascii(en.GetString(CString(key)).str())) << where;
-        EXPECT_FALSE(zh.HasString(CString(key))) << where << ": Chinese texts stay as written";
+        // Chinese texts stay as written, but for a key letter ("下一步(&N)"). Compared as the
+        // file's UTF-8, whatever code page the table is read in here.
+        if (zh.HasString(CString(key))) {
+          const std::wstring chinese = Utf8Text("zh_CN", key);
+          const bool letter = chinese.size() > 4 && chinese[chinese.size() - 4] == L'(' &&
+                              chinese[chinese.size() - 3] == L'&' && chinese.back() == L')';
+          EXPECT_TRUE(letter && chinese.substr(0, chinese.size() - 4) == text)
+              << where << ": Chinese texts stay as written, but for a key letter";
+        }
       } else if (zh.HasString(CString(key))) {
         EXPECT_FALSE(Ascii(zh.GetString(CString(key)).str())) << where;
         EXPECT_TRUE(en.HasString(CString(key))) << where;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "sim/beam_path.h"
 
 namespace {
 
@@ -165,28 +166,21 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
       std::vector<Point2> galvo, commanded;
       for (const tagPOINTF& vertex : line) {
         tagPOINTF g{};
-        CalibPointClamped(card, vertex, g);
+        orv::CalibPointClamped(card, vertex, g);
         galvo.push_back(Point2{g.x, g.y});
         commanded.push_back(head.FromGalvo(g.x, g.y));
       }
       sim_ms += Distance(beam, commanded[0]) / jump_speed * 1000.0;
 
-      // Each segment is straight in galvo units: sample it there and land every sample.
+      // Each segment is straight in galvo units (sim/beam_path.h); every point of the beam lands.
       std::vector<PointMm> burnt;
-      Point2 landed = head.Mark(commanded[0], rng);
-      burnt.push_back(PointMm{landed.x, landed.y});
-      for (size_t i = 1; i < galvo.size() && !run->stop; ++i) {
-        const double length = Distance(commanded[i - 1], commanded[i]);
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / kSampleStepMm)));
-        for (int k = 1; k <= steps; ++k) {
-          const double t = static_cast<double>(k) / steps;
-          const Point2 c = head.FromGalvo(galvo[i - 1].x + (galvo[i].x - galvo[i - 1].x) * t,
-                                          galvo[i - 1].y + (galvo[i].y - galvo[i - 1].y) * t);
-          landed = head.Mark(c, rng);
-          burnt.push_back(PointMm{landed.x, landed.y});
-        }
-        sim_ms += length / mark_speed * 1000.0;
+      const auto to_mm = [&head](Point2 g) { return head.FromGalvo(g.x, g.y); };
+      for (const Point2& c : orv::sim::BeamPoints(galvo, to_mm)) {
+        const Point2 landed = head.Mark(c, rng);
+        burnt.push_back(PointMm{landed.x, landed.y});
       }
+      for (size_t i = 1; i < commanded.size(); ++i)
+        sim_ms += Distance(commanded[i - 1], commanded[i]) / mark_speed * 1000.0;
       beam = commanded.back();
 
       // The line is burnt once its time has come; a stop before that leaves it unmarked.
@@ -219,8 +213,8 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
 }
 
 CIniFile& CSimMarkMgr::InstanceOfIni(CString path, int reload, int /*flags*/) {
-  const std::wstring file = IniRegistry::Resolve(path);
-  const bool configuration = file == IniRegistry::Resolve(kConfigurationFile);
+  const std::wstring file = orv::IniRegistry::Resolve(path);
+  const bool configuration = file == orv::IniRegistry::Resolve(kConfigurationFile);
   // A first write of the configuration goes straight to its file, whose folder must be there.
   if (configuration) orv::Fs().CreateFolderPath(orv::FolderOf(file));
   CIniFile& store = stores_.Instance(path, reload == 1);

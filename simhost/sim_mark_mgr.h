@@ -1,9 +1,10 @@
 // CSimMarkMgr: the host's marking manager on the simulated laser. Each card (a tagLmcPar with its
 // name, field size, use-correction flag and correction file) drives its own simulated scan head;
 // a run maps every vertex through the card's correction to galvo units, moves the beam straight
-// in galvo units (so lines land curved, as on a real head) and burns the landed lines onto the
-// work surface, taking the time the card's marking and jump speeds give. Each run leaves on the
-// surface where its vertices landed against where they were meant to (its landing errors).
+// in galvo units (so lines land curved, as on a real head; the one sampling, sim/beam_path.h)
+// and burns the landed lines onto the work surface, taking the time the card's marking and jump
+// speeds give. Each run leaves on the surface where its vertices landed against where they were
+// meant to (its landing errors).
 // Simulated time runs on the process clock at a chosen multiple of real time.
 //
 // The manager owns its cards, heads, surface and keyed text stores. Set the cards up from the
@@ -31,7 +32,6 @@ class ORVBASE_API CSimMarkMgr : public CBaseMarkMgr {
  public:
   static constexpr double kDefaultMarkSpeed = 2000.0;  // mm/s
   static constexpr double kDefaultJumpSpeed = 5000.0;  // mm/s
-  static constexpr double kSampleStepMm = 0.25;        // commanded length between burnt points
 
   // No cards yet; AddDefaultCards or AddCard give it some.
   explicit CSimMarkMgr(uint64_t seed = orv::sim::ScanHead::kDefaultToolSeed);
@@ -84,7 +84,7 @@ class ORVBASE_API CSimMarkMgr : public CBaseMarkMgr {
   std::vector<tagLmcPar> cards_;
   std::vector<std::unique_ptr<orv::sim::ScanHead>> heads_;
   orv::host::WorkSurface surface_;
-  IniRegistry stores_;
+  orv::IniRegistry stores_;
   std::mutex config_mu_;
   CIniFile* config_store_ = nullptr;  // guarded by config_mu_: the store being followed
   std::function<void(CIniFile&)> config_observer_;  // guarded by config_mu_

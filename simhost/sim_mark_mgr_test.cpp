@@ -31,11 +31,11 @@ class SimMarkMgrTest : public testing::Test {
  protected:
   void SetUp() override {
     orv::SetProcessClock(&clock);
-    ResetCUtilForTesting();
+    orv::ResetCUtilForTesting();
     mgr.AddDefaultCards();
   }
   void TearDown() override {
-    ResetCUtilForTesting();
+    orv::ResetCUtilForTesting();
     orv::SetProcessClock(nullptr);
   }
   tagLmcPar& Card(int i) { return (*mgr.m_pLmcPars)[i]; }

@@ -166,10 +166,10 @@ double CornerContrast(const cv::Mat& gray, cv::Point2f q, cv::Point2f c, cv::Poi
 
 }  // namespace
 
-std::string BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
-                         const std::vector<cv::Point2f>& corners) {
+orv::Fault BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
+                        const std::vector<cv::Point2f>& corners) {
   const int cols = grid.cols, rows = grid.rows;
-  if (gray.empty() || static_cast<int>(corners.size()) != cols * rows) return "";
+  if (gray.empty() || static_cast<int>(corners.size()) != cols * rows) return {};
   auto at = [&](int row, int col) { return corners[row * cols + col]; };
   // The board's own corners set the contrast a corner of it has in this picture.
   std::vector<double> own;
@@ -180,22 +180,22 @@ std::string BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
       if (v > 0) own.push_back(v);
     }
   }
-  if (own.empty()) return "";
+  if (own.empty()) return {};
   std::nth_element(own.begin(), own.begin() + own.size() / 2, own.end());
   const double threshold = 0.5 * own[own.size() / 2];
   // Each side: the line of corners one step beyond it, predicted from its last two lines.
   struct Side {
-    const char* name;
+    const char* key;  // the side, worded by the language tables
     int count;
     std::function<cv::Point2f(int)> edge, inner;
   };
   const Side sides[] = {
-      {"above the first row", cols, [&](int k) { return at(0, k); }, [&](int k) { return at(1, k); }},
-      {"below the last row", cols, [&](int k) { return at(rows - 1, k); },
+      {"IDS_CAM_BEYOND_TOP", cols, [&](int k) { return at(0, k); }, [&](int k) { return at(1, k); }},
+      {"IDS_CAM_BEYOND_BOTTOM", cols, [&](int k) { return at(rows - 1, k); },
        [&](int k) { return at(rows - 2, k); }},
-      {"left of the first column", rows, [&](int k) { return at(k, 0); },
+      {"IDS_CAM_BEYOND_LEFT", rows, [&](int k) { return at(k, 0); },
        [&](int k) { return at(k, 1); }},
-      {"right of the last column", rows, [&](int k) { return at(k, cols - 1); },
+      {"IDS_CAM_BEYOND_RIGHT", rows, [&](int k) { return at(k, cols - 1); },
        [&](int k) { return at(k, cols - 2); }},
   };
   for (const Side& side : sides) {
@@ -206,9 +206,9 @@ std::string BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
       if (CornerContrast(gray, side.edge(k) + out, along, out) > threshold) ++corners_there;
     }
     // A line of corners, not a stray mark: three quarters of the line or more.
-    if (4 * corners_there >= 3 * side.count) return side.name;
+    if (4 * corners_there >= 3 * side.count) return orv::Fault(side.key);
   }
-  return "";
+  return {};
 }
 
 int64_t BoardSearchPixels(cv::Size size) {

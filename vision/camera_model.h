@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "vision/vision_api.h"
 
 namespace orv::vision {
@@ -72,10 +73,10 @@ ORVVISION_API bool FindBoard(const cv::Mat& gray, const BoardGrid& grid,
 
 // Whether the board FindBoard found (corners, in board order) is part of a larger one: a further
 // line of corners, with the contrast of the board's own, lies one step beyond one of its sides
-// (the board asked for is smaller than the one photographed). The side ("below the last row"),
-// or empty when none.
-ORVVISION_API std::string BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
-                                       const std::vector<cv::Point2f>& corners);
+// (the board asked for is smaller than the one photographed). The side as a fault to word
+// (IDS_CAM_BEYOND_BOTTOM: "below the last row"), or no fault when none.
+ORVVISION_API orv::Fault BoardExtends(const cv::Mat& gray, const BoardGrid& grid,
+                                      const std::vector<cv::Point2f>& corners);
 
 // The pixels FindBoard searches for a picture of size (a large picture is searched on a reduced
 // copy): what its working memory grows with, about 200 bytes a pixel with the detector's

@@ -28,6 +28,7 @@
 #include "framework/front_end.h"
 #include "hostapi/set_rv_dialog.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 #include "resources/module_resources.h"
 
@@ -75,11 +76,12 @@ struct Arguments {
 int Parse(int argc, char** argv, Arguments* out) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?") {
+    const orv::ProgramQuestion question = orv::QuestionOf(arg);
+    if (question == orv::ProgramQuestion::kHelp) {
       PrintHelp();
       return 0;
     }
-    if (arg == "-v" || arg == "--version") {
+    if (question == orv::ProgramQuestion::kVersion) {
       std::printf("orvcali-gallery %s\n", ORVCALI_VERSION);
       return 0;
     }

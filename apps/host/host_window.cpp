@@ -33,6 +33,7 @@
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
+#include "dialogs/common/lang_texts.h"
 #include "dialogs/common/figures.h"
 #include "dialogs/manual/dlg_cal_man.h"
 #include "dialogs/verification/dlg_cal_lsm.h"
@@ -175,6 +176,11 @@ void HostWindow::UseConfiguredCorrection() {
   // The correction file last saved by the calibration dialogs, when it is still there, is the
   // one the first card marks through.
   orv::Fs().CreateFolderPath(orv::DataFolder() + L"config");
+  // A language table that is not the chosen language's own (en.lng missing: the built-in English
+  // stands in) is said, as the tool says it.
+  if (const orv::Fault& problem = CLang::Instance()->Problem()) {
+    statusBar()->showMessage(QString::fromStdString(orv::FaultText(problem)), 15000);
+  }
   CIniFile& config = mgr_.InstanceOfIni(L"config/KmtCAD.cfg", 1, 0);
   // A configuration that cannot be read (larger than the text files' cap, say) is named with
   // why; the host goes on without the correction file it would name.
@@ -196,7 +202,7 @@ void HostWindow::TakeRecordedCorFile(const std::wstring& path) {
   tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
   card.nUseCorFile = 1;
   card.strCorFile = path.c_str();
-  ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+  orv::ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
   BuildCards();
   statusBar()->showMessage(QStringLiteral("%1 使用校正文件 (marks through) %2")
                                .arg(Q(card.strName), Q(card.strCorFile)),
@@ -445,7 +451,7 @@ void HostWindow::OpenCcdWizard() {
         if (*changed && !file->empty()) {
           tagLmcPar& card = (*mgr_.m_pLmcPars)[index];
           card.strCorFile = file->c_str();
-          ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
+          orv::ReadCorFile(mgr_.InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
         }
         BuildCards();
       }, index);

@@ -19,6 +19,7 @@
 #include "hostapi/lang.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -31,10 +32,7 @@ int Usage(const char* problem) {
 // --help and --version need no display: they are answered before the window system is reached.
 bool AsksForHelpOrVersion(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
-        arg == "--version")
-      return true;
+    if (orv::QuestionOf(argv[i]) != orv::ProgramQuestion::kNone) return true;
   }
   return false;
 }

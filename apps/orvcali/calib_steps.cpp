@@ -74,12 +74,12 @@ int FitAndWrite(const GalvoCalRecord& rec, const std::wstring& out, std::FILE* s
   alg.m_CalPar = rec;
   const std::string name = label.empty() ? orv::ToUtf8(out) : label;
   const bool existed = orv::Fs().FileExists(out);
-  FitOutcome road;
+  orv::FitOutcome road;
   {
-    StoreOnlyMarkMgr mgr;  // its stores are gone before the file is looked at again
-    FitOptions options;
+    orv::StoreOnlyMarkMgr mgr;  // its stores are gone before the file is looked at again
+    orv::FitOptions options;
     options.noise_mm = noise_mm;
-    road = FitAndWriteCorrection(alg, out.c_str(), &mgr, options);
+    road = orv::FitAndWriteCorrection(alg, out.c_str(), &mgr, options);
   }
   const bool reported = road.reported && road.report_count >= 0;
   if (road.reported) WarnOutliers(road.points);

@@ -49,6 +49,7 @@ std::string Printable(const std::string& text) {
 }
 
 void PrintLine(const std::string& text) {
+  SayLanguageTableProblem();
   const std::string line = Printable(LocalUnits(text)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -206,7 +207,7 @@ bool CheckPoints(int points, std::string* error) {
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
-  return ParseNumberText(std::string_view(text));
+  return orv::ParseNumberText(std::string_view(text));
 }
 
 bool CheckScale(double scale_um, std::string* error) {

@@ -33,12 +33,12 @@ bool ReadTextInput(const std::string& name, std::string* bytes, std::string* err
   return false;
 }
 
-CorVerdict JudgeInput(const std::string& name, std::string* error) {
+orv::CorVerdict JudgeInput(const std::string& name, std::string* error) {
   if (name.empty()) {
     *error = ToolText("IDS_CLI_EMPTY_NAME");
-    return CorVerdict{};
+    return orv::CorVerdict{};
   }
-  const CorVerdict v = JudgeCorFile(AbsolutePath(name));
+  const orv::CorVerdict v = orv::JudgeCorFile(AbsolutePath(name));
   if (!v.Usable()) *error = name + ": " + FaultText(v.why);
   return v;
 }
@@ -59,7 +59,7 @@ bool CheckOutput(const std::string& option, const std::string& name,
   }
   if (!CheckNotAnInput(option, name, inputs, error)) return false;
   // The writer merges into an existing file; anything but a correction file would be mangled.
-  const std::string why = WriteRefusalText(path, CorrectionFileKind());
+  const std::string why = WriteRefusalText(path, orv::CorrectionFileKind());
   if (!why.empty()) {
     *error = option + " " + name + ": " + why;
     return false;

@@ -16,7 +16,7 @@ namespace orvcali {
 bool ReadTextInput(const std::string& name, std::string* bytes, std::string* error);
 
 // Judges the correction file name (see cor_verdict.h). *error is "NAME: why" unless usable.
-CorVerdict JudgeInput(const std::string& name, std::string* error);
+orv::CorVerdict JudgeInput(const std::string& name, std::string* error);
 
 // Checks name as the place of a correction file to write: not empty; "-", a new name in a folder
 // that exists, or an empty file or a file in the correction file format (which the writer
@@ -30,7 +30,7 @@ bool CheckOutput(const std::string& option, const std::string& name,
 // long run makes them. False with *error naming the first that may not.
 bool CheckOutputsIn(const std::string& option, const std::wstring& folder,
                     const std::vector<std::string>& names, std::string* error,
-                    const orv::WrittenKind& kind = CorrectionFileKind());
+                    const orv::WrittenKind& kind = orv::CorrectionFileKind());
 
 // The output folder name (given with option) as an absolute path, made with its parents when
 // missing (as `mkdir -p`). False with *error when it is a file or anything but a folder, or

@@ -1,9 +1,11 @@
 #include "apps/orvcali/cli_text.h"
 
+#include <cstdio>
 #include <map>
 #include <string_view>
 #include <vector>
 
+#include "dialogs/common/lang_texts.h"
 #include "hostapi/lang.h"
 #include "platform/fault.h"
 #include "platform/process.h"
@@ -71,8 +73,35 @@ std::string Padded(const std::string& text, size_t width, bool align_right) {
   return align_right ? blanks + text : text + blanks;
 }
 
+namespace {
+
+// The process's language table, read on the first text the tool says; a table that is not the
+// chosen language's own (en.lng missing or unreadable: the built-in English stands in) is said
+// once, then.
+CLang* ToolTable() {
+  static CLang* const table = [] {
+    CLang* lang = CLang::Instance();
+    if (lang->Problem()) {
+      const std::string line =
+          "orvcali: " +
+          orv::FillArgs(orv::ToUtf8(lang->GetString(L"IDS_CLI_WARNING").str()),
+                        {orv::Words(lang->Problem(), orv::LangTextUtf8)}) +
+          "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    return lang;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void SayLanguageTableProblem() {
+  ToolTable();
+}
+
 std::string ToolText(const char* key, std::initializer_list<std::string> args) {
-  return orv::FillArgs(orv::ToUtf8(CLang::Instance()->GetString(orv::FromUtf8(key)).str()), args);
+  return orv::FillArgs(orv::ToUtf8(ToolTable()->GetString(orv::FromUtf8(key)).str()), args);
 }
 
 }  // namespace orvcali

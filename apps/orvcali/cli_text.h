@@ -13,6 +13,11 @@
 
 namespace orvcali {
 
+// Says on standard error, once, when the language table read is not the chosen language's own
+// (CLang::Problem: en.lng missing or unreadable, the built-in English used instead); ToolText and
+// every message of the tool do it first.
+void SayLanguageTableProblem();
+
 // The language table's text for key (UTF-8) with "%1".."%9" replaced by args in order.
 std::string ToolText(const char* key, std::initializer_list<std::string> args = {});
 

@@ -29,6 +29,7 @@
 #include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/sim_lab.h"
 #include "apps/orvcali/tool_library.h"
+#include "dialogs/common/figures.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/quiet_stderr.h"
@@ -70,49 +71,17 @@ size_t BatchSize(cv::Size size) {
   return static_cast<size_t>(std::clamp<int64_t>(std::min(cores, by_memory), 1, 16));
 }
 
-// Sets nominal, the 3 x 3 or 9 x 9 grid of the CCD form, and the figure it marks for the camera:
-// per point three lines each way and three rings 0.1 mm off the cross, then the L glyph.
-std::vector<std::vector<FieldPoint>> CameraFigure(const std::vector<tagCalPoint>& grid, double area,
-                                                  float mark) {
-  std::vector<std::vector<FieldPoint>> lines;
-  const float half = mark / 2;
-  for (const tagCalPoint& p : grid) {
-    const double x = p.xNominal, y = p.yNominal;
-    for (double d : {0.0, 0.1, -0.1}) lines.push_back({{x - half, y + d}, {x + half, y + d}});
-    for (double d : {0.0, 0.1, -0.1}) lines.push_back({{x + d, y - half}, {x + d, y + half}});
-    std::vector<FieldPoint> rings;
-    for (double r : {double(mark), mark + 0.1, mark + 0.2}) {
-      for (int a = 0; a <= 360; a += 5) {
-        rings.push_back({x - 0.1 + r * std::cos(a * M_PI / 180), y + r * std::sin(a * M_PI / 180)});
-      }
-    }
-    lines.push_back(rings);
-  }
-  const double q = area / 4;
-  const float l = 2 * mark;
-  for (double d : {0.0, -0.1, -0.2, 0.1, 0.2}) {
-    lines.push_back({{q + d, q + l}, {q + d, q + d - l}, {q - d + l, q + d - l}});
-  }
-  return lines;
-}
-
-// Marks the lines through card onto a fresh sheet, sampled as the marking manager burns them.
-void MarkOnNewSheet(SimLab& lab, tagLmcPar& card, const std::vector<std::vector<FieldPoint>>& lines,
+// Marks the figure through card onto a fresh sheet, each line burnt as the marking manager burns
+// it.
+void MarkOnNewSheet(SimLab& lab, tagLmcPar& card, const std::vector<tagPathData>& figure,
                     orv::host::WorkSurface* surface) {
   surface->Clear();
-  for (const auto& line : lines) {
-    std::vector<orv::host::PointMm> burnt;
-    for (size_t k = 0; k + 1 < line.size(); ++k) {
-      const FieldPoint a = line[k], b = line[k + 1];
-      const int steps =
-          std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / 0.25)));
-      for (int s = (k == 0 ? 0 : 1); s <= steps; ++s) {
-        const double t = static_cast<double>(s) / steps;
-        const FieldPoint p = lab.MarkThrough(card, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
-        burnt.push_back({p.x, p.y});
-      }
+  for (const tagPathData& path : figure) {
+    for (const std::vector<tagPOINTF>& line : path.vLines) {
+      std::vector<orv::host::PointMm> burnt;
+      for (const FieldPoint& p : lab.Burn(card, line)) burnt.push_back({p.x, p.y});
+      surface->Burn(1, std::move(burnt));
     }
-    surface->Burn(1, std::move(burnt));
   }
 }
 
@@ -147,17 +116,6 @@ void VerifyInBoard(SimLab& lab, tagLmcPar& card, const orv::sim::BoardPlacement&
 
 }  // namespace
 
-namespace {
-
-// The table key of the side a larger board goes on beyond (orv::vision::BoardExtends).
-const char* BeyondKey(const std::string& side) {
-  if (side == "above the first row") return "IDS_CAM_BEYOND_TOP";
-  if (side == "below the last row") return "IDS_CAM_BEYOND_BOTTOM";
-  if (side == "left of the first column") return "IDS_CAM_BEYOND_LEFT";
-  return "IDS_CAM_BEYOND_RIGHT";
-}
-
-}  // namespace
 
 int CameraCalibrate(const CameraCalibrateOptions& o) {
   // Our own messages name the file at fault; the video back ends' chatter would only confuse.
@@ -195,7 +153,7 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
   auto search = [&] {
     std::vector<std::vector<cv::Point2f>> corners(batch.size());
     std::vector<char> ok(batch.size(), 0);
-    std::vector<std::string> beyond(batch.size());
+    std::vector<orv::Fault> beyond(batch.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
       for (size_t i; (i = next.fetch_add(1)) < batch.size();) {
@@ -208,10 +166,10 @@ int CameraCalibrate(const CameraCalibrateOptions& o) {
     work();
     for (std::thread& t : helpers) t.join();
     for (size_t i = 0; i < batch.size(); ++i) {
-      if (ok[i] && !beyond[i].empty() && larger.empty())
+      if (ok[i] && beyond[i] && larger.empty())
         larger = ToolText("IDS_CAM_LARGER_BOARD",
                           {std::to_string(o.cols) + "x" + std::to_string(o.rows), batch[i].first,
-                           ToolText(BeyondKey(beyond[i]))});
+                           FaultText(beyond[i])});
       if (ok[i]) {
         found.push_back(std::move(corners[i]));
       } else {
@@ -432,25 +390,27 @@ int SimCcd(const SimCcdOptions& o) {
       if (!CardThrough(active.empty() ? nullptr : &active, field, &card)) {
         return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_THROUGH"));
       }
-      std::vector<tagCalPoint> grid = ResetGrid(round.points, area);
-      MarkOnNewSheet(lab, card, CameraFigure(grid, area, mark), &surface);
+      std::vector<tagCalPoint> grid = orv::ResetGrid(round.points, area);
+      // The CCD form's figure of the round, as its marking run builds it (the camera on).
+      MarkOnNewSheet(lab, card, CameraCorrectionPoints(round.points, area, mark, true), &surface);
       std::vector<tagPOINTF> measured;
       const int n = round.points * round.points;
       if (vision.CalibGalv(n, measured, half, half) == 0) {
         return Fail(1, ToolText("IDS_CCD_MEASURE_FAILED", {round.name, vision.LastError()}));
       }
       for (int k = 0; k < n; ++k) {
-        const FieldPoint landed = lab.LandThrough(card, {grid[k].xNominal, grid[k].yNominal});
+        const FieldPoint landed =
+            lab.LandCrossThrough(card, {grid[k].xNominal, grid[k].yNominal}, mark / 2.0f);
         const orv::sim::Point2 truth = board.ToBoard({landed.x, landed.y});
         camera.Add(measured[k].x - truth.x, measured[k].y - truth.y);
         grid[k].xMeasured = measured[k].x;
         grid[k].yMeasured = measured[k].y;
       }
       GalvoCalRecord rec;
-      if (!active.empty() && (!ReadCorrectionFile(active, &rec) || !PrepareThrough(active, &rec))) {
+      if (!active.empty() && (!orv::ReadCorrectionFile(active, &rec) || !orv::PrepareThrough(active, &rec))) {
         return Fail(1, ToolText("IDS_WORK_CANNOT_USE", {orv::ToUtf8(active)}));
       }
-      StoreStack(&rec, round.points, area, field, std::move(grid));
+      orv::StoreStack(&rec, round.points, area, field, std::move(grid));
       written = orv::JoinPath(folder, orv::FromUtf8(round.file));
       const int status = FitAndWrite(rec, written, nullptr, nullptr, "", vision.GetMeasureNoise());
       if (status != 0) return status;
@@ -478,8 +438,7 @@ int SimCcd(const SimCcdOptions& o) {
   // points picked in the picture are marked and land where they were picked.
   tagLmcPar card;
   if (!CardThrough(&active, field, &card)) return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_RESULT"));
-  std::vector<tagCalPoint> nine = ResetGrid(3, area);
-  MarkOnNewSheet(lab, card, CameraFigure(nine, area, mark), &surface);
+  MarkOnNewSheet(lab, card, CameraNinePoints(area, mark), &surface);
   if (vision.CalibNpoints(-half, half, half, half, 2 * half) == 0) {
     return Fail(1, ToolText("IDS_WORK_NINE_POINT_FAILED", {vision.LastError()}));
   }

@@ -144,7 +144,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
   std::string error;
   const bool to_stdout = o.out.empty() || o.out == "-";
   if (!to_stdout) {
-    const std::string why = WriteRefusalText(AbsolutePath(o.out), MeasuredFileKind());
+    const std::string why = WriteRefusalText(AbsolutePath(o.out), orv::MeasuredFileKind());
     if (!why.empty()) return Fail(2, "-o " + o.out + ": " + why);
     if (!CheckNotAnInput("-o", o.out, o.pictures, &error)) return Fail(2, error);
   }
@@ -201,7 +201,7 @@ int CameraMarksRun(const CameraMarksOptions& o) {
                              Number(search.cross_size, 1), Number(least, 2)}) +
                        ": " + works);
   }
-  std::vector<tagCalPoint> grid = ResetGrid(n, o.area);
+  std::vector<tagCalPoint> grid = orv::ResetGrid(n, o.area);
   std::vector<cv::Point2d> nominal;
   for (const tagCalPoint& p : grid) nominal.push_back({p.xNominal, p.yNominal});
   const std::vector<Probe> probes = ProbesBetween(nominal, n);
@@ -393,10 +393,10 @@ int CameraMarksRun(const CameraMarksOptions& o) {
                   ", \"scatter_um\": " + (shots.size() > 1 ? Number(scatter_um[k], 2) : "null") +
                   "}";
   }
-  const std::string text = FormatMeasuredText(grid, 4);
+  const std::string text = orv::FormatMeasuredText(grid, 4);
   if (!to_stdout) {
     if (const int status =
-            WriteOwnFileInToolLanguage(AbsolutePath(o.out), text, MeasuredFileKind(), &error)) {
+            WriteOwnFileInToolLanguage(AbsolutePath(o.out), text, orv::MeasuredFileKind(), &error)) {
       return Fail(status, error);
     }
   }

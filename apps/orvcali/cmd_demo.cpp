@@ -34,7 +34,7 @@ struct Round {
 // the record of the correction marked through (if any). Returns the exit status.
 int CalibrationRound(SimLab& lab, tagLmcPar& card, const Round& round, const std::wstring& out,
                      const std::wstring* through) {
-  std::vector<tagCalPoint> grid = ResetGrid(round.points, kArea);
+  std::vector<tagCalPoint> grid = orv::ResetGrid(round.points, kArea);
   for (tagCalPoint& p : grid) {
     const FieldPoint read = lab.Measure(lab.MarkThrough(card, {p.xNominal, p.yNominal}));
     p.xMeasured = read.x;
@@ -42,11 +42,11 @@ int CalibrationRound(SimLab& lab, tagLmcPar& card, const Round& round, const std
   }
   GalvoCalRecord rec;
   if (through != nullptr) {
-    if (!ReadCorrectionFile(*through, &rec) || !PrepareThrough(*through, &rec)) {
+    if (!orv::ReadCorrectionFile(*through, &rec) || !orv::PrepareThrough(*through, &rec)) {
       return Fail(1, ToolText("IDS_WORK_CANNOT_USE", {orv::ToUtf8(*through)}));
     }
   }
-  StoreStack(&rec, round.points, kArea, kField, std::move(grid));
+  orv::StoreStack(&rec, round.points, kArea, kField, std::move(grid));
   return FitAndWrite(rec, out, nullptr);
 }
 

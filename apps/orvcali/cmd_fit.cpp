@@ -46,22 +46,22 @@ int RunFit(const FitOptions& o) {
   for (const std::string* name : {&o.base, &o.through}) {
     if (!name->empty() && !JudgeInput(*name, &error).Usable()) return Fail(2, error);
   }
-  if (!o.base.empty() && !ReadCorrectionFile(AbsolutePath(o.base), &rec)) {
+  if (!o.base.empty() && !orv::ReadCorrectionFile(AbsolutePath(o.base), &rec)) {
     return Fail(2, ToolText("IDS_WORK_BASE_UNREADABLE", {o.base}));
   }
-  if (!o.through.empty() && !PrepareThrough(AbsolutePath(o.through), &rec)) {
+  if (!o.through.empty() && !orv::PrepareThrough(AbsolutePath(o.through), &rec)) {
     return Fail(1, ToolText("IDS_WORK_ENGINE_CANNOT_USE", {o.through}));
   }
 
   const std::string label = o.measured == "-" ? "stdin" : o.measured;
-  std::vector<tagCalPoint> grid = ResetGrid(o.points, o.area);
+  std::vector<tagCalPoint> grid = orv::ResetGrid(o.points, o.area);
   std::vector<std::string> warnings;
   if (!ImportMeasured(label, bytes, o.points, &grid, &warnings, &error)) return Fail(2, error);
   for (const std::string& w : warnings) Warn(w);
   if (std::fabs(grid[0].xMeasured) < 0.000001) {
     return Fail(2, label + ": " + ToolText("IDS_CLI_DATA_INVALID"));
   }
-  StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
+  orv::StoreStack(&rec, o.points, o.area, o.field, std::move(grid));
   if (o.out != "-") {
     const int status = FitAndWrite(rec, AbsolutePath(o.out), stdout, nullptr, "", noise_mm);
     if (status == 0) Wrote(o.out);

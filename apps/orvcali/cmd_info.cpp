@@ -55,17 +55,17 @@ std::string CaltypeMeaning(int caltype) {
 // own field size (the reader keeps the caller's), so that derived values match it.
 struct Loaded {
   explicit Loaded(const std::wstring& path)
-      : store(path.c_str(), true), verdict(JudgeCorFile(path, &store)) {
+      : store(path.c_str(), true), verdict(orv::JudgeCorFile(path, &store)) {
     record.WorkSize =
         store.GetFloat(L"CalCoefs", L"WorkSize", static_cast<float>(record.WorkSize));
-    ReadCorFile(store, record);
+    orv::ReadCorFile(store, record);
   }
   CIniFile store;
-  CorVerdict verdict;
+  orv::CorVerdict verdict;
   GalvoCalRecord record;
 };
 
-void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdict,
+void PrintSummary(const std::string& name, Loaded& file, const orv::CorVerdict& verdict,
                   bool unchecked) {
   CIniFile& store = file.store;
   const GalvoCalRecord& record = file.record;
@@ -91,8 +91,8 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
   std::printf("%s\n", ToolText("IDS_INFO_STACKS").c_str());
   for (int slot = 0; slot < kStackCount; ++slot) {
     // The verdict checked the stack in use already.
-    const CorStackCheck check =
-        slot == file.verdict.slot ? file.verdict.stack : CheckCorStack(store, slot);
+    const orv::CorStackCheck check =
+        slot == file.verdict.slot ? file.verdict.stack : orv::CheckCorStack(store, slot);
     const bool in_use = slot == verdict.slot;
     std::string state = ToolText(check.Complete()    ? "IDS_INFO_COMPLETE"
                                  : check.found == 0 ? "IDS_INFO_EMPTY"
@@ -104,7 +104,7 @@ void PrintSummary(const std::string& name, Loaded& file, const CorVerdict& verdi
       state = ToolText("IDS_INFO_DAMAGED");
     }
     if (in_use) state = ToolText("IDS_INFO_IN_USE", {state});
-    const std::string section = orv::ToUtf8(CorSectionOfSlot(slot).str());
+    const std::string section = orv::ToUtf8(orv::CorSectionOfSlot(slot).str());
     std::printf("  %-6s %s  %s", section.c_str(),
                 ToolText("IDS_INFO_POINTS", {Padded(std::to_string(check.found), 5, true),
                                              Padded(std::to_string(check.expected), 4, true)})
@@ -133,7 +133,7 @@ bool EngineRefuses(const std::wstring& path) {
     return false;
   }
   GalvoCalRecord record;
-  return !ReadCorrectionFile(path, &record, true) || !PrepareThrough(path, &record);
+  return !orv::ReadCorrectionFile(path, &record, true) || !orv::PrepareThrough(path, &record);
 }
 
 // Whether the record's stack in use holds the engine's own fit of its points; true when no
@@ -166,18 +166,18 @@ int RunInfo(const InfoOptions& o) {
       return Fail(1, ToolText("IDS_WORK_STDIN_COPY"));
   }
   Loaded file(path);
-  const CorVerdict& verdict = file.verdict;
-  if (verdict.state == CorState::kUnreadable || verdict.state == CorState::kNotCorFile) {
+  const orv::CorVerdict& verdict = file.verdict;
+  if (verdict.state == orv::CorState::kUnreadable || verdict.state == orv::CorState::kNotCorFile) {
     return Fail(2, name + ": " + FaultText(verdict.why));
   }
   // A file sound in form can still hold points the engine gives no correction for (a point far
   // off the others); map, sim and the module's cards refuse it then, and so does the verdict.
   // Without --refit, a stack whose fit the file does not record is named so (its points were
   // edited, or another program wrote them): only a fit can tell whether the engine takes them.
-  CorVerdict shown = verdict;
+  orv::CorVerdict shown = verdict;
   bool unchecked = false;
   if (verdict.Usable() && o.refit && EngineRefuses(path)) {
-    shown.state = CorState::kDamaged;
+    shown.state = orv::CorState::kDamaged;
     shown.why = orv::Fault("IDS_COR_ENGINE_REFUSES");
   } else if (verdict.Usable() && !o.refit) {
     unchecked = !FitRecorded(file.record);

@@ -97,9 +97,9 @@ class BlockOutput {
   // failed.
   bool Pair(double x, double y) {
     if (len_ + kLineMax > sizeof buf_ && !Flush()) return false;
-    char* p = WriteFixedChars(x, buf_ + len_);
+    char* p = orv::WriteFixedChars(x, buf_ + len_);
     *p++ = ' ';
-    p = WriteFixedChars(y, p);
+    p = orv::WriteFixedChars(y, p);
     *p++ = '\n';
     len_ = static_cast<size_t>(p - buf_);
     return true;
@@ -112,7 +112,7 @@ class BlockOutput {
   }
 
  private:
-  static constexpr size_t kLineMax = 2 * kFixedCharsMax + 2;
+  static constexpr size_t kLineMax = 2 * orv::kFixedCharsMax + 2;
   char buf_[1 << 16];
   size_t len_ = 0;
 };
@@ -123,14 +123,14 @@ constexpr size_t kBatch = 1024;
 int RunMap(const MapOptions& o) {
   std::string error;
   if (o.file == "-") return Fail(2, ToolText("IDS_CLI_MAP_NOT_STDIN", {"FILE.cor"}));
-  const CorVerdict verdict = JudgeInput(o.file, &error);
+  const orv::CorVerdict verdict = JudgeInput(o.file, &error);
   if (!verdict.Usable()) return Fail(2, error);
   // The same verdict info gives: a card could use the file with its own field size, map cannot.
   if (!verdict.own_field_size) return Fail(2, ToolText("IDS_CLI_MAP_NO_FIELD", {o.file}));
   tagLmcPar card;
   // The integrators' door: the file read-only, its own field size (the correction was fitted for
   // it), the record prepared by the engine as a card's is.
-  if (!OpenCorFileWithItsFieldSize(AbsolutePath(o.file), &card.CalPar, &error)) {
+  if (!orv::OpenCorFileWithItsFieldSize(AbsolutePath(o.file), &card.CalPar, &error)) {
     return Fail(1, error);
   }
   card.nUseCorFile = 1;
@@ -143,7 +143,7 @@ int RunMap(const MapOptions& o) {
   size_t pending = 0;
   // Maps and prints the points read so far; false once stdout failed.
   auto drain = [&] {
-    CalibPointsClamped(card, in, out, pending);
+    orv::CalibPointsClamped(card, in, out, pending);
     bool ok = true;
     for (size_t i = 0; i < pending && ok; ++i) {
       ok = o.mm ? output.Pair((out[i].x - 32768.0) * field / 65535.0,
@@ -169,8 +169,8 @@ int RunMap(const MapOptions& o) {
     const std::string_view xs = NextField(&line);
     if (xs.empty()) continue;  // empty line
     const std::string_view ys = NextField(&line);
-    const std::optional<double> x = ParseNumberText(xs);
-    const std::optional<double> y = ParseNumberText(ys);
+    const std::optional<double> x = orv::ParseNumberText(xs);
+    const std::optional<double> y = orv::ParseNumberText(ys);
     if (!x || !y || !NextField(&line).empty()) {
       return fail(ToolText("IDS_CLI_MAP_EXPECTED", {std::to_string(number)}));
     }

@@ -116,7 +116,7 @@ int RunReport(const ReportOptions& opt) {
   if (!JudgeInput(opt.cor_file, &error).Usable()) return Fail(2, error);
   const std::wstring path = AbsolutePath(opt.cor_file);
   GalvoCalRecord rec;
-  if (!ReadCorrectionFile(path, &rec, true)) {
+  if (!orv::ReadCorrectionFile(path, &rec, true)) {
     return Fail(2, ToolText("IDS_WORK_COR_UNREADABLE", {opt.cor_file}));
   }
   const int n = rec.order;
@@ -173,7 +173,7 @@ int RunReport(const ReportOptions& opt) {
   const orv::pictures::FitFacts facts = orv::pictures::FitFactsOf(
       opt.cor_file, rec, fit, summary, [&](double x, double y) {
         tagPOINTF galvo{};
-        CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
+        orv::CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, galvo);
         return galvo;
       });
   orv::pictures::FieldPicture pic = orv::pictures::FitPicture(facts, orv::LangTextUtf8);

@@ -40,7 +40,7 @@ struct VerifyOptions {
 // card marks with its own field size, so such a file shows errors that are no fault of the fit.
 void WarnOnOtherField(const std::string& name, const std::wstring& path, double field) {
   GalvoCalRecord rec;
-  if (!ReadCorrectionFile(path, &rec, true)) return;
+  if (!orv::ReadCorrectionFile(path, &rec, true)) return;
   if (std::fabs(rec.WorkSize - field) <= 1e-6 * field) return;
   Warn(ToolText("IDS_SIM_OTHER_FIELD",
                 {name, Fixed("%g", rec.WorkSize), "--field", Fixed("%g", field)}));
@@ -64,7 +64,7 @@ int RunMeasure(const MeasureOptions& o) {
     return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_FILE", {o.through}));
   }
   SimLab lab(o.field, o.seed, o.noise);
-  const std::vector<tagCalPoint> grid = ResetGrid(o.points, o.area);
+  const std::vector<tagCalPoint> grid = orv::ResetGrid(o.points, o.area);
   for (size_t i = 0; i < grid.size() && !StdoutFailed(); ++i) {
     const FieldPoint landed = lab.MarkThrough(card, {grid[i].xNominal, grid[i].yNominal});
     const FieldPoint read = lab.Measure(landed);

@@ -14,45 +14,45 @@ std::string Where(const std::string& label, int line) {
   return label + ":" + std::to_string(line) + ": ";
 }
 
-std::string FaultText(const std::string& label, int n, const MeasuredFault& fault) {
+std::string FaultText(const std::string& label, int n, const orv::MeasuredFault& fault) {
   const int rows = n * n;
   switch (fault.kind) {
-    case MeasuredFault::kLineCount:
+    case orv::MeasuredFault::kLineCount:
       return label + ": " +
              ToolText(fault.more ? "IDS_CLI_LINE_COUNT_MORE" : "IDS_CLI_LINE_COUNT",
                       {std::to_string(fault.more ? fault.count - 1 : fault.count),
                        std::to_string(n), std::to_string(rows), std::to_string(rows + 2)});
-    case MeasuredFault::kFieldCount: {
+    case orv::MeasuredFault::kFieldCount: {
       const bool tabs = fault.text.find(L'\t') != std::wstring::npos;
       return Where(label, fault.line) +
              ToolText("IDS_CLI_FIELD_COUNT",
                       {std::to_string(fault.count), tabs ? ToolText("IDS_CLI_TABS") : ""});
     }
-    case MeasuredFault::kNotANumber:
+    case orv::MeasuredFault::kNotANumber:
       return Where(label, fault.line) +
              ToolText("IDS_CLI_ROW_NOT_NUMBER", {std::to_string(fault.row), orv::ToUtf8(fault.text)});
-    case MeasuredFault::kDecimalComma:
+    case orv::MeasuredFault::kDecimalComma:
       return Where(label, fault.line) +
              ToolText("IDS_CLI_ROW_DECIMAL_COMMA",
                       {std::to_string(fault.row), orv::ToUtf8(fault.text)});
-    case MeasuredFault::kOutOfRange:
+    case orv::MeasuredFault::kOutOfRange:
       return Where(label, fault.line) +
              ToolText("IDS_CLI_ROW_OUT_OF_RANGE",
                       {std::to_string(fault.row), orv::ToUtf8(fault.text)});
-    case MeasuredFault::kNone:
+    case orv::MeasuredFault::kNone:
       break;
   }
   return label + ": " + ToolText("IDS_CLI_CANNOT_IMPORT");
 }
 
-std::string NoteText(const std::string& label, int rows, const MeasuredNote& note) {
+std::string NoteText(const std::string& label, int rows, const orv::MeasuredNote& note) {
   switch (note.kind) {
-    case MeasuredNote::kNoRowNumber:
+    case orv::MeasuredNote::kNoRowNumber:
       return Where(label, note.line) + ToolText("IDS_CLI_NO_ROW_NUMBER");
-    case MeasuredNote::kBeyondGrid:
+    case orv::MeasuredNote::kBeyondGrid:
       return Where(label, note.line) +
              ToolText("IDS_CLI_ROW_BEYOND", {std::to_string(note.row), std::to_string(rows)});
-    case MeasuredNote::kRowAgain:
+    case orv::MeasuredNote::kRowAgain:
       return Where(label, note.line) + ToolText("IDS_CLI_ROW_AGAIN", {std::to_string(note.row)});
   }
   return Where(label, note.line);
@@ -64,16 +64,16 @@ bool ImportMeasured(const std::string& label, const std::string& bytes, int n,
                     std::vector<tagCalPoint>* points, std::vector<std::string>* warnings,
                     std::string* error) {
   const int rows = static_cast<int>(points->size());
-  std::vector<NominalRow> nominal;
+  std::vector<orv::NominalRow> nominal;
   for (const tagCalPoint& p : *points) nominal.push_back({true, p.xNominal, p.yNominal});
-  const MeasuredImport import = ImportMeasuredText(bytes, n, nominal);
+  const orv::MeasuredImport import = ImportMeasuredText(bytes, n, nominal);
   if (!import.ok()) {
     *error = FaultText(label, n, import.fault);
     return false;
   }
-  for (const MeasuredNote& note : import.notes) warnings->push_back(NoteText(label, rows, note));
+  for (const orv::MeasuredNote& note : import.notes) warnings->push_back(NoteText(label, rows, note));
   std::vector<bool> filled(points->size(), false);
-  for (const MeasuredValue& v : import.values) {
+  for (const orv::MeasuredValue& v : import.values) {
     tagCalPoint& p = (*points)[v.row - 1];
     p.xMeasured = v.x;
     p.yMeasured = v.y;

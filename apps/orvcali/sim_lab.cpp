@@ -5,6 +5,7 @@
 
 #include "apps/orvcali/calib_steps.h"
 #include "calibration/util.h"
+#include "sim/beam_path.h"
 #include "sim/measuring.h"
 #include "sim/scan_head.h"
 
@@ -27,15 +28,47 @@ SimLab::~SimLab() = default;
 
 FieldPoint SimLab::MarkThrough(tagLmcPar& card, FieldPoint nominal) {
   tagPOINTF galvo{};
-  CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
+  orv::CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
   const orv::sim::Point2 command = impl_->head.FromGalvo(galvo.x, galvo.y);
   const orv::sim::Point2 landed = impl_->head.Mark(command, impl_->jitter);
   return {landed.x, landed.y};
 }
 
+std::vector<FieldPoint> SimLab::Burn(tagLmcPar& card, const std::vector<tagPOINTF>& line) {
+  std::vector<orv::sim::Point2> galvo;
+  for (const tagPOINTF& vertex : line) {
+    tagPOINTF g{};
+    orv::CalibPointClamped(card, vertex, g);
+    galvo.push_back({g.x, g.y});
+  }
+  const orv::sim::ScanHead& head = impl_->head;
+  std::vector<FieldPoint> burnt;
+  for (const orv::sim::Point2& c :
+       orv::sim::BeamPoints(galvo, [&head](orv::sim::Point2 g) { return head.FromGalvo(g.x, g.y); })) {
+    const orv::sim::Point2 landed = head.Mark(c, impl_->jitter);
+    burnt.push_back({landed.x, landed.y});
+  }
+  return burnt;
+}
+
+FieldPoint SimLab::LandCrossThrough(tagLmcPar& card, FieldPoint nominal, float half) const {
+  // The figure's vertices, as figures.cpp stores them (single precision).
+  auto galvo = [&card](double x, double y) {
+    tagPOINTF g{};
+    orv::CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, g);
+    return g;
+  };
+  const tagPOINTF l = galvo(nominal.x - half, nominal.y), r = galvo(nominal.x + half, nominal.y);
+  const tagPOINTF b = galvo(nominal.x, nominal.y - half), t = galvo(nominal.x, nominal.y + half);
+  const orv::sim::Point2 command = impl_->head.FromGalvo(
+      (static_cast<double>(l.x) + r.x + b.x + t.x) / 4, (static_cast<double>(l.y) + r.y + b.y + t.y) / 4);
+  const orv::sim::Point2 landed = impl_->head.Landed(command.x, command.y);
+  return {landed.x, landed.y};
+}
+
 FieldPoint SimLab::LandThrough(tagLmcPar& card, FieldPoint nominal) const {
   tagPOINTF galvo{};
-  CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
+  orv::CalibPointClamped(card, {static_cast<float>(nominal.x), static_cast<float>(nominal.y)}, galvo);
   const orv::sim::Point2 command = impl_->head.FromGalvo(galvo.x, galvo.y);
   const orv::sim::Point2 landed = impl_->head.Landed(command.x, command.y);
   return {landed.x, landed.y};
@@ -78,7 +111,7 @@ bool CardThrough(const std::wstring* path, double field, tagLmcPar* card) {
   if (path == nullptr) return true;
   card->nUseCorFile = 1;
   card->strCorFile = path->c_str();
-  return ReadCorrectionFile(*path, &card->CalPar) && CUtil::InitCalPara(*card);
+  return orv::ReadCorrectionFile(*path, &card->CalPar) && CUtil::InitCalPara(*card);
 }
 
 }  // namespace orvcali

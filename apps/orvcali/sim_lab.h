@@ -27,6 +27,14 @@ class SimLab {
   FieldPoint MarkThrough(tagLmcPar& card, FieldPoint nominal);
   // The same without the mark's jitter: where the head puts the beam.
   FieldPoint LandThrough(tagLmcPar& card, FieldPoint nominal) const;
+  // Burns a polyline as card's marking run does: its vertices through the loaded correction, the
+  // beam straight in galvo units between them (sim/beam_path.h, as the marking manager burns
+  // it); where each point of the line landed, with the marks' jitter.
+  std::vector<FieldPoint> Burn(tagLmcPar& card, const std::vector<tagPOINTF>& line);
+  // Where the centre of a cross marked at nominal lands (without the jitter): the middle of its
+  // two centre lines of half length half, each drawn straight in galvo units as Burn draws it.
+  // Through a correction a line's middle is not the corrected middle point (LandThrough).
+  FieldPoint LandCrossThrough(tagLmcPar& card, FieldPoint nominal, float half) const;
   // The position the measuring device reads for a mark that landed at p.
   FieldPoint Measure(FieldPoint landed);
 

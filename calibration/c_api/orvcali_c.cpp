@@ -21,16 +21,16 @@ using orvcali_c::Succeed;
 
 namespace {
 
-int StatusOf(CorOpenFault fault) {
+int StatusOf(orv::CorOpenFault fault) {
   switch (fault) {
-    case CorOpenFault::kNone: return ORVCALI_OK;
-    case CorOpenFault::kUnreadable: return ORVCALI_ERR_UNREADABLE;
-    case CorOpenFault::kNotCorFile: return ORVCALI_ERR_NOT_CORRECTION;
-    case CorOpenFault::kDamaged: return ORVCALI_ERR_DAMAGED;
-    case CorOpenFault::kNoFieldSize: return ORVCALI_ERR_NO_FIELD_SIZE;
-    case CorOpenFault::kBadFieldSize: return ORVCALI_ERR_DAMAGED;
-    case CorOpenFault::kNoEngine:
-    case CorOpenFault::kEngineRefused: return ORVCALI_ERR_ENGINE;
+    case orv::CorOpenFault::kNone: return ORVCALI_OK;
+    case orv::CorOpenFault::kUnreadable: return ORVCALI_ERR_UNREADABLE;
+    case orv::CorOpenFault::kNotCorFile: return ORVCALI_ERR_NOT_CORRECTION;
+    case orv::CorOpenFault::kDamaged: return ORVCALI_ERR_DAMAGED;
+    case orv::CorOpenFault::kNoFieldSize: return ORVCALI_ERR_NO_FIELD_SIZE;
+    case orv::CorOpenFault::kBadFieldSize: return ORVCALI_ERR_DAMAGED;
+    case orv::CorOpenFault::kNoEngine:
+    case orv::CorOpenFault::kEngineRefused: return ORVCALI_ERR_ENGINE;
   }
   return ORVCALI_ERR_INTERNAL;
 }
@@ -49,8 +49,8 @@ int Open(const char* path, const double* field_mm, orvcali_correction** out) {
   }
   auto correction = std::make_shared<orvcali_c::Correction>();
   tagLmcPar& card = correction->card;
-  CorOpenFault fault = CorOpenFault::kNone;
-  if (!OpenCorFile(wide, field_mm, &card.CalPar, &error, &fault)) {
+  orv::CorOpenFault fault = orv::CorOpenFault::kNone;
+  if (!orv::OpenCorFile(wide, field_mm, &card.CalPar, &error, &fault)) {
     return SetLastError(StatusOf(fault), error);
   }
   // As `orvcali map` holds it: a card that marks through this file with its field size.
@@ -90,7 +90,7 @@ bool Mappable(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 // The card's mapping of (x, y), in unit; the numbers `orvcali map` prints.
 void MapOne(tagLmcPar& card, int unit, double x, double y, double* out_x, double* out_y) {
   tagPOINTF out{};
-  CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, out);
+  orv::CalibPointClamped(card, {static_cast<float>(x), static_cast<float>(y)}, out);
   if (unit == ORVCALI_UNIT_MM) {
     const double field = card.CalPar.WorkSize;
     *out_x = (out.x - 32768.0) * field / 65535.0;

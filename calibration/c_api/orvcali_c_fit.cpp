@@ -32,12 +32,12 @@ constexpr size_t kSummarySize10 =
 static_assert(sizeof(orvcali_fit_options) == kOptionsSize10);
 static_assert(sizeof(orvcali_fit_summary) == kSummarySize10);
 
-int StatusOf(CorState state) {
+int StatusOf(orv::CorState state) {
   switch (state) {
-    case CorState::kUsable: return ORVCALI_OK;
-    case CorState::kUnreadable: return ORVCALI_ERR_UNREADABLE;
-    case CorState::kNotCorFile: return ORVCALI_ERR_NOT_CORRECTION;
-    case CorState::kDamaged: return ORVCALI_ERR_DAMAGED;
+    case orv::CorState::kUsable: return ORVCALI_OK;
+    case orv::CorState::kUnreadable: return ORVCALI_ERR_UNREADABLE;
+    case orv::CorState::kNotCorFile: return ORVCALI_ERR_NOT_CORRECTION;
+    case orv::CorState::kDamaged: return ORVCALI_ERR_DAMAGED;
   }
   return ORVCALI_ERR_INTERNAL;
 }
@@ -53,7 +53,7 @@ int InputFile(const char* what, const char* given, const std::wstring& out, std:
     return SetLastError(ORVCALI_ERR_ARGUMENT, error);
   }
   *path = orv::AbsolutePath(wide);
-  const CorVerdict verdict = JudgeCorFile(*path);
+  const orv::CorVerdict verdict = orv::JudgeCorFile(*path);
   if (!verdict.Usable()) {
     return SetLastError(StatusOf(verdict.state), std::string(what) + " " + PathText(wide) + ": ",
                         verdict.English());
@@ -66,7 +66,7 @@ int InputFile(const char* what, const char* given, const std::wstring& out, std:
   return ORVCALI_OK;
 }
 
-void FillSummary(const FitOutcome& road, orvcali_fit_summary* summary) {
+void FillSummary(const orv::FitOutcome& road, orvcali_fit_summary* summary) {
   if (summary == nullptr || !road.reported || road.report_count < 0) return;
   summary->points = road.summary.points;
   summary->outliers = road.summary.outliers;
@@ -124,27 +124,27 @@ int Fit(const orvcali_fit_options* o, const double* measured_xy, size_t count,
   if (status != ORVCALI_OK) return status;
 
   GalvoCalRecord rec;
-  if (!base.empty() && !orvcali::ReadCorrectionFile(base, &rec)) {
+  if (!base.empty() && !orv::ReadCorrectionFile(base, &rec)) {
     return SetLastError(ORVCALI_ERR_UNREADABLE, "base " + PathText(base), ": cannot be read");
   }
-  if (!through.empty() && !orvcali::PrepareThrough(through, &rec)) {
+  if (!through.empty() && !orv::PrepareThrough(through, &rec)) {
     return SetLastError(ORVCALI_ERR_ENGINE, "through " + PathText(through),
                         ": the correction engine cannot use this file");
   }
-  std::vector<tagCalPoint> grid = orvcali::ResetGrid(n, o->area_mm);
+  std::vector<tagCalPoint> grid = orv::ResetGrid(n, o->area_mm);
   for (size_t i = 0; i < rows; ++i) {
     tagCalPoint& p = grid[i];
     p.xMeasured = measured_xy[2 * i];
     p.yMeasured = measured_xy[2 * i + 1];
-    if (orvcali::TakesNominalSign(p.xNominal, p.xMeasured)) p.xMeasured = -p.xMeasured;
-    if (orvcali::TakesNominalSign(p.yNominal, p.yMeasured)) p.yMeasured = -p.yMeasured;
+    if (orv::TakesNominalSign(p.xNominal, p.xMeasured)) p.xMeasured = -p.xMeasured;
+    if (orv::TakesNominalSign(p.yNominal, p.yMeasured)) p.yMeasured = -p.yMeasured;
   }
   // The dialog's own check: a table whose values were never filled in.
   if (std::fabs(grid[0].xMeasured) < 0.000001) {
     return SetLastError(ORVCALI_ERR_FIT_REFUSED,
                         "the measured values are not valid: the first measured X is 0");
   }
-  orvcali::StoreStack(&rec, n, o->area_mm, o->field_mm, std::move(grid));
+  orv::StoreStack(&rec, n, o->area_mm, o->field_mm, std::move(grid));
 
   CCalAlg alg;
   if (alg.m_hEngine == nullptr) {
@@ -155,12 +155,12 @@ int Fit(const orvcali_fit_options* o, const double* measured_xy, size_t count,
   }
   alg.m_CalPar = rec;
   const bool existed = orv::Fs().FileExists(out);
-  FitOutcome road;
+  orv::FitOutcome road;
   {
-    StoreOnlyMarkMgr mgr;
-    FitOptions options;
+    orv::StoreOnlyMarkMgr mgr;
+    orv::FitOptions options;
     options.noise_mm = o->noise_um / 1000.0;
-    road = FitAndWriteCorrection(alg, out.c_str(), &mgr, options);
+    road = orv::FitAndWriteCorrection(alg, out.c_str(), &mgr, options);
   }
   FillSummary(road, summary);
   if (!road.engine) {

@@ -95,7 +95,7 @@ TEST(CcdEndToEndTest, WizardCalibratesTheFieldThroughTheCamera) {
   EXPECT_EQ(wizard->m_LmcPar.CalPar.order, 9);
   EXPECT_EQ(wizard->m_LmcPar.CalPar.Stacks[2].Points.size(), 81u);
   GalvoCalRecord saved;
-  ReadCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
+  orv::ReadCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
   EXPECT_EQ(saved.order, 9);
   EXPECT_EQ(live.CalPar.order, 9);
   const tagLmcPar card = wizard->m_LmcPar;
@@ -224,8 +224,8 @@ TEST(CcdEndToEndTest, MarksTheCameraCannotSeeGiveTheFailurePath) {
   GalvoCalRecord ruler;
   ruler.ValSize = 80;
   ruler.Stacks[2].order = 9;
-  ruler.Stacks[2].Points = orvcali::ResetGrid(9, 80.0);
-  ASSERT_TRUE(WriteCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), ruler));
+  ruler.Stacks[2].Points = orv::ResetGrid(9, 80.0);
+  ASSERT_TRUE(orv::WriteCorFile(b.bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), ruler));
   const std::string before = b.bench.Get(cor);
   auto wizard = b.NewWizard();
   wizard->m_LmcPar.strCorFile = cor.c_str();

@@ -41,7 +41,7 @@ void SetArea(CCcdGalCal& form, const wchar_t* area) {
 
 GalvoCalRecord ReadBack(CcdBench& b, const std::wstring& path) {
   GalvoCalRecord rec;
-  ReadCorFile(b.bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec);
+  orv::ReadCorFile(b.bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec);
   return rec;
 }
 
@@ -234,7 +234,7 @@ std::function<int(int, std::vector<tagPOINTF>&, int, int)> Measures(double area,
                                                                     double dy, int give = -1) {
   return [=](int n, std::vector<tagPOINTF>& out, int, int) {
     const int side = n == 81 ? 9 : 3;
-    for (const tagCalPoint& p : orvcali::ResetGrid(side, area)) {
+    for (const tagCalPoint& p : orv::ResetGrid(side, area)) {
       out.push_back({static_cast<float>(p.xNominal + dx), static_cast<float>(p.yNominal + dy)});
     }
     if (give >= 0) out.resize(give);
@@ -247,7 +247,7 @@ std::function<int(int, std::vector<tagPOINTF>&, int, int)> Measures(double area,
 TEST(CcdFormTest, TheBoardsPlacementFromTheMeasuredMarks) {
   const double turn = -1.93e-3, dx = -0.40, dy = 0.36;
   std::vector<tagPOINTF> nominal, measured;
-  for (const tagCalPoint& p : orvcali::ResetGrid(3, 80.0)) {
+  for (const tagCalPoint& p : orv::ResetGrid(3, 80.0)) {
     nominal.push_back({static_cast<float>(p.xNominal), static_cast<float>(p.yNominal)});
     measured.push_back({static_cast<float>(std::cos(turn) * p.xNominal - std::sin(turn) * p.yNominal + dx),
                         static_cast<float>(std::sin(turn) * p.xNominal + std::cos(turn) * p.yNominal + dy)});

@@ -178,6 +178,12 @@ void CCcdGalCal::InitUI() {
   };
   orvcali::SetCalFormTexts(this);
   for (const auto& t : kCameraTexts) SetDlgItemText(t.id, Text(t.key));
+  // The buttons that do nothing in this form take no key letter (and keep the room it takes).
+  for (int id : {IDC_BUTTON_LOAD_DATA, IDC_SET_SCALEX, IDC_SET_SCALEY, IDC_MARK_CAL}) {
+    CString text;
+    GetDlgItemText(id, text);
+    SetDlgItemText(id, orvcali::WithoutKeyLetter(text));
+  }
   // After a round the measured columns hold the camera's values in the board's frame, as the
   // engine stores them: they may lie far from the nominal ones although the round succeeded.
   const std::wstring note = orv::ui::LocalText(L"LIT_POINT_LIST_TIP",
@@ -235,7 +241,7 @@ int CCcdGalCal::ResetGridData(int nStack) {
   if (nStack < 0 || nStack >= kStackCount) nStack = 0;
   const int n = PointsOfIndex(nStack);
   Rec().Stacks[nStack].Points.clear();
-  const std::vector<tagCalPoint> grid = orvcali::ResetGrid(n, Rec().ValSize);
+  const std::vector<tagCalPoint> grid = orv::ResetGrid(n, Rec().ValSize);
   FillList(grid, n * n, L"%3.04f");
   Invalidate(TRUE);
   return 0;
@@ -439,8 +445,10 @@ void CCcdGalCal::OnBnClickedPreviousButton() {
 }
 
 void CCcdGalCal::OnBnClickedHelp() {
-  // The .chm name beside the program, opened in the form this platform has (HelpDocumentPath).
-  CString path = orv::HelpDocumentPath(orv::ExeFolder() + L"help/Quvi视觉使用说明.chm");
+  // The .chm name beside the program, opened in the form this platform has and in the dialogs'
+  // language (HelpDocumentPath).
+  CString path = orv::HelpDocumentPath(orv::ExeFolder() + L"help/Quvi视觉使用说明.chm",
+                                        CLang::Instance()->Language());
   if (orv::Fs().FileExists(path.str())) {
     ExeAttachPrag(path);
   } else {

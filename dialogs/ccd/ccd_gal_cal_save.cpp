@@ -52,7 +52,7 @@ void CCcdGalCal::SetData(CString path) {
 }
 
 void CCcdGalCal::SetClearedData(CString path) {
-  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
+  if (m_pMarkMgr != nullptr) orv::ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), Rec());
   SetDlgItemText(IDC_CAL_FILE, path);
   m_LmcPar.strCorFile = path;
   Rec().Stacks[0].order = 3;
@@ -90,8 +90,8 @@ bool CCcdGalCal::SaveCOEF(CString path, int nStack) {
   if (!orvcali::AcceptTypedStack(Rec(), i, m_dFieldSize, m_bGridMethod, m_nScaleLines)) {
     return false;
   }
-  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar, m_dCameraNoise);
-  m_strWriteFailure = WriteFailureLine(path, saved);
+  const orv::FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar, m_dCameraNoise);
+  m_strWriteFailure = orv::WriteFailureLine(path, saved);
   if (saved.written) m_bCalChanged = true;
   return saved.written;
 }

@@ -506,12 +506,12 @@ TEST(CcdWizardTest, StageOneKeepsTheOldCorrectionUntilItsRunSucceeds) {
     GalvoCalRecord ruler;
     ruler.ValSize = 80;
     ruler.Stacks[2].order = 9;
-    ruler.Stacks[2].Points = orvcali::ResetGrid(9, 80.0);
-    ASSERT_TRUE(WriteCorFile(b.bench.mgr.InstanceOfIni(path.c_str(), 1, 0), ruler));
+    ruler.Stacks[2].Points = orv::ResetGrid(9, 80.0);
+    ASSERT_TRUE(orv::WriteCorFile(b.bench.mgr.InstanceOfIni(path.c_str(), 1, 0), ruler));
     const std::string before = b.bench.Get(path);
     if (end == End::kSucceeds) {
       b.vision.calib_galv = [](int n, std::vector<tagPOINTF>& out, int, int) {
-        for (const tagCalPoint& p : orvcali::ResetGrid(n == 81 ? 9 : 3, 80.0)) {
+        for (const tagCalPoint& p : orv::ResetGrid(n == 81 ? 9 : 3, 80.0)) {
           out.push_back({static_cast<float>(p.xNominal + 0.2), static_cast<float>(p.yNominal)});
         }
         return 1;

@@ -28,7 +28,7 @@ bool CorrectionBackup::Take(CBaseMarkMgr* mgr, const CString& path, std::string*
   bytes_.clear();
   existed_ = orv::Fs().FileExists(path.str()) && orv::Fs().ReadFile(path.str(), &bytes_);
   if (existed_ && !bytes_.empty() &&
-      !orv::WriteOwnFile(BackupPath(path), bytes_, CorrectionFileKind(), why)) {
+      !orv::WriteOwnFile(BackupPath(path), bytes_, orv::CorrectionFileKind(), why)) {
     return false;
   }
   held_ = true;
@@ -38,7 +38,7 @@ bool CorrectionBackup::Take(CBaseMarkMgr* mgr, const CString& path, std::string*
 bool CorrectionBackup::Restore(CBaseMarkMgr* mgr, std::string* why) {
   if (!held_) return true;
   if (existed_) {
-    if (!orv::WriteOwnFile(path_.str(), bytes_, CorrectionFileKind(), why)) return false;
+    if (!orv::WriteOwnFile(path_.str(), bytes_, orv::CorrectionFileKind(), why)) return false;
   } else {
     orv::Fs().DeleteFile(path_.str());  // the stage made it
   }

@@ -58,7 +58,7 @@ CString WithText(const wchar_t* key, const wchar_t* literal_format, const CStrin
 int ShowCorFileData(CWnd* form, CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                     CComboBox& combo, int& scale_lines) {
   GalvoCalRecord& rec = card.CalPar;
-  if (mgr != nullptr) ReadCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
+  if (mgr != nullptr) orv::ReadCorFile(mgr->InstanceOfIni(path, 1, 0), rec);
   form->SetDlgItemText(IDC_CAL_FILE, path);
   card.strCorFile = path;
   // Entry 0 stands in for no selection, so that no stack outside the record is touched.
@@ -81,6 +81,17 @@ void ShowScaleLineControls(CWnd* form, bool show) {
   for (int id : {IDC_STC_SLINE, IDC_SCALE_LINES, IDC_SET_SCALEX, IDC_SET_SCALEY}) {
     form->GetDlgItem(id)->ShowWindow(command);
   }
+}
+
+CString WithoutKeyLetter(const CString& text) {
+  std::wstring t = text.str();
+  if (t.size() >= 4 && t[t.size() - 4] == L'(' && t[t.size() - 3] == L'&' && t.back() == L')') {
+    t.resize(t.size() - 4);
+  } else {
+    const size_t amp = t.find(L'&');
+    if (amp != std::wstring::npos) t.erase(amp, 1);
+  }
+  return CString(t.c_str());
 }
 
 }  // namespace orvcali

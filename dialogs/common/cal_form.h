@@ -29,6 +29,10 @@ CString WithText(const wchar_t* key, const wchar_t* literal_format, const CStrin
 int ShowCorFileData(CWnd* form, CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                     CComboBox& combo, int& scale_lines);
 
+// text without its key letter: "导入测量值(&I)" gives "导入测量值", "&Import Data" "Import Data"
+// (for a button that does nothing in a form, whose key letter would only take room).
+CString WithoutKeyLetter(const CString& text);
+
 // Shows or hides the scale-line label, box and buttons of form.
 void ShowScaleLineControls(CWnd* form, bool show);
 

@@ -119,7 +119,7 @@ bool AcceptTypedStack(GalvoCalRecord& rec, int i, double field_size, int grid_me
   if (i == 0) {
     stack.grid = grid_method;
     stack.LineCount = scale_lines;
-    ExtendScaleLines(stack, scale_lines);
+    orv::ExtendScaleLines(stack, scale_lines);
   }
   return true;
 }
@@ -130,13 +130,13 @@ CString MissingFolderOf(const CString& path) {
   return folder;
 }
 
-FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
+orv::FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                               double noise_mm) {
   CCalAlg alg;
   alg.m_CalPar = card.CalPar;
-  FitOptions options;
+  orv::FitOptions options;
   options.noise_mm = noise_mm;
-  const FitOutcome result = FitAndWriteCorrection(alg, path, mgr, options);
+  const orv::FitOutcome result = FitAndWriteCorrection(alg, path, mgr, options);
   if (!result.written) return result;
   card.CalPar = alg.m_CalPar;
   ReloadLiveCard(mgr, card);
@@ -146,7 +146,7 @@ FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar&
 void ReloadLiveCard(CBaseMarkMgr* mgr, const tagLmcPar& card) {
   tagLmcPar* live = FindCardByName(mgr, card.strName);
   if (live != nullptr && live->nUseCorFile != 0) {
-    ReadCorFile(mgr->InstanceOfIni(live->strCorFile, 1, 0), live->CalPar);
+    orv::ReadCorFile(mgr->InstanceOfIni(live->strCorFile, 1, 0), live->CalPar);
   }
 }
 

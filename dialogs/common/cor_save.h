@@ -54,7 +54,7 @@ CString MissingFolderOf(const CString& path);
 // was written: card.CalPar becomes the fitted record and the manager's card of the same name (or
 // its first) reloads its own correction file when it uses one. A refused fit writes nothing.
 // noise_mm: the measuring noise per axis of the points, when known (FitOptions::noise_mm).
-FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
+orv::FitOutcome FitAndWriteCorFile(CBaseMarkMgr* mgr, const CString& path, tagLmcPar& card,
                               double noise_mm = 0.0);
 
 // The manager's card of card's name (or its first) reloads its own correction file when it uses

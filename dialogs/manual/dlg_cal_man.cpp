@@ -52,12 +52,24 @@ void CDlgCalMan::DoDataExchange(CDataExchange* pDX) {
 BOOL CDlgCalMan::OnInitDialog() {
   CDialogEx::OnInitDialog();
   ReadRecord(m_strCalFile);
+  // The dialog's buttons mark nothing and change nothing but its own fields, and its sizes are
+  // its own defaults, not the card's: the controls say so where the pointer rests.
+  CLang* lang = CLang::Instance();
+  const CString inert = lang->GetString(L"IDS_MANUAL_INERT_TIP");
+  for (int id : {IDC_BTN_MARK_RX, IDC_BTN_MARK_RY, IDC_BTN_PAR_RX, IDC_BTN_PAR_RY, IDC_BTN_SCALE1,
+                 IDC_BTN_SCALE2, IDC_MARK_CAL, IDC_MARK_REGRESS, IDC_GRID_METHOD}) {
+    if (CWnd* button = GetDlgItem(id)) button->SetToolTipText(inert);
+  }
+  const CString sizes = lang->GetString(L"IDS_MANUAL_SIZES_TIP");
+  for (int id : {IDC_MAN_FIELD_SIZE, IDC_MAN_CALIB_AREA}) {
+    if (CWnd* edit = GetDlgItem(id)) edit->SetToolTipText(sizes);
+  }
   return TRUE;
 }
 
 void CDlgCalMan::ReadRecord(const CString& path) {
   // A dialog constructed without a manager has no store to read: the record stays as given.
-  if (m_pMarkMgr != nullptr) ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), m_LmcPar.CalPar);
+  if (m_pMarkMgr != nullptr) orv::ReadCorFile(m_pMarkMgr->InstanceOfIni(path, 1, 0), m_LmcPar.CalPar);
   UpdateData(FALSE);
 }
 
@@ -81,7 +93,7 @@ void CDlgCalMan::OnBnClickedSave() {
   // The writer leaves the old file whole when the new one cannot be written; the operator is
   // told, as the other dialogs tell a failed save, with the file and the system's words for why.
   orv::SetLastFileError("");
-  if (!WriteCorFile(mgr->InstanceOfIni(m_strCalFile, 0, 0), m_LmcPar.CalPar)) {
+  if (!orv::WriteCorFile(mgr->InstanceOfIni(m_strCalFile, 0, 0), m_LmcPar.CalPar)) {
     const std::string why = orv::LastFileError();
     AfxMessageBox(CLang::Instance()->GetString(L"ID_MSG_SAVE_CAL_PARAM_FAILURE") + L"\n" +
                   m_strCalFile + L": " + (why.empty() ? L"cannot be written" : orv::FromUtf8(why)));

@@ -1,6 +1,7 @@
 // The manual correction dialog through an operator, on the front end of the binary: headless
 // (manual_dialog_test) or Qt's widgets (manual_dialog_qt_test), with the same scripts.
 #include "dialogs/manual/dlg_cal_man.h"
+#include "framework/window_state.h"
 
 #include <map>
 
@@ -80,7 +81,7 @@ class ManualDialogTest : public testing::TestWithParam<TestFrontEnd> {
     rec.order = 9;
     rec.Stacks[2].order = 9;
     rec.Stacks[2].Points.assign(81, tagCalPoint{1.5, -2.25, 1.5, -2.25});
-    ASSERT_TRUE(WriteCorFile(mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
+    ASSERT_TRUE(orv::WriteCorFile(mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
   }
   // What the controls show: texts of the edits, marks and enabled flags of the check boxes.
   std::map<int, std::wstring> Controls() {
@@ -194,6 +195,10 @@ TEST_P(ManualDialogTest, ButtonsOnlyExchangeDataOrDoNothing) {
           EXPECT_EQ(Controls(), before);
           EXPECT_EQ(dlg->m_fXShape2, c.exchanges ? 2.5f : 1.0f);
           EXPECT_EQ(dlg->m_strYRatio, c.exchanges ? L"0.98" : L"");
+          // And the button says so where the pointer rests on it.
+          orv::ui::WindowState* state = dlg->GetDlgItem(c.id)->State().get();
+          std::lock_guard<std::mutex> lock(state->mu);
+          EXPECT_EQ(state->tooltip, CLang::Instance()->GetString(L"IDS_MANUAL_INERT_TIP").str());
         });
   }
   // The equal-division box only toggles its own mark.
@@ -289,7 +294,7 @@ TEST_P(ManualDialogTest, SaveWritesThroughTheHostFrameOnly) {
     });
     Close();
     GalvoCalRecord written;
-    ReadCorFile(mgr.InstanceOfIni(smc.c_str(), 1, 0), written);
+    orv::ReadCorFile(mgr.InstanceOfIni(smc.c_str(), 1, 0), written);
     EXPECT_EQ(written.ValSize, c.frame && !c.fail ? 55.0 : 70.0);
     if (!c.frame || c.fail) {
       EXPECT_EQ(orv::testing::ReadBytes(smc), old_bytes);

@@ -93,7 +93,7 @@ TEST(VerificationEndToEndTest, TwoRoundsOfNineByNineOnTheSimulatedLaser) {
   CIniFile& cfg = bench.mgr.InstanceOfIni(L"config/KmtCAD.cfg", 0, 0);
   EXPECT_EQ(cfg.GetString(L"default", L"COR_FILENAME", L""), CString(cor));
   GalvoCalRecord saved;
-  ReadCorFile(bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
+  orv::ReadCorFile(bench.mgr.InstanceOfIni(cor.c_str(), 1, 0), saved);
   EXPECT_EQ(saved.order, 9);
   EXPECT_EQ(saved.Stacks[2].Points.size(), 81u);
   EXPECT_EQ(live.CalPar.Stacks[2].Points.size(), 81u);

@@ -22,12 +22,12 @@ bool CDlgCalLsm::CheckCellText(int row, int column, const CString& text) {
   std::wstring_view typed = text.str();
   while (!typed.empty() && (typed.front() == L' ' || typed.front() == L'\t')) typed.remove_prefix(1);
   while (!typed.empty() && (typed.back() == L' ' || typed.back() == L'\t')) typed.remove_suffix(1);
-  if (typed.empty() || ParseNumberText(typed)) {
+  if (typed.empty() || orv::ParseNumberText(typed)) {
     if (text != m_Grid.GetItemText(row, column)) m_bTableEdited = true;
     return true;
   }
   CLang* lang = CLang::Instance();
-  CString message = lang->GetString(HasDecimalComma(typed) ? L"IDS_CELL_DECIMAL_COMMA"
+  CString message = lang->GetString(orv::HasDecimalComma(typed) ? L"IDS_CELL_DECIMAL_COMMA"
                                                            : L"IDS_CELL_NOT_A_NUMBER");
   message.Replace(L"%1", std::to_wstring(row).c_str());
   message.Replace(L"%2", m_Grid.GetItemText(0, column));
@@ -156,7 +156,7 @@ void CDlgCalLsm::OnBnClickedReset() {
   ClearFit();
   m_bTableEdited = false;
   m_nShownIndex = CurrentIndex();
-  const std::vector<tagCalPoint> grid = orvcali::ResetGrid(n, Rec().ValSize);
+  const std::vector<tagCalPoint> grid = orv::ResetGrid(n, Rec().ValSize);
   m_Grid.SetEditable(TRUE);
   m_Grid.SetRowCount(n * n + 1);
   m_Grid.DeleteNonFixedRows();

@@ -50,9 +50,9 @@ CString AxisRows(const std::vector<int>& x_rows, const std::vector<int>& y_rows)
 // The warning of an import that the sign rule changed: which values took a minus sign, and which
 // points on an axis could take none (a device without signs gives those the wrong one when they
 // lie below or left of it). Empty when the rule changed nothing.
-CString SignRuleWarning(const std::vector<orvcali::MeasuredValue>& values) {
+CString SignRuleWarning(const std::vector<orv::MeasuredValue>& values) {
   std::vector<int> x_signed, y_signed, x_axis, y_axis;
-  for (const orvcali::MeasuredValue& v : values) {
+  for (const orv::MeasuredValue& v : values) {
     if (v.x_signed) x_signed.push_back(v.row);
     if (v.y_signed) y_signed.push_back(v.row);
     if (v.x_on_axis) x_axis.push_back(v.row);
@@ -93,17 +93,17 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
     return;
   }
   // The table's rows below the header, with their nominal points.
-  std::vector<orvcali::NominalRow> rows;
+  std::vector<orv::NominalRow> rows;
   for (int r = 1; r < m_Grid.GetRowCount(); ++r) {
     const CString nx = m_Grid.GetItemText(r, 1);
     rows.push_back({!nx.IsEmpty(), static_cast<float>(orv::wtof(nx)),
                     static_cast<float>(orv::wtof(m_Grid.GetItemText(r, 2)))});
   }
   const int index = CurrentIndex();
-  const orvcali::MeasuredImport import =
-      orvcali::ImportMeasuredText(bytes, index >= 0 ? PointsOfIndex(index) : 0, rows);
-  const orvcali::MeasuredFault& fault = import.fault;
-  if (fault.kind == orvcali::MeasuredFault::kLineCount) {
+  const orv::MeasuredImport import =
+      orv::ImportMeasuredText(bytes, index >= 0 ? PointsOfIndex(index) : 0, rows);
+  const orv::MeasuredFault& fault = import.fault;
+  if (fault.kind == orv::MeasuredFault::kLineCount) {
     // How many lines the file has and how many the table takes, on a second line.
     const int n = PointsOfIndex(index);
     CString detail = CLang::Instance()->GetString(L"IDS_IMPORT_LINE_COUNT_DETAIL");
@@ -115,12 +115,12 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
                   L"\n" + detail);
     return;
   }
-  if (fault.kind == orvcali::MeasuredFault::kNotANumber ||
-      fault.kind == orvcali::MeasuredFault::kDecimalComma ||
-      fault.kind == orvcali::MeasuredFault::kOutOfRange) {
+  if (fault.kind == orv::MeasuredFault::kNotANumber ||
+      fault.kind == orv::MeasuredFault::kDecimalComma ||
+      fault.kind == orv::MeasuredFault::kOutOfRange) {
     // Nothing is written: a value that is no number never reaches the table.
-    AfxMessageBox(LineText(fault.kind == orvcali::MeasuredFault::kDecimalComma ? L"IDS_IMPORT_DECIMAL_COMMA"
-                           : fault.kind == orvcali::MeasuredFault::kOutOfRange
+    AfxMessageBox(LineText(fault.kind == orv::MeasuredFault::kDecimalComma ? L"IDS_IMPORT_DECIMAL_COMMA"
+                           : fault.kind == orv::MeasuredFault::kOutOfRange
                                ? L"IDS_IMPORT_OUT_OF_RANGE"
                                : L"IDS_IMPORT_NOT_A_NUMBER",
                            fault.line, fault.row, fault.text));
@@ -129,18 +129,18 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
   // A table without nominal points (after "new", before the first reset) takes no value: it
   // needs its grid first.
   bool grid = false;
-  for (const orvcali::NominalRow& row : rows) grid = grid || row.present;
+  for (const orv::NominalRow& row : rows) grid = grid || row.present;
   if (!grid) {
     AfxMessageBox(CLang::Instance()->GetString(L"IDS_IMPORT_NO_GRID"), MB_ICONWARNING);
     return;
   }
   ClearFit();
-  for (const orvcali::MeasuredValue& v : import.values) {
+  for (const orv::MeasuredValue& v : import.values) {
     m_Grid.SetItemText(v.row, 3, v.x_text.c_str());
     m_Grid.SetItemText(v.row, 4, v.y_text.c_str());
   }
   if (!import.values.empty()) m_bTableEdited = true;
-  if (fault.kind == orvcali::MeasuredFault::kFieldCount) {
+  if (fault.kind == orv::MeasuredFault::kFieldCount) {
     // The rows before the line at fault keep their new values; no repaint, no success message.
     AfxMessageBox(orv::ui::LocalText(L"LIT_FILE_FIELD_COUNT", L"文件列数不对").c_str());
     return;
@@ -150,14 +150,14 @@ void CDlgCalLsm::OnBnClickedButtonLoadData() {
   // header line without a row number is skipped quietly.
   CString notes;
   int listed = 0;
-  for (const orvcali::MeasuredNote& note : import.notes) {
-    if (note.kind == orvcali::MeasuredNote::kNoRowNumber) continue;
+  for (const orv::MeasuredNote& note : import.notes) {
+    if (note.kind == orv::MeasuredNote::kNoRowNumber) continue;
     if (!notes.IsEmpty()) notes += L"\n";
     if (++listed > kNotesShown) {
       notes += L"...";
       break;
     }
-    notes += note.kind == orvcali::MeasuredNote::kBeyondGrid
+    notes += note.kind == orv::MeasuredNote::kBeyondGrid
                  ? LineText(L"IDS_IMPORT_ROW_BEYOND", note.line, note.row,
                             std::to_wstring(rows.size()))
                  : LineText(L"IDS_IMPORT_ROW_AGAIN", note.line, note.row);

@@ -104,8 +104,10 @@ void CDlgCalLsm::OnBnClickedCancel() {
 }
 
 void CDlgCalLsm::OnBnClickedHelp() {
-  // The .chm name beside the program, opened in the form this platform has (HelpDocumentPath).
-  CString path = orv::HelpDocumentPath(orv::ExeFolder() + L"help/OrvCAD振镜校正使用说明书5.2.chm");
+  // The .chm name beside the program, opened in the form this platform has and in the dialogs'
+  // language (HelpDocumentPath).
+  CString path = orv::HelpDocumentPath(orv::ExeFolder() + L"help/OrvCAD振镜校正使用说明书5.2.chm",
+                                        CLang::Instance()->Language());
   if (orv::Fs().FileExists(path.str())) {
     ExeAttachPrag(path);
   } else {

@@ -104,7 +104,7 @@ CString ThroughLine(const GalvoCalRecord& before, const GalvoCalRecord& after) {
 // The picture of a fit the engine made into the dialog's record: the correction's size over the
 // field, mapped through a CCalAlg of the fitted record, and each point's residual.
 orv::pictures::FieldPicture FitPictureOf(const GalvoCalRecord& before, const GalvoCalRecord& rec,
-                                         const CString& path, const FitOutcome& saved) {
+                                         const CString& path, const orv::FitOutcome& saved) {
   CCalAlg alg;
   alg.m_CalPar = rec;
   orv::pictures::FitFacts facts = orv::pictures::FitFactsOf(
@@ -165,8 +165,8 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
 
   ClearFit();
   const GalvoCalRecord before = Rec();  // what the values are taken as marked through
-  const FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
-  m_strWriteFailure = WriteFailureLine(path, saved);
+  const orv::FitOutcome saved = orvcali::FitAndWriteCorFile(m_pMarkMgr, path, m_LmcPar);
+  m_strWriteFailure = orv::WriteFailureLine(path, saved);
   if (saved.written && saved.reported && saved.report_count >= 0) {
     // The picture names the file, so only once it is written; the heat map maps the fitted
     // record (now the dialog's) through the engine's CalibPoint.

@@ -251,7 +251,7 @@ TEST_F(DlgCalLsmTest, LoadingAFileShowsTheSelectedStackWithFiveDecimals) {
   rec.Stacks[2].order = 9;
   rec.Stacks[2].Points.assign(81, tagCalPoint{1.5, -2.25, 1.5, -2.25});
   const std::wstring path = bench.Path(L"stored.cor");
-  ASSERT_TRUE(WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
+  ASSERT_TRUE(orv::WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
   dlg->m_LmcPar.strCorFile = path.c_str();
   dlg->m_LmcPar.CalPar.order = 9;
   bench.op
@@ -790,7 +790,7 @@ TEST_F(DlgCalLsmTest, NewOnAnExistingFileAsksFirst) {
   GalvoCalRecord rec;
   rec.ValSize = 60;
   const std::wstring path = bench.Path(L"old.cor");
-  ASSERT_TRUE(WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
+  ASSERT_TRUE(orv::WriteCorFile(bench.mgr.InstanceOfIni(path.c_str(), 1, 0), rec));
   bench.op.ChooseFile(path)
       .AnswerMessageBox(IDNO, L"文件已存在，是否使用现有文件?")
       .Click(IDC_LOAD_NEWFILE)

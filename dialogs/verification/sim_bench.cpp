@@ -116,7 +116,7 @@ std::string MeasuredValueFile(const std::vector<PointMm>& landed,
     const orv::sim::Point2 read = device.Read({p.x, p.y});
     points.push_back({p.x, p.y, read.x, read.y});
   }
-  return FormatMeasuredText(points, 3);
+  return orv::FormatMeasuredText(points, 3);
 }
 
 FigureError VerificationCornerError(const std::vector<orv::host::BurntLine>& lines, double field,

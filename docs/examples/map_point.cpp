@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   // The record takes the file's own field size ("WorkSize"); the file is only read.
   CCalAlg alg;
   std::string error;
-  if (!OpenCorFileWithItsFieldSize(orv::FromUtf8(argv[1]), &alg.m_CalPar, &error)) {
+  if (!orv::OpenCorFileWithItsFieldSize(orv::FromUtf8(argv[1]), &alg.m_CalPar, &error)) {
     std::fprintf(stderr, "map_point: %s\n", error.c_str());
     return 1;
   }

@@ -594,13 +594,7 @@ PathInfo FileSystem::Inspect(const std::wstring& path) {
   if (::lstat(os.c_str(), &st) != 0) return info;
   info.link = S_ISLNK(st.st_mode);
   if (info.link && ::stat(os.c_str(), &st) != 0) return info;  // a link to nothing
-  if (S_ISREG(st.st_mode)) info.type = PathType::kRegular;
-  else if (S_ISDIR(st.st_mode)) info.type = PathType::kFolder;
-  else if (S_ISFIFO(st.st_mode)) info.type = PathType::kFifo;
-  else if (S_ISCHR(st.st_mode)) info.type = PathType::kCharDevice;
-  else if (S_ISBLK(st.st_mode)) info.type = PathType::kBlockDevice;
-  else if (S_ISSOCK(st.st_mode)) info.type = PathType::kSocket;
-  else info.type = PathType::kOther;
+  info.type = TypeOfMode(st.st_mode);
   if (info.type == PathType::kRegular) info.size = static_cast<uint64_t>(st.st_size);
   return info;
 }
