@@ -22,7 +22,8 @@ top=$(mkdir -p "$3" && cd "$3" && pwd)
 which_road=${4:-ruler}
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEDEBUG=-all WINEPREFIX="$top/wineprefix"
-wineserver=/usr/lib/wine/wineserver64
+wineserver=/usr/lib/wine/wineserver64 # the server of the loader's width
+[ "$(basename "$wine")" = wine64 ] || wineserver=/usr/lib/wine/wineserver32
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
 mkdir -p "$top/fb"
@@ -42,16 +43,25 @@ export DISPLAY=":$(cat "$top/display")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
-    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-      /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
-  done
   "$wineserver" -w
 fi
 # One server and desktop for both roads (a server that winds down between two programs leaves
 # the next one's first window waiting 15 s), and Wine's services started on /dev/null.
 "$wineserver" -p 2>/dev/null || true
 "$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+
+# The Chinese glyphs linked behind the faces of Wine's captions, menus and dialogs, as an English
+# Windows links its CJK fonts. Wine writes its own links again whenever a program starts in
+# another code page than the last one's (the English road after the Chinese one): so they are
+# written in the road's locale just before the host starts, by a program (reg) that itself starts
+# in that code page, after Wine's own rewrite.
+link_fonts() {
+  local face
+  for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
+}
 
 lang=""
 out=""
@@ -166,6 +176,7 @@ start_host() {
         lsm_name='Galvo Verification' ccd_name='CCD Calibration' ;;
   esac
   known="^(orvcali-host — .*|模拟工作台.*|$lsm_name|$ccd_name|Default IME)\$"
+  link_fonts
   ORVCALI_HOME=$(winpath "$data")
   export ORVCALI_HOME
   start=$SECONDS
