@@ -374,24 +374,27 @@ TEST_F(CameraCli, SkipsOtherSizesStoresTheCalibrationAndNamesUnits) {
   EXPECT_NE(none.err.find("a board of 10 x 7 squares is 9x6"), std::string::npos) << none.err;
 }
 
-// The calibration written again and again while -o's name flips between a camera file and a
-// link to an operator's note elsewhere: the note is never replaced, nor the link by a file.
+// The calibration written again and again while its name flips between a camera file and a link
+// to an operator's note elsewhere: to -o FILE and into a folder (--calibration DIR, camera.yml).
+// The note is never replaced, nor the link by a file.
 TEST_F(CameraCli, AFlippingLinkNeverGetsAForeignFileReplaced) {
   fs::create_directories(dir_ / "race");
-  const std::string out = (dir_ / "race" / "camera.yml").string();
-  const std::string args = "camera calibrate --board 9x6 --spacing 25 -q -o " + out + " " +
-                           Photo(1) + " " + Photo(2) + " " + Photo(3);
-  int bad_status = 0;
-  const std::string damage = orv::testing::WriteWhileNameFlips(
-      orv::FromUtf8((dir_ / "race").string()), L"camera.yml",
-      orv::FromUtf8((dir_ / "notes.txt").string()), "%YAML:1.0\n---\nimage_width: 640\n",
-      [&] {
-        const Result r = Run(args);
-        if (r.status != 0 && r.status != 2) bad_status = r.status;
-      },
-      3.0);
-  EXPECT_EQ(damage, "");
-  EXPECT_EQ(bad_status, 0);
+  const std::string calibrate = "camera calibrate --board 9x6 --spacing 25 -q ";
+  const std::string photos = " " + Photo(1) + " " + Photo(2) + " " + Photo(3);
+  for (const std::string& args : {calibrate + "-o " + (dir_ / "race" / "camera.yml").string(),
+                                  calibrate + "--calibration " + (dir_ / "race").string()}) {
+    int bad_status = 0;
+    const std::string damage = orv::testing::WriteWhileNameFlips(
+        orv::FromUtf8((dir_ / "race").string()), L"camera.yml",
+        orv::FromUtf8((dir_ / "notes.txt").string()), "%YAML:1.0\n---\nimage_width: 640\n",
+        [&] {
+          const Result r = Run(args + photos);
+          if (r.status != 0 && r.status != 2) bad_status = r.status;
+        },
+        3.0);
+    EXPECT_EQ(damage, "") << args;
+    EXPECT_EQ(bad_status, 0) << args;
+  }
 }
 
 }  // namespace

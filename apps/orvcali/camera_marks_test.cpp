@@ -247,23 +247,47 @@ TEST_F(CameraMarks, MeasuresASheetFromPicturesAndTheFileFits) {
   EXPECT_EQ(appended.rfind("earlier results\nNo X Y\r\n1 ", 0), 0u) << appended.substr(0, 60);
 }
 
-// The file written again and again while -o's name flips between a measured-value file and a link
-// to an operator's note elsewhere: the note is never replaced, nor the link by a file.
+// The files the camera commands write, written again and again while their name flips between a
+// file of their kind and a link to an operator's note elsewhere: the measured-value file of camera
+// marks -o, the camera.yml camera plane stores in its folder. The note is never replaced, nor the
+// link by a file.
 TEST_F(CameraMarks, AFlippingLinkNeverGetsAForeignFileReplaced) {
-  fs::create_directories(*dir_ / "race");
-  const std::string out = (*dir_ / "race" / "measured.txt").string();
-  int bad_status = 0;
-  const std::string damage = orv::testing::WriteWhileNameFlips(
-      orv::FromUtf8((*dir_ / "race").string()), L"measured.txt",
-      orv::FromUtf8((*dir_ / "notes.txt").string()), "No X Y\r\n1 0.5 0.5\r\n",
-      [&] {
-        const Result r =
-            Run("camera marks -q" + Calibration() + " --points 3 -o " + out + " " + Picture("three"));
-        if (r.status != 0 && r.status != 2) bad_status = r.status;
-      },
-      3.0);
-  EXPECT_EQ(damage, "");
-  EXPECT_EQ(bad_status, 0);
+  // camera plane's picture: the board lying flat, photographed by the suite's camera.
+  bench_->source->PlaceBoard();
+  const std::string board = bench_->Photograph(Picture("board"));
+  bench_->source->RemoveBoard();
+  const fs::path marks = *dir_ / "race_marks", plane = *dir_ / "race_plane";
+  fs::create_directories(marks);
+  fs::copy(*dir_ / "vision", plane, fs::copy_options::recursive);
+  const std::string camera = Slurp(plane / "camera.yml");
+  const struct {
+    fs::path folder;
+    const wchar_t* name;
+    std::string own;
+    std::string args;
+  } writers[] = {
+      {marks, L"measured.txt", "No X Y\r\n1 0.5 0.5\r\n",
+       "camera marks -q" + Calibration() + " --points 3 -o " + (marks / "measured.txt").string() +
+           " " + Picture("three")},
+      {plane, L"camera.yml", camera,
+       "camera plane -q --calibration " + plane.string() + " " + board},
+  };
+  for (const auto& w : writers) {
+    int bad_status = 0, written = 0;
+    std::string bad_err;
+    const std::string damage = orv::testing::WriteWhileNameFlips(
+        orv::FromUtf8(w.folder.string()), w.name,
+        orv::FromUtf8((*dir_ / "notes.txt").string()), w.own,
+        [&] {
+          const Result r = Run(w.args);
+          written += r.status == 0;
+          if (r.status < 0 || r.status > 2) bad_status = r.status, bad_err = r.err;
+        },
+        3.0);
+    EXPECT_EQ(damage, "") << w.args;
+    EXPECT_EQ(bad_status, 0) << w.args << "\n" << bad_err;
+    EXPECT_GT(written, 0) << w.args;  // the race ran against writes, not only refusals
+  }
 }
 
 // What goes wrong in the field is refused with its cause, and no file is written.
