@@ -396,7 +396,12 @@ TEST_F(CameraMarks, TheWindowsToolMeasuresTheSame) {
     const Result on_windows = RunTool(windows, args + json);
     ASSERT_EQ(on_windows.status, 0) << on_windows.err;
     EXPECT_EQ(on_windows.out, on_linux.out);
-    EXPECT_EQ(std::regex_replace(on_windows.err, std::regex("\r\n"), "\n"), on_linux.err);
+    // A progress line comes by time ("sheet.png: 56 of 81 marks looked at" every few seconds
+    // of a long run): under load one run prints it and the other not, so neither keeps it.
+    const std::regex progress("[^\n]*marks looked at\n");
+    EXPECT_EQ(std::regex_replace(std::regex_replace(on_windows.err, std::regex("\r\n"), "\n"),
+                                 progress, ""),
+              std::regex_replace(on_linux.err, progress, ""));
     EXPECT_EQ(Slurp(*dir_ / "same.txt"), linux_file);
   }
 }

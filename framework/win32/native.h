@@ -182,6 +182,8 @@ class Native {
 
   // The window's client area as PNG bytes; empty when it cannot be drawn.
   virtual std::string Screenshot(Window* w) = 0;
+  // The same of any window of the GUI thread, given by its system handle (an HWND).
+  virtual std::string ScreenshotOfHandle(void* handle) = 0;
   // Measures for the text-fit check, in the window's own font.
   virtual Metrics FontMetrics(Window* w) = 0;
   virtual int InkWidth(Window* w, const std::wstring& text) = 0;  // advance less bearings

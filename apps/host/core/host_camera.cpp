@@ -1,4 +1,4 @@
-#include "apps/host/host_camera.h"
+#include "apps/host/core/host_camera.h"
 
 #include "platform/dynlib.h"
 #include "platform/paths.h"
