@@ -15,7 +15,8 @@
 # by its debug link), outside the full install; its own zip unpacks over the SDK's folder.
 # The zip holds runtime and dev as orvcali-VERSION-win64.zip, debug as
 # orvcali-VERSION-win64-debug.zip; the installer orvcali-VERSION-win64-setup.exe holds runtime
-# and dev, with a Start-menu entry for the integrator guide and an uninstaller.
+# and dev, with Start-menu entries for the desktop host (orvcali-host.exe, on the simulated laser)
+# and the integrator guide, and an uninstaller.
 include(${PROJECT_SOURCE_DIR}/cmake/OrvSdk.cmake)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -33,7 +34,7 @@ get_property(ORV_WIN_PROGRAMS GLOBAL PROPERTY ORV_PACKAGED_PROGRAMS)  # orv_pack
 set(ORV_WIN_SDK_LIBRARIES ${ORV_EXPORTED_LIBRARIES} orvcali_c)
 set(ORV_WIN_BINARIES ${ORV_WIN_PROGRAMS} ${ORV_WIN_SDK_LIBRARIES} galvofit)
 foreach(t orvcali_pictures orvcali_camera orv_host_vision orv_video orv_codecs
-          orv_surface_drawing orv_picture_library)
+          orv_surface_drawing orv_picture_library orvcali_host_camera)
   if(TARGET ${t})
     list(APPEND ORV_WIN_BINARIES ${t})
   endif()
@@ -136,6 +137,9 @@ else()
   set(CPACK_NSIS_DEFINES "Unicode true")
 endif()
 set(CPACK_NSIS_MENU_LINKS "share/doc/orvcali/integrator-guide.html" "OrvCali integrator guide")
+if(TARGET orvcali_host_win32)
+  list(PREPEND CPACK_NSIS_MENU_LINKS "bin/orvcali-host.exe" "OrvCali host (simulated laser)")
+endif()
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # The uninstaller also removes the vendor's key that holds the install key (CPack's uninstaller
 # leaves it, empty, behind).

@@ -37,6 +37,8 @@ for f in bin/orvcali.exe bin/OrvCali.dll bin/OrvCaliC.dll bin/GalvoFit.dll bin/l
   [ -f "$inst/$f" ] || fail "the installed copy has no $f"
 done
 [ -f "$menu/OrvCali integrator guide.lnk" ] || fail "no Start-menu entry for the guide in $menu"
+[ ! -f "$build/bin/orvcali-host.exe" ] || [ -f "$menu/OrvCali host (simulated laser).lnk" ] ||
+  fail "no Start-menu entry for the host in $menu"
 "$wine" reg query "$key" >/dev/null 2>&1 || fail "no uninstall entry $key"
 ! ls "$inst"/bin/*.debug >/dev/null 2>&1 || fail "the installer carries debug files"
 

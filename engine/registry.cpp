@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/process.h"
+
 namespace galvofit {
 
 namespace {
@@ -175,7 +177,8 @@ int Registry::Build(const std::wstring& text, uint64_t h, double W, Refused* why
       std::swap(above, row);
     }
   };
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  // The cores this process may run on (not the machine's), at most 4.
+  const int threads = std::clamp(orv::CoresAllowed(), 1, 4);
   std::vector<std::thread> pool;
   std::atomic<int> next_block{0};
   auto worker = [&] {

@@ -34,7 +34,7 @@ fi
 # sources, the header-only Eigen and CLI11, the help renderer), and NSIS for the installer.
 bash scripts/deps.sh --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
   $wine_package cmake ninja-build googletest libeigen3-dev libcli11-dev python3 python3-markdown \
-  xvfb xauth locales nsis
+  xvfb xauth locales nsis xdotool fonts-wqy-microhei
 
 # Wine takes a program's code page and display language from its locale: the tool's tests run
 # under en_US.UTF-8 (code page 1252) and zh_CN.UTF-8 (936), the Chinese screens in 936; a fresh
@@ -89,6 +89,14 @@ export DISPLAY=":$(cat "$dir/xvfb.display")"
 trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+fi
+# Chinese glyphs behind the interface fonts, as an English Windows links them to its Chinese
+# fonts: the hosts' captions (Chinese and English together) in an English session.
+if ! grep -q '^"Tahoma"=str(7):"wqy' "$WINEPREFIX/system.reg" 2>/dev/null; then
+  for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
 fi
 # Wine's own services start with the first program of a session and inherit its output: start
 # them here, on /dev/null, or CTest would wait for them to close the first test's output.

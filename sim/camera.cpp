@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/process.h"
 #include "sim/realism.h"
 
 namespace orv::sim {
@@ -56,9 +57,10 @@ double BlurredSquareWave(double a, double scale, double sigma, double right_sign
   return right_sign * (2.0 * Phi()(d / sigma) - 1.0);
 }
 
+// Threads for a picture: the cores this process may run on (not the machine's), at most 4. Each
+// row is drawn alone, so the picture is the same whatever the count.
 int Workers() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(n, 1u, 4u));
+  return std::clamp(orv::CoresAllowed(), 1, 4);
 }
 
 }  // namespace

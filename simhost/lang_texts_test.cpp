@@ -150,10 +150,17 @@ TEST(LangTextsTest, EveryKeyTheCodeNamesIsInBothTables) {
   CLang en(orv::FromUtf8(kLangDir + "/en.lng"));
   static const std::regex kKey("\"(IDS_[A-Z0-9_]*[A-Z0-9])\"");
   int found = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir)) {
+  // Build folders and hidden ones are not entered at all: a build folder may hold a Wine prefix,
+  // whose drive Z: is a link to the whole file system.
+  for (auto it = std::filesystem::recursive_directory_iterator(kSourceDir);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const std::filesystem::directory_entry& entry = *it;
     const std::filesystem::path& path = entry.path();
     const std::string relative = path.lexically_relative(kSourceDir).generic_string();
-    if (relative.rfind("build", 0) == 0 || relative.rfind(".", 0) == 0) continue;
+    if (relative.rfind("build", 0) == 0 || relative.rfind(".", 0) == 0) {
+      if (entry.is_directory()) it.disable_recursion_pending();
+      continue;
+    }
     const std::string ext = path.extension().string();
     if (ext != ".cpp" && ext != ".h") continue;
     if (path.filename().string().find("_test") != std::string::npos) continue;

@@ -9,43 +9,42 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "apps/host/host_camera.h"
-#include "hostapi/base_frame.h"
-#include "simhost/work_surface.h"
+#include "apps/host/core/host_texts.h"
+
+namespace {
+QString Q(const wchar_t* text) { return QString::fromWCharArray(text); }
+}  // namespace
 
 BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface, HostCamera* camera)
-    : QWidget(nullptr, Qt::Window), frame_(frame), camera_(camera) {
-  setWindowTitle(QStringLiteral("模拟工作台 (simulated bench)"));
+    : QWidget(nullptr, Qt::Window), state_(frame, surface, camera) {
+  using namespace orv::host_app;
+  setWindowTitle(Q(kBenchTitle));
   setObjectName(QStringLiteral("bench"));
   // The bench goes with the main window: it alone never keeps the program running.
   setAttribute(Qt::WA_QuitOnClose, false);
   auto* column = new QVBoxLayout(this);
 
-  auto* lock_box = new QGroupBox(QStringLiteral("联锁 (interlock)"), this);
+  auto* lock_box = new QGroupBox(Q(kInterlockBox), this);
   auto* lock_layout = new QFormLayout(lock_box);
-  door_ = new QCheckBox(QStringLiteral("安全门已关闭 (&door closed)"), lock_box);
-  ready_ = new QCheckBox(QStringLiteral("激光器就绪 (laser r&eady)"), lock_box);
-  // The reason is the laser's while it is not ready; a ready laser has none to give.
+  door_ = new QCheckBox(Q(kDoorClosed), lock_box);
+  ready_ = new QCheckBox(Q(kLaserReady), lock_box);
   reason_ = new QLineEdit(lock_box);
-  reason_->setPlaceholderText(QStringLiteral("激光器预热中 (laser warming up)"));
-  reason_->setEnabled(false);
-  door_->setChecked(true);
-  ready_->setChecked(true);
+  reason_->setPlaceholderText(Q(kWarmingUp));
   lock_layout->addRow(door_);
   lock_layout->addRow(ready_);
-  lock_layout->addRow(QStringLiteral("原因 (reason):"), reason_);
+  lock_layout->addRow(Q(kReasonLabel), reason_);
   column->addWidget(lock_box);
 
-  auto* new_sheet = new QPushButton(QStringLiteral("新纸 (new &sheet)"), this);
+  auto* new_sheet = new QPushButton(Q(kNewSheet), this);
   new_sheet->setObjectName(QStringLiteral("new_sheet"));
   column->addWidget(new_sheet);
-  connect(new_sheet, &QPushButton::clicked, this, [surface] { surface->Clear(); });
+  connect(new_sheet, &QPushButton::clicked, this, [this] { state_.NewSheet(); });
 
-  if (camera_ != nullptr) {
-    auto* board_box = new QGroupBox(QStringLiteral("标定板 (calibration board)"), this);
+  if (state_.HasBoard()) {
+    auto* board_box = new QGroupBox(Q(kBoardBox), this);
     auto* board_layout = new QVBoxLayout(board_box);
-    auto* place = new QPushButton(QStringLiteral("放标定板 (&place board)"), board_box);
-    auto* remove = new QPushButton(QStringLiteral("取走标定板 (&remove board)"), board_box);
+    auto* place = new QPushButton(Q(kPlaceBoard), board_box);
+    auto* remove = new QPushButton(Q(kRemoveBoard), board_box);
     place->setObjectName(QStringLiteral("place_board"));
     remove->setObjectName(QStringLiteral("remove_board"));
     board_ = new QLabel(board_box);
@@ -54,42 +53,35 @@ BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface, Hos
     board_layout->addWidget(board_);
     column->addWidget(board_box);
     connect(place, &QPushButton::clicked, this, [this] {
-      camera_->PlaceBoard();
-      ShowBoard();
+      state_.PlaceBoard();
+      ShowState();
     });
     connect(remove, &QPushButton::clicked, this, [this] {
-      camera_->RemoveBoard();
-      ShowBoard();
+      state_.RemoveBoard();
+      ShowState();
     });
     // The board may also be moved by a scripted road: the label follows it.
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] { ShowBoard(); });
+    connect(timer, &QTimer::timeout, this, [this] { ShowState(); });
     timer->start(250);
-    ShowBoard();
   }
   column->addStretch(1);
+  ShowState();
 
-  connect(door_, &QCheckBox::toggled, this, [this] { ApplyInterlock(); });
+  connect(door_, &QCheckBox::toggled, this, [this](bool closed) { state_.SetDoorClosed(closed); });
   connect(ready_, &QCheckBox::toggled, this, [this](bool ready) {
-    reason_->setEnabled(!ready);
-    if (ready) {
-      reason_->clear();
-    } else if (reason_->text().isEmpty()) {
-      reason_->setText(reason_->placeholderText());
-    }
-    ApplyInterlock();
+    state_.SetReady(ready);
+    ShowState();
   });
-  connect(reason_, &QLineEdit::textChanged, this, [this] { ApplyInterlock(); });
-  ApplyInterlock();
+  connect(reason_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { state_.SetReason(text.toStdWString()); });
 }
 
-void BenchWindow::ApplyInterlock() {
-  const bool ready = ready_->isChecked();
-  frame_->SetInterlock(door_->isChecked(), ready,
-                       ready ? std::wstring() : reason_->text().toStdWString());
-}
-
-void BenchWindow::ShowBoard() {
-  board_->setText(camera_->BoardPlaced() ? QStringLiteral("标定板在相机下 (board placed)")
-                                         : QStringLiteral("无标定板 (no board)"));
+void BenchWindow::ShowState() {
+  door_->setChecked(state_.DoorClosed());
+  ready_->setChecked(state_.Ready());
+  reason_->setEnabled(!state_.Ready());
+  const QString reason = QString::fromStdWString(state_.Reason());
+  if (reason_->text() != reason) reason_->setText(reason);
+  if (board_ != nullptr) board_->setText(QString::fromStdWString(state_.BoardText()));
 }

@@ -1,21 +1,17 @@
-// BenchWindow: the simulated bench beside the host's main window: the safety door, the laser's
-// ready state and its reason, a fresh sheet on the work surface, and the calibration board under
-// the camera. It is a top-level window of its own, which the module's modal dialogs do not block
-// (they are modal to the main window only), as a dialog on the screen never blocks a physical
-// bench. GUI thread only; the frame and the camera it is given outlive it.
+// BenchWindow: the simulated bench beside the Qt host's main window, drawn over the shared bench
+// state (core/bench_state.h): the safety door, the laser's ready state and its reason, a fresh
+// sheet, and the calibration board under the camera. A top-level window of its own, which the
+// module's modal dialogs do not block (they are modal to the main window only), as a dialog on
+// the screen never blocks a physical bench. GUI thread only.
 #pragma once
 
 #include <QWidget>
 
-class CBaseFrame;
+#include "apps/host/core/bench_state.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QTimer;
-namespace orv::host {
-class WorkSurface;
-}
-class HostCamera;
 
 class BenchWindow : public QWidget {
  public:
@@ -23,11 +19,9 @@ class BenchWindow : public QWidget {
   BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface, HostCamera* camera);
 
  private:
-  void ApplyInterlock();
-  void ShowBoard();
+  void ShowState();
 
-  CBaseFrame* frame_;
-  HostCamera* camera_;
+  BenchState state_;
   QCheckBox* door_ = nullptr;
   QCheckBox* ready_ = nullptr;
   QLineEdit* reason_ = nullptr;

@@ -1,15 +1,13 @@
-// CameraView: the host's live camera picture, from the vision service (GetWorkerBmp every
-// 150 ms, as the CCD wizard draws it). A click asks the camera where to mark so that the mark
-// lands where the camera sees the clicked point, and hands that field position to the window.
-// GUI thread only. The camera is not owned and must outlive the view; without one (its library
-// could not be loaded) the view stays black.
+// CameraView: the Qt host's live camera picture (core/camera_picture.h, every 150 ms, as the CCD
+// wizard draws it). A click hands the field position to mark at to the window, so that the mark
+// lands where the camera sees the clicked point. GUI thread only. The camera is not owned and
+// must outlive the view; without one the view stays black.
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 #include <functional>
 
-#include "apps/host/host_camera.h"
+#include "apps/host/core/camera_picture.h"
 
 class QTimer;
 
@@ -24,13 +22,7 @@ class CameraView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  // Where the picture is drawn, keeping its aspect.
-  QRectF PictureRect() const;
-  // Asks the service for the current picture.
-  void NextFrame();
-
-  HostCamera* camera_;
+  orv::host_app::CameraPicture picture_;
   std::function<void(double, double)> clicked_;
-  QImage frame_;
   QTimer* timer_;
 };

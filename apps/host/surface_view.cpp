@@ -3,7 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
-#include <algorithm>
+
+#include "apps/host/core/field_picture.h"
 
 SurfaceView::SurfaceView(orv::host::WorkSurface* surface, QWidget* parent)
     : QWidget(parent), surface_(surface), timer_(new QTimer(this)) {
@@ -28,28 +29,11 @@ void SurfaceView::Refresh() {
 }
 
 void SurfaceView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), QColor(0x50, 0x55, 0x5c));
-  const int side = std::max(1, std::min(width(), height()) - 16);
-  const double margin = field_mm_ * 0.04;
-  const double half = field_mm_ / 2 + margin;
-  orv::host::SurfaceView view{-half, -half, half, half, side / (2 * half)};
-  view.scale_bar = true;
-  view.error_overlay = show_errors_;
-  view.field_mm = field_mm_;
-  drawn_version_ = surface_->Version();
-  const orv::host::RgbaImage image = surface_->Render(view);
+  const orv::host::RgbaImage image = orv::host_app::DrawFieldView(
+      *surface_, width(), height(), field_mm_, show_errors_, &drawn_version_);
   if (image.width <= 0) return;
-  const QImage sheet(image.pixels.data(), image.width, image.height, image.width * 4,
-                     QImage::Format_RGBA8888);
-  const int x0 = (width() - image.width) / 2, y0 = (height() - image.height) / 2;
-  painter.drawImage(x0, y0, sheet);
-
-  // The field's outline and centre, in a light colour that the marks do not use.
-  const double s = view.px_per_mm;
-  painter.setPen(QPen(QColor(0x9a, 0xb8, 0xd8), 1, Qt::DashLine));
-  painter.drawRect(QRectF(x0 + margin * s, y0 + margin * s, field_mm_ * s, field_mm_ * s));
-  const QPointF c(x0 + half * s, y0 + half * s);
-  painter.drawLine(c - QPointF(6, 0), c + QPointF(6, 0));
-  painter.drawLine(c - QPointF(0, 6), c + QPointF(0, 6));
+  QPainter painter(this);
+  painter.drawImage(0, 0,
+                    QImage(image.pixels.data(), image.width, image.height, image.width * 4,
+                           QImage::Format_RGBA8888));
 }

@@ -1,7 +1,6 @@
-// SurfaceView: a live view of the simulated laser's work surface. Shows the whole field of the
-// chosen card with its outline and centre cross, a scale bar and (when on) the last run's landing
-// errors magnified, redrawn whenever the surface changes (polled by
-// a timer on the GUI thread, so the marking thread never waits for the view). GUI thread only.
+// SurfaceView: a live view of the simulated laser's work surface in the Qt host, drawn by the
+// shared field view (core/field_picture.h) and redrawn whenever the surface changes (polled by a
+// timer on the GUI thread, so the marking thread never waits for the view). GUI thread only.
 #pragma once
 
 #include <QWidget>

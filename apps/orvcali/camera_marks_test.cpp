@@ -281,9 +281,11 @@ TEST_F(CameraMarks, AFlippingLinkNeverGetsAForeignFileReplaced) {
         [&] {
           const Result r = Run(w.args);
           written += r.status == 0;
-          if (r.status < 0 || r.status > 2) bad_status = r.status, bad_err = r.err;
+          const bool refused = r.err.find("it is not replaced") != std::string::npos;
+          if (r.status < 0 || r.status > 2 || (r.status == 1 && refused))
+            bad_status = r.status, bad_err = r.err;
         },
-        3.0);
+        3.0, 1000, [&] { return written > 0; });
     EXPECT_EQ(damage, "") << w.args;
     EXPECT_EQ(bad_status, 0) << w.args << "\n" << bad_err;
     EXPECT_GT(written, 0) << w.args;  // the race ran against writes, not only refusals
@@ -396,7 +398,12 @@ TEST_F(CameraMarks, TheWindowsToolMeasuresTheSame) {
     const Result on_windows = RunTool(windows, args + json);
     ASSERT_EQ(on_windows.status, 0) << on_windows.err;
     EXPECT_EQ(on_windows.out, on_linux.out);
-    EXPECT_EQ(std::regex_replace(on_windows.err, std::regex("\r\n"), "\n"), on_linux.err);
+    // A progress line comes by time ("sheet.png: 56 of 81 marks looked at" every few seconds
+    // of a long run): under load one run prints it and the other not, so neither keeps it.
+    const std::regex progress("[^\n]*marks looked at\n");
+    EXPECT_EQ(std::regex_replace(std::regex_replace(on_windows.err, std::regex("\r\n"), "\n"),
+                                 progress, ""),
+              std::regex_replace(on_linux.err, progress, ""));
     EXPECT_EQ(Slurp(*dir_ / "same.txt"), linux_file);
   }
 }

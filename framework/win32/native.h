@@ -14,25 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/window_kind.h"
+
 namespace orv::ui::native {
 
 struct Window;  // a native window; made and destroyed by Native
 
-enum class Kind {
-  kDialog,
-  kStatic,
-  kEdit,
-  kButton,
-  kCheckBox,
-  kRadio,
-  kGroupBox,
-  kCombo,
-  kListView,
-  kGrid,
-  kPicture,
-  kIcon,
-  kBitmap,
-};
+using Kind = orv::ui::WindowKind;
 
 // What a window is, fixed when it is made.
 struct Shape {
@@ -182,6 +170,8 @@ class Native {
 
   // The window's client area as PNG bytes; empty when it cannot be drawn.
   virtual std::string Screenshot(Window* w) = 0;
+  // The same of any window of the GUI thread, given by its system handle (an HWND).
+  virtual std::string ScreenshotOfHandle(void* handle) = 0;
   // Measures for the text-fit check, in the window's own font.
   virtual Metrics FontMetrics(Window* w) = 0;
   virtual int InkWidth(Window* w, const std::wstring& text) = 0;  // advance less bearings

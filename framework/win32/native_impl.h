@@ -97,6 +97,7 @@ class NativeImpl : public Native {
                  const std::function<void()>& idle) override;
   bool FileDialog(Window* owner, const FileRequest& request, std::wstring* path) override;
   std::string Screenshot(Window* w) override;
+  std::string ScreenshotOfHandle(void* handle) override;
   Metrics FontMetrics(Window* w) override;
   int InkWidth(Window* w, const std::wstring& text) override;
   int WrappedHeight(Window* w, const std::wstring& text, int width) override;

@@ -192,23 +192,28 @@ bool UnderWine() {
 // draws neither the child controls nor their frames (the face colour alone), a copy of the
 // window's own surface once it has been painted.
 std::string NativeImpl::Screenshot(Window* w) {
-  if (!w || !IsWindow(w->hwnd)) return "";
-  RedrawWindow(w->hwnd, nullptr, nullptr,
+  return w != nullptr ? ScreenshotOfHandle(w->hwnd) : "";
+}
+
+std::string NativeImpl::ScreenshotOfHandle(void* handle) {
+  const HWND hwnd = static_cast<HWND>(handle);
+  if (!IsWindow(hwnd)) return "";
+  RedrawWindow(hwnd, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   Pump();
   RECT client;
-  GetClientRect(w->hwnd, &client);
+  GetClientRect(hwnd, &client);
   if (client.right <= 0 || client.bottom <= 0) return "";
-  HDC source = GetDC(w->hwnd);
+  HDC source = GetDC(hwnd);
   HDC mem = CreateCompatibleDC(source);
   HBITMAP bitmap = CreateCompatibleBitmap(source, client.right, client.bottom);
   HGDIOBJ old = SelectObject(mem, bitmap);
   constexpr UINT kRenderFullContent = 0x2;  // PW_RENDERFULLCONTENT, newer than MinGW's headers
-  if (UnderWine() || !PrintWindow(w->hwnd, mem, PW_CLIENTONLY | kRenderFullContent))
+  if (UnderWine() || !PrintWindow(hwnd, mem, PW_CLIENTONLY | kRenderFullContent))
     BitBlt(mem, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteDC(mem);
-  ReleaseDC(w->hwnd, source);
+  ReleaseDC(hwnd, source);
   std::string png = EncodePng(bitmap);
   DeleteObject(bitmap);
   return png;

@@ -28,28 +28,9 @@ static_assert(MB_YESNO == 0x4 && MB_ICONSTOP == 0x10 && MB_ICONQUESTION == 0x20 
 
 namespace {
 
-native::Kind NativeKind(WindowKind k) {
-  switch (k) {
-    case WindowKind::kDialog: return native::Kind::kDialog;
-    case WindowKind::kStatic: return native::Kind::kStatic;
-    case WindowKind::kEdit: return native::Kind::kEdit;
-    case WindowKind::kButton: return native::Kind::kButton;
-    case WindowKind::kCheckBox: return native::Kind::kCheckBox;
-    case WindowKind::kRadio: return native::Kind::kRadio;
-    case WindowKind::kGroupBox: return native::Kind::kGroupBox;
-    case WindowKind::kCombo: return native::Kind::kCombo;
-    case WindowKind::kListView: return native::Kind::kListView;
-    case WindowKind::kGrid: return native::Kind::kGrid;
-    case WindowKind::kPicture: return native::Kind::kPicture;
-    case WindowKind::kIcon: return native::Kind::kIcon;
-    case WindowKind::kBitmap: return native::Kind::kBitmap;
-  }
-  return native::Kind::kStatic;
-}
-
 native::Shape ShapeOf(const WindowState& s) {
   native::Shape shape;
-  shape.kind = NativeKind(s.kind);
+  shape.kind = s.kind;
   shape.id = s.id;
   if (s.kind == WindowKind::kDialog) {
     shape.top_level = s.parent == nullptr;
@@ -658,6 +639,14 @@ int Win32FrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
 
 bool Win32FrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstring* path) {
   if (impl_->script_) return impl_->script_->ShowFileDialog(request, path);
+  // Opened without a parent, it belongs to the calling thread's innermost modal dialog, as the
+  // system's frameworks choose a safe owner; owned by the main window alone it could come up
+  // behind the modal dialog that opened it, out of the operator's reach.
+  auto owner = request.owner;
+  if (!owner) {
+    const std::shared_ptr<ThreadQueue> queue = ThreadQueue::Current();
+    if (queue) owner = queue->ActiveModal();
+  }
   bool chosen = false;
   impl_->native_->Call([&] {
     native::Native::FileRequest r;
@@ -668,9 +657,20 @@ bool Win32FrontEnd::ShowFileDialog(const FileDialogRequest& request, std::wstrin
     r.default_ext = request.default_ext;
     r.flags = request.flags;
     for (const FileFilter& f : request.filters) r.filters.emplace_back(f.name, f.patterns);
-    chosen = impl_->native_->FileDialog(impl_->OwnerWindow(request.owner), r, path);
+    chosen = impl_->native_->FileDialog(impl_->OwnerWindow(owner), r, path);
   });
   return chosen;
+}
+
+bool Win32FrontEnd::SaveNativeScreenshot(void* hwnd, const std::wstring& path) {
+  std::string png;
+  impl_->native_->Call([&] {
+    impl_->FlushNow();
+    png = impl_->native_->ScreenshotOfHandle(hwnd);
+  });
+  if (png.empty()) return false;
+  std::string error;
+  return WriteOwnFile(path, png, kPictureFile, &error);
 }
 
 bool Win32FrontEnd::SaveScreenshot(WindowState* dialog, const std::wstring& path) {

@@ -35,6 +35,10 @@ class Win32FrontEnd : public FrontEnd {
   void Flush();
   // The native window (an HWND) of a window, nullptr when it has none (GUI thread).
   void* NativeWindowOf(HWND hwnd) const;
+  // A PNG of the client area of a native window of the GUI thread (an HWND of the host's own,
+  // such as its main window), drawn as the dialogs' screenshots are; false when it cannot be
+  // written.
+  bool SaveNativeScreenshot(void* hwnd, const std::wstring& path);
 
   void WaitForWork(ThreadQueue& queue, int64_t deadline_ms) override;
   bool IdleStep(ThreadQueue& queue) override;

@@ -507,16 +507,6 @@ bool FileSystem::RemoveFolder(const std::wstring& path) {
 
 namespace {
 
-PathType TypeOf(mode_t mode) {
-  if (S_ISREG(mode)) return PathType::kRegular;
-  if (S_ISDIR(mode)) return PathType::kFolder;
-  if (S_ISFIFO(mode)) return PathType::kFifo;
-  if (S_ISCHR(mode)) return PathType::kCharDevice;
-  if (S_ISBLK(mode)) return PathType::kBlockDevice;
-  if (S_ISSOCK(mode)) return PathType::kSocket;
-  return PathType::kOther;
-}
-
 // The system's cause of a failed open or read.
 Fault ErrnoFault(int error) {
   if (error == ENOENT) return NoSuchFileFault();
@@ -529,7 +519,7 @@ Fault ErrnoFault(int error) {
 PathType FileSystem::NonRegularKind(const std::wstring& path) {
   struct stat st;
   if (!StatOf(path, &st)) return PathType::kNone;
-  const PathType type = TypeOf(st.st_mode);
+  const PathType type = TypeOfMode(st.st_mode);
   return type == PathType::kRegular ? PathType::kNone : type;
 }
 
@@ -549,7 +539,7 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    *why = NotRegularFault(TypeOf(st.st_mode));
+    *why = NotRegularFault(TypeOfMode(st.st_mode));
     ::close(fd);
     return false;
   }
@@ -558,11 +548,13 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
     ::close(fd);
     return false;
   }
-  std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
-  char buf[64 * 1024];
+  // Read straight into the string, one byte more than the file's size so that the end is seen
+  // at once; it grows if the file grows while being read.
+  std::string data(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == data.size()) data.resize(2 * data.size());
+    const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       *why = ErrnoFault(errno);
@@ -570,14 +562,15 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
       return false;
     }
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (data.size() > max_bytes) {  // grew while being read
+    used += static_cast<size_t>(n);
+    if (used > max_bytes) {  // grew while being read
       *why = TooLargeFault(max_bytes);
       ::close(fd);
       return false;
     }
   }
   ::close(fd);
+  data.resize(used);
   *bytes = std::move(data);
   return true;
 }

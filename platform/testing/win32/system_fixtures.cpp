@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <map>
 
@@ -101,11 +102,18 @@ int RunProgram(const ProgramRun& run) {
   AppendArgument(SystemPath(run.program), &line);
   for (const std::string& arg : run.args) AppendArgument(FromUtf8(arg), &line);
   std::wstring env = EnvironmentBlock(run);
-  HANDLE streams[3] = {OpenStream(run.stdin_file, false), OpenStream(run.stdout_file, true),
-                       OpenStream(run.stderr_file, true)};
+  const std::wstring* files[3] = {&run.stdin_file, &run.stdout_file, &run.stderr_file};
+  HANDLE streams[3] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+  for (int i = 0; i < 3; ++i) {
+    streams[i] = OpenStream(*files[i], i > 0);
+    if (streams[i] == INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "RunProgram: %ls could not be opened: error %lu\n", files[i]->c_str(),
+                   ::GetLastError());
+      break;
+    }
+  }
   int status = -1;
-  if (std::none_of(std::begin(streams), std::end(streams),
-                   [](HANDLE h) { return h == INVALID_HANDLE_VALUE; })) {
+  if (streams[2] != INVALID_HANDLE_VALUE) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -121,8 +129,14 @@ int RunProgram(const ProgramRun& run) {
       // An unhandled exception ends a process with its NTSTATUS (0xC0000005 and the like).
       if (::GetExitCodeProcess(pi.hProcess, &code) && code < 0xC0000000u)
         status = static_cast<int>(code);
+      else
+        std::fprintf(stderr, "RunProgram: %ls ended with status 0x%08lX\n", line.c_str(),
+                     static_cast<unsigned long>(code));
       ::CloseHandle(pi.hThread);
       ::CloseHandle(pi.hProcess);
+    } else {
+      std::fprintf(stderr, "RunProgram: %ls did not start: error %lu\n", line.c_str(),
+                   ::GetLastError());
     }
   }
   for (HANDLE h : streams)

@@ -1,16 +1,13 @@
-#include "apps/host/shot_roads.h"
+#include "apps/host/core/shot_roads.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-#include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "apps/host/host_window.h"
-#include "apps/host/surface_view.h"
+#include "apps/host/core/host_core.h"
+#include "simhost/sim_mark_mgr.h"
 #include "dialogs/ccd/dlg_ccd_cal.h"
 #include "dialogs/common/figures.h"
 #include "dialogs/manual/dlg_cal_man.h"
@@ -18,35 +15,17 @@
 #include "dialogs/verification/sim_bench.h"
 #include "framework/local_text.h"
 #include "framework/message_queue.h"
-#include "framework/qt/qt_front_end.h"
+#include "framework/front_end.h"
 #include "framework/window_state.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
 #include "platform/write_rule.h"
 #include "resources/resource_ids.h"
 
 namespace {
-
-struct RoadOption {
-  const char* name;
-  const char* value;
-  const char* help;
-};
-const RoadOption kRoadOptions[] = {
-    {"shot", "OUT.png",
-     "mark the verification dialog's maximum figure on the default card, write a screenshot of "
-     "the window to OUT.png and exit"},
-    {"shot-verification", "OUT.png",
-     "play the verification dialog's main road with a scripted operator in a temporary data "
-     "folder, write the dialog's screenshot after the save to OUT.png and exit"},
-    {"shot-manual", "OUT.png",
-     "open the manual correction dialog on the default card, write its screenshot to OUT.png "
-     "and exit"},
-    {"shot-ccd", "DIR",
-     "play the CCD wizard's road on the simulated camera with a scripted operator in a temporary "
-     "data folder, write a screenshot per stage into DIR and exit"},
-};
 
 // A screenshot of the dialog, and its texts measured against their controls: a road fails when
 // the picture cannot be written or a label of the chosen language does not fit.
@@ -69,10 +48,11 @@ std::wstring PictureShotPath(const std::wstring& shot) {
 }
 
 // The window with the verification dialog's maximum figure marked on the chosen card.
-void RunWindowShot(HostWindow& window, const std::wstring& shot, std::function<void(bool)> done) {
-  window.MarkMaxFigure([&window, shot, done](bool marked) {
-    window.View()->repaint();
-    const bool saved = orv::ui::WritePng(window.grab(), shot);
+void RunWindowShot(HostCore& window, HostShell& shell, const std::wstring& shot,
+                   std::function<void(bool)> done) {
+  window.MarkMaxFigure([&shell, shot, done](bool marked) {
+    shell.RefreshSurface();
+    const bool saved = shell.SaveWindowShot(shot);
     if (!marked) std::fprintf(stderr, "orvcali-host: the figure was not marked\n");
     if (!saved) std::fprintf(stderr, "orvcali-host: cannot write %s\n", orv::ToUtf8(shot).c_str());
     done(marked && saved);
@@ -80,7 +60,7 @@ void RunWindowShot(HostWindow& window, const std::wstring& shot, std::function<v
 }
 
 // The manual correction dialog on the chosen card with op, its screenshot, closed.
-void RunManualShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::wstring& shot,
+void RunManualShot(HostCore& window, orv::ui::HeadlessOperator* op, const std::wstring& shot,
                    std::function<void(bool)> done) {
   auto ok = std::make_shared<bool>(false);
   const tagLmcPar card = (*window.Mgr().m_pLmcPars)[window.ChosenCard()];
@@ -96,7 +76,7 @@ void RunManualShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std:
 // The verification dialog's main road on the first card, played by op: new file in folder, 9 x 9,
 // reset, mark the correction points, measure them, import, save; then the dialog's screenshot and
 // the fit picture's, and both closed.
-void RunVerificationShot(HostWindow& window, orv::ui::HeadlessOperator* op,
+void RunVerificationShot(HostCore& window, HostShell& shell, orv::ui::HeadlessOperator* op,
                          const std::wstring& folder, const std::wstring& shot,
                          std::function<void(bool)> done) {
   auto ok = std::make_shared<bool>(false);
@@ -148,8 +128,8 @@ void RunVerificationShot(HostWindow& window, orv::ui::HeadlessOperator* op,
             .Click(IDCANCEL);
         dialog.DoModal();
       },
-      [&window, ok, done] {
-        window.BuildCards();
+      [&shell, ok, done] {
+        shell.ShowCards();
         done(*ok);
       },
       0);
@@ -159,10 +139,11 @@ void RunVerificationShot(HostWindow& window, orv::ui::HeadlessOperator* op,
 // down, camera calibration, board taken away, 3 x 3, 9 x 9 and the nine-point calibration on
 // fresh paper each; a screenshot of the wizard per stage into folder (ccd_stage0.png to
 // ccd_stage3.png) and one of the window with the last marks (ccd_done.png).
-void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::wstring& folder,
+void RunCcdShot(HostCore& window, HostShell& shell, orv::ui::HeadlessOperator* op, const std::wstring& folder,
                 std::function<void(bool)> done) {
   auto ok = std::make_shared<bool>(false);
-  // The closing switch keeps its tip up for 8 to 16 s of real time after the script has ended.
+  // The closing switch keeps its tip up for 8 to 16 s of the camera's time after the script has
+  // ended.
   op->SetStallTimeout(60000);
   CSimMarkMgr& mgr = window.Mgr();
   const std::wstring cor = folder + L"/ccd.cor";
@@ -171,8 +152,7 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
   live.strCorFile = cor.c_str();
   HostCamera* camera = window.Camera();
   if (camera == nullptr || !camera->Simulated()) {
-    QMetaObject::invokeMethod(
-        &window, [done] { done(false); }, Qt::QueuedConnection);
+    shell.Post([done] { done(false); });
     return;
   }
   camera->PlaceBoard();
@@ -192,7 +172,8 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
                          orv::ToUtf8(path).c_str());
           };
         };
-        // The road takes about half a minute (real camera switches): a line per step on stderr.
+        // The road takes about half a minute at the camera's real times (its switches), a few
+        // seconds when its waits follow a large time factor: a line per step on stderr.
         auto say = [](const char* what) {
           return [what] { std::fprintf(stderr, "orvcali-host: CCD road: %s\n", what); };
         };
@@ -200,8 +181,12 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
         auto stage_is = [&form](int s) {
           return [&form, s] { return form.m_nStep == s && !form.IsMarking(); };
         };
-        // A few live-picture ticks, so that the picture shows what lies under the camera now.
-        auto settle = [] { orv::ProcessClock().SleepMs(600); };
+        // A few live-picture ticks, so that the picture shows what lies under the camera now:
+        // 600 ms of the camera's time, and never less than three ticks of the wizard's 150 ms
+        // picture timer, which runs in real time.
+        const int64_t settle_ms =
+            std::max<int64_t>(450, std::llround(600 * camera->Service()->GetWaitScale()));
+        auto settle = [settle_ms] { orv::ProcessClock().SleepMs(settle_ms); };
         const std::wstring paper =
             orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?");
         // A galvo stage: the paper confirmed, marked and measured, the wizard on its next stage.
@@ -213,7 +198,7 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
               .Do(settle)
               .Do(shot(next));
         };
-        say("the wizard switches the camera (about 8 s)")();
+        say("the wizard switches the camera (8 s of the camera's time)")();
         op->WaitUntil([&] { return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE; },
                       "the wizard has switched the camera", 60000)
             .Do(settle)
@@ -241,10 +226,10 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
         wizard.DoModal();
         *ok = shots && wizard.m_bCalChanged && form.m_nStep == 3 && window.Camera()->HasNpoints();
       },
-      [&window, ok, folder, done] {
-        window.BuildCards();
-        window.View()->repaint();
-        const bool saved = orv::ui::WritePng(window.grab(), folder + L"/ccd_done.png");
+      [&shell, ok, folder, done] {
+        shell.ShowCards();
+        shell.RefreshSurface();
+        const bool saved = shell.SaveWindowShot(folder + L"/ccd_done.png");
         done(*ok && saved);
       },
       0);
@@ -252,37 +237,36 @@ void RunCcdShot(HostWindow& window, orv::ui::HeadlessOperator* op, const std::ws
 
 }  // namespace
 
-void ShotRoads::AddOptions(QCommandLineParser& parser) {
-  for (const RoadOption& o : kRoadOptions)
-    parser.addOption(QCommandLineOption(o.name, o.help, o.value));
+ShotRoads::ShotRoads(const orv::host_app::HostOptions& options) {
+  auto output = [](const std::string& value) {
+    return value.empty() ? std::wstring() : orv::AbsolutePath(orv::FromUtf8(value));
+  };
+  window_shot_ = output(options.shot);
+  verification_ = output(options.shot_verification);
+  manual_ = output(options.shot_manual);
+  ccd_ = output(options.shot_ccd);
 }
 
-ShotRoads::ShotRoads(const QCommandLineParser& parser) {
-  auto output = [&parser](const char* name) {
-    const QString value = parser.value(name);
-    return value.isEmpty() ? value : QFileInfo(value).absoluteFilePath();
-  };
-  window_shot_ = output("shot");
-  verification_ = output("shot-verification");
-  manual_ = output("shot-manual");
-  ccd_ = output("shot-ccd");
+ShotRoads::~ShotRoads() {
+  if (!data_.empty()) orv::RemoveTree(data_);
 }
 
 bool ShotRoads::Scripted() const {
-  return !verification_.isEmpty() || !manual_.isEmpty() || !ccd_.isEmpty();
+  return !verification_.empty() || !manual_.empty() || !ccd_.empty();
 }
 
 double ShotRoads::DefaultTimeFactor() const {
-  return verification_.isEmpty() && ccd_.isEmpty() ? 1.0 : 1000.0;
+  return verification_.empty() && ccd_.empty() ? 1.0 : 1000.0;
 }
 
 bool ShotRoads::Prepare(std::string* error) {
-  if (!verification_.isEmpty() || !ccd_.isEmpty()) {
-    if (!data_.isValid()) {
+  if (!verification_.empty() || !ccd_.empty()) {
+    data_ = orv::CreateTempFolder(L"orvcali-host-");
+    if (data_.empty()) {
       *error = "cannot make a temporary folder";
       return false;
     }
-    orv::SetEnvironment("ORVCALI_HOME", data_.path().toLocal8Bit().constData());
+    orv::SetEnvironment("ORVCALI_HOME", orv::ToUtf8(data_).c_str());
   }
   if (Scripted()) {
     op_.SetFailureHandler([this](const std::string& failure) {
@@ -290,7 +274,7 @@ bool ShotRoads::Prepare(std::string* error) {
       script_failed_ = true;
     });
   }
-  if (!ccd_.isEmpty() && !QDir().mkpath(ccd_)) {
+  if (!ccd_.empty() && !orv::Fs().CreateFolderPath(ccd_)) {
     *error = "cannot make the folder of --shot-ccd";
     return false;
   }
@@ -301,35 +285,33 @@ orv::ui::HeadlessOperator* ShotRoads::Operator() {
   return Scripted() ? &op_ : nullptr;
 }
 
-void ShotRoads::Start(HostWindow& window, QApplication& app) {
-  // Each road ends the application: 0 when it succeeded and the operator met no failure.
-  auto end = [this, &app](bool ok) { app.exit(ok && !script_failed_ ? 0 : 1); };
-  if (!window_shot_.isEmpty()) {
-    QTimer::singleShot(0, &window, [&window, &app, shot = window_shot_.toStdWString()] {
-      RunWindowShot(window, shot, [&app](bool ok) { app.exit(ok ? 0 : 1); });
+void ShotRoads::Start(HostCore& window, HostShell& shell) {
+  // Each road ends the program: 0 when it succeeded and the operator met no failure.
+  auto end = [this, &shell](bool ok) { shell.Quit(ok && !script_failed_ ? 0 : 1); };
+  if (!window_shot_.empty()) {
+    shell.Post([&window, &shell, shot = window_shot_] {
+      RunWindowShot(window, shell, shot, [&shell](bool ok) { shell.Quit(ok ? 0 : 1); });
     });
   }
-  if (!verification_.isEmpty()) {
-    QTimer::singleShot(0, &window, [this, &window, end] {
-      RunVerificationShot(window, &op_, data_.path().toStdWString(), verification_.toStdWString(),
-                          [end](bool ok) {
-                            if (!ok)
-                              std::fprintf(stderr, "orvcali-host: the verification run failed\n");
-                            end(ok);
-                          });
-    });
-  }
-  if (!manual_.isEmpty()) {
-    QTimer::singleShot(0, &window, [this, &window, end] {
-      RunManualShot(window, &op_, manual_.toStdWString(), [this, end](bool ok) {
-        if (!ok) std::fprintf(stderr, "orvcali-host: cannot write %s\n", qPrintable(manual_));
+  if (!verification_.empty()) {
+    shell.Post([this, &window, &shell, end] {
+      RunVerificationShot(window, shell, &op_, data_, verification_, [end](bool ok) {
+        if (!ok) std::fprintf(stderr, "orvcali-host: the verification run failed\n");
         end(ok);
       });
     });
   }
-  if (!ccd_.isEmpty()) {
-    QTimer::singleShot(0, &window, [this, &window, end] {
-      RunCcdShot(window, &op_, ccd_.toStdWString(), [end](bool ok) {
+  if (!manual_.empty()) {
+    shell.Post([this, &window, end] {
+      RunManualShot(window, &op_, manual_, [this, end](bool ok) {
+        if (!ok) std::fprintf(stderr, "orvcali-host: cannot write %s\n", orv::ToUtf8(manual_).c_str());
+        end(ok);
+      });
+    });
+  }
+  if (!ccd_.empty()) {
+    shell.Post([this, &window, &shell, end] {
+      RunCcdShot(window, shell, &op_, ccd_, [end](bool ok) {
         if (!ok) std::fprintf(stderr, "orvcali-host: the CCD run failed\n");
         end(ok);
       });

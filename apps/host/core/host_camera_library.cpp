@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "apps/host/host_camera.h"
+#include "apps/host/core/host_camera.h"
 #include "vision/sim/host_vision.h"
 #include "vision/sim/sim_frame_source.h"
 

@@ -17,24 +17,20 @@
 // Made and used on the GUI thread; it must outlive the event loop that runs its roads.
 #pragma once
 
-#include <QString>
-#include <QTemporaryDir>
 #include <string>
 
+#include "apps/host/core/host_options.h"
 #include "framework/headless.h"
 
-class HostWindow;
-class QApplication;
-class QCommandLineParser;
+class HostCore;
+class HostShell;
 
 class ShotRoads {
  public:
-  // The roads' options, one each, for the host's parser.
-  static void AddOptions(QCommandLineParser& parser);
-
-  // The roads a parsed command line asks for; their paths are made absolute against the working
+  // The roads the command line asks for; their paths are made absolute against the working
   // folder, since the roads resolve relative names against their own data folder.
-  explicit ShotRoads(const QCommandLineParser& parser);
+  explicit ShotRoads(const orv::host_app::HostOptions& options);
+  ~ShotRoads();  // removes the temporary data folder
   ShotRoads(const ShotRoads&) = delete;
   ShotRoads& operator=(const ShotRoads&) = delete;
 
@@ -44,19 +40,19 @@ class ShotRoads {
   // files, the scripted operator's failure report, and the folder of --shot-ccd. False, with
   // *error, when one cannot be made.
   bool Prepare(std::string* error);
-  // The scripted operator the Qt front end is to be given; null when no road plays one.
+  // The scripted operator the front end is to be given; null when no road plays one.
   orv::ui::HeadlessOperator* Operator();
-  // Starts the roads asked for on window once the event loop runs; each ends app.
-  void Start(HostWindow& window, QApplication& app);
+  // Starts the roads asked for on the host once the event loop runs; each ends it (shell.Quit).
+  void Start(HostCore& host, HostShell& shell);
 
  private:
   bool Scripted() const;
 
-  QString window_shot_;   // --shot
-  QString verification_;  // --shot-verification
-  QString manual_;        // --shot-manual
-  QString ccd_;           // --shot-ccd, a folder
-  QTemporaryDir data_;
+  std::wstring window_shot_;   // --shot
+  std::wstring verification_;  // --shot-verification
+  std::wstring manual_;        // --shot-manual
+  std::wstring ccd_;           // --shot-ccd, a folder
+  std::wstring data_;          // the temporary data folder, removed at the end
   orv::ui::HeadlessOperator op_;
   bool script_failed_ = false;  // the operator reported a step that failed
 };

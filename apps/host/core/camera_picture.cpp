@@ -1,0 +1,38 @@
+#include "apps/host/core/camera_picture.h"
+
+#include <algorithm>
+
+#include "apps/host/core/host_camera.h"
+#include "framework/window_state.h"
+
+namespace orv::host_app {
+
+bool CameraPicture::Next() {
+  if (camera_ == nullptr) return false;
+  bool del = false;
+  VisionBitmap* bmp = camera_->Service()->GetWorkerBmp(del);
+  if (bmp == nullptr) return false;
+  width_ = bmp->width;
+  height_ = bmp->height;
+  pixels_ = bmp->pixels;
+  if (del) delete bmp;
+  return true;
+}
+
+CameraPicture::Place CameraPicture::Fit(int width, int height) const {
+  if (Empty() || width <= 0 || height <= 0) return {};
+  const double scale = std::min(width / static_cast<double>(width_),
+                                height / static_cast<double>(height_));
+  const double w = width_ * scale, h = height_ * scale;
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+bool CameraPicture::ClickToField(double px, double py, int width, int height, double* x,
+                                 double* y) const {
+  const Place r = Fit(width, height);
+  if (r.width <= 0 || px < r.x || py < r.y || px > r.x + r.width || py > r.y + r.height)
+    return false;
+  return camera_->PointToCommand((px - r.x) / r.width, (py - r.y) / r.height, x, y);
+}
+
+}  // namespace orv::host_app

@@ -1,0 +1,18 @@
+// The work surface as the host's window shows it, drawn once for both toolkits: the chosen
+// card's field with a margin of 4 % fitted into the view on a dark ground, the sheet with its
+// marks (and, when asked, the last run's landing errors magnified, with a scale bar), the field's
+// dashed outline and its centre cross. Plain function; any thread.
+#pragma once
+
+#include <cstdint>
+
+#include "simhost/work_surface.h"
+
+namespace orv::host_app {
+
+// An image of exactly width x height (RGBA, rows from the top); *version (when given) gets the
+// surface's version that was drawn. Empty for a view of no pixels.
+orv::host::RgbaImage DrawFieldView(const orv::host::WorkSurface& surface, int width, int height,
+                                   double field_mm, bool errors, uint64_t* version = nullptr);
+
+}  // namespace orv::host_app
