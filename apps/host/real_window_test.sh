@@ -99,6 +99,17 @@ click() {
   xdotool mousemove --sync "$px" "$py" click 1
 }
 
+# Waits until window WIN is no longer shown (closed or hidden), up to 20 s. A loaded host takes
+# its time over a key: the next keys must not reach a box that is still closing, where they are
+# lost.
+closed() {
+  for _ in $(seq 200); do
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || { sleep 0.2; return 0; }
+    sleep 0.1
+  done
+  fail "a window did not close: $(xdotool getwindowname "$1" 2>/dev/null || true)"
+}
+
 # The message box that the last action raises (a window other than these, with the focus),
 # answered with Enter (its default: OK or Yes). Waited for up to SECONDS.
 answer() {
@@ -108,7 +119,7 @@ answer() {
     name=$(xdotool getwindowname "$w" 2>/dev/null || true)
     case "$name" in
       ""|"振镜检定"|"CCD 校准"|orvcali-host\ —*|模拟工作台*) sleep 0.1 ;;
-      *) shot "box-$name"; xdotool windowactivate --sync "$w" key Return; sleep 0.3; return 0 ;;
+      *) shot "box-$name"; xdotool windowactivate --sync "$w" key Return; closed "$w"; return 0 ;;
     esac
   done
   fail "no message box after ${seconds}s"
@@ -124,7 +135,7 @@ choose() {
     case "$name" in
       ""|"振镜检定"|orvcali-host\ —*|模拟工作台*) sleep 0.1 ;;
       *) sleep 0.5; xdotool windowactivate --sync "$w" key ctrl+a; xdotool type "$path"
-         xdotool key Return; sleep 0.5; return 0 ;;
+         xdotool key Return; closed "$w"; return 0 ;;
     esac
   done
   fail "no file dialog after 60 s"
@@ -181,7 +192,12 @@ shot saved
 "$bin/orvcali" info "$data/field.cor" >"$out/info.txt" || fail "orvcali info refuses the saved file"
 grep -Eq 'Cal3 +9 of +9 points +in use, complete' "$out/info.txt" ||
   fail "the ruler road stored no complete 3 x 3 stack in use"
-grep -q "COR_FILENAME=$data/field.cor" "$data/config/KmtCAD.cfg" ||
+# The dialog records the file in the configuration once its "saved" box is closed: waited for.
+for _ in $(seq 100); do
+  grep -qs "COR_FILENAME=$data/field.cor" "$data/config/KmtCAD.cfg" && break
+  sleep 0.1
+done
+grep -qs "COR_FILENAME=$data/field.cor" "$data/config/KmtCAD.cfg" ||
   fail "the configuration on disk does not name the saved file while the host runs"
 click $V 352 342 78 22 # close
 gone '^振镜检定$' || fail "the verification dialog did not close"
