@@ -4,6 +4,8 @@
 // both store and record; one thread at a time.
 #pragma once
 
+#include <string>
+
 #include "calibration/calibration_api.h"
 #include "calibration/ini_file.h"
 #include "record/galvo_cal_record.h"
@@ -21,5 +23,7 @@ ORV_CALIBRATION_API bool ReadCorFile(CIniFile& store, GalvoCalRecord& record);
 ORV_CALIBRATION_API CString CorSectionOfSlot(int slot);
 // A numbered key: prefix and index, as "%s%d" ("PNT12", "k3").
 ORV_CALIBRATION_API CString CorKey(const wchar_t* prefix, int index);
+// The same key into *key, for loops over many keys (one string for all of them).
+ORV_CALIBRATION_API void CorKeyInto(const wchar_t* prefix, int index, std::wstring* key);
 
 }  // namespace orv

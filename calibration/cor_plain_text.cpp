@@ -1,5 +1,6 @@
 #include "calibration/cor_plain_text.h"
 
+#include <array>
 #include <set>
 
 namespace orv {
@@ -25,14 +26,49 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// The problem of one line (without its CR LF), or empty; *section is the header's name when the
-// line is a header.
-orv::Fault LineProblem(std::string_view line, bool under_header, std::string* section) {
+// Whether bytes hold nothing but printable ASCII and tabs, and CRs and LFs only as CR LF pairs:
+// then no line has a byte fault.
+bool OnlyTextBytes(std::string_view bytes) {
+  // 1 for a byte a line may hold, 0 for CR, LF and any other.
+  static const auto kLineByte = [] {
+    std::array<unsigned char, 256> t{};
+    for (int u = 0x20; u < 0x7F; ++u) t[u] = 1;
+    t['\t'] = 1;
+    return t;
+  }();
+  size_t i = 0;
+  const size_t n = bytes.size();
+  while (i < n) {
+    unsigned char all = 1;
+    size_t run = i;
+    // A run of line bytes, four at a time.
+    for (; run + 4 <= n; run += 4) {
+      all = kLineByte[static_cast<unsigned char>(bytes[run])] &
+            kLineByte[static_cast<unsigned char>(bytes[run + 1])] &
+            kLineByte[static_cast<unsigned char>(bytes[run + 2])] &
+            kLineByte[static_cast<unsigned char>(bytes[run + 3])];
+      if (!all) break;
+    }
+    while (run < n && kLineByte[static_cast<unsigned char>(bytes[run])]) ++run;
+    if (run == n) return true;
+    // The byte that ended the run must begin a CR LF.
+    if (bytes[run] != '\r' || run + 1 == n || bytes[run + 1] != '\n') return false;
+    i = run + 2;
+  }
+  return true;
+}
+
+// The problem of one line (without its CR LF), or none; *section is the header's name when the
+// line is a header. text_bytes: the whole text passed OnlyTextBytes, so its bytes are sound.
+orv::Fault LineProblem(std::string_view line, bool under_header, bool text_bytes,
+                       std::string* section) {
   using orv::Fault;
-  for (char c : line) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\r' || c == '\n') return Fault("IDS_COR_PLAIN_LINE_END");
-    if ((u < 0x20 && c != '\t') || u >= 0x7F) return Fault("IDS_COR_PLAIN_BYTE");
+  if (!text_bytes) {
+    for (char c : line) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (c == '\r' || c == '\n') return Fault("IDS_COR_PLAIN_LINE_END");
+      if ((u < 0x20 && c != '\t') || u >= 0x7F) return Fault("IDS_COR_PLAIN_BYTE");
+    }
   }
   const std::string_view text = Trimmed(line);
   if (text.empty()) return Fault();
@@ -52,14 +88,14 @@ orv::Fault LineProblem(std::string_view line, bool under_header, std::string* se
   const std::string_view key = Trimmed(text.substr(0, eq));
   const std::string_view value = Trimmed(text.substr(eq + 1));
   if (key.empty()) return Fault("IDS_COR_PLAIN_NO_KEY");
-  const std::string name(key);
-  if (!under_header) return Fault("IDS_COR_PLAIN_KEY_FIRST", {name});
+  const auto name = [key] { return std::string(key); };  // for a message only
+  if (!under_header) return Fault("IDS_COR_PLAIN_KEY_FIRST", {name()});
   if (value.find('=') != std::string_view::npos)
-    return Fault("IDS_COR_PLAIN_SECOND_EQUALS", {name, "="});
-  if (value.size() > kMaxValue) return Fault("IDS_COR_PLAIN_LONG", {name});
+    return Fault("IDS_COR_PLAIN_SECOND_EQUALS", {name(), "="});
+  if (value.size() > kMaxValue) return Fault("IDS_COR_PLAIN_LONG", {name()});
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
-    return Fault("IDS_COR_PLAIN_QUOTES", {name});
+    return Fault("IDS_COR_PLAIN_QUOTES", {name()});
   }
   return Fault();
 }
@@ -68,6 +104,7 @@ orv::Fault LineProblem(std::string_view line, bool under_header, std::string* se
 
 orv::Fault PlainCorTextProblem(std::string_view bytes, size_t* line_number) {
   std::set<std::string> sections;  // lower-cased names met so far
+  const bool text_bytes = OnlyTextBytes(bytes);
   size_t number = 0;
   while (!bytes.empty()) {
     ++number;
@@ -75,7 +112,7 @@ orv::Fault PlainCorTextProblem(std::string_view bytes, size_t* line_number) {
     const std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
     std::string section;
-    orv::Fault problem = LineProblem(line, !sections.empty(), &section);
+    orv::Fault problem = LineProblem(line, !sections.empty(), text_bytes, &section);
     if (!problem && !section.empty() && !sections.insert(Lower(section)).second)
       problem = orv::Fault("IDS_COR_PLAIN_SECTION_TWICE", {section});
     if (problem) {

@@ -9,6 +9,7 @@
 #include "calibration/cor_file.h"
 #include "calibration/number_text.h"
 #include "platform/numconv.h"
+#include "platform/text_codec.h"
 
 namespace orv {
 
@@ -28,9 +29,11 @@ double DerivedValSize(double work_size) {
 }
 
 // A piece of a point converted like _wtof. A plain decimal number that makes up the whole piece
-// is read with from_chars, which gives the same correctly rounded value several times faster;
-// anything else (a sign "+", hex, overflow, trailing text) goes to the runtime's rules.
+// ("-40.012500", as the writer puts them) is read exactly without the runtime, several times
+// faster; anything else (an exponent, hex, overflow, trailing text) goes to the runtime's rules.
 double PieceToDouble(std::wstring_view piece) {
+  double value = 0;
+  if (ParsePlainDecimal(piece, &value)) return value;
   char narrow[64] = {};
   if (piece.size() < sizeof narrow) {
     bool ascii = true;
@@ -38,7 +41,6 @@ double PieceToDouble(std::wstring_view piece) {
       ascii = ascii && piece[i] > 0 && piece[i] < 0x80;
       narrow[i] = static_cast<char>(piece[i]);
     }
-    double value = 0;
     const char* end = narrow + piece.size();
     const auto r = std::from_chars(narrow, end, value);
     if (ascii && r.ec == std::errc() && r.ptr == end) return value;
@@ -46,22 +48,52 @@ double PieceToDouble(std::wstring_view piece) {
   return orv::wtof(std::wstring(piece).c_str());
 }
 
+// The same for a piece of UTF-8 text.
+double PieceToDouble(std::string_view piece) {
+  double value = 0;
+  if (ParsePlainDecimal(piece, &value)) return value;
+  std::wstring wide;
+  orv::AppendWideOfUtf8(piece, &wide);
+  return PieceToDouble(std::wstring_view(wide));
+}
+
 // Reads "PNT0", "PNT1", ... up to n^2 points; stops at the first missing or malformed one.
 void ReadPoints(CIniFile& store, const CString& section, int order, tagStack& stack) {
   stack.Points.clear();
   const int count = order * order;
   std::vector<std::wstring_view> parts;
+  std::vector<std::string_view> byte_parts;
+  std::wstring key, scratch;
   for (int j = 0; j < count; ++j) {
-    const CString text = store.GetString(section, CorKey(L"PNT", j), L"");
-    if (text.IsEmpty()) return;
-    parts.clear();
-    SplitIniPieces(text.str(), L" ", 5, &parts);
-    if (parts.size() != 4) return;
+    CorKeyInto(L"PNT", j, &key);
     tagCalPoint p;
-    p.xNominal = PieceToDouble(parts[0]);
-    p.yNominal = PieceToDouble(parts[1]);
-    p.xMeasured = PieceToDouble(parts[2]);
-    p.yMeasured = PieceToDouble(parts[3]);
+    std::string_view bytes;
+    double v[4];
+    if (store.PeekUtf8(section.str(), key, &bytes) && ParsePlainNumbers(bytes, 4, v)) {
+      p.xNominal = v[0];  // the writer's form, read in place
+      p.yNominal = v[1];
+      p.xMeasured = v[2];
+      p.yMeasured = v[3];
+    } else if (!bytes.empty()) {  // the file's own text, in any other form
+      byte_parts.clear();
+      SplitIniPieces(bytes, ' ', 5, &byte_parts);
+      if (byte_parts.size() != 4) return;
+      p.xNominal = PieceToDouble(byte_parts[0]);
+      p.yNominal = PieceToDouble(byte_parts[1]);
+      p.xMeasured = PieceToDouble(byte_parts[2]);
+      p.yMeasured = PieceToDouble(byte_parts[3]);
+    } else {
+      const std::wstring_view text = store.GetView(section.str(), key, L"", &scratch);
+      if (text.empty()) return;
+      parts.clear();
+      SplitIniPieces(text, L" ", 5, &parts);
+      if (parts.size() != 4) return;
+      p.xNominal = PieceToDouble(parts[0]);
+      p.yNominal = PieceToDouble(parts[1]);
+      p.xMeasured = PieceToDouble(parts[2]);
+      p.yMeasured = PieceToDouble(parts[3]);
+    }
+    if (j == 0) stack.Points.reserve(static_cast<size_t>(count));
     stack.Points.push_back(p);
   }
 }

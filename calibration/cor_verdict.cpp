@@ -86,16 +86,41 @@ CorStackCheck CheckCorStack(CIniFile& store, int slot) {
   const CString section = CorSectionOfSlot(slot);
   const double bound = PointBound(store);
   std::vector<std::wstring_view> parts;
+  std::vector<std::string_view> byte_parts;
+  std::wstring key, scratch;
   for (size_t j = 0; j < check.expected; ++j) {
-    const CString key = CorKey(L"PNT", static_cast<int>(j));
-    const CString text = store.GetString(section, key, kAbsent);
-    const std::string name = orv::ToUtf8(key.str());
+    CorKeyInto(L"PNT", static_cast<int>(j), &key);
+    // Where the store holds the file's own bytes, a sound point is judged in place: in the
+    // writer's form (four plain decimals one space apart) in one pass, else split as below.
+    std::string_view bytes;
+    if (store.PeekUtf8(section.str(), key, &bytes)) {
+      double values[4];
+      bool sound = ParsePlainNumbers(bytes, 4, values);
+      if (!sound) {
+        byte_parts.clear();
+        SplitIniPieces(bytes, ' ', 5, &byte_parts);
+        sound = byte_parts.size() == 4;
+        for (size_t k = 0; sound && k < 4; ++k) {
+          const std::optional<double> v = ParseNumberText(byte_parts[k]);
+          sound = v.has_value() && std::isfinite(*v);
+          if (sound) values[k] = *v;
+        }
+      }
+      for (size_t k = 0; sound && k < 4; ++k) sound = std::fabs(values[k]) <= bound;
+      if (sound) {
+        ++check.found;
+        continue;
+      }
+      // What is wrong is worded below, from the same text.
+    }
+    const std::wstring_view text = store.GetView(section.str(), key, kAbsent, &scratch);
+    const std::string name = orv::ToUtf8(key);
     if (text == kAbsent) {
       if (j > 0) check.problem = orv::Fault("IDS_COR_POINT_MISSING", {name});
       return check;
     }
     parts.clear();
-    SplitIniPieces(text.str(), L" ", 5, &parts);
+    SplitIniPieces(text, L" ", 5, &parts);
     if (parts.size() != 4) {
       check.problem =
           orv::Fault(parts.size() == 5 ? "IDS_COR_POINT_FIELDS_MORE" : "IDS_COR_POINT_FIELDS",
@@ -215,6 +240,41 @@ CorVerdict JudgeCorStore(CIniFile& store) {
 
 namespace {
 
+// The verdict on a file's bytes, which the store then keeps as its text: what it needs of the
+// bytes themselves is taken from them first.
+CorVerdict JudgeBytes(std::string bytes, CIniFile* loaded) {
+  CorVerdict v;
+  if (bytes.empty()) {
+    v.state = CorState::kNotCorFile;
+    v.why = orv::Fault("IDS_COR_EMPTY");
+    return v;
+  }
+  size_t line = 0;
+  const orv::Fault problem = PlainCorTextProblem(bytes, &line);
+  // Line ends are the fault only of a file that is a correction file but for them; any other
+  // file is no correction file whatever its line ends.
+  const bool lf_only = (bytes.find("[CalCoefs]") != std::string::npos ||
+                        bytes.find("[FileBegin]") != std::string::npos) &&
+                       bytes.find('\n') != std::string::npos &&
+                       bytes.find("\r\n") == std::string::npos;
+  CIniFile& store = *loaded;
+  store.SetReadOnly(true);  // judging never rewrites the file
+  if (store.LoadFromBytes(std::move(bytes)) < 0) {
+    v.why = orv::Fault("IDS_COR_STORE_FAILED");
+    return v;
+  }
+  v = JudgeCorStore(store);
+  // A correction file the engine's reader would read otherwise than the store: damaged, whatever
+  // the store made of it.
+  if (v.keyed && problem) {
+    v.state = CorState::kDamaged;
+    v.why = orv::Fault("IDS_COR_NOT_PLAIN", {std::to_string(line), problem});
+    return v;
+  }
+  if (v.state == CorState::kNotCorFile && lf_only) v.why = orv::Fault("IDS_COR_LF_ONLY");
+  return v;
+}
+
 orv::Fault CorrectionWhyNot(const std::string& content, bool whole) {
   if (!whole) return orv::Fault("IDS_COR_LARGE", {orv::SizeText(orv::kMaxTextFileBytes)});
   CIniFile store(CString(), true);
@@ -240,43 +300,11 @@ CorVerdict JudgeCorFile(const std::wstring& path, CIniFile* loaded) {
   CorVerdict v;
   std::string bytes;
   if (!orv::Fs().ReadRegularFile(path, orv::kMaxTextFileBytes, &bytes, &v.why)) return v;
-  return JudgeCorBytes(bytes, loaded);
+  return JudgeBytes(std::move(bytes), loaded);
 }
 
 CorVerdict JudgeCorBytes(const std::string& bytes, CIniFile* loaded) {
-  CorVerdict v;
-  if (bytes.empty()) {
-    v.state = CorState::kNotCorFile;
-    v.why = orv::Fault("IDS_COR_EMPTY");
-    return v;
-  }
-  CIniFile& store = *loaded;
-  store.SetReadOnly(true);  // judging never rewrites the file
-  if (store.LoadFromBytes(bytes) < 0) {
-    v.why = orv::Fault("IDS_COR_STORE_FAILED");
-    return v;
-  }
-  v = JudgeCorStore(store);
-  // A correction file the engine's reader would read otherwise than the store: damaged, whatever
-  // the store made of it.
-  if (v.keyed) {
-    size_t line = 0;
-    const orv::Fault problem = PlainCorTextProblem(bytes, &line);
-    if (problem) {
-      v.state = CorState::kDamaged;
-      v.why = orv::Fault("IDS_COR_NOT_PLAIN", {std::to_string(line), problem});
-      return v;
-    }
-  }
-  // Line ends are the fault only of a file that is a correction file but for them; any other
-  // file is no correction file whatever its line ends.
-  const bool looks_like_cor = bytes.find("[CalCoefs]") != std::string::npos ||
-                              bytes.find("[FileBegin]") != std::string::npos;
-  if (v.state == CorState::kNotCorFile && looks_like_cor &&
-      bytes.find('\n') != std::string::npos && bytes.find("\r\n") == std::string::npos) {
-    v.why = orv::Fault("IDS_COR_LF_ONLY");
-  }
-  return v;
+  return JudgeBytes(bytes, loaded);
 }
 
 }  // namespace orv

@@ -82,9 +82,20 @@ void WriteStack(CIniFile& store, int slot, const tagStack& stack) {
 }  // namespace
 
 CString CorKey(const wchar_t* prefix, int index) {
-  std::wstring key(prefix);
-  AppendIntText(index, &key);
+  std::wstring key;
+  CorKeyInto(prefix, index, &key);
   return CString(std::move(key));
+}
+
+void CorKeyInto(const wchar_t* prefix, int index, std::wstring* key) {
+  // A loop's keys share their prefix: only the number is written again.
+  const size_t n = std::char_traits<wchar_t>::length(prefix);
+  if (key->size() >= n && key->compare(0, n, prefix) == 0) {
+    key->resize(n);
+  } else {
+    key->assign(prefix, n);
+  }
+  AppendIntText(index, key);
 }
 
 CString CorSectionOfSlot(int slot) {

@@ -10,14 +10,17 @@
 // layout): the table of virtual operations, m_strDir, m_strPath, m_hLock, m_bLoaded and the
 // section map as its root pointer and element count. What else a store keeps (the sections
 // themselves, its reference on the lock, its read-only flag, gathered direct-mode writes) lives
-// in the body that the map's root points to.
+// in the body that the map's root points to. The body keeps the text it loaded and, for each
+// section, its entries as places in that text, sorted by key: loading makes no string per key or
+// value, and a look-up is a binary search. The text is the file's bytes where they read one to one
+// as UTF-8 (platform/text_codec.h: plain ASCII, or UTF-8 under the UTF-8 code page), else the
+// decoded wide text; values set later are kept beside it.
 //
 // The object owns its map and its handle on the lock; the lock event itself is shared by the
 // users of one file. One object is used by one thread at a time.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,20 +30,6 @@
 #include "platform/cstring.h"
 #include "platform/event.h"
 #include "platform/written_kind.h"
-
-namespace orv {
-
-struct IniEntry {
-  CString key;  // as first met
-  CString value;
-};
-
-struct IniSection {
-  CString name;                                           // as first met
-  std::map<std::wstring, IniEntry, std::less<>> entries;  // by lower-cased key
-};
-
-}  // namespace orv
 
 class ORV_CALIBRATION_API CIniFile {
  public:
@@ -56,13 +45,22 @@ class ORV_CALIBRATION_API CIniFile {
   // -1: unreadable or empty, nothing changed; 1: read and "[FileEnd]" met; 0: read without it.
   int Load();
   // Load from the bytes of the file as read elsewhere (a checked read): the same as Load of a file
-  // that holds them.
+  // that holds them. The second form keeps the bytes it is given as its text where it can.
   int LoadFromBytes(const std::string& bytes);
+  int LoadFromBytes(std::string&& bytes);
   // Cached mode only; false when not cached, read-only, or the file could not be written (the old
   // file is then left whole).
   bool Save();
 
   CString GetString(const CString& section, const CString& key, const CString& def);
+  // What GetString gives, as a view that lasts until the store changes or *scratch is used
+  // again: for readers of many values (the points of a correction file), without a string each.
+  std::wstring_view GetView(std::wstring_view section, std::wstring_view key, std::wstring_view def,
+                            std::wstring* scratch);
+  // The value as the UTF-8 bytes of the file, a view into the store that lasts until it changes:
+  // true where the store holds the file's bytes as its text and the value is the one loaded.
+  // Otherwise false (also for a missing key), and GetView tells.
+  bool PeekUtf8(std::wstring_view section, std::wstring_view key, std::string_view* bytes);
   int GetInt(const CString& section, const CString& key, int def);
   float GetFloat(const CString& section, const CString& key, float def);
   void SetString(const CString& section, const CString& key, const CString& value);
@@ -116,26 +114,24 @@ class ORV_CALIBRATION_API CIniFile {
   const std::string& ReadError() const;
 
  private:
-  friend struct CIniFileLayout;                                         // the layout check
-  struct Body;                                                          // ini_file.cpp
-  using SectionTree = std::map<std::wstring, orv::IniSection, std::less<>>;  // by lower-cased name
+  friend struct CIniFileLayout;  // the layout check
+  struct Body;                   // ini_file.cpp
   // The ordered map of sections in the shared layout: its root and its element count. The root
-  // leads to the body, which holds the tree.
+  // leads to the body, which holds the sections.
   struct SectionMap {
     Body* root = nullptr;
     size_t count = 0;
   };
 
-  SectionTree& Sections();
-  const SectionTree& Sections() const;
-  void Recount() { m_Sections.count = Sections().size(); }
+  void Recount();
   void WaitLock();
   void SignalLock();
-  bool ReadText(std::wstring* text);
-  int LoadText(const std::wstring& text);
-  std::wstring BuildText() const;
-  // The cached entry, or null.
-  const orv::IniEntry* Find(const CString& section, const CString& key) const;
+  bool ReadBytes(std::string* bytes);
+  // Loads the text of bytes (a file's, or with utf16_mark false the code page's reading alone).
+  int LoadBytes(std::string bytes, bool utf16_mark);
+  // The cached value of section and key as a view (see GetView); false when there is none.
+  bool Find(std::wstring_view section, std::wstring_view key, std::wstring* scratch,
+            std::wstring_view* value) const;
 
   CString m_strDir;
   CString m_strPath;
@@ -150,8 +146,11 @@ namespace orv {
 // gives nothing, no separator gives the text itself; otherwise leading separators are dropped and
 // the text is cut at each separator, pieces trimmed and empty ones dropped. Linear in the length.
 ORV_CALIBRATION_API std::vector<std::wstring> SplitIniText(std::wstring_view text, std::wstring_view sep);
-// The same pieces as views into text, at most max_pieces of them, appended to *pieces.
+// The same pieces as views into text, at most max_pieces of them, appended to *pieces; also for
+// UTF-8 text and a separator that is one ASCII character.
 void SplitIniPieces(std::wstring_view text, std::wstring_view sep, size_t max_pieces,
                     std::vector<std::wstring_view>* pieces);
+void SplitIniPieces(std::string_view text, char sep, size_t max_pieces,
+                    std::vector<std::string_view>* pieces);
 
 }  // namespace orv

@@ -144,6 +144,75 @@ TEST_F(IniFileTest, CachedValueConversions) {
   EXPECT_EQ(store.GetString(L"V", L"missing", L"def"), CString(L"def"));
 }
 
+// A store keeps a file's bytes as its text where they read one to one as UTF-8 and the decoded
+// wide text otherwise (a UTF-16 file, another code page): the two must be the same store. Each
+// text is loaded as its bytes and as UTF-16 of what the code page reads from them, and must give
+// the same result, save form, values and, after the same writes, the same save.
+TEST_F(IniFileTest, FileBytesAndWideTextAreTheSameStore) {
+  const char* keys[] = {"PNT1",
+                        "pnt1",
+                        "PNT10",
+                        "PNT2",
+                        "a",
+                        "B",
+                        "b",
+                        "IDS_INFO_ORDER",
+                        "ids_info_orderx",
+                        "IDS_INFO_\xc3\xa9",
+                        "IDS_INFO_z",
+                        "\xe4\xb8\xad",
+                        "\xc3\xa9",
+                        "\xc3\x89",
+                        "x y"};
+  const char* headers[] = {"[S]", "[s]", "[T]", "[FileEnd]", "[FileBegin]", "[\xc3\xa9]", "[]"};
+  const std::vector<std::wstring> names = {
+      L"S",      L"t",      L"PNT1",   L"pnt10", L"b",   L"ids_info_ORDER",
+      L"\u4e2d", L"\u00c9", L"\u00e9", L"x y",   L"new", std::wstring(1, wchar_t(0xD800))};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    for (int line = static_cast<int>(rng() % 30); line > 0; --line) {
+      if (rng() % 5 == 0) {
+        bytes += headers[rng() % std::size(headers)];
+      } else {
+        bytes += keys[rng() % std::size(keys)];
+        bytes += rng() % 4 ? "=" : " = ";
+        bytes += rng() % 8 ? std::to_string(rng() % 100) : "\xe4\xb8\xad";
+      }
+      bytes += rng() % 10 ? "\r\n" : "\n";
+    }
+    std::string utf16 = "\xFF\xFE";
+    for (wchar_t c : orv::FromAnsi(bytes)) {  // UTF-16 LE of the text (BMP only here)
+      utf16 += static_cast<char>(c & 0xFF);
+      utf16 += static_cast<char>((c >> 8) & 0xFF);
+    }
+    SCOPED_TRACE(bytes);
+    Put(Path(L"a.ini"), bytes);
+    Put(Path(L"b.ini"), utf16);
+    CIniFile a(Path(L"a.ini"), true), b(Path(L"b.ini"), true);
+    ASSERT_EQ(a.Load(), b.Load());
+    for (const std::wstring& section : names) {
+      for (const std::wstring& key : names) {
+        std::wstring sa, sb;
+        ASSERT_EQ(a.GetString(section, key, L"?"), b.GetString(section, key, L"?"));
+        ASSERT_EQ(a.GetView(section, key, L"?", &sa), b.GetView(section, key, L"?", &sb));
+      }
+    }
+    if (!a.IsCached()) continue;  // nothing loaded: the direct mode writes each file its own way
+    const std::wstring& section = names[rng() % names.size()];
+    const std::wstring& key = names[rng() % names.size()];
+    a.SetString(section, key, L"v");
+    b.SetString(section, key, L"v");
+    std::wstring sa, sb;
+    std::string_view in_place;
+    EXPECT_EQ(a.GetView(section, key, L"?", &sa), L"v");
+    EXPECT_FALSE(a.PeekUtf8(section, key, &in_place));  // a value set since is not the file's
+    EXPECT_TRUE(a.Save());
+    EXPECT_TRUE(b.Save());
+    ASSERT_EQ(Get(Path(L"a.ini")), Get(Path(L"b.ini")));
+  }
+}
+
 TEST_F(IniFileTest, CachedWritesReachTheDiskOnlyOnSave) {
   const std::wstring path = Path(L"w.ini");
   Put(path, "[Sec]\r\nMixedKey=1\r\n");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -9,12 +10,18 @@ namespace orv {
 
 namespace {
 
-std::wstring Widen(const char* begin, const char* end) {
-  return std::wstring(begin, end);
+// ASCII characters widened in place: an append of a char range would build a temporary string.
+void AppendWide(const char* begin, const char* end, std::wstring* text) {
+  const size_t old = text->size();
+  text->resize(old + static_cast<size_t>(end - begin));
+  wchar_t* out = text->data() + old;
+  for (const char* p = begin; p != end; ++p) *out++ = static_cast<wchar_t>(*p);
 }
 
-void AppendWide(const char* begin, const char* end, std::wstring* text) {
-  text->append(begin, end);
+std::wstring Widen(const char* begin, const char* end) {
+  std::wstring text;
+  AppendWide(begin, end, &text);
+  return text;
 }
 
 // printf spells the non-finite values "inf" and "nan" with their sign; to_chars agrees, but the
@@ -64,9 +71,16 @@ uint64_t ScaledDown(uint64_t m, int s) {
 }  // namespace
 
 void AppendIntText(int value, std::wstring* text) {
-  char buf[16];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  AppendWide(buf, r.ptr, text);
+  // The digits from the last, straight into wide characters.
+  wchar_t buf[12];
+  wchar_t* p = buf + 12;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = L'-';
+  text->append(p, static_cast<size_t>(buf + 12 - p));
 }
 
 std::wstring IntText(int value) {
@@ -193,39 +207,48 @@ bool IsDecimalSyntax(std::string_view t) {
 // exponent, and a value that m / 10^k gives exactly rounded (m below 2^53, k at most 22: both
 // exact doubles, and one division rounds correctly), so the same double from_chars reads.
 // False for any other text, which the full reading then takes.
-bool ParsePlainDecimal(std::string_view t, double* value) {
-  size_t i = 0;
-  const bool negative = !t.empty() && t[0] == '-';
-  if (!t.empty() && (t[0] == '-' || t[0] == '+')) ++i;
+template <class C>
+bool ScanPlainDecimal(const C*& at, const C* end, double* value) {
+  const C* p = at;  // kept in a register: at is written once
+  bool negative = false;
+  if (p != end && (*p == C('-') || *p == C('+'))) negative = *p++ == C('-');
+  // Digits beyond 19 may wrap m around: such a text is refused below anyway.
   uint64_t m = 0;
-  int digits = 0, decimals = 0;
-  bool point = false;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c >= '0' && c <= '9') {
-      if (++digits > 19) return false;
-      m = m * 10 + static_cast<uint64_t>(c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
+  const C* const first = p;
+  for (; p != end && static_cast<unsigned>(*p - C('0')) < 10; ++p)
+    m = m * 10 + static_cast<uint64_t>(*p - C('0'));
+  const std::ptrdiff_t whole = p - first;
+  std::ptrdiff_t decimals = 0;
+  if (p != end && *p == C('.')) {
+    const C* const fraction = ++p;
+    for (; p != end && static_cast<unsigned>(*p - C('0')) < 10; ++p)
+      m = m * 10 + static_cast<uint64_t>(*p - C('0'));
+    decimals = p - fraction;
   }
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (digits == 0 || decimals > 22 || m > (uint64_t{1} << 53)) return false;
-  const double v = static_cast<double>(m) / kPowers[decimals];
+  at = p;
+  const std::ptrdiff_t digits = whole + decimals;
+  if (digits == 0 || digits > 19 || m > (uint64_t{1} << 53)) return false;
+  // m is exact as a signed integer, whose conversion is one instruction.
+  const double v = static_cast<double>(static_cast<int64_t>(m)) / kPowers[decimals];
   *value = negative ? -v : v;
   return true;
+}
+
+template <class C>
+bool PlainDecimal(std::basic_string_view<C> t, double* value) {
+  const C* p = t.data();
+  const C* const end = p + t.size();
+  return ScanPlainDecimal(p, end, value) && p == end;
 }
 
 }  // namespace
 
 std::optional<double> ParseNumberText(std::string_view text) {
   double plain = 0;
-  if (ParsePlainDecimal(text, &plain)) return plain;
+  if (PlainDecimal(text, &plain)) return plain;
   if (!IsDecimalSyntax(text)) return std::nullopt;
   // from_chars takes no leading '+'.
   if (text.front() == '+') text.remove_prefix(1);
@@ -235,6 +258,24 @@ std::optional<double> ParseNumberText(std::string_view text) {
     return std::nullopt;
   }
   return value;
+}
+
+bool ParsePlainNumbers(std::string_view text, int count, double* values) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (int k = 0; k < count; ++k) {
+    if (k > 0 && (p == end || *p++ != ' ')) return false;
+    if (!ScanPlainDecimal(p, end, &values[k]) || (p != end && *p != ' ')) return false;
+  }
+  return p == end;
+}
+
+bool ParsePlainDecimal(std::string_view text, double* value) {
+  return PlainDecimal(text, value);
+}
+
+bool ParsePlainDecimal(std::wstring_view text, double* value) {
+  return PlainDecimal(text, value);
 }
 
 std::optional<double> ParseNumberText(std::wstring_view text) {

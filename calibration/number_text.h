@@ -30,6 +30,16 @@ ORV_CALIBRATION_API void AppendFixedText(double value, std::wstring* text);
 // whatever the process locale is. nullopt when the text is no number.
 ORV_CALIBRATION_API std::optional<double> ParseNumberText(std::string_view text);
 ORV_CALIBRATION_API std::optional<double> ParseNumberText(std::wstring_view text);
+// A plain decimal number ("-40.0125": an optional sign, at most 19 digits with at most one
+// decimal point, at most 22 decimals, and no more than 2^53 without its point) read as m / 10^k,
+// which is the correctly rounded value from_chars and the C runtime's readers give; false for any
+// other text, which the caller then reads its own way. Several times faster than a full reading.
+ORV_CALIBRATION_API bool ParsePlainDecimal(std::string_view text, double* value);
+ORV_CALIBRATION_API bool ParsePlainDecimal(std::wstring_view text, double* value);
+// The values of a text that is exactly count such numbers, each followed by one space but the
+// last ("-40.000000 -40.000000 -39.987400 -40.012500", a correction file's point); false for any
+// other text (more blanks, other numbers), which the caller then splits and reads its own way.
+ORV_CALIBRATION_API bool ParsePlainNumbers(std::string_view text, int count, double* values);
 // True when text would be such a number with its one comma read as a decimal point ("1,5",
 // "-40,012"): the decimal comma of many locales, which messages name rather than call the text
 // no number.

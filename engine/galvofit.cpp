@@ -532,11 +532,7 @@ GALVOFIT_API int GalvoFitAndReport(GalvoCalRecord* record, const GalvoFitOptions
 
 GALVOFIT_API int GalvoFitRecorded(const GalvoCalRecord* record) {
   if (!record) return 0;
-  Source s;
-  return galvofit::SourceFromStack(*record, SlotOfOrder(record->order), &s) &&
-                 s.recorded
-             ? 1
-             : 0;
+  return galvofit::StackHoldsRecordedFit(*record, SlotOfOrder(record->order)) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -31,26 +31,84 @@ double RoundTripReal(double v) {
   return static_cast<double>(static_cast<float>(std::strtod(buf, nullptr)));
 }
 
-uint64_t PointsChecksum(const FitData& d) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](int64_t v) {
+namespace {
+
+// FNV-1a over the bytes of whole nanometres: the checksum a stack's k4, k5 hold.
+class PointsHash {
+ public:
+  void Mix(int64_t v) {
     for (int b = 0; b < 8; ++b) {
-      h ^= static_cast<uint64_t>(v >> (8 * b)) & 0xff;
-      h *= 1099511628211ull;
+      h_ ^= static_cast<uint64_t>(v >> (8 * b)) & 0xff;
+      h_ *= 1099511628211ull;
     }
-  };
-  for (size_t i = 0; i < d.nominal.size(); ++i) {
-    mix(Nm(d.nominal[i].x));
-    mix(Nm(d.nominal[i].y));
-    mix(Nm(d.measured[i].x));
-    mix(Nm(d.measured[i].y));
   }
-  for (const AxisLine& l : d.lines) {
-    mix(l.axis);
-    mix(Nm(l.nominal));
-    mix(Nm(l.measured));
+  void Mix(const Vec2& nominal, const Vec2& measured) {
+    Mix(Nm(nominal.x));
+    Mix(Nm(nominal.y));
+    Mix(Nm(measured.x));
+    Mix(Nm(measured.y));
   }
-  return h % 1000000000000ull;
+  uint64_t Value(const std::vector<AxisLine>& lines) {
+    for (const AxisLine& l : lines) {
+      Mix(l.axis);
+      Mix(Nm(l.nominal));
+      Mix(Nm(l.measured));
+    }
+    return h_ % 1000000000000ull;
+  }
+
+ private:
+  uint64_t h_ = 1469598103934665603ull;
+};
+
+// Scale lines of stack 0 measured with the grid method: 1-D constraints along the axes.
+std::vector<AxisLine> StackLines(const tagStack& st, int slot) {
+  std::vector<AxisLine> out;
+  if (slot != 0 || st.grid != 1) return out;
+  const size_t lines =
+      std::min({st.XT.size(), st.XA.size(), static_cast<size_t>(std::max(st.LineCount, 0))});
+  for (size_t j = 0; j < lines; ++j)
+    if (st.XA[j] != -100000.0 && std::isfinite(st.XT[j]) && std::isfinite(st.XA[j]))
+      out.push_back({0, st.XT[j], st.XA[j]});
+  const size_t ylines =
+      std::min({st.YT.size(), st.YA.size(), static_cast<size_t>(std::max(st.LineCount, 0))});
+  for (size_t j = 0; j < ylines; ++j)
+    if (st.YA[j] != -100000.0 && std::isfinite(st.YT[j]) && std::isfinite(st.YA[j]))
+      out.push_back({1, st.YT[j], st.YA[j]});
+  return out;
+}
+
+// What the stack's coefficients say of a fit of points of checksum sum: into s.
+void ReadFitRecord(const tagStack& st, uint64_t sum, Source* s) {
+  if (st.k[4] == static_cast<double>(sum % 1000000) &&
+      st.k[5] == static_cast<double>(sum / 1000000) && std::isfinite(st.k[1]) &&
+      (st.k[1] > 0 || st.k[1] == -1.0)) {
+    s->recorded = true;
+    s->lambda = st.k[1] > 0 ? st.k[1] : -1.0;
+    if (st.k[2] >= 2 && st.k[2] <= 5 && st.k[2] == std::floor(st.k[2]))
+      s->degree = static_cast<int>(st.k[2]);
+    // A penalty this engine does not know: its smoothing means nothing here; choose again.
+    if (st.k[9] == std::floor(st.k[9]) && KnownPenalty(static_cast<int>(st.k[9]))) {
+      s->penalty = static_cast<int>(st.k[9]);
+    } else {
+      s->recorded = false;
+      s->lambda = -1.0;
+      s->degree = 0;
+    }
+  }
+  if (st.k[6] >= 1 && st.k[6] < 1e6) s->rounds = static_cast<int>(st.k[6]);
+}
+
+bool HoldsFitRecord(const tagStack& st, size_t count) {
+  return st.k[0] == kFitMarker && st.k[3] == static_cast<double>(count);
+}
+
+}  // namespace
+
+uint64_t PointsChecksum(const FitData& d) {
+  PointsHash h;
+  for (size_t i = 0; i < d.nominal.size(); ++i) h.Mix(d.nominal[i], d.measured[i]);
+  return h.Value(d.lines);
 }
 
 bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
@@ -64,47 +122,42 @@ bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out) {
   Source s;
   s.linear = false;
   s.slot = slot;
+  s.data.nominal.reserve(count);
+  s.data.measured.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const tagCalPoint& p = st.Points[i];
     s.data.nominal.push_back({RoundToFile(p.xNominal), RoundToFile(p.yNominal)});
     s.data.measured.push_back({RoundToFile(p.xMeasured), RoundToFile(p.yMeasured)});
   }
-  // Scale lines of stack 0 measured with the grid method: 1-D constraints along the axes.
-  if (slot == 0 && st.grid == 1) {
-    const size_t lines =
-        std::min({st.XT.size(), st.XA.size(), static_cast<size_t>(std::max(st.LineCount, 0))});
-    for (size_t j = 0; j < lines; ++j)
-      if (st.XA[j] != -100000.0 && std::isfinite(st.XT[j]) && std::isfinite(st.XA[j]))
-        s.data.lines.push_back({0, st.XT[j], st.XA[j]});
-    const size_t ylines =
-        std::min({st.YT.size(), st.YA.size(), static_cast<size_t>(std::max(st.LineCount, 0))});
-    for (size_t j = 0; j < ylines; ++j)
-      if (st.YA[j] != -100000.0 && std::isfinite(st.YT[j]) && std::isfinite(st.YA[j]))
-        s.data.lines.push_back({1, st.YT[j], st.YA[j]});
-  }
-  if (st.k[0] == kFitMarker && st.k[3] == static_cast<double>(count)) {
-    const uint64_t sum = PointsChecksum(s.data);
-    if (st.k[4] == static_cast<double>(sum % 1000000) &&
-        st.k[5] == static_cast<double>(sum / 1000000) && std::isfinite(st.k[1]) &&
-        (st.k[1] > 0 || st.k[1] == -1.0))
-    {
-      s.recorded = true;
-      s.lambda = st.k[1] > 0 ? st.k[1] : -1.0;
-      if (st.k[2] >= 2 && st.k[2] <= 5 && st.k[2] == std::floor(st.k[2]))
-        s.degree = static_cast<int>(st.k[2]);
-      // A penalty this engine does not know: its smoothing means nothing here; choose again.
-      if (st.k[9] == std::floor(st.k[9]) && KnownPenalty(static_cast<int>(st.k[9]))) {
-        s.penalty = static_cast<int>(st.k[9]);
-      } else {
-        s.recorded = false;
-        s.lambda = -1.0;
-        s.degree = 0;
-      }
-    }
-    if (st.k[6] >= 1 && st.k[6] < 1e6) s.rounds = static_cast<int>(st.k[6]);
-  }
+  s.data.lines = StackLines(st, slot);
+  if (HoldsFitRecord(st, count)) ReadFitRecord(st, PointsChecksum(s.data), &s);
   *out = std::move(s);
   return true;
+}
+
+bool StackHoldsRecordedFit(const GalvoCalRecord& record, int slot) {
+  if (slot < 0 || slot >= kStackCount) return false;
+  const tagStack& st = record.Stacks[slot];
+  const size_t count = static_cast<size_t>(OrderOfSlot(slot)) * OrderOfSlot(slot);
+  if (st.Points.size() < count || !HoldsFitRecord(st, count)) return false;
+  // The checksum of the points as SourceFromStack rounds them, without a copy of them. Below
+  // 2^50 nm, the whole nanometres of the value rounded to the file's 6 decimals are r =
+  // round(v 10^6) itself (r / 10^6 * 10^6 is within half a unit of it).
+  auto nm = [](double v) {
+    const double r = std::round(v * 1e6);
+    return std::fabs(r) < 0x1p50 ? static_cast<int64_t>(r) : Nm(RoundToFile(v));
+  };
+  PointsHash h;
+  for (size_t i = 0; i < count; ++i) {
+    const tagCalPoint& p = st.Points[i];
+    h.Mix(nm(p.xNominal));
+    h.Mix(nm(p.yNominal));
+    h.Mix(nm(p.xMeasured));
+    h.Mix(nm(p.yMeasured));
+  }
+  Source s;
+  ReadFitRecord(st, h.Value(StackLines(st, slot)), &s);
+  return s.recorded;
 }
 
 std::wstring SerializeSource(const Source& s) {

@@ -46,6 +46,10 @@ uint64_t PointsChecksum(const FitData& data);  // below 10^12
 // stack cannot be fitted (no such slot, fewer than its n x n points).
 bool SourceFromStack(const GalvoCalRecord& record, int slot, Source* out);
 
+// Whether SourceFromStack would find the stack's stored fit record valid for its points (its
+// recorded flag), without copying the points.
+bool StackHoldsRecordedFit(const GalvoCalRecord& record, int slot);
+
 std::wstring SerializeSource(const Source& s);
 bool ParseSource(const std::wstring& text, Source* out);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -50,6 +51,11 @@ std::string LastSystemErrorText();
 // and '?'.
 std::string EncodeUtf8(const std::wstring& text, bool escape_bytes = false);
 std::wstring DecodeUtf8(const std::string& bytes, bool escape_bytes = false);
+void AppendDecodedUtf8(std::string_view bytes, bool escape_bytes, std::wstring* out);
+// Whether bytes are well-formed UTF-8 by the decoder's rules (no overlong form, surrogate or
+// value above U+10FFFF): each sequence then decodes to one code point. Whether they are ASCII.
+bool IsWellFormedUtf8(std::string_view bytes);
+bool IsAscii(std::string_view bytes);
 // File names: text_codec.h's DecodePath and EncodePath, the back end's own.
 std::wstring DecodeSystemPath(const std::string& bytes);
 std::string EncodeSystemPath(const std::wstring& path);

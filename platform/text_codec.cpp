@@ -3,6 +3,7 @@
 #include "platform/text_codec.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/system.h"
 
@@ -25,6 +26,44 @@ void AppendWide(std::wstring* out, uint32_t c) {
   } else {
     *out += wchar_t(c);
   }
+}
+
+// One sequence of the strict decoder at p[i]: its code point and length, or false when the
+// sequence is invalid or truncated (overlong forms, surrogates and values above U+10FFFF are
+// invalid).
+inline bool DecodeSequence(const unsigned char* p, size_t n, size_t i, uint32_t* code,
+                           int* length) {
+  const unsigned char b = p[i];
+  int len = 0;
+  uint32_t c = 0, min = 0;
+  if ((b & 0xE0) == 0xC0) {
+    len = 2, c = b & 0x1F, min = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    len = 3, c = b & 0x0F, min = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    len = 4, c = b & 0x07, min = 0x10000;
+  }
+  bool ok = len > 0 && i + len <= n;
+  for (int k = 1; ok && k < len; ++k) {
+    if ((p[i + k] & 0xC0) != 0x80) ok = false;
+    c = (c << 6) | (p[i + k] & 0x3F);
+  }
+  if (!ok || c < min || !ValidCodePoint(c)) return false;
+  *code = c;
+  *length = len;
+  return true;
+}
+
+// The end of the run of ASCII bytes from i, eight bytes at a time where it can.
+inline size_t AsciiRunEnd(const unsigned char* p, size_t n, size_t i) {
+  while (i + 8 <= n) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
 }
 
 }  // namespace
@@ -70,47 +109,58 @@ std::string EncodeUtf8(const std::wstring& text, bool escape_bytes) {
   return out;
 }
 
-// Strict decoder: overlong forms, surrogates and values above U+10FFFF are invalid; each
-// invalid or truncated sequence costs one byte and gives one U+FFFD, or with escape_bytes the
-// lone surrogate of that byte (a valid sequence never decodes to one, so the two cannot mix).
+// Strict decoder: each invalid or truncated sequence costs one byte and gives one U+FFFD, or
+// with escape_bytes the lone surrogate of that byte (a valid sequence never decodes to one, so
+// the two cannot mix).
 std::wstring DecodeUtf8(const std::string& bytes, bool escape_bytes) {
   std::wstring out;
   out.reserve(bytes.size());
+  AppendDecodedUtf8(bytes, escape_bytes, &out);
+  return out;
+}
+
+void AppendDecodedUtf8(std::string_view bytes, bool escape_bytes, std::wstring* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   size_t i = 0;
+  // Plain ASCII, most text, is widened in runs: the output grows once per run.
   while (i < n) {
-    unsigned char b = p[i];
-    if (b < 0x80) {  // a run of ASCII at once: most text is
-      size_t end = i + 1;
-      while (end < n && p[end] < 0x80) ++end;
-      out.append(p + i, p + end);
+    const size_t end = AsciiRunEnd(p, n, i);
+    if (end > i) {
+      const size_t old = out->size();
+      out->resize(old + (end - i));
+      wchar_t* w = out->data() + old;
+      for (size_t k = i; k < end; ++k) *w++ = static_cast<wchar_t>(p[k]);
       i = end;
-      continue;
+      if (i == n) break;
     }
+    uint32_t c = 0;
     int len = 0;
-    uint32_t c = 0, min = 0;
-    if ((b & 0xE0) == 0xC0) {
-      len = 2, c = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3, c = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4, c = b & 0x07, min = 0x10000;
-    }
-    bool ok = len > 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (p[i + k] & 0x3F);
-    }
-    if (ok && c >= min && ValidCodePoint(c)) {
-      AppendWide(&out, c);
+    if (DecodeSequence(p, n, i, &c, &len)) {
+      AppendWide(out, c);
       i += len;
     } else {
-      out += !kUtf16 && escape_bytes ? wchar_t(kEscapedByte + b) : kReplacementChar;
+      *out += !kUtf16 && escape_bytes ? wchar_t(kEscapedByte + p[i]) : kReplacementChar;
       ++i;
     }
   }
-  return out;
+}
+
+bool IsWellFormedUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  for (size_t i = AsciiRunEnd(p, n, 0); i < n; i = AsciiRunEnd(p, n, i)) {
+    uint32_t c = 0;
+    int len = 0;
+    if (!DecodeSequence(p, n, i, &c, &len)) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool IsAscii(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  return AsciiRunEnd(p, bytes.size(), 0) == bytes.size();
 }
 
 }  // namespace sys
@@ -120,6 +170,9 @@ std::string ToUtf8(const std::wstring& text) {
 }
 std::wstring FromUtf8(const std::string& bytes) {
   return sys::DecodeUtf8(bytes);
+}
+void AppendWideOfUtf8(std::string_view bytes, std::wstring* text) {
+  sys::AppendDecodedUtf8(bytes, false, text);
 }
 std::wstring DecodePath(const std::string& bytes) {
   return sys::DecodeSystemPath(bytes);

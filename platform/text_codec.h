@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/platform_api.h"
 
@@ -19,6 +20,14 @@ ORV_PLATFORM_API std::wstring FromUtf8(const std::string& bytes);
 // functions read such a file, else the code page (FromAnsi). A lone surrogate or an odd last
 // byte becomes U+FFFD.
 ORV_PLATFORM_API std::wstring TextOfFile(const std::string& bytes);
+// Whether FromAnsi(bytes) is the UTF-8 reading of bytes, one wide character for each UTF-8
+// sequence: plain ASCII under a code page that keeps ASCII as it is (UTF-8, every Windows code
+// page), or well-formed UTF-8 under the UTF-8 code page where a wide character holds a whole code
+// point (UTF-32). Such text can be split and compared on its bytes (the characters that split it
+// are ASCII, and byte order is code point order) and its pieces decoded with AppendWideOfUtf8.
+ORV_PLATFORM_API bool AnsiReadsAsUtf8(std::string_view bytes);
+// Appends FromUtf8(bytes) to *text.
+ORV_PLATFORM_API void AppendWideOfUtf8(std::string_view bytes, std::wstring* text);
 // File names between the system's bytes and our wide paths. On POSIX a name is any bytes: a
 // byte that is no part of well-formed UTF-8 becomes the lone surrogate U+DC80 + byte (U+DC80 to
 // U+DCFF), and EncodePath turns each such surrogate back into its byte, so every name the system

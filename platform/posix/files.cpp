@@ -558,11 +558,13 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
     ::close(fd);
     return false;
   }
-  std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
-  char buf[64 * 1024];
+  // Read straight into the string, one byte more than the file's size so that the end is seen
+  // at once; it grows if the file grows while being read.
+  std::string data(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == data.size()) data.resize(2 * data.size());
+    const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       *why = ErrnoFault(errno);
@@ -570,14 +572,15 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
       return false;
     }
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (data.size() > max_bytes) {  // grew while being read
+    used += static_cast<size_t>(n);
+    if (used > max_bytes) {  // grew while being read
       *why = TooLargeFault(max_bytes);
       ::close(fd);
       return false;
     }
   }
   ::close(fd);
+  data.resize(used);
   *bytes = std::move(data);
   return true;
 }

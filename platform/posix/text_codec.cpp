@@ -152,6 +152,12 @@ std::wstring FromAnsi(const std::string& bytes) {
   return out;
 }
 
+bool AnsiReadsAsUtf8(std::string_view bytes) {
+  // Other code pages go through iconv, which may read even ASCII otherwise (UTF-7, UTF-16).
+  if (!Codec().utf8) return false;
+  return sizeof(wchar_t) == 4 ? sys::IsWellFormedUtf8(bytes) : sys::IsAscii(bytes);
+}
+
 std::string AnsiCodePage() {
   return Codec().code_page;
 }

@@ -42,6 +42,12 @@ std::wstring FromAnsi(const std::string& bytes) {
   return out;
 }
 
+// Every Windows code page keeps ASCII as it is; UTF-16 wide text orders other characters
+// otherwise than UTF-8 does.
+bool AnsiReadsAsUtf8(std::string_view bytes) {
+  return sys::IsAscii(bytes);
+}
+
 std::string AnsiCodePage() {
   const UINT cp = CodePage();
   const UINT number = cp == CP_ACP ? ::GetACP() : cp;

@@ -97,6 +97,11 @@ HostCore::HostCore(HostShell* shell)
 
 CBaseFrame& HostCore::Frame() { return *frame_; }
 
+void HostCore::SetTimeFactor(double factor) {
+  mgr_->SetTimeFactor(factor);
+  if (camera_ != nullptr && camera_->Simulated()) camera_->Service()->SetWaitScale(1.0 / factor);
+}
+
 orv::host::WorkSurface& HostCore::Surface() { return mgr_->Surface(); }
 
 void HostCore::SetAsMainWindow(bool on) { AfxSetMainWnd(on ? frame_.get() : nullptr); }

@@ -37,6 +37,9 @@ class HostCore {
   HostCore& operator=(const HostCore&) = delete;
 
   CSimMarkMgr& Mgr() { return *mgr_; }
+  // How many times faster than real time the simulated world runs: the simulated laser's runs
+  // and the simulated camera's waits (its switches and settles); a real camera keeps its times.
+  void SetTimeFactor(double factor);
   // The simulated laser's work surface.
   orv::host::WorkSurface& Surface();
   // The frame the module's dialogs find as the application's main window.
