@@ -395,6 +395,11 @@ double MedianOf(std::vector<double> v) {
 // others left out, taken at the stretch's middle (samples), with its slope (samples across per
 // sample along). across(k, a0, a1): the darkness at across-sample k summed over along-samples
 // [a0, a1). fallback: the centre when too few slices hold ink (the slope then 0).
+//
+// The slices that disagree are judged against a line through the medians (of the slopes between
+// every two slices, then of the intercepts), not a first fit by weight: a speck touching the arm
+// adds ink to the slices it lies on, and a fit by weight would follow them far enough to keep
+// them.
 struct CentreLine {
   double centre = 0, slope = 0;
 };
@@ -417,32 +422,42 @@ CentreLine RobustCentre(int lo, int hi, int a0, int a1, double step, double fall
   std::vector<char> use(t.size());
   for (size_t i = 0; i < t.size(); ++i) use[i] = w[i] >= least;
   double a = fallback, b = 0;
-  for (int round = 0; round < 2; ++round) {
-    double sw = 0, st = 0, sc = 0, stt = 0, stc = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-      if (!use[i]) continue;
-      sw += w[i];
-      st += w[i] * t[i];
-      sc += w[i] * c[i];
-      stt += w[i] * t[i] * t[i];
-      stc += w[i] * t[i] * c[i];
-    }
-    const double det = sw * stt - st * st;
-    if (sw <= 0 || det <= 1e-9 * sw * sw) return {fallback, 0};
-    b = (sw * stc - st * sc) / det;
-    a = (sc - b * st) / sw;
-    if (round == 1) break;
-    // Leave out the slices beyond three robust deviations from the line (and 10 um).
-    std::vector<double> r;
+  {
+    std::vector<double> slopes, cuts;
     for (size_t i = 0; i < t.size(); ++i)
-      if (use[i]) r.push_back(std::fabs(c[i] - a - b * t[i]));
-    const double limit = std::max(3 * 1.4826 * MedianOf(r), 0.01 / step);
-    size_t kept = 0;
-    for (size_t i = 0; i < t.size(); ++i) kept += use[i] && std::fabs(c[i] - a - b * t[i]) <= limit;
-    if (kept < 3) break;
+      for (size_t j = i + 1; j < t.size(); ++j)
+        if (use[i] && use[j]) slopes.push_back((c[j] - c[i]) / (t[j] - t[i]));
+    if (slopes.empty()) return {fallback, 0};
+    b = MedianOf(slopes);
+    for (size_t i = 0; i < t.size(); ++i)
+      if (use[i]) cuts.push_back(c[i] - b * t[i]);
+    a = MedianOf(cuts);
+  }
+  // Leave out the slices beyond three robust deviations from that line (and 10 um).
+  std::vector<double> r;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (use[i]) r.push_back(std::fabs(c[i] - a - b * t[i]));
+  const double limit = std::max(3 * 1.4826 * MedianOf(r), 0.01 / step);
+  size_t kept = 0;
+  for (size_t i = 0; i < t.size(); ++i) kept += use[i] && std::fabs(c[i] - a - b * t[i]) <= limit;
+  if (kept >= 3) {
     for (size_t i = 0; i < t.size(); ++i)
       use[i] = use[i] && std::fabs(c[i] - a - b * t[i]) <= limit;
   }
+  // The line through the rest, by weight of ink.
+  double sw = 0, st = 0, sc = 0, stt = 0, stc = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!use[i]) continue;
+    sw += w[i];
+    st += w[i] * t[i];
+    sc += w[i] * c[i];
+    stt += w[i] * t[i] * t[i];
+    stc += w[i] * t[i] * c[i];
+  }
+  const double det = sw * stt - st * st;
+  if (sw <= 0 || det <= 1e-9 * sw * sw) return {fallback, 0};
+  b = (sw * stc - st * sc) / det;
+  a = (sc - b * st) / sw;
   return {a, b};
 }
 
@@ -745,7 +760,7 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
   // A hair or a smudge over one half of an arm moves that half's centre line: the halves then
   // disagree beyond the sheet's own scatter.
   if (measured.size() >= kMinCrossedMarks) {
-    std::vector<double> off[2], dev;
+    std::vector<double> off[2];
     std::vector<cv::Point2d> places;
     for (size_t m : measured) places.push_back(nominal[m]);
     for (int axis = 0; axis < 2; ++axis) {
@@ -760,11 +775,22 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
         const double mid = MedianOf(v);
         for (double x : v) off[axis].push_back(x - mid);
       }
-      for (double x : off[axis]) dev.push_back(std::fabs(x));
     }
-    result.crossed_bound = std::max(kCrossedDeviations * 1.4826 * MedianOf(dev), kMinCrossedMm);
+    // With the sheet's pattern, each axis against its own scatter: a grain along one direction
+    // (brushed metal) troubles the arms across it and leaves the others clean. Fewer marks show
+    // too little scatter per axis to tell: both axes together.
+    for (int axis = 0; axis < 2; ++axis) {
+      std::vector<double> dev;
+      for (int a = 0; a < 2; ++a) {
+        if (a != axis && measured.size() >= kMinPatternMarks) continue;
+        for (double x : off[a]) dev.push_back(std::fabs(x));
+      }
+      result.crossed_bound[axis] =
+          std::max(kCrossedDeviations * 1.4826 * MedianOf(dev), kMinCrossedMm);
+    }
     for (size_t k = 0; k < measured.size(); ++k) {
-      if (std::max(std::fabs(off[0][k]), std::fabs(off[1][k])) > result.crossed_bound)
+      if (std::fabs(off[0][k]) > result.crossed_bound[0] ||
+          std::fabs(off[1][k]) > result.crossed_bound[1])
         refuse(measured[k], MarkFault::kCrossed);
     }
   }

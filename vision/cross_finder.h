@@ -66,10 +66,11 @@ struct CrossResult {
   // one (a rotated figure) is twice the centre's noise; robust over the marks. 0 with fewer
   // than 3 marks.
   double spread = 0.0;
-  // mm: how far a mark's halves could disagree with the sheet's common pattern and pass (with
-  // 5 marks measured or more; 0 otherwise). A disturbance of one half moves the centre by half
-  // of what it moves the half, so it moves an accepted centre by at most half of this per axis.
-  double crossed_bound = 0.0;
+  // mm, per axis (x, then y): how far a mark's halves could disagree with the sheet's common
+  // pattern and pass (with 5 marks measured or more; 0 otherwise). A disturbance of one half
+  // moves the centre by half of what it moves the half, so it moves an accepted centre by at
+  // most half of this on that axis.
+  double crossed_bound[2] = {0.0, 0.0};
   size_t tried = 0;       // marks looked at: all, unless given up
   bool given_up = false;  // most of a sample failed; the rest were not looked at
 };
