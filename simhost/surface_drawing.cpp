@@ -13,6 +13,7 @@
 #include "pictures/colour_scale.h"
 #include "pictures/field_picture.h"
 #include "pictures/picture_font.h"
+#include "platform/language.h"
 #include "simhost/clear_place.h"
 
 namespace orv::host {
@@ -108,12 +109,21 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   while (arrow_um * 1e-3 * mag * s > width / 4.0 && arrow_um > 1e-3)
     arrow_um = orv::pictures::RoundDown125(arrow_um * 0.99);
   const double len = arrow_um * 1e-3 * mag * s;
-  // Bilingual as the host window's own texts are ("显示落点误差 (show landing errors)"), in the
-  // pictures' font, which has these Chinese characters on every system.
+  // In the host's language, in the pictures' font, which has these Chinese characters on every
+  // system. Line 1 the caption with the frame the errors are measured in, line 2 the key arrow
+  // with its length.
   cairo_set_font_face(cr, orv::pictures::PictureFontFace("WenQuanYi Micro Hei", false));
   cairo_set_font_size(cr, 12);
-  // Line 1 the caption, line 2 the key arrow with its length.
-  const std::string text = "落点误差 (landing error)";
+  const bool english = orv::EnglishChosen();
+  std::string text = english ? "Landing errors against the galvo's axes" : "落点误差，对照振镜的轴";
+  if (view.board_frame) {
+    char where[128];
+    std::snprintf(where, sizeof where,
+                  english ? "Landing errors in the board's frame (%.3f, %.3f mm, %.2f mrad)"
+                          : "落点误差，在标定板坐标系中 (%.3f, %.3f mm, %.2f mrad)",
+                  view.board_dx_mm, view.board_dy_mm, view.board_turn_mrad);
+    text = where;
+  }
   const std::string figures = "×" + Number(mag) + ": " + Number(arrow_um) + " µm";
   cairo_text_extents_t e, f;
   cairo_text_extents(cr, text.c_str(), &e);

@@ -154,17 +154,19 @@ road() {
   local data="$out/data"
   rm -rf "$data" "$out"/*.png && mkdir -p "$data"
   case "$lang" in
-    zh) export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; unset ORVCALI_LANG; lsm_name='振镜检定' ;;
-    en) export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 ORVCALI_LANG=en; lsm_name='Galvo Verification' ;;
+    zh) export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; unset ORVCALI_LANG; lsm_name='振镜检定'
+        bench_name='模拟工作台' ;;
+    en) export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 ORVCALI_LANG=en; lsm_name='Galvo Verification'
+        bench_name='Simulated bench' ;;
   esac
-  known="^(orvcali-host — .*|模拟工作台.*|$lsm_name|Default IME)\$"
+  known="^(orvcali-host — .*|$bench_name|$lsm_name|Default IME)\$"
   ORVCALI_HOME=$(winpath "$data")
   export ORVCALI_HOME
   local start=$SECONDS main lsm V row_h
   "$wine" "$bin/orvcali-host.exe" --time-factor 1000 >"$out/host.log" 2>&1 &
   host=$!
   main=$(window '^orvcali-host — ' 60) || fail "no main window"
-  window '^模拟工作台' 30 >/dev/null || fail "no bench window"
+  window "^$bench_name\$" 30 >/dev/null || fail "no bench window"
   shot start
 
   # ---- ruler road ----
