@@ -299,7 +299,7 @@ class BenchWindow {
     const int width = 300, height = state_.HasBoard() ? 14 * line + 70 : 8 * line + 50;
     RECT r{0, 0, width, height};
     AdjustWindowRectEx(&r, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, FALSE, 0);
-    hwnd_ = CreateWindowExW(0, L"OrvHostBench", kBenchTitle,
+    hwnd_ = CreateWindowExW(0, L"OrvHostBench", Say(kBenchTitle),
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
                             CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                             GetModuleHandleW(nullptr), this);
