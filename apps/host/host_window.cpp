@@ -26,6 +26,7 @@
 #include "apps/host/camera_view.h"
 #include "apps/host/surface_view.h"
 #include "framework/qt/qt_front_end.h"
+#include "platform/debug_sink.h"
 #include "simhost/sim_mark_mgr.h"
 
 using orv::host_app::HostCommand;
@@ -90,7 +91,12 @@ HostWindow::HostWindow() {
     view_->ShowErrors(on);
     board->setEnabled(on);
   });
-  connect(board, &QCheckBox::toggled, this, [this](bool on) { view_->InBoardFrame(on); });
+  connect(board, &QCheckBox::toggled, this, [this](bool on) {
+    view_->InBoardFrame(on);
+    view_->repaint();
+    // On the debugger output, for what drives the host from outside (real_window_test.sh).
+    DebugTrace("view: landing errors %s\n", on ? "in the board's frame" : "against the galvo's axes");
+  });
   HostCamera* cam = core_->Camera();
   bench_ = std::make_unique<BenchWindow>(&core_->Frame(), &core_->Mgr().Surface(),
                                          cam != nullptr && cam->Simulated() ? cam : nullptr);

@@ -372,6 +372,8 @@ road() {
   # The landing errors of the last marks in the board's frame (Alt+O: the switch's key letter).
   focus "$main"
   xdotool key alt+o
+  next_line "^view: landing errors in the board's frame" 20 >/dev/null ||
+    fail "the board's frame switch did nothing"
   shot board_frame
 
   # The language menu keeps the other language for the next start, and its box says so.
