@@ -1354,8 +1354,11 @@ TEST_F(CliTest, AFlippingLinkNeverGetsAForeignFileReplaced) {
         orv::FolderOf(path), name, dir.Path(orv::FromUtf8(folder + "-notes.txt")), w.own,
         [&] {
           const Result r = Run(args);
-          // Written, refused (2), or a later step failed on what the name named then (1).
-          if (r.status < 0 || r.status > 2) bad_status = r.status, bad_err = r.err;
+          // Written, refused (2), or a later step failed on what the name named then (1); a
+          // refusal, the tool's own or a service's, is always 2.
+          const bool refused = r.err.find("it is not replaced") != std::string::npos;
+          if (r.status < 0 || r.status > 2 || (r.status == 1 && refused))
+            bad_status = r.status, bad_err = r.err;
         },
         w.seconds);
     EXPECT_EQ(damage, "") << args;

@@ -1,6 +1,7 @@
 // The CCD galvo form: the point list, the cleared start of stage 1, SaveCOEF with a stack index,
 // and the camera flow of timer 2 on success and failure, inside an open wizard.
 #include <cmath>
+#include <filesystem>
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "calibration/measured_text.h"
@@ -10,6 +11,7 @@
 #include "platform/numconv.h"
 #include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -185,6 +187,23 @@ TEST(CcdFormTest, ClearCorrectionFileReturnCodes) {
     });
     EXPECT_EQ(b.BoxTexts().size(), 1u);
     EXPECT_FALSE(orv::Fs().FolderExists(folder));
+  }
+  // A file larger than any correction file cannot be kept to put back: it is neither read whole
+  // nor cleared, and the box names it with why.
+  {
+    CcdBench b;
+    const std::wstring path = b.Path(L"field.cor");
+    orv::Fs().WriteFileAtomic(path, "old contents\n");
+    std::filesystem::resize_file(orv::testing::SystemPath(path), orv::kMaxTextFileBytes + 1);
+    b.op.AnswerMessageBox(IDOK, L"field.cor: 大于 16 MB");
+    WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
+      SetArea(form, L"100");
+      EXPECT_EQ(form.ClearCorrectionFile(), -2);
+      EXPECT_FALSE(form.m_bCalChanged);
+    });
+    EXPECT_EQ(b.BoxTexts().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(orv::testing::SystemPath(path)), orv::kMaxTextFileBytes + 1);
+    EXPECT_FALSE(orv::Fs().FileExists(path + L".bak"));
   }
 }
 
