@@ -72,7 +72,7 @@ BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface, Hos
   // placeholder, in either language.
   reason_->setMinimumWidth(reason_->fontMetrics().horizontalAdvance(reason_->placeholderText()) + 24);
   setMinimumWidth(std::max(minimumSizeHint().width(),
-                           fontMetrics().horizontalAdvance(windowTitle()) * 2 + 120));
+                           fontMetrics().horizontalAdvance(windowTitle()) + 130));
   ShowState();
 
   connect(door_, &QCheckBox::toggled, this, [this](bool closed) { state_.SetDoorClosed(closed); });
