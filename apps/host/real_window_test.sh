@@ -304,7 +304,8 @@ road() {
   grep -q -- '^PNT0=-40.000000 40.000000 -40.012000 ' "$data/field.cor" ||
     fail "the value typed after the refusal is not point 1's"
   ! grep -q -- '-39.805500' "$data/field.cor" || fail "a value typed ahead behind the refusal was stored"
-  grep -q "COR_FILENAME=$data/field.cor" "$data/config/KmtCAD.cfg" ||
+  # The dialog records the file in the configuration once its box is answered: waited for.
+  await 10 grep -qs "COR_FILENAME=$data/field.cor" "$data/config/KmtCAD.cfg" ||
     fail "the configuration on disk does not name the saved file while the host runs"
 
   # Mark Test Figure pressed twice at once: one run.

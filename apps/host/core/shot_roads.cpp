@@ -50,8 +50,8 @@ std::wstring PictureShotPath(const std::wstring& shot) {
 // The window with the verification dialog's maximum figure marked on the chosen card.
 void RunWindowShot(HostCore& window, HostShell& shell, const std::wstring& shot,
                    std::function<void(bool)> done) {
+  // The run has repainted the surface with its marks before it calls back.
   window.MarkMaxFigure([&shell, shot, done](bool marked) {
-    shell.RefreshSurface();
     const bool saved = shell.SaveWindowShot(shot);
     if (!marked) std::fprintf(stderr, "orvcali-host: the figure was not marked\n");
     if (!saved) std::fprintf(stderr, "orvcali-host: cannot write %s\n", orv::ToUtf8(shot).c_str());
