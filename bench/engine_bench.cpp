@@ -12,6 +12,7 @@
 #include "engine/engine_test_util.h"
 #include "engine/field_fit.h"
 #include "engine/galvofit.h"
+#include "engine/grid_penalty.h"
 #include "engine/source.h"
 #include "platform/profile.h"
 #include "platform/testing/temp_folder.h"
@@ -103,6 +104,39 @@ void BM_FitRoad(benchmark::State& state) {
   state.counters["ratio"] = two > 0 ? one / two : 0;
 }
 BENCHMARK(BM_FitRoad)->Arg(65)->Arg(33)->Arg(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A process's first fit of a grid with the penalty continued past the area: the penalty's basis
+// built (or, for 33 x 33, read from the library's table), then the fit; the peer, in the same
+// iterations, is the fit with the open grid's penalty and the old degree rule, as the engine fitted
+// these grids before the penalty was continued. The ratio is of the fit alone: the save road adds
+// the table and the checks (about 20 ms on these grids), which the penalty does not change.
+void BM_FirstFit(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const GalvoCalRecord measured = Measured(n);
+  galvofit::Source s;
+  galvofit::SourceFromStack(measured, SlotOfOrder(n), &s);
+  galvofit::FitOptions open;
+  open.penalty = galvofit::kOpenPenalty;
+  open.stiff_rule = false;
+  double padded_s = 0, open_s = 0;
+  auto seconds = [](auto since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  };
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(galvofit::BuildPaddedBasis(n, 4, 8));
+    benchmark::DoNotOptimize(galvofit::FitField(s.data, {}).ok);  // the cached basis: the fit
+    const double t = seconds(start);
+    padded_s += t;
+    state.SetIterationTime(t);
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(galvofit::FitField(s.data, open).ok);
+    open_s += seconds(start);
+  }
+  state.counters["open_ms"] = 1000 * open_s / static_cast<double>(state.iterations());
+  state.counters["ratio"] = open_s > 0 ? padded_s / open_s : 0;
+}
+BENCHMARK(BM_FirstFit)->Arg(17)->Arg(25)->Arg(33)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A file with all seven stacks complete; the stack in use is the 65 x 65 one.
 void BM_InitCalibFullFile(benchmark::State& state) {

@@ -6,6 +6,10 @@
 //                   maximum figure marked on the simulated laser, grabbed and written) against
 //                   the minimal program opening, drawing, grabbing and writing one window of the
 //                   same size (target: at most 2.5 x).
+//   BM_HostCcdRoad  orvcali-host --time-factor 1000 --shot-ccd DIR: the CCD wizard's scripted road
+//                   on the simulated camera, its four stages with their camera switches and
+//                   settles, against the same yardstick as BM_HostShot (target: at most 5 s of
+//                   wall time, the benchmark's own time; its waits follow the time factor).
 // Both run on Qt's offscreen platform, the host in a data folder of its own. The counter "ratio"
 // is the host's time over the yardstick's.
 #include <benchmark/benchmark.h>
@@ -36,6 +40,13 @@ void BM_HostShot(benchmark::State& state) {
                  {Bin("minimal_qt_program"), "--shot", g_work + "/minimal.png"});
 }
 BENCHMARK(BM_HostShot)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_HostCcdRoad(benchmark::State& state) {
+  bench::Compare(state,
+                 {Bin("orvcali-host"), "--time-factor", "1000", "--shot-ccd", g_work + "/ccd"},
+                 {Bin("minimal_qt_program"), "--shot", g_work + "/minimal.png"});
+}
+BENCHMARK(BM_HostCcdRoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

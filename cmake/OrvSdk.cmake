@@ -39,7 +39,7 @@ set(ORV_PUBLIC_HEADERS
   framework/dialog_template.h framework/framework_api.h framework/front_end.h
   framework/grid_ctrl.h framework/operator_services.h framework/resources.h
   framework/win_types.h framework/win_constants.h framework/system_names_off.h
-  framework/system_names_on.h framework/window_state.h framework/wnd.h
+  framework/system_names_on.h framework/window_kind.h framework/window_state.h framework/wnd.h
   hostapi/base_frame.h hostapi/help_opener.h hostapi/lang.h hostapi/mark_mgr.h
   hostapi/optpanel_api.h hostapi/orvbase_api.h hostapi/orvlang_api.h hostapi/set_rv_dialog.h hostapi/vision.h
   platform/cstring.h platform/dynlib.h platform/event.h platform/fault.h platform/files.h

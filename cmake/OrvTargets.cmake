@@ -9,6 +9,20 @@ endif()
 if(ORV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Every program of ours carries the sanitizers' defaults (why: cmake/sanitizer_defaults.cpp),
+  # so that the tests, the programs they start and runs by hand all get them. Only in this tree:
+  # the installed CMake package does not pass them on to an integrator's programs.
+  add_library(orv_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
+  link_libraries(
+    "$<BUILD_INTERFACE:$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:orv_sanitizer_defaults>>")
+  add_library(orv_sanitizer_tls_fixture MODULE ${CMAKE_CURRENT_LIST_DIR}/sanitizer_tls_fixture.cpp)
+  add_executable(sanitizer_tls_test ${CMAKE_CURRENT_LIST_DIR}/sanitizer_tls_test.cpp)
+  target_compile_definitions(sanitizer_tls_test PRIVATE
+                             ORV_TLS_FIXTURE="$<TARGET_FILE:orv_sanitizer_tls_fixture>")
+  target_link_libraries(sanitizer_tls_test PRIVATE orv_warnings)
+  target_link_libraries(orv_sanitizer_tls_fixture PRIVATE orv_warnings)
+  add_dependencies(sanitizer_tls_test orv_sanitizer_tls_fixture)
+  add_test(NAME sanitizer_tls_test COMMAND sanitizer_tls_test)
 endif()
 if(ORV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -27,17 +41,6 @@ function(orv_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
-  # Under AddressSanitizer OpenCV does not load its OpenCL runtime (libOpenCL.so.1, opened on
-  # the first UMat, inside cv::resize say). That library's thread-local block is dynamic TLS, and
-  # GCC 12's leak checker, for a block that starts 16 bytes past a 4 KiB boundary, reads its
-  # bounds from a glibc 2.19 header it expects just before it. Its own allocator puts none there,
-  # so when the block happens to land at such an address (the allocations before it decide) the
-  # checker scans a bogus range and dies ("Tracer caught signal 11 ... LeakSanitizer has
-  # encountered a fatal error"). Newer sanitizers ask their allocator instead. No test uses
-  # OpenCL, and leak checking stays on; ENVIRONMENT_MODIFICATION leaves each test's ENVIRONMENT.
-  if(ORV_SANITIZE)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "OPENCV_OPENCL_RUNTIME=set:disabled")
-  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -88,16 +88,20 @@ if [ -f "$build/bin/OrvCaliCamera.dll" ]; then
 fi
 
 # The desktop host and the gallery, when the build has them: the host from the unpacked bin/
-# marks a figure and writes its window (its camera library and OpenCV found there too), the
-# gallery answers.
+# marks a figure and writes its window (its camera library and OpenCV found there too, when the
+# build has a camera), the gallery answers.
 if [ -f "$build/bin/orvcali-host.exe" ]; then
-  for f in bin/orvcali-host.exe bin/OrvHostCamera.dll bin/orvcali-gallery.exe; do
+  camera_dll=""
+  [ -f "$build/bin/OrvHostCamera.dll" ] && camera_dll=bin/OrvHostCamera.dll
+  for f in bin/orvcali-host.exe bin/orvcali-gallery.exe $camera_dll; do
     [ -f "$top/$f" ] || { echo "the zip has no $f"; exit 1; }
   done
   out=$(ORVCALI_HOME= "$wine" ./orvcali-host.exe --time-factor 100 --shot host.png 2>&1) ||
     { echo "orvcali-host.exe from the zip failed (a DLL missing?): $out"; exit 1; }
   [ -s host.png ] || { echo "orvcali-host.exe wrote no screenshot: $out"; exit 1; }
-  case "$out" in *"no camera"*) echo "the host from the zip has no camera: $out"; exit 1 ;; esac
+  if [ -f "$build/bin/OrvHostCamera.dll" ]; then
+    case "$out" in *"no camera"*) echo "the host from the zip has no camera: $out"; exit 1 ;; esac
+  fi
   "$wine" ./orvcali-gallery.exe --version | grep -q '^orvcali-gallery ' ||
     { echo "orvcali-gallery.exe from the zip does not answer"; exit 1; }
 fi

@@ -5,6 +5,8 @@
 #include "framework/message_queue.h"
 #include "framework/win_names.h"
 #include "framework/window_state.h"
+#include "platform/debug_sink.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -26,7 +28,16 @@ int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
   request.owner = owner;
   request.owner_dialog = OwnerDialogId(owner);
   ++t_boxes_shown;
-  return orv::ui::CurrentFrontEnd().ShowMessageBox(request);
+  // Every box on the debugger output, on one line and before it shows: a script that drives the
+  // real windows from outside (apps/host/real_window_test.sh) answers a box by its text.
+  std::string line = orv::ToUtf8(request.text);
+  for (char& c : line) {
+    if (c == '\n') c = '|';
+  }
+  DebugTrace("message box: %s\n", line.c_str());
+  const int answer = orv::ui::CurrentFrontEnd().ShowMessageBox(request);
+  DebugTrace("message box answered: %d\n", answer);
+  return answer;
 }
 
 uint64_t orv::ui::MessageBoxesShownOnThisThread() {

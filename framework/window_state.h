@@ -15,28 +15,13 @@
 #include "framework/dialog_template.h"
 #include "framework/framework_api.h"
 #include "framework/win_constants.h"
+#include "framework/window_kind.h"
 
 class CWnd;
 
 namespace orv::ui {
 
 class ThreadQueue;
-
-enum class WindowKind {
-  kDialog,
-  kStatic,
-  kEdit,
-  kButton,
-  kCheckBox,
-  kRadio,
-  kGroupBox,
-  kCombo,
-  kListView,
-  kGrid,
-  kPicture,
-  kIcon,
-  kBitmap,
-};
 
 // Pixels, 0xAARRGGBB, rows from the top.
 struct ORV_FRAMEWORK_API Image {

@@ -6,6 +6,7 @@
 #include "calibration/ini_file.h"
 #include "calibration/util.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "sim/beam_path.h"
@@ -151,6 +152,9 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
     factor = time_factor_;
     rng.seed(rng_());
   }
+  // On the debugger output, for what drives the host from outside (apps/host/real_window_test.sh).
+  DebugTrace("marking run %d: %d paths on device %d\n", run_no, static_cast<int>(paths.size()),
+             index);
 
   orv::Clock& clock = orv::ProcessClock();
   const int64_t start_ms = clock.NowMs();
@@ -206,6 +210,7 @@ bool CSimMarkMgr::MarkPathsSDK(wchar_t* device, const std::vector<tagPathData>& 
   surface_.SetLandingErrors(run_no, orv::host::MarkLandingErrors(landed_lines));
   if (completed) completed = WaitUntil(start_ms + static_cast<int64_t>(sim_ms / factor), *run);
 
+  DebugTrace("marking run %d %s\n", run_no, completed ? "done" : "stopped");
   std::lock_guard<std::mutex> lock(mu_);
   active_.erase(run);
   cv_.notify_all();

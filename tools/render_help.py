@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Renders a Markdown document to a standalone HTML help page (UTF-8, no outside files).
 
-usage: render_help.py [--chapter N] [--images DIR] DOC.md OUT.html [OUT.html ...]
+usage: render_help.py [--chapter N] [--images DIR] [--screens DIR] DOC.md OUT.html [OUT.html ...]
 
 The page's title is the document's first heading; with --chapter N the page holds only the
 chapter whose heading begins "## N." (with the document's title above it), for a dialog whose
 help is that chapter. Pictures written as ![text](images/NAME.png) (or
 ../resources/images/NAME.png, as the guide names them) are taken from DIR (the
-dialogs' images) and embedded, so the page needs no file beside it. Each output is written
+dialogs' images) and embedded, so the page needs no file beside it; so are pictures written as
+![text](screens/NAME.png), from the --screens DIR (the programs' screenshots). Each output is written
 through a temporary file and renamed into place, so a failed run leaves no half-written page.
 """
 import base64
@@ -31,6 +32,7 @@ pre { padding: 0.6em; overflow-x: auto; }
 table { border-collapse: collapse; }
 th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: left; vertical-align: top; }
 h1, h2, h3 { line-height: 1.2; }
+img { max-width: 100%; }  /* the screenshots are wider than the text */
 """
 
 
@@ -46,8 +48,13 @@ def chapter_of(text, number, source):
     return title + "\n" + "".join(lines[start:end])
 
 
-def embed_images(text, folder, source):
-    """Replaces each images/NAME.png reference by the picture's bytes as a data URI."""
+IMAGES = r"(?:\.\./resources/)?images/"
+SCREENS = r"screens/"
+
+
+def embed_images(text, folder, source, where=IMAGES):
+    """Replaces each reference to a picture NAME.png under WHERE (a pattern of the reference's
+    folder) by the picture's bytes from FOLDER as a data URI."""
     def embed(match):
         path = os.path.join(folder, match.group(2))
         try:
@@ -56,18 +63,19 @@ def embed_images(text, folder, source):
         except OSError as e:
             sys.exit(f"render_help.py: {source}: picture {match.group(2)}: {e.strerror}")
         return f"![{match.group(1)}](data:image/png;base64,{data})"
-    return re.sub(r"!\[([^\]]*)\]\((?:\.\./resources/)?images/([A-Za-z0-9_.-]+\.png)\)", embed,
-                  text)
+    return re.sub(r"!\[([^\]]*)\]\(" + where + r"([A-Za-z0-9_.-]+\.png)\)", embed, text)
 
 
 def main(argv):
     args = argv[1:]
-    chapter, images = None, None
-    while args and args[0] in ("--chapter", "--images") and len(args) > 1:
+    chapter, images, screens = None, None, None
+    while args and args[0] in ("--chapter", "--images", "--screens") and len(args) > 1:
         if args[0] == "--chapter":
             chapter = args[1]
-        else:
+        elif args[0] == "--images":
             images = args[1]
+        else:
+            screens = args[1]
         args = args[2:]
     if len(args) < 2:
         sys.exit(__doc__.strip().splitlines()[2])
@@ -81,6 +89,8 @@ def main(argv):
         text = chapter_of(text, chapter, source)
     if images is not None:
         text = embed_images(text, images, source)
+    if screens is not None:
+        text = embed_images(text, screens, source, SCREENS)
     title = next((line.lstrip("#").strip() for line in text.splitlines()
                   if line.startswith("# ")), os.path.basename(source))
     if chapter is not None:

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -40,6 +41,9 @@ constexpr size_t kMinCrossedMarks = 5;
 // spread order; given up when more than kTrialFailShare of them are refused.
 constexpr size_t kTrial = 16;
 constexpr double kTrialFailShare = 0.75;
+// mm from a line of the figure that is no mark (the glyph's strokes lie within 0.2 mm of it):
+// a second cross nearer is that line.
+constexpr double kNotMarkClear = 0.5;
 
 std::string MarkError(size_t index, const cv::Point2d& nominal, MarkFault fault) {
   char buf[160];
@@ -395,6 +399,11 @@ double MedianOf(std::vector<double> v) {
 // others left out, taken at the stretch's middle (samples), with its slope (samples across per
 // sample along). across(k, a0, a1): the darkness at across-sample k summed over along-samples
 // [a0, a1). fallback: the centre when too few slices hold ink (the slope then 0).
+//
+// The slices that disagree are judged against a line through the medians (of the slopes between
+// every two slices, then of the intercepts), not a first fit by weight: a speck touching the arm
+// adds ink to the slices it lies on, and a fit by weight would follow them far enough to keep
+// them.
 struct CentreLine {
   double centre = 0, slope = 0;
 };
@@ -417,32 +426,42 @@ CentreLine RobustCentre(int lo, int hi, int a0, int a1, double step, double fall
   std::vector<char> use(t.size());
   for (size_t i = 0; i < t.size(); ++i) use[i] = w[i] >= least;
   double a = fallback, b = 0;
-  for (int round = 0; round < 2; ++round) {
-    double sw = 0, st = 0, sc = 0, stt = 0, stc = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-      if (!use[i]) continue;
-      sw += w[i];
-      st += w[i] * t[i];
-      sc += w[i] * c[i];
-      stt += w[i] * t[i] * t[i];
-      stc += w[i] * t[i] * c[i];
-    }
-    const double det = sw * stt - st * st;
-    if (sw <= 0 || det <= 1e-9 * sw * sw) return {fallback, 0};
-    b = (sw * stc - st * sc) / det;
-    a = (sc - b * st) / sw;
-    if (round == 1) break;
-    // Leave out the slices beyond three robust deviations from the line (and 10 um).
-    std::vector<double> r;
+  {
+    std::vector<double> slopes, cuts;
     for (size_t i = 0; i < t.size(); ++i)
-      if (use[i]) r.push_back(std::fabs(c[i] - a - b * t[i]));
-    const double limit = std::max(3 * 1.4826 * MedianOf(r), 0.01 / step);
-    size_t kept = 0;
-    for (size_t i = 0; i < t.size(); ++i) kept += use[i] && std::fabs(c[i] - a - b * t[i]) <= limit;
-    if (kept < 3) break;
+      for (size_t j = i + 1; j < t.size(); ++j)
+        if (use[i] && use[j]) slopes.push_back((c[j] - c[i]) / (t[j] - t[i]));
+    if (slopes.empty()) return {fallback, 0};
+    b = MedianOf(slopes);
+    for (size_t i = 0; i < t.size(); ++i)
+      if (use[i]) cuts.push_back(c[i] - b * t[i]);
+    a = MedianOf(cuts);
+  }
+  // Leave out the slices beyond three robust deviations from that line (and 10 um).
+  std::vector<double> r;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (use[i]) r.push_back(std::fabs(c[i] - a - b * t[i]));
+  const double limit = std::max(3 * 1.4826 * MedianOf(r), 0.01 / step);
+  size_t kept = 0;
+  for (size_t i = 0; i < t.size(); ++i) kept += use[i] && std::fabs(c[i] - a - b * t[i]) <= limit;
+  if (kept >= 3) {
     for (size_t i = 0; i < t.size(); ++i)
       use[i] = use[i] && std::fabs(c[i] - a - b * t[i]) <= limit;
   }
+  // The line through the rest, by weight of ink.
+  double sw = 0, st = 0, sc = 0, stt = 0, stc = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!use[i]) continue;
+    sw += w[i];
+    st += w[i] * t[i];
+    sc += w[i] * c[i];
+    stt += w[i] * t[i] * t[i];
+    stc += w[i] * t[i] * c[i];
+  }
+  const double det = sw * stt - st * st;
+  if (sw <= 0 || det <= 1e-9 * sw * sw) return {fallback, 0};
+  b = (sw * stc - st * sc) / det;
+  a = (sc - b * st) / sw;
   return {a, b};
 }
 
@@ -459,10 +478,25 @@ double Spread(const std::vector<double> (&halves)[2]) {
   return 0.5 * 1.4826 * MedianOf(dev);
 }
 
+// mm: how far p lies from the polyline.
+double DistanceTo(const std::vector<cv::Point2d>& line, cv::Point2d p) {
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k + 1 < line.size(); ++k) {
+    const cv::Point2d a = line[k], d = line[k + 1] - line[k];
+    const double len2 = d.dot(d);
+    const double t = len2 > 0 ? std::clamp((p - a).dot(d) / len2, 0.0, 1.0) : 0.0;
+    const cv::Point2d q = a + t * d;
+    best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+  }
+  if (line.size() == 1) best = std::hypot(p.x - line[0].x, p.y - line[0].y);
+  return best;
+}
+
 // One mark near its nominal place: found by its four half-arms, its centre from the arms' centre
-// lines.
+// lines. not_marks: lines of the figure that are no mark (CrossSearch::not_marks).
 Mark MeasureOne(const cv::Mat& gray, const BoardCalibration& cal, cv::Point2d nominal,
-                const Geometry& g, Workspace& p) {
+                const Geometry& g, const std::vector<std::vector<cv::Point2d>>& not_marks,
+                Workspace& p) {
   Mark mark;
   if (!p.Make(gray, cal, nominal, g)) {
     mark.fault = MarkFault::kOffPicture;
@@ -512,6 +546,14 @@ Mark MeasureOne(const cv::Mat& gray, const BoardCalibration& cal, cv::Point2d no
     }
     return false;
   };
+  // A line of the figure that is no mark, where it lies here: the mark's own offset from its
+  // nominal place (the head's distortion, alike over a few millimetres) moves it too.
+  auto on_not_mark = [&](int c, int r) {
+    const cv::Point2d at(nominal.x + (c - bc) * step, nominal.y - (r - br) * step);
+    for (const std::vector<cv::Point2d>& line : not_marks)
+      if (DistanceTo(line, at) <= kNotMarkClear) return true;
+    return false;
+  };
   for (int r = lo; r < lo + side; ++r) {
     for (int c = lo; c < lo + side; ++c) {
       const double s = score(c, r);
@@ -523,7 +565,7 @@ Mark MeasureOne(const cv::Mat& gray, const BoardCalibration& cal, cv::Point2d no
           if (rr >= lo && cc >= lo && rr < lo + side && cc < lo + side && score(cc, rr) > s)
             peak = false;
         }
-      if (peak && separate(c, r, s)) {
+      if (peak && separate(c, r, s) && !on_not_mark(c, r)) {
         mark.fault = MarkFault::kDoubled;
         return mark;
       }
@@ -659,6 +701,11 @@ const char* MarkFaultKey(MarkFault fault) {
   return "IDS_CLI_MARK_NOT_FOUND";
 }
 
+std::vector<cv::Point2d> OrientationGlyph(double area, double arm) {
+  const double q = area / 4;
+  return {{q, q + arm}, {q, q - arm}, {q + arm, q - arm}};
+}
+
 double MinMarkSpacing(const CrossSearch& search) {
   // The nearest ring of a neighbour s apart comes within s - cross_size - 0.1 mm, its ink
   // 0.1 mm nearer still; the search looks reach + cross_size / 2 - 0.1 mm out; 0.1 mm to spare.
@@ -690,7 +737,7 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
     auto work = [&] {
       Workspace workspace;
       for (size_t k; (k = next.fetch_add(1)) < to;) {
-        marks[order[k]] = MeasureOne(gray, cal, nominal[order[k]], g, workspace);
+        marks[order[k]] = MeasureOne(gray, cal, nominal[order[k]], g, search.not_marks, workspace);
         if (search.progress) {
           std::lock_guard<std::mutex> lock(progress_mu);
           search.progress(++done, count);
@@ -745,7 +792,7 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
   // A hair or a smudge over one half of an arm moves that half's centre line: the halves then
   // disagree beyond the sheet's own scatter.
   if (measured.size() >= kMinCrossedMarks) {
-    std::vector<double> off[2], dev;
+    std::vector<double> off[2];
     std::vector<cv::Point2d> places;
     for (size_t m : measured) places.push_back(nominal[m]);
     for (int axis = 0; axis < 2; ++axis) {
@@ -760,11 +807,22 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
         const double mid = MedianOf(v);
         for (double x : v) off[axis].push_back(x - mid);
       }
-      for (double x : off[axis]) dev.push_back(std::fabs(x));
     }
-    result.crossed_bound = std::max(kCrossedDeviations * 1.4826 * MedianOf(dev), kMinCrossedMm);
+    // With the sheet's pattern, each axis against its own scatter: a grain along one direction
+    // (brushed metal) troubles the arms across it and leaves the others clean. Fewer marks show
+    // too little scatter per axis to tell: both axes together.
+    for (int axis = 0; axis < 2; ++axis) {
+      std::vector<double> dev;
+      for (int a = 0; a < 2; ++a) {
+        if (a != axis && measured.size() >= kMinPatternMarks) continue;
+        for (double x : off[a]) dev.push_back(std::fabs(x));
+      }
+      result.crossed_bound[axis] =
+          std::max(kCrossedDeviations * 1.4826 * MedianOf(dev), kMinCrossedMm);
+    }
     for (size_t k = 0; k < measured.size(); ++k) {
-      if (std::max(std::fabs(off[0][k]), std::fabs(off[1][k])) > result.crossed_bound)
+      if (std::fabs(off[0][k]) > result.crossed_bound[0] ||
+          std::fabs(off[1][k]) > result.crossed_bound[1])
         refuse(measured[k], MarkFault::kCrossed);
     }
   }

@@ -164,7 +164,8 @@ TEST(OtherCamera, OneViewStageStoresOnlyWhatItReadsBack) {
 
 // Marks burnt into textured paper with every effect, through the true lens and plane: each is
 // measured near where it landed, and a hair lying along one half of an arm refuses that mark,
-// by name, rather than pass it on wrong.
+// by name, rather than pass it on wrong. A speck touching an arm over a short stretch is left
+// out of that arm's line: the mark is measured, not refused.
 TEST(OtherCamera, MarksAreMeasuredOrRefusedNeverPassedOnWrong) {
   const vt::OtherBoard board = FlatBoard();
   const BoardCalibration cal = Camera().TrueCalibration(board);
@@ -173,11 +174,14 @@ TEST(OtherCamera, MarksAreMeasuredOrRefusedNeverPassedOnWrong) {
     int points;
     int hair_on;      // the mark (1-based) a hair lies along, 0: none
     double hair_mm;  // its width
+    bool speck;      // a speck instead: a blot 0.25 mm long touching the arm
   };
   // On fewer than 16 marks the sheet's pattern is not taken off and the bound is wider: the
   // hair there is a thicker one.
-  for (const Case c : {Case{5, 0, 0}, Case{5, 14, 0.08}, Case{3, 5, 0.12}}) {
-    SCOPED_TRACE("grid " + std::to_string(c.points) + ", hair on mark " + std::to_string(c.hair_on));
+  for (const Case c : {Case{5, 0, 0, false}, Case{5, 14, 0.08, false}, Case{3, 5, 0.12, false},
+                       Case{5, 14, 0.2, true}, Case{3, 5, 0.2, true}}) {
+    SCOPED_TRACE("grid " + std::to_string(c.points) + (c.speck ? ", speck" : ", hair") +
+                 " on mark " + std::to_string(c.hair_on));
     const std::vector<orv::sim::Point2> grid = vt::Grid(c.points, 20);
     std::vector<vt::OtherLine> ink;
     for (const orv::sim::InkLine& line : vt::Land(vt::CrossFigure(grid, 40, 4), head)) {
@@ -191,8 +195,10 @@ TEST(OtherCamera, MarksAreMeasuredOrRefusedNeverPassedOnWrong) {
       vt::OtherHair hair;
       hair.width_mm = c.hair_mm;
       hair.darkness = 0.85;
-      for (const cv::Point2d p : {cv::Point2d(0.35, 0.17), {1.0, 0.15}, {1.8, 0.16}})
-        hair.path.push_back(board.ToSurface({m.x + p.x, m.y + p.y}));
+      const std::vector<cv::Point2d> path =
+          c.speck ? std::vector<cv::Point2d>{{0.9, 0.15}, {1.15, 0.15}}
+                  : std::vector<cv::Point2d>{{0.35, 0.17}, {1.0, 0.15}, {1.8, 0.16}};
+      for (const cv::Point2d p : path) hair.path.push_back(board.ToSurface({m.x + p.x, m.y + p.y}));
       hairs.push_back(hair);
     }
     vt::OtherLook look;
@@ -201,7 +207,7 @@ TEST(OtherCamera, MarksAreMeasuredOrRefusedNeverPassedOnWrong) {
     std::vector<cv::Point2d> nominal;
     for (const orv::sim::Point2& p : grid) nominal.push_back({p.x, p.y});
     const orv::vision::CrossResult r = orv::vision::MeasureCrosses(sheet, cal, nominal);
-    if (c.hair_on > 0) {
+    if (c.hair_on > 0 && !c.speck) {
       ASSERT_FALSE(r.ok);
       ASSERT_EQ(r.refused.size(), 1u) << r.error;
       EXPECT_EQ(r.refused[0].index + 1, static_cast<size_t>(c.hair_on));
@@ -219,8 +225,55 @@ TEST(OtherCamera, MarksAreMeasuredOrRefusedNeverPassedOnWrong) {
     }
     EXPECT_LE(std::sqrt(sum / grid.size()), 4.0);
     EXPECT_LE(worst, 10.0);
-    EXPECT_GT(r.crossed_bound, 0.0);
+    EXPECT_GT(r.crossed_bound[0], 0.0);
+    EXPECT_GT(r.crossed_bound[1], 0.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The densest 17 x 17 sheet in the whole view (2.5 mm crosses 6.25 mm apart over 100 mm) with
+// the figure's own orientation glyph, whose corner lies on a column of marks: measured.
+TEST(OtherCamera, DenseSheetWithItsGlyphIsMeasured) {
+  const vt::OtherCamera camera;
+  const vt::OtherBoard board = vt::OtherBoard::Flat(22, 19, 5.0, 0.3, -0.2, 0.002);
+  const BoardCalibration cal = camera.TrueCalibration(board);
+  const orv::sim::ScanHead head(120.0, 3);
+  const std::vector<orv::sim::Point2> grid = vt::Grid(17, 50);
+  const std::vector<std::vector<orv::sim::Point2>> figure = vt::CrossFigure(grid, 100, 2.5);
+  std::vector<vt::OtherLine> ink;
+  for (const orv::sim::InkLine& line : vt::Land(figure, head)) {
+    vt::OtherLine surface;
+    for (const orv::sim::Point2& p : line) surface.push_back(board.ToSurface({p.x, p.y}));
+    ink.push_back(surface);
+  }
+  const cv::Mat sheet = camera.Sheet(ink, {}, vt::OtherLook{});
+  std::vector<cv::Point2d> nominal;
+  for (const orv::sim::Point2& p : grid) nominal.push_back({p.x, p.y});
+  orv::vision::CrossSearch search;
+  search.cross_size = 2.5;
+  search.not_marks = {orv::vision::OrientationGlyph(100, 5.0)};
+  // The finder's glyph is the one the figure burns: its centre stroke, the first of the five
+  // that end the figure.
+  const std::vector<orv::sim::Point2>& burnt = figure[figure.size() - 5];
+  ASSERT_EQ(burnt.size(), search.not_marks[0].size());
+  for (size_t k = 0; k < burnt.size(); ++k) {
+    EXPECT_NEAR(burnt[k].x, search.not_marks[0][k].x, 1e-4) << k;
+    EXPECT_NEAR(burnt[k].y, search.not_marks[0][k].y, 1e-4) << k;
+  }
+  const orv::vision::CrossResult r = orv::vision::MeasureCrosses(sheet, cal, nominal, search);
+  ASSERT_TRUE(r.ok) << r.error;
+  double sum = 0;
+  for (size_t k = 0; k < grid.size(); ++k) {
+    const orv::sim::Point2 truth = head.Landed(grid[k].x, grid[k].y);
+    sum += std::pow(1000 * std::hypot(r.centres[k].x - truth.x, r.centres[k].y - truth.y), 2);
+  }
+  EXPECT_LE(std::sqrt(sum / grid.size()), 5.0);
+  // Without the glyph's place, its corner beside mark 98 reads as a second mark.
+  search.not_marks.clear();
+  EXPECT_FALSE(orv::vision::MeasureCrosses(sheet, cal, nominal, search).ok);
 }
 
 }  // namespace

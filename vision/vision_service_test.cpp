@@ -298,6 +298,19 @@ TEST_F(VisionService, RealisticMarksAreMeasuredAndAMissingOrDoubledOneIsNamed) {
   EXPECT_TRUE(service_->GetLastFailure().key.empty());
 }
 
+// A brushed plate's grain runs along one arm of every mark and troubles its halves far more than
+// the other arm's: each axis is judged against its own scatter, so the grain is no hair.
+TEST_F(VisionService, BrushedMetalsGrainIsNoHair) {
+  service_.reset();
+  auto source = std::make_unique<SimFrameSource>(&surface_, 1, orv::sim::kEffectMetal);
+  source_ = source.get();
+  service_ = std::make_unique<OpenCvVision>(std::move(source), folder_.path());
+  InstallCalibration();
+  MarkGrid(9, 40, orv::sim::ScanHead(100.0, 2));
+  std::vector<tagPOINTF> points;
+  EXPECT_EQ(service_->CalibGalv(81, points, 40, 40), 1) << service_->LastError();
+}
+
 TEST_F(VisionService, LivePictureFollowsTheSheetAsLinesAreBurnt) {
   // The live view adds new lines to what it drew before; the result is the picture of the whole
   // sheet, and a new sheet is blank again.

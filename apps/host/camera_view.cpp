@@ -14,10 +14,11 @@ CameraView::CameraView(HostCamera* camera, std::function<void(double, double)> c
     if (picture_.Next()) update();
   });
   timer_->start(150);
-  picture_.Next();
+  picture_.AskAhead();  // the first picture comes while the window is built
 }
 
 void CameraView::paintEvent(QPaintEvent*) {
+  if (picture_.Asked()) picture_.Next();
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   if (picture_.Empty()) return;

@@ -41,6 +41,9 @@ HostWindow::HostWindow() {
   core_ = std::make_unique<HostCore>(this);
 
   auto* splitter = new QSplitter(this);
+  // First, so that the camera's first picture renders while the rest is built.
+  auto* camera = new CameraView(
+      core_->Camera(), [this](double x, double y) { core_->MarkCrossAt(x, y); }, splitter);
   auto* side = new QWidget(splitter);
   auto* column = new QVBoxLayout(side);
 
@@ -66,8 +69,6 @@ HostWindow::HostWindow() {
   column->addStretch(1);
 
   view_ = new SurfaceView(&core_->Mgr().Surface(), splitter);
-  auto* camera = new CameraView(
-      core_->Camera(), [this](double x, double y) { core_->MarkCrossAt(x, y); }, splitter);
   splitter->addWidget(side);
   splitter->addWidget(view_);
   splitter->addWidget(camera);
@@ -88,7 +89,12 @@ HostWindow::HostWindow() {
   ShowFrameState();
 }
 
-HostWindow::~HostWindow() { core_.reset(); }
+HostWindow::~HostWindow() {
+  // The views first: they show the core's surface and camera (the camera view may still be
+  // taking its first picture).
+  delete takeCentralWidget();
+  core_.reset();
+}
 
 void HostWindow::Post(std::function<void()> work) {
   QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);

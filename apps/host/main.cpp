@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     HostWindow window;
-    window.Core().Mgr().SetTimeFactor(time_factor);
+    window.Core().SetTimeFactor(time_factor);
     window.Core().SetAsMainWindow(true);
     window.resize(1000, 720);
     front_end.SetMainWindow(&window);

@@ -1,27 +1,33 @@
 #!/usr/bin/env bash
 # orvcali-host.exe as an operator drives it under Wine: real windows, real mouse and keyboard
-# events (xdotool), nothing scripted inside the program. The ruler road, in Chinese and then in
-# English: the verification dialog from the menu, reset, "abc" refused, values typed, an import,
-# save; then `orvcali.exe info` must call the file usable with a complete 3 x 3 stack in use, and
-# the configuration on disk must name it; the host quits from its menu.
-#   wine_real_window_test.sh WINE BIN_DIR OUT_DIR
-# The test has an X server (Xvfb) and a Wine prefix of its own (OUT_DIR/wineprefix, made once):
-# no other test's window comes between, and Wine's desktop lives on this X server. Its windows
-# are unmanaged, as in scripts/windows.sh: Wine draws their frames, 3 pixels a side and a
-# 19-pixel caption. Every wait is for a window by name or for the program's end, each with a
-# deadline; no step relies on a fixed sleep. OUT_DIR/zh and OUT_DIR/en get the data folder, the
-# host's output and a PNG of the screen after each step (tools/xwd_to_png.py on Xvfb's screen
-# file).
+# events (xdotool), nothing scripted inside the program.
+#   wine_real_window_test.sh WINE BIN_DIR OUT_DIR ruler|camera
+# ruler: in Chinese and then in English, the verification dialog from the menu, reset, "abc"
+# refused, values typed, an import, save; then `orvcali.exe info` must call the file usable with
+# a complete 3 x 3 stack in use, and the configuration on disk must name it.
+# camera: in Chinese, the CCD wizard on the simulated camera, its four stages, the board placed
+# and taken away and fresh paper laid through the bench window; `orvcali.exe info` must call the
+# file usable with a complete 9 x 9 stack in use. Either way the host quits from its menu.
+# The test has an X server (Xvfb) and a Wine prefix of its own (OUT_DIR/wineprefix, made once,
+# both roads' tests share it and so never run at once): no other test's window comes between,
+# and Wine's desktop lives on this X server. Its windows are unmanaged, as in scripts/windows.sh:
+# Wine draws their frames, 3 pixels a side and a 19-pixel caption. Every wait is for a window by
+# name or for the program's end, each with a deadline; no step relies on a fixed sleep.
+# OUT_DIR/zh, OUT_DIR/en (ruler) and OUT_DIR/ccd (camera) get the data folder, the host's output
+# and a PNG of the screen after each step (tools/xwd_to_png.py on Xvfb's screen file).
 set -euo pipefail
 wine=$1
 bin=$2
 top=$(mkdir -p "$3" && cd "$3" && pwd)
+which_road=${4:-ruler}
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEDEBUG=-all WINEPREFIX="$top/wineprefix"
-wineserver=/usr/lib/wine/wineserver64
+wineserver=/usr/lib/wine/wineserver64 # the server of the loader's width
+[ "$(basename "$wine")" = wine64 ] || wineserver=/usr/lib/wine/wineserver32
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
 mkdir -p "$top/fb"
+rm -f "$top/display" # the last run's number would be read before this server has written its own
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -fbdir "$top/fb" -nolisten tcp 3>"$top/display" 2>/dev/null &
 xvfb=$!
 host=""
@@ -37,16 +43,25 @@ export DISPLAY=":$(cat "$top/display")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
-    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-      /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
-  done
   "$wineserver" -w
 fi
 # One server and desktop for both roads (a server that winds down between two programs leaves
 # the next one's first window waiting 15 s), and Wine's services started on /dev/null.
 "$wineserver" -p 2>/dev/null || true
 "$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+
+# The Chinese glyphs linked behind the faces of Wine's captions, menus and dialogs, as an English
+# Windows links its CJK fonts. Wine writes its own links again whenever a program starts in
+# another code page than the last one's (the English road after the Chinese one): so they are
+# written in the road's locale just before the host starts, by a program (reg) that itself starts
+# in that code page, after Wine's own rewrite.
+link_fonts() {
+  local face
+  for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
+}
 
 lang=""
 out=""
@@ -146,28 +161,57 @@ back_to() { activate "$1"; }
 winpath() { "$wine" winepath -w "$1" 2>/dev/null; }
 tool() { ORVCALI_LANG=en "$wine" "$bin/orvcali.exe" "$@"; }
 
-# The ruler road in LANGUAGE (zh or en).
-road() {
+# The host started in LANGUAGE (zh or en) with a fresh data folder OUT_DIR/NAME/data, its main
+# window and the bench window waited for.
+start_host() {
   lang=$1
-  out="$top/$lang"
+  out="$top/$2"
   step=0
-  local data="$out/data"
+  data="$out/data"
   rm -rf "$data" "$out"/*.png && mkdir -p "$data"
   case "$lang" in
-    zh) export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; unset ORVCALI_LANG; lsm_name='振镜检定' ;;
-    en) export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 ORVCALI_LANG=en; lsm_name='Galvo Verification' ;;
+    zh) export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; unset ORVCALI_LANG
+        lsm_name='振镜检定' ccd_name='CCD 校准' ;;
+    en) export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 ORVCALI_LANG=en
+        lsm_name='Galvo Verification' ccd_name='CCD Calibration' ;;
   esac
-  known="^(orvcali-host — .*|模拟工作台.*|$lsm_name|Default IME)\$"
+  known="^(orvcali-host — .*|模拟工作台.*|$lsm_name|$ccd_name|Default IME)\$"
+  link_fonts
   ORVCALI_HOME=$(winpath "$data")
   export ORVCALI_HOME
-  local start=$SECONDS main lsm V row_h
+  start=$SECONDS
   "$wine" "$bin/orvcali-host.exe" --time-factor 1000 >"$out/host.log" 2>&1 &
   host=$!
   main=$(window '^orvcali-host — ' 60) || fail "no main window"
-  window '^模拟工作台' 30 >/dev/null || fail "no bench window"
+  bench_window=$(window '^模拟工作台' 30) || fail "no bench window"
   shot start
+}
 
-  # ---- ruler road ----
+# The host quits from its File menu and ends with status 0.
+quit_host() {
+  activate "$main"
+  xdotool key alt+f
+  xdotool key q
+  until_true 20 eval '! kill -0 "$host" 2>/dev/null' || fail "the host did not quit"
+  wait "$host" || fail "the host ended with a failure"
+  host=""
+}
+
+# `orvcali.exe info` on the saved file: usable, with a complete stack of POINTS x POINTS points in
+# use as the stack NAME.
+check_file() {
+  local file=$1 name=$2 points=$3
+  tool info "$file" >"$out/info.txt" || fail "orvcali.exe info refuses the saved file"
+  grep -Eq "$name +$points of +$points points +in use, complete" "$out/info.txt" ||
+    fail "the road stored no complete stack $name of $points points in use"
+  grep -q '^verdict: usable' "$out/info.txt" || fail "orvcali.exe info does not call the file usable"
+}
+
+# The ruler road in LANGUAGE (zh or en).
+ruler_road() {
+  start_host "$1" "$1"
+  local lsm V row_h
+
   # The calibration menu from the keyboard, once the main window has the focus.
   activate "$main"
   xdotool key alt+c
@@ -205,24 +249,81 @@ road() {
   answer 60 # "saved"
   back_to "$lsm"
   shot saved
-  tool info "$data/field.cor" >"$out/info.txt" || fail "orvcali.exe info refuses the saved file"
-  grep -Eq 'Cal3 +9 of +9 points +in use, complete' "$out/info.txt" ||
-    fail "the ruler road stored no complete 3 x 3 stack in use"
-  grep -q '^verdict: usable' "$out/info.txt" || fail "orvcali.exe info does not call the file usable"
+  check_file "$data/field.cor" Cal3 9
   grep -q "COR_FILENAME=.*field.cor" "$data/config/KmtCAD.cfg" ||
     fail "the configuration on disk does not name the saved file while the host runs"
   click $V 352 342 78 22 # close
   until_true 10 window_gone "$lsm" || fail "the verification dialog did not close"
-
-  # The host quits from its menu.
-  activate "$main"
-  xdotool key alt+f
-  xdotool key q
-  until_true 20 eval '! kill -0 "$host" 2>/dev/null' || fail "the host did not quit"
-  wait "$host" || fail "the host ended with a failure"
-  host=""
+  quit_host
   echo "wine_real_window_test ($lang): the ruler road completed through the windows in $((SECONDS - start)) s"
 }
 
-road zh
-road en
+# The tip the CCD wizard shows while the camera switches its picture format: a window without a
+# caption, so without a name (the screen-wide unnamed window is Wine's desktop).
+tip_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$WIDTH" -lt 1600 ] && return 0
+  done
+  return 1
+}
+tip_gone() { ! tip_shown; }
+# The camera's switch: its tip waited for (it may already have come and gone), then its end.
+switched() {
+  until_true 5 tip_shown || true
+  until_true "$1" tip_gone || fail "the camera's switch did not end within $1 s"
+}
+# A button of the bench window pressed with its key letter, the bench made the active window.
+bench() {
+  activate "$bench_window"
+  xdotool key "$1"
+}
+
+# The camera road in Chinese: the CCD wizard's four stages on the simulated camera.
+camera_road() {
+  start_host zh ccd
+  local ccd C stage
+  activate "$main"
+  xdotool key alt+c
+  xdotool key c
+  ccd=$(window "^$ccd_name\$" 30) || fail "the CCD wizard did not open"
+  C="$ccd 667 411"
+  bench alt+p # the board under the camera, while the wizard is open
+  # The camera's switch into the wizard's mode (8 s of real time) under its captionless tip.
+  switched 40
+  shot stage0
+  activate "$ccd"
+  click $C 133 385 72 25 # camera calibration
+  answer 90              # "board calibrated"
+  bench alt+r            # the board away, fresh paper
+  bench alt+s
+  shot stage1
+  for stage in 1 2 3; do
+    activate "$ccd"
+    click $C 133 385 72 25
+    if [ "$stage" = 1 ]; then
+      answer # "clear the current correction file?" Yes
+      # No correction file is configured yet: the wizard asks where to keep the one it makes.
+      choose "$(winpath "$data/field.cor")"
+    fi
+    answer                               # "paper under the galvo?" Yes
+    answer 120                           # "success"
+    shot "stage$((stage + 1))"
+    [ "$stage" = 3 ] || bench alt+s
+  done
+  until_true 60 window_gone "$ccd" || fail "the CCD wizard did not close after its last stage"
+  # The camera's switch back (8 to 16 s) under the tip, then the main window and the bench alone.
+  switched 40
+  shot done
+  check_file "$data/field.cor" Cal9 81
+  quit_host
+  echo "wine_real_window_test ($lang): the camera road completed through the windows in $((SECONDS - start)) s"
+}
+
+case "$which_road" in
+  ruler) ruler_road zh; ruler_road en ;;
+  camera) camera_road ;;
+  *) echo "wine_real_window_test: no road $which_road (ruler or camera)" >&2; exit 2 ;;
+esac

@@ -281,9 +281,11 @@ TEST_F(CameraMarks, AFlippingLinkNeverGetsAForeignFileReplaced) {
         [&] {
           const Result r = Run(w.args);
           written += r.status == 0;
-          if (r.status < 0 || r.status > 2) bad_status = r.status, bad_err = r.err;
+          const bool refused = r.err.find("it is not replaced") != std::string::npos;
+          if (r.status < 0 || r.status > 2 || (r.status == 1 && refused))
+            bad_status = r.status, bad_err = r.err;
         },
-        3.0);
+        3.0, 1000, [&] { return written > 0; });
     EXPECT_EQ(damage, "") << w.args;
     EXPECT_EQ(bad_status, 0) << w.args << "\n" << bad_err;
     EXPECT_GT(written, 0) << w.args;  // the race ran against writes, not only refusals

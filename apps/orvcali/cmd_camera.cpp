@@ -334,7 +334,7 @@ int SimCcd(const SimCcdOptions& o) {
   source->PlaceBoard();
   const orv::sim::BoardPlacement board = *source->LastPlacement();
   if (vision.CalibCCD() == 0)
-    return Fail(1, ToolText("IDS_WORK_CAMERA_FAILED", {vision.LastError()}));
+    return Fail(FailedWorkStatus(), ToolText("IDS_WORK_CAMERA_FAILED", {vision.LastError()}));
   const orv::vision::BoardCalibration cal = *vision.Calibration();
   Errors mapping;
   for (double y = -area / 2; y <= area / 2 + 1e-9; y += area / 20) {
@@ -440,7 +440,7 @@ int SimCcd(const SimCcdOptions& o) {
   if (!CardThrough(&active, field, &card)) return Fail(1, ToolText("IDS_WORK_CANNOT_MARK_RESULT"));
   MarkOnNewSheet(lab, card, CameraNinePoints(area, mark), &surface);
   if (vision.CalibNpoints(-half, half, half, half, 2 * half) == 0) {
-    return Fail(1, ToolText("IDS_WORK_NINE_POINT_FAILED", {vision.LastError()}));
+    return Fail(FailedWorkStatus(), ToolText("IDS_WORK_NINE_POINT_FAILED", {vision.LastError()}));
   }
   Errors picked;
   for (double y = -area / 2; y <= area / 2 + 1e-9; y += area / 8) {

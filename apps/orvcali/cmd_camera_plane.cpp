@@ -14,6 +14,7 @@
 #include "apps/orvcali/cli_io.h"
 #include "apps/orvcali/cli_text.h"
 #include "apps/orvcali/cmd_camera.h"
+#include "apps/orvcali/fault_text.h"
 #include "apps/orvcali/tool_library.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -70,12 +71,12 @@ int CameraPlane(const CameraPlaneOptions& o) {
   if (o.cols > 0 || o.spacing > 0) {
     const std::string before = vision.LastError();
     vision.SaveParam();  // the wizard and camera marks see the same board
-    if (vision.LastError() != before) return Fail(1, vision.LastError());
+    if (vision.LastError() != before) return Fail(FailedWorkStatus(), vision.LastError());
   }
   const std::optional<orv::vision::BoardCalibration> lens = vision.Lens();
   const bool had_npoints = vision.HasNpoints();
   if (vision.CalibCCD() == 0) {
-    return Fail(1, ToolText("IDS_PLANE_FAILED", {o.picture, vision.LastError()}));
+    return Fail(FailedWorkStatus(), ToolText("IDS_PLANE_FAILED", {o.picture, vision.LastError()}));
   }
   const orv::vision::BoardCalibration cal = *vision.Calibration();
   auto line = [](const std::string& text) { std::printf("%s\n", text.c_str()); };

@@ -12,6 +12,7 @@
 #include "apps/orvcali/cmd_camera.h"
 #include "apps/orvcali/commands.h"
 #include "apps/orvcali/sim_lab.h"
+#include "calibration/rigid_motion.h"
 #include "platform/text_codec.h"
 
 namespace orvcali {
@@ -34,7 +35,30 @@ struct VerifyOptions {
   std::string report;     // the picture of the run, .svg or .png; empty: none
   double scale_um = 0.0;  // the picture's colour scale top; 0: from the data
   bool scale_given = false;
+  // "galvo": against the galvo's axes; "board": in the frame a camera road's correction puts
+  // its marks in, a rotation and offset off them, found from the marks inside the area.
+  std::string frame = "galvo";
 };
+
+// The landings in the frame a rotation and offset away from the galvo's axes that fits the
+// marks inside the area best (where a camera road's board lay): *motion says where that is.
+std::vector<LandedPoint> InBoardFrame(const std::vector<LandedPoint>& landed, double area,
+                                      orv::RigidMotion* motion) {
+  std::vector<orv::PlanePoint> nominal, at;
+  for (const LandedPoint& p : landed) {
+    if (std::fabs(p.nominal.x) > area / 2 + 1e-9 || std::fabs(p.nominal.y) > area / 2 + 1e-9)
+      continue;
+    nominal.push_back({p.nominal.x, p.nominal.y});
+    at.push_back({p.landed.x, p.landed.y});
+  }
+  *motion = orv::FitRigidMotion(nominal, at);
+  std::vector<LandedPoint> moved = landed;
+  for (LandedPoint& p : moved) {
+    const orv::PlanePoint back = motion->Undo({p.landed.x, p.landed.y});
+    p.landed = {back.x, back.y};
+  }
+  return moved;
+}
 
 // Warns when the correction file was fitted for another field than the simulated head's: the
 // card marks with its own field size, so such a file shows errors that are no fault of the fit.
@@ -112,17 +136,32 @@ int RunVerify(const VerifyOptions& o) {
   }
   SimLab lab(o.field, o.seed);
   std::vector<LandedPoint> landed;
-  const ErrorStats e =
-      VerifyGrid(lab, card, o.grid, o.area, o.field, o.report.empty() ? nullptr : &landed);
+  const bool board = o.frame == "board";
+  ErrorStats e = VerifyGrid(lab, card, o.grid, o.area, o.field,
+                            o.report.empty() && !board ? nullptr : &landed);
+  orv::RigidMotion motion;
+  if (board) {
+    landed = InBoardFrame(landed, o.area, &motion);
+    e = StatsOf(landed, o.area);
+  }
   const char* um = orv::MicrometreUnit();
+  const std::string frame = ToolText(board ? "IDS_SIM_FRAME_BOARD" : "IDS_SIM_FRAME_GALVO");
   std::printf("%s\n", ToolText("IDS_SIM_AREA_ERRORS",
                                {Fixed("%g", o.area), std::to_string(e.area_points),
-                                Fixed("%.1f", e.area_rms_um), um, Fixed("%.1f", e.area_max_um)})
+                                Fixed("%.1f", e.area_rms_um), um, Fixed("%.1f", e.area_max_um),
+                                frame})
                           .c_str());
   std::printf("%s\n", ToolText("IDS_SIM_FIELD_ERRORS",
                                {Fixed("%g", o.field), std::to_string(e.field_points),
-                                Fixed("%.1f", e.field_rms_um), um, Fixed("%.1f", e.field_max_um)})
+                                Fixed("%.1f", e.field_rms_um), um, Fixed("%.1f", e.field_max_um),
+                                frame})
                           .c_str());
+  if (board) {
+    std::printf("%s\n", ToolText("IDS_SIM_BOARD_LIES",
+                                 {Fixed("%.3f", motion.dx_mm), Fixed("%.3f", motion.dy_mm),
+                                  Fixed("%.2f", motion.turn_rad * 1000.0)})
+                            .c_str());
+  }
   if (!o.report.empty()) {
     return CallVerifyReport({o.file, o.report, o.area, o.field, o.seed, o.scale_um, &e, &landed});
   }
@@ -164,6 +203,16 @@ void AddSimCommand(CLI::App& app) {
       ->type_name("N")
       ->check(WholeNumber("IDS_CLI_VALUE_POINT_COUNT"));
   AddSeedOption(verify, &v->seed);
+  verify->add_option("--frame", v->frame, HelpText(orv::Fault("IDS_CLI_OPT_VERIFY_FRAME")))
+      ->type_name("galvo|board")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return text == "galvo" || text == "board"
+                       ? ""
+                       : ToolText("IDS_CLI_EXPECTED",
+                                  {ToolText("IDS_CLI_VALUE_ONE_OF", {"galvo, board"}), text});
+          },
+          ""));
   verify
       ->add_option("--report", v->report, HelpText(orv::Fault("IDS_CLI_OPT_VERIFY_REPORT")))
       ->type_name("OUT.svg|OUT.png");

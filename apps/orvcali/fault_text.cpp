@@ -1,5 +1,7 @@
 #include "apps/orvcali/fault_text.h"
 
+#include "platform/files.h"
+
 namespace orvcali {
 
 std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& kind) {
@@ -13,6 +15,10 @@ int WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& byte
   if (orv::WriteOwnFile(path, bytes, kind, &fault, &refused)) return 0;
   *error = FaultText(fault);
   return refused.code != orv::WriteRefusal::kNone ? 2 : 1;
+}
+
+int FailedWorkStatus() {
+  return orv::LastWriteRefusal().code != orv::WriteRefusal::kNone ? 2 : 1;
 }
 
 }  // namespace orvcali

@@ -22,4 +22,9 @@ std::string WriteRefusalText(const std::wstring& path, const orv::WrittenKind& k
 int WriteOwnFileInToolLanguage(const std::wstring& path, const std::string& bytes,
                                const orv::WrittenKind& kind, std::string* error);
 
+// The exit status of a call that failed after writing through a service of its own (the vision
+// service keeps its files itself, on the caller's thread): 2 when the write rule refused this
+// thread's last replacing write, as it refuses the tool's own, and 1 when the work failed.
+int FailedWorkStatus();
+
 }  // namespace orvcali

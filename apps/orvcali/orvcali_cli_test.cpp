@@ -809,6 +809,56 @@ TEST_F(CliTest, SimulatedRoundImprovesTheField) {
   EXPECT_EQ(Run("sim frobnicate").status, 2);
 }
 
+// The camera road's correction lies in the board's frame: against the galvo's axes its marks
+// are off by the board's placement, in the board's frame they land. Each line names its frame.
+TEST_F(CliTest, VerifyMeasuresInTheFrameItIsAskedFor) {
+  if (!InBuild("sim ccd")) GTEST_SKIP() << "no camera in this build";
+  const Result ccd = Run("sim ccd --seed 3 -o road", "", "ORVCALI_LANG=en ");
+  ASSERT_EQ(ccd.status, 0) << ccd.err;
+  // The road says where its board lay; verify finds the same from the landed marks.
+  double dx = 0, dy = 0, turn = 0;
+  const size_t lies = ccd.out.find("the board lies ");
+  ASSERT_NE(lies, std::string::npos) << ccd.out;
+  ASSERT_EQ(std::sscanf(ccd.out.c_str() + lies, "the board lies %lf, %lf mm and %lf mrad", &dx,
+                        &dy, &turn),
+            3)
+      << ccd.out;
+  struct Case {
+    const char* frame;
+    const char* says;
+    double rms_above, rms_below;
+  } cases[] = {{"", "against the galvo's axes", 100, 1e9},
+               {" --frame galvo", "against the galvo's axes", 100, 1e9},
+               {" --frame board", "in the board's frame", 0, 20}};
+  for (const Case& c : cases) {
+    const std::string args =
+        std::string("sim verify road/ccd_9x9.cor --area 80 --field 100 --seed 3") + c.frame;
+    const Result r = Run(args, "", "ORVCALI_LANG=en LC_ALL=C ");
+    ASSERT_EQ(r.status, 0) << args << "\n" << r.err;
+    double rms = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "inside the area (%*g mm, %*d points): rms %lf", &rms), 1)
+        << args << "\n" << r.out;
+    EXPECT_GT(rms, c.rms_above) << args << "\n" << r.out;
+    EXPECT_LT(rms, c.rms_below) << args << "\n" << r.out;
+    const size_t end1 = r.out.find('\n'), end2 = r.out.find('\n', end1 + 1);
+    ASSERT_NE(end2, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(0, end1).find(c.says), std::string::npos) << args << "\n" << r.out;
+    EXPECT_NE(r.out.substr(end1, end2 - end1).find(c.says), std::string::npos)
+        << args << "\n" << r.out;
+    const size_t off = r.out.find("the board's frame lies (");
+    EXPECT_EQ(off != std::string::npos, std::string(c.frame) == " --frame board") << r.out;
+    if (off == std::string::npos) continue;
+    double vx = 0, vy = 0, vturn = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + off, "the board's frame lies (%lf, %lf) mm and %lf mrad",
+                          &vx, &vy, &vturn),
+              3)
+        << r.out;
+    EXPECT_NEAR(vx, dx, 0.01) << r.out;
+    EXPECT_NEAR(vy, dy, 0.01) << r.out;
+    EXPECT_NEAR(vturn, turn, 0.05) << r.out;
+  }
+}
+
 // A build without pictures or the camera (Windows, so far) has their commands all the same,
 // with every option, and each says it is not in this build: exit 1, no file, no crash.
 TEST_F(CliTest, CommandsNotInTheBuildSaySo) {
@@ -990,6 +1040,7 @@ TEST_F(CliTest, BadUsageNamesTheWord) {
       // A grid whose points miss the area would report 0 um there.
       {"sim verify a.cor" + area + " --grid 2", "puts 0 point(s) per side inside the area"},
       {"sim verify a.cor" + area + " --grid 1", "--grid 1"},
+      {"sim verify a.cor" + area + " --frame camera", "--frame: expected one of galvo, board"},
   };
   for (const auto& [args, expect] : cases) {
     if (!InBuild(args)) continue;
@@ -1311,8 +1362,11 @@ TEST_F(CliTest, AFlippingLinkNeverGetsAForeignFileReplaced) {
         orv::FolderOf(path), name, dir.Path(orv::FromUtf8(folder + "-notes.txt")), w.own,
         [&] {
           const Result r = Run(args);
-          // Written, refused (2), or a later step failed on what the name named then (1).
-          if (r.status < 0 || r.status > 2) bad_status = r.status, bad_err = r.err;
+          // Written, refused (2), or a later step failed on what the name named then (1); a
+          // refusal, the tool's own or a service's, is always 2.
+          const bool refused = r.err.find("it is not replaced") != std::string::npos;
+          if (r.status < 0 || r.status > 2 || (r.status == 1 && refused))
+            bad_status = r.status, bad_err = r.err;
         },
         w.seconds);
     EXPECT_EQ(damage, "") << args;

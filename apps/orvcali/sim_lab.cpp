@@ -81,23 +81,32 @@ FieldPoint SimLab::Measure(FieldPoint landed) {
 
 ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, double field,
                       std::vector<LandedPoint>* points) {
-  ErrorStats e;
-  double area_sum = 0, field_sum = 0;
-  const double half_area = area / 2 + 1e-9;
+  std::vector<LandedPoint> all;
   for (int r = 0; r < grid; ++r) {
     for (int c = 0; c < grid; ++c) {
       const FieldPoint p{-field / 2 + field * c / (grid - 1), field / 2 - field * r / (grid - 1)};
-      const FieldPoint landed = lab.MarkThrough(card, p);
-      if (points != nullptr) points->push_back({p, landed});
-      const double err = std::hypot(landed.x - p.x, landed.y - p.y) * 1000.0;
-      field_sum += err * err;
-      e.field_max_um = std::max(e.field_max_um, err);
-      ++e.field_points;
-      if (std::fabs(p.x) <= half_area && std::fabs(p.y) <= half_area) {
-        area_sum += err * err;
-        e.area_max_um = std::max(e.area_max_um, err);
-        ++e.area_points;
-      }
+      all.push_back({p, lab.MarkThrough(card, p)});
+    }
+  }
+  const ErrorStats e = StatsOf(all, area);
+  if (points != nullptr) *points = std::move(all);
+  return e;
+}
+
+ErrorStats StatsOf(const std::vector<LandedPoint>& points, double area) {
+  ErrorStats e;
+  double area_sum = 0, field_sum = 0;
+  const double half_area = area / 2 + 1e-9;
+  for (const LandedPoint& point : points) {
+    const FieldPoint& p = point.nominal;
+    const double err = std::hypot(point.landed.x - p.x, point.landed.y - p.y) * 1000.0;
+    field_sum += err * err;
+    e.field_max_um = std::max(e.field_max_um, err);
+    ++e.field_points;
+    if (std::fabs(p.x) <= half_area && std::fabs(p.y) <= half_area) {
+      area_sum += err * err;
+      e.area_max_um = std::max(e.area_max_um, err);
+      ++e.area_points;
     }
   }
   if (e.field_points > 0) e.field_rms_um = std::sqrt(field_sum / e.field_points);

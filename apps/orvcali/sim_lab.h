@@ -59,6 +59,9 @@ struct LandedPoint {
 // when given.
 ErrorStats VerifyGrid(SimLab& lab, tagLmcPar& card, int grid, double area, double field,
                       std::vector<LandedPoint>* points = nullptr);
+// The errors of landed points, inside the area (a square of that size about the centre) and over
+// them all.
+ErrorStats StatsOf(const std::vector<LandedPoint>& points, double area);
 
 // The card with no correction file, or marking through the correction file at path (read and
 // prepared with the engine). False when the file cannot be read or the engine refuses it.

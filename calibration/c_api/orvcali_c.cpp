@@ -84,8 +84,10 @@ std::shared_ptr<orvcali_c::Correction> FindToMap(const orvcali_correction* handl
   return found;
 }
 
-// A coordinate the card's single-precision mapping can take.
+// A coordinate the card's single-precision mapping can take; a larger one would reach the card
+// as infinity and land at the field's centre.
 bool Mappable(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+const char kMappable[] = "finite numbers within a point's range (at most 3.4e38 mm): ";
 
 // The card's mapping of (x, y), in unit; the numbers `orvcali map` prints.
 void MapOne(tagLmcPar& card, int unit, double x, double y, double* out_x, double* out_y) {
@@ -156,7 +158,7 @@ ORVCALI_C_API int ORVCALI_CALL orvcali_map_point(const orvcali_correction* corre
       return SetLastError(ORVCALI_ERR_ARGUMENT, out_x == nullptr ? "out_x is NULL" : "out_y is NULL");
     }
     if (!Mappable(x_mm) || !Mappable(y_mm)) {
-      return SetLastError(ORVCALI_ERR_ARGUMENT, "the point is no pair of finite numbers: ",
+      return SetLastError(ORVCALI_ERR_ARGUMENT, std::string("the point is no pair of ") + kMappable,
                           orvcali_c::PairText(x_mm, y_mm));
     }
     MapOne(found->card, unit, x_mm, y_mm, out_x, out_y);
@@ -177,8 +179,9 @@ ORVCALI_C_API int ORVCALI_CALL orvcali_map_points(const orvcali_correction* corr
     for (size_t i = 0; i < count; ++i) {
       if (!Mappable(xy[2 * i]) || !Mappable(xy[2 * i + 1])) {
         return SetLastError(ORVCALI_ERR_ARGUMENT,
-                            "point " + std::to_string(i) + " (from 0) is no pair of finite "
-                            "numbers: ", orvcali_c::PairText(xy[2 * i], xy[2 * i + 1]));
+                            "point " + std::to_string(i) + " (from 0) is no pair of " +
+                                kMappable,
+                            orvcali_c::PairText(xy[2 * i], xy[2 * i + 1]));
       }
     }
     for (size_t i = 0; i < count; ++i) {

@@ -111,13 +111,14 @@ ORVCALI_C_API int ORVCALI_CALL orvcali_field_size(const orvcali_correction* corr
 
 /* Maps the field point (x_mm, y_mm) as a card marks it: through the correction, each axis
  * clamped to 0..65535, given in unit (orvcali_unit). The same numbers as `orvcali map` (with
- * --mm for ORVCALI_UNIT_MM). A coordinate that is no finite number is refused. */
+ * --mm for ORVCALI_UNIT_MM). A coordinate that is no finite number, or is beyond a point's
+ * range (single precision, at most 3.4e38 mm), is refused. */
 ORVCALI_C_API int ORVCALI_CALL orvcali_map_point(const orvcali_correction* correction, int unit,
                                                  double x_mm, double y_mm, double* out_x,
                                                  double* out_y);
 /* Maps count points, xy holding x0, y0, x1, y1, ... (2 * count values); out_xy receives the
  * mapped points in the same order and may be xy itself. All points are checked first: when one
- * is no finite number, nothing is written and the text names it. */
+ * is no finite number or beyond a point's range, nothing is written and the text names it. */
 ORVCALI_C_API int ORVCALI_CALL orvcali_map_points(const orvcali_correction* correction, int unit,
                                                   const double* xy, size_t count, double* out_xy);
 

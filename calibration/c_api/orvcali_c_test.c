@@ -227,6 +227,10 @@ static void BadInput(void) {
   ExpectError(orvcali_map_point(c, 7, 1, 2, &x, &y), ORVCALI_ERR_ARGUMENT, "an unknown unit");
   ExpectError(orvcali_map_point(c, ORVCALI_UNIT_GALVO, NAN, 2, &x, &y), ORVCALI_ERR_ARGUMENT,
               "a point that is no number");
+  /* Beyond single precision it would reach the card as infinity and land at the centre. */
+  ExpectError(orvcali_map_point(c, ORVCALI_UNIT_GALVO, 3.5e38, 0, &x, &y), ORVCALI_ERR_ARGUMENT,
+              "a point beyond a point's range");
+  Check(strstr(orvcali_last_error_text(), "3.4e38") != NULL, "the range is named");
   xy[3] = HUGE_VAL;
   ExpectError(orvcali_map_points(c, ORVCALI_UNIT_GALVO, xy, 2, xy), ORVCALI_ERR_ARGUMENT,
               "an infinite point in a batch");

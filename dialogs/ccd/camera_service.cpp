@@ -29,32 +29,4 @@ int64_t CameraWaitMs(int64_t ms) {
   return std::max<int64_t>(1, static_cast<int64_t>(std::llround(scaled)));
 }
 
-BoardPlacement PlacementOf(const std::vector<tagPOINTF>& nominal,
-                           const std::vector<tagPOINTF>& measured) {
-  const size_t n = std::min(nominal.size(), measured.size());
-  if (n < 2) return {};
-  double tx = 0, ty = 0, mx = 0, my = 0;
-  for (size_t i = 0; i < n; ++i) {
-    tx += nominal[i].x;
-    ty += nominal[i].y;
-    mx += measured[i].x;
-    my += measured[i].y;
-  }
-  tx /= n, ty /= n, mx /= n, my /= n;
-  // The rotation that best carries the centred nominal points onto the centred measured ones.
-  double dot = 0, cross = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double ax = nominal[i].x - tx, ay = nominal[i].y - ty;
-    const double bx = measured[i].x - mx, by = measured[i].y - my;
-    dot += ax * bx + ay * by;
-    cross += ax * by - ay * bx;
-  }
-  const double turn = std::atan2(cross, dot);
-  BoardPlacement p;
-  p.turn_mrad = turn * 1000.0;
-  p.dx_mm = mx - (std::cos(turn) * tx - std::sin(turn) * ty);
-  p.dy_mm = my - (std::sin(turn) * tx + std::cos(turn) * ty);
-  return p;
-}
-
 }  // namespace orvcali

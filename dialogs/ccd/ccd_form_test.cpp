@@ -1,15 +1,17 @@
 // The CCD galvo form: the point list, the cleared start of stage 1, SaveCOEF with a stack index,
 // and the camera flow of timer 2 on success and failure, inside an open wizard.
 #include <cmath>
+#include <filesystem>
 #include "calibration/cor_file.h"
 #include "calibration/ini_file.h"
 #include "calibration/measured_text.h"
-#include "dialogs/ccd/camera_service.h"
+#include "calibration/rigid_motion.h"
 #include "dialogs/ccd/test_support.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
 #include "platform/testing/fault_fs.h"
+#include "platform/testing/temp_folder.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -186,6 +188,23 @@ TEST(CcdFormTest, ClearCorrectionFileReturnCodes) {
     EXPECT_EQ(b.BoxTexts().size(), 1u);
     EXPECT_FALSE(orv::Fs().FolderExists(folder));
   }
+  // A file larger than any correction file cannot be kept to put back: it is neither read whole
+  // nor cleared, and the box names it with why.
+  {
+    CcdBench b;
+    const std::wstring path = b.Path(L"field.cor");
+    orv::Fs().WriteFileAtomic(path, "old contents\n");
+    std::filesystem::resize_file(orv::testing::SystemPath(path), orv::kMaxTextFileBytes + 1);
+    b.op.AnswerMessageBox(IDOK, L"field.cor: 大于 16 MB");
+    WithForm(b, path, 1, [&](CDlgCCDCal&, CCcdGalCal& form) {
+      SetArea(form, L"100");
+      EXPECT_EQ(form.ClearCorrectionFile(), -2);
+      EXPECT_FALSE(form.m_bCalChanged);
+    });
+    EXPECT_EQ(b.BoxTexts().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(orv::testing::SystemPath(path)), orv::kMaxTextFileBytes + 1);
+    EXPECT_FALSE(orv::Fs().FileExists(path + L".bak"));
+  }
 }
 
 TEST(CcdFormTest, SaveCoefWithAStackIndex) {
@@ -246,17 +265,20 @@ std::function<int(int, std::vector<tagPOINTF>&, int, int)> Measures(double area,
 // +0.36) mm and -1.93 mrad off, recovered from nine marks, and said in the success message.
 TEST(CcdFormTest, TheBoardsPlacementFromTheMeasuredMarks) {
   const double turn = -1.93e-3, dx = -0.40, dy = 0.36;
-  std::vector<tagPOINTF> nominal, measured;
+  std::vector<orv::PlanePoint> nominal, measured;
   for (const tagCalPoint& p : orv::ResetGrid(3, 80.0)) {
-    nominal.push_back({static_cast<float>(p.xNominal), static_cast<float>(p.yNominal)});
-    measured.push_back({static_cast<float>(std::cos(turn) * p.xNominal - std::sin(turn) * p.yNominal + dx),
-                        static_cast<float>(std::sin(turn) * p.xNominal + std::cos(turn) * p.yNominal + dy)});
+    nominal.push_back({p.xNominal, p.yNominal});
+    measured.push_back({std::cos(turn) * p.xNominal - std::sin(turn) * p.yNominal + dx,
+                        std::sin(turn) * p.xNominal + std::cos(turn) * p.yNominal + dy});
   }
-  const orvcali::BoardPlacement placed = orvcali::PlacementOf(nominal, measured);
-  EXPECT_NEAR(placed.dx_mm, dx, 1e-4);
-  EXPECT_NEAR(placed.dy_mm, dy, 1e-4);
-  EXPECT_NEAR(placed.turn_mrad, -1.93, 1e-3);
-  EXPECT_EQ(orvcali::PlacementOf({}, {}).dx_mm, 0.0);
+  const orv::RigidMotion placed = orv::FitRigidMotion(nominal, measured);
+  EXPECT_NEAR(placed.dx_mm, dx, 1e-9);
+  EXPECT_NEAR(placed.dy_mm, dy, 1e-9);
+  EXPECT_NEAR(placed.turn_rad, turn, 1e-12);
+  const orv::PlanePoint back = placed.Undo(measured[2]);
+  EXPECT_NEAR(back.x, nominal[2].x, 1e-9);
+  EXPECT_NEAR(back.y, nominal[2].y, 1e-9);
+  EXPECT_EQ(orv::FitRigidMotion({}, {}).dx_mm, 0.0);
 }
 
 TEST(CcdFormTest, TimerTwoMeasuresSavesAndAdvances) {

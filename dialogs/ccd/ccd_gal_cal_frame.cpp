@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calibration/measured_text.h"
+#include "calibration/rigid_motion.h"
 #include "dialogs/ccd/camera_service.h"
 #include "dialogs/ccd/ccd_gal_cal.h"
 #include "dialogs/ccd/correction_backup.h"
@@ -12,6 +13,7 @@
 #include "hostapi/help_opener.h"
 #include "hostapi/lang.h"
 #include "hostapi/vision.h"
+#include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/numconv.h"
 #include "platform/paths.h"
@@ -292,6 +294,7 @@ void CCcdGalCal::ShowStep(int nStep) {
     }
   }
   if (m_pWizard != nullptr) m_pWizard->ShowStepTips(m_nStep);
+  DebugTrace("CCD wizard: stage %d\n", m_nStep);
 }
 
 bool CCcdGalCal::MarkCurrentStep() {
@@ -322,17 +325,17 @@ void CCcdGalCal::MeasureFinishedRun() {
     return;
   }
   // The result is in the board's frame: the message says where the galvo's axes lie on it.
-  std::vector<tagPOINTF> nominal, measured;
+  std::vector<orv::PlanePoint> nominal, measured;
   for (int row = 0; row < m_listPoints.GetItemCount(); ++row) {
-    auto at = [&](int column) { return static_cast<float>(orv::wtof(m_listPoints.GetItemText(row, column))); };
+    auto at = [&](int column) { return orv::wtof(m_listPoints.GetItemText(row, column)); };
     nominal.push_back({at(1), at(2)});
     measured.push_back({at(3), at(4)});
   }
-  const orvcali::BoardPlacement placed = orvcali::PlacementOf(nominal, measured);
+  const orv::RigidMotion placed = orv::FitRigidMotion(nominal, measured);
   CString where = Text(L"IDS_WIZARD_BOARD_FRAME");
   where.Replace(L"%1", Format(L"%.3f", placed.dx_mm));
   where.Replace(L"%2", Format(L"%.3f", placed.dy_mm));
-  where.Replace(L"%3", Format(L"%.2f", placed.turn_mrad));
+  where.Replace(L"%3", Format(L"%.2f", placed.turn_rad * 1000.0));
   MessageBox(CString(L"Calib Galv success!\n") + where, nullptr, MB_OK);
   const int step = m_nStep;
   SaveCalibration(step == 1 ? 0 : 2);

@@ -3,7 +3,9 @@
 #include "calibration/cor_verdict.h"
 #include "calibration/ini_file.h"
 #include "dialogs/common/cor_save.h"
+#include "dialogs/common/lang_texts.h"
 #include "platform/files.h"
+#include "platform/text_codec.h"
 #include "platform/write_rule.h"
 
 namespace orvcali {
@@ -26,7 +28,14 @@ bool CorrectionBackup::Take(CBaseMarkMgr* mgr, const CString& path, std::string*
   path_ = path;
   configured_ = Configured(mgr);
   bytes_.clear();
-  existed_ = orv::Fs().FileExists(path.str()) && orv::Fs().ReadFile(path.str(), &bytes_);
+  // Read within a text file's cap; a file that is there but cannot be read (larger than any
+  // correction file, not a regular file) could not be put back, so it is not cleared.
+  orv::Fault unread;
+  existed_ = orv::Fs().ReadRegularFile(path.str(), orv::kMaxTextFileBytes, &bytes_, &unread);
+  if (!existed_ && !orv::IsNoSuchFile(unread)) {
+    *why = orv::ToUtf8(path.str()) + ": " + orv::FaultText(unread);
+    return false;
+  }
   if (existed_ && !bytes_.empty() &&
       !orv::WriteOwnFile(BackupPath(path), bytes_, orv::CorrectionFileKind(), why)) {
     return false;

@@ -17,7 +17,8 @@ class CorrectionBackup {
  public:
   // Copies the file at path (when it holds anything) to path + ".bak" and remembers the file and
   // the configuration's current correction file. False, with *why ("PATH: cause"), when the
-  // copy cannot be written: the file must not be cleared then.
+  // file is there but cannot be read within a text file's cap, or the copy cannot be written:
+  // the file must not be cleared then.
   bool Take(CBaseMarkMgr* mgr, const CString& path, std::string* why);
   bool Held() const { return held_; }
   // Writes the file back as it was (removes it when there was none) and the configuration key

@@ -9,6 +9,7 @@
 #include "hostapi/lang.h"
 #include "hostapi/vision.h"
 #include "platform/clock.h"
+#include "platform/debug_sink.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -97,6 +98,7 @@ CDlgCCDCal::~CDlgCCDCal() {
   if (started) m_dlgConvertTips.DoModal();
   RADUvevez::GetInstance()->m_nPicMode = 0;
   if (m_hConvertThread.joinable()) m_hConvertThread.join();
+  DebugTrace("CCD wizard: the camera is switched back\n");
 }
 
 // The wizard binds no control of its own: the forms exchange their data.
@@ -329,6 +331,7 @@ unsigned CDlgCCDCal::ThreadInitJpgToBmpProcess(void* pWizard) {
     CWnd* button = wizard->GetDlgItem(id);
     if (button != nullptr) button->EnableWindow(TRUE);
   }
+  DebugTrace("CCD wizard: the camera is switched, the buttons are free\n");
   return 0;
 }
 

@@ -144,6 +144,7 @@ bool CDlgCalLsm::SaveCOEF(CString path) {
     cell.Replace(L"%1", std::to_wstring(empty_row).c_str());
     cell.Replace(L"%2", m_Grid.GetItemText(0, empty_column));
     m_strWriteFailure = L"\n" + cell + L"\n" + Text(L"IDS_CELL_EMPTY_HINT");
+    m_Grid.SetFocus();
     m_Grid.SetFocusCell(empty_row, empty_column);
     m_Grid.EnsureVisible(empty_row, empty_column);
     return false;

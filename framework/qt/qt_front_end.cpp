@@ -140,11 +140,16 @@ int QtFrontEnd::TextWidth(const std::wstring& text, const BaseUnits& units) {
   return width;
 }
 
+// zlib's level 3 (Qt's PNG quality 60) instead of its default 6: on the host's window, whose
+// camera picture is noisy, the PNG takes 16 ms instead of 26 ms and is 1 % larger; the pixels
+// are the same.
+constexpr int kPngQuality = 60;
+
 bool WritePng(const QPixmap& image, const std::wstring& path) {
   if (image.isNull()) return false;
   QByteArray bytes;
   QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", kPngQuality)) return false;
   std::string error;
   return orv::WriteOwnFile(path, std::string(bytes.constData(), bytes.size()), orv::kPictureFile,
                            &error);

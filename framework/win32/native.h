@@ -14,25 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/window_kind.h"
+
 namespace orv::ui::native {
 
 struct Window;  // a native window; made and destroyed by Native
 
-enum class Kind {
-  kDialog,
-  kStatic,
-  kEdit,
-  kButton,
-  kCheckBox,
-  kRadio,
-  kGroupBox,
-  kCombo,
-  kListView,
-  kGrid,
-  kPicture,
-  kIcon,
-  kBitmap,
-};
+using Kind = orv::ui::WindowKind;
 
 // What a window is, fixed when it is made.
 struct Shape {

@@ -28,28 +28,9 @@ static_assert(MB_YESNO == 0x4 && MB_ICONSTOP == 0x10 && MB_ICONQUESTION == 0x20 
 
 namespace {
 
-native::Kind NativeKind(WindowKind k) {
-  switch (k) {
-    case WindowKind::kDialog: return native::Kind::kDialog;
-    case WindowKind::kStatic: return native::Kind::kStatic;
-    case WindowKind::kEdit: return native::Kind::kEdit;
-    case WindowKind::kButton: return native::Kind::kButton;
-    case WindowKind::kCheckBox: return native::Kind::kCheckBox;
-    case WindowKind::kRadio: return native::Kind::kRadio;
-    case WindowKind::kGroupBox: return native::Kind::kGroupBox;
-    case WindowKind::kCombo: return native::Kind::kCombo;
-    case WindowKind::kListView: return native::Kind::kListView;
-    case WindowKind::kGrid: return native::Kind::kGrid;
-    case WindowKind::kPicture: return native::Kind::kPicture;
-    case WindowKind::kIcon: return native::Kind::kIcon;
-    case WindowKind::kBitmap: return native::Kind::kBitmap;
-  }
-  return native::Kind::kStatic;
-}
-
 native::Shape ShapeOf(const WindowState& s) {
   native::Shape shape;
-  shape.kind = NativeKind(s.kind);
+  shape.kind = s.kind;
   shape.id = s.id;
   if (s.kind == WindowKind::kDialog) {
     shape.top_level = s.parent == nullptr;

@@ -507,16 +507,6 @@ bool FileSystem::RemoveFolder(const std::wstring& path) {
 
 namespace {
 
-PathType TypeOf(mode_t mode) {
-  if (S_ISREG(mode)) return PathType::kRegular;
-  if (S_ISDIR(mode)) return PathType::kFolder;
-  if (S_ISFIFO(mode)) return PathType::kFifo;
-  if (S_ISCHR(mode)) return PathType::kCharDevice;
-  if (S_ISBLK(mode)) return PathType::kBlockDevice;
-  if (S_ISSOCK(mode)) return PathType::kSocket;
-  return PathType::kOther;
-}
-
 // The system's cause of a failed open or read.
 Fault ErrnoFault(int error) {
   if (error == ENOENT) return NoSuchFileFault();
@@ -529,7 +519,7 @@ Fault ErrnoFault(int error) {
 PathType FileSystem::NonRegularKind(const std::wstring& path) {
   struct stat st;
   if (!StatOf(path, &st)) return PathType::kNone;
-  const PathType type = TypeOf(st.st_mode);
+  const PathType type = TypeOfMode(st.st_mode);
   return type == PathType::kRegular ? PathType::kNone : type;
 }
 
@@ -549,7 +539,7 @@ bool FileSystem::ReadRegularFile(const std::wstring& path, uint64_t max_bytes, s
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    *why = NotRegularFault(TypeOf(st.st_mode));
+    *why = NotRegularFault(TypeOfMode(st.st_mode));
     ::close(fd);
     return false;
   }

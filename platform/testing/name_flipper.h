@@ -36,11 +36,13 @@ class NameFlipper {
 };
 
 // Runs write again and again while name flips as above (a link to foreign holding a note), for
-// up to seconds and at most max_runs times, at least once. The damage (empty when none), with
-// the number of runs and swaps.
+// up to seconds and at most max_runs times, at least once; while enough (when given) says the
+// runs so far are not enough yet, for up to ten times seconds (a slow build, the sanitizers',
+// fits few runs in seconds). The damage (empty when none), with the number of runs and swaps.
 std::string WriteWhileNameFlips(const std::wstring& folder, const std::wstring& name,
                                 const std::wstring& foreign, const std::string& own_bytes,
                                 const std::function<void()>& write, double seconds,
-                                int max_runs = 1000);
+                                int max_runs = 1000,
+                                const std::function<bool()>& enough = nullptr);
 
 }  // namespace orv::testing

@@ -3,6 +3,7 @@
 #include "apps/host/core/host_camera.h"
 #include "apps/host/core/host_texts.h"
 #include "hostapi/base_frame.h"
+#include "platform/debug_sink.h"
 #include "simhost/work_surface.h"
 
 BenchState::BenchState(CBaseFrame* frame, orv::host::WorkSurface* surface, HostCamera* camera)
@@ -31,14 +32,22 @@ void BenchState::SetReason(const std::wstring& reason) {
   Apply();
 }
 
-void BenchState::NewSheet() { surface_->Clear(); }
+// Each change of the bench is said on the debugger output, for what drives the host from
+// outside (apps/host/real_window_test.sh): the bench's keys reach the host's window thread, a
+// click in a dialog its own thread, so the order of the two is only known from there.
+void BenchState::NewSheet() {
+  surface_->Clear();
+  DebugTrace("bench: new sheet\n");
+}
 
 void BenchState::PlaceBoard() {
   if (camera_ != nullptr) camera_->PlaceBoard();
+  DebugTrace("bench: board placed\n");
 }
 
 void BenchState::RemoveBoard() {
   if (camera_ != nullptr) camera_->RemoveBoard();
+  DebugTrace("bench: board removed\n");
 }
 
 std::wstring BenchState::BoardText() const {

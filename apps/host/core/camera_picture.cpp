@@ -7,16 +7,29 @@
 
 namespace orv::host_app {
 
-bool CameraPicture::Next() {
-  if (camera_ == nullptr) return false;
+CameraPicture::Frame CameraPicture::Take(HostCamera* camera) {
+  Frame frame;
+  if (camera == nullptr) return frame;
   bool del = false;
-  VisionBitmap* bmp = camera_->Service()->GetWorkerBmp(del);
-  if (bmp == nullptr) return false;
-  width_ = bmp->width;
-  height_ = bmp->height;
-  pixels_ = bmp->pixels;
+  VisionBitmap* bmp = camera->Service()->GetWorkerBmp(del);
+  if (bmp == nullptr) return frame;
+  frame = {true, bmp->width, bmp->height, bmp->pixels};
   if (del) delete bmp;
+  return frame;
+}
+
+bool CameraPicture::Next() {
+  Frame frame = ahead_.valid() ? ahead_.get() : Take(camera_);
+  if (!frame.taken) return false;
+  width_ = frame.width;
+  height_ = frame.height;
+  pixels_ = std::move(frame.pixels);
   return true;
+}
+
+void CameraPicture::AskAhead() {
+  if (camera_ != nullptr && !ahead_.valid())
+    ahead_ = std::async(std::launch::async, Take, camera_);
 }
 
 CameraPicture::Place CameraPicture::Fit(int width, int height) const {

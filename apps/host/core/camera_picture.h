@@ -2,10 +2,12 @@
 // toolkits: the latest frame of the vision service (GetWorkerBmp, as the CCD wizard draws it),
 // where it sits in a view of any size (its aspect kept), and where a click on it asks the beam
 // to mark so that the mark lands where the camera sees the clicked point.
-// GUI thread; the camera (may be null: no picture) outlives it.
+// GUI thread (a frame asked for ahead is rendered on a thread of its own); the camera (may be
+// null: no picture) outlives it.
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <vector>
 
 class HostCamera;
@@ -17,7 +19,12 @@ class CameraPicture {
   explicit CameraPicture(HostCamera* camera) : camera_(camera) {}
 
   // Takes the service's current frame; false when there is none (the picture stays as it was).
+  // A frame asked for ahead is the one taken, once it has come.
   bool Next();
+  // Asks for the next frame now, on a thread of its own, so that the window is built meanwhile
+  // (a simulated camera's first picture takes a while to render).
+  void AskAhead();
+  bool Asked() const { return ahead_.valid(); }
   bool Empty() const { return width_ <= 0; }
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -34,10 +41,19 @@ class CameraPicture {
   bool ClickToField(double px, double py, int width, int height, double* x, double* y) const;
 
  private:
+  struct Frame {
+    bool taken = false;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+  };
+  static Frame Take(HostCamera* camera);
+
   HostCamera* camera_;
   int width_ = 0;
   int height_ = 0;
   std::vector<uint32_t> pixels_;
+  std::future<Frame> ahead_;  // waited for by its destructor
 };
 
 }  // namespace orv::host_app

@@ -51,7 +51,11 @@ orv::host::RgbaImage DrawFieldView(const orv::host::WorkSurface& surface, int wi
   view.field_mm = field_mm;
   if (version != nullptr) *version = surface.Version();
   const orv::host::RgbaImage sheet = surface.Render(view);
-  const int x0 = (width - sheet.width) / 2, y0 = (height - sheet.height) / 2;
+  // Without the drawing library (a build without Cairo) the sheet is empty: the outline and the
+  // centre still go where the sheet would be.
+  const int sheet_w = sheet.width > 0 ? sheet.width : side;
+  const int sheet_h = sheet.height > 0 ? sheet.height : side;
+  const int x0 = (width - sheet_w) / 2, y0 = (height - sheet_h) / 2;
   for (int y = 0; y < sheet.height; ++y) {
     const int ty = y0 + y;
     if (ty < 0 || ty >= height) continue;

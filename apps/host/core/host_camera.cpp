@@ -6,6 +6,11 @@
 
 std::unique_ptr<HostCamera> LoadHostCamera(const orv::host::WorkSurface* surface,
                                            std::string* why) {
+#ifndef ORV_HOST_CAMERA_LIBRARY
+  (void)surface;
+  *why = "this build has no camera (no vision library)";
+  return nullptr;
+#else
   // Beside the platform library, as the tool finds its libraries: build/bin in a build tree,
   // lib/orvcali when installed.
   const std::wstring path =
@@ -23,4 +28,5 @@ std::unique_ptr<HostCamera> LoadHostCamera(const orv::host::WorkSurface* surface
     return nullptr;
   }
   return std::unique_ptr<HostCamera>(make(surface));
+#endif
 }

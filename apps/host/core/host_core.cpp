@@ -76,10 +76,9 @@ HostCore::HostCore(HostShell* shell)
   mgr_->AddDefaultCards();
   UseConfiguredCorrection();
   // A dialog records the correction file it saved in the configuration: the card it works on
-  // takes that file at once, as the list then shows.
+  // takes that file at once, on the recording thread, as the list then shows.
   mgr_->SetConfigurationObserver([this](CIniFile& configuration) {
-    const std::wstring path = configuration.GetString(L"default", L"COR_FILENAME", L"").str();
-    shell_->Post([this, path] { TakeRecordedCorFile(path); });
+    TakeRecordedCorFile(configuration.GetString(L"default", L"COR_FILENAME", L"").str());
   });
   frame_->SetMarkMgr(mgr_.get());
   frame_->SetActiveDocName(L"Untitled-1");
@@ -97,6 +96,11 @@ HostCore::HostCore(HostShell* shell)
 }
 
 CBaseFrame& HostCore::Frame() { return *frame_; }
+
+void HostCore::SetTimeFactor(double factor) {
+  mgr_->SetTimeFactor(factor);
+  if (camera_ != nullptr && camera_->Simulated()) camera_->Service()->SetWaitScale(1.0 / factor);
+}
 
 orv::host::WorkSurface& HostCore::Surface() { return mgr_->Surface(); }
 
@@ -135,19 +139,30 @@ void HostCore::UseConfiguredCorrection() {
   card.strCorFile = path;
 }
 
+// Runs on the thread that recorded the file: while a dialog runs that is the dialog's thread,
+// which also writes this card's record and the file's store (each save reloads the card). Read
+// back on the GUI thread instead, the two threads changed one store at once and corrupted the
+// heap. The window is told on the GUI thread.
 void HostCore::TakeRecordedCorFile(const std::wstring& path) {
   if (path.empty() || !orv::Fs().FileExists(path)) return;
-  const int index = dialog_card_ >= 0 ? dialog_card_ : ChosenCard();
+  const int dialog = dialog_card_;
+  const int index = dialog >= 0 ? dialog : ChosenCard();
   tagLmcPar& card = (*mgr_->m_pLmcPars)[index];
-  card.nUseCorFile = 1;
-  card.strCorFile = path.c_str();
-  orv::ReadCorFile(mgr_->InstanceOfIni(card.strCorFile, 1, 0), card.CalPar);
-  shell_->ShowCards();
-  shell_->ShowStatus(card.strName.str() + L" 使用校正文件 (marks through) " + card.strCorFile.str(),
-                     10000);
+  {
+    std::lock_guard<std::mutex> lock(card_names_mu_);
+    card.nUseCorFile = 1;
+    card.strCorFile = path.c_str();
+  }
+  orv::ReadCorFile(mgr_->InstanceOfIni(path.c_str(), 1, 0), card.CalPar);
+  const std::wstring status = card.strName.str() + L" 使用校正文件 (marks through) " + path;
+  shell_->Post([this, status] {
+    shell_->ShowCards();
+    shell_->ShowStatus(status, 10000);
+  });
 }
 
 std::vector<std::wstring> HostCore::CardTexts() const {
+  std::lock_guard<std::mutex> lock(card_names_mu_);
   std::vector<std::wstring> texts;
   for (const tagLmcPar& card : *mgr_->m_pLmcPars) {
     wchar_t size[32];
@@ -161,7 +176,8 @@ std::vector<std::wstring> HostCore::CardTexts() const {
 
 int HostCore::ChosenCard() const {
   const int count = static_cast<int>(mgr_->m_pLmcPars->size());
-  return chosen_card_ >= 0 && chosen_card_ < count ? chosen_card_ : 0;
+  const int chosen = chosen_card_;
+  return chosen >= 0 && chosen < count ? chosen : 0;
 }
 
 void HostCore::ChooseCard(int index) { chosen_card_ = index; }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,9 @@ class HostCore {
   HostCore& operator=(const HostCore&) = delete;
 
   CSimMarkMgr& Mgr() { return *mgr_; }
+  // How many times faster than real time the simulated world runs: the simulated laser's runs
+  // and the simulated camera's waits (its switches and settles); a real camera keeps its times.
+  void SetTimeFactor(double factor);
   // The simulated laser's work surface.
   orv::host::WorkSurface& Surface();
   // The frame the module's dialogs find as the application's main window.
@@ -90,7 +94,7 @@ class HostCore {
 
  private:
   void UseConfiguredCorrection();
-  void TakeRecordedCorFile(const std::wstring& path);
+  void TakeRecordedCorFile(const std::wstring& path);  // on the recording thread
   void StartRun(std::function<std::vector<tagPathData>(const tagLmcPar& card)> figure, int ctl_mode,
                 std::function<void(bool)> done);
   void JoinDialogThread();
@@ -100,8 +104,10 @@ class HostCore {
   std::unique_ptr<HostCamera> camera_;
   std::unique_ptr<tagPenPar> pen_;
   std::unique_ptr<HostFrame> frame_;
-  int chosen_card_ = 0;
-  int dialog_card_ = -1;  // the card of the dialog that runs (GUI thread)
+  std::atomic<int> chosen_card_{0};
+  std::atomic<int> dialog_card_{-1};  // the card of the dialog that runs (set on the GUI thread)
+  // The cards' correction file names: a dialog's thread records one while the list reads them.
+  mutable std::mutex card_names_mu_;
   std::thread dialog_thread_;
   std::atomic<bool> dialog_open_{false};
   std::thread mark_thread_;

@@ -20,7 +20,8 @@ struct Option {
 };
 const Option kOptions[] = {
     {"time-factor", "F",
-     "run the simulated laser F times faster than real time (F from 0.001 to 1000000)"},
+     "run the simulated laser and the simulated camera's waits F times faster than real time (F "
+     "from 0.001 to 1000000)"},
     {"shot", "OUT.png",
      "mark the verification dialog's maximum figure on the default card, write a screenshot of "
      "the window to OUT.png and exit"},

@@ -1,5 +1,7 @@
 #include "apps/host/core/shot_roads.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -48,8 +50,8 @@ std::wstring PictureShotPath(const std::wstring& shot) {
 // The window with the verification dialog's maximum figure marked on the chosen card.
 void RunWindowShot(HostCore& window, HostShell& shell, const std::wstring& shot,
                    std::function<void(bool)> done) {
+  // The run has repainted the surface with its marks before it calls back.
   window.MarkMaxFigure([&shell, shot, done](bool marked) {
-    shell.RefreshSurface();
     const bool saved = shell.SaveWindowShot(shot);
     if (!marked) std::fprintf(stderr, "orvcali-host: the figure was not marked\n");
     if (!saved) std::fprintf(stderr, "orvcali-host: cannot write %s\n", orv::ToUtf8(shot).c_str());
@@ -140,7 +142,8 @@ void RunVerificationShot(HostCore& window, HostShell& shell, orv::ui::HeadlessOp
 void RunCcdShot(HostCore& window, HostShell& shell, orv::ui::HeadlessOperator* op, const std::wstring& folder,
                 std::function<void(bool)> done) {
   auto ok = std::make_shared<bool>(false);
-  // The closing switch keeps its tip up for 8 to 16 s of real time after the script has ended.
+  // The closing switch keeps its tip up for 8 to 16 s of the camera's time after the script has
+  // ended.
   op->SetStallTimeout(60000);
   CSimMarkMgr& mgr = window.Mgr();
   const std::wstring cor = folder + L"/ccd.cor";
@@ -169,7 +172,8 @@ void RunCcdShot(HostCore& window, HostShell& shell, orv::ui::HeadlessOperator* o
                          orv::ToUtf8(path).c_str());
           };
         };
-        // The road takes about half a minute (real camera switches): a line per step on stderr.
+        // The road takes about half a minute at the camera's real times (its switches), a few
+        // seconds when its waits follow a large time factor: a line per step on stderr.
         auto say = [](const char* what) {
           return [what] { std::fprintf(stderr, "orvcali-host: CCD road: %s\n", what); };
         };
@@ -177,8 +181,12 @@ void RunCcdShot(HostCore& window, HostShell& shell, orv::ui::HeadlessOperator* o
         auto stage_is = [&form](int s) {
           return [&form, s] { return form.m_nStep == s && !form.IsMarking(); };
         };
-        // A few live-picture ticks, so that the picture shows what lies under the camera now.
-        auto settle = [] { orv::ProcessClock().SleepMs(600); };
+        // A few live-picture ticks, so that the picture shows what lies under the camera now:
+        // 600 ms of the camera's time, and never less than three ticks of the wizard's 150 ms
+        // picture timer, which runs in real time.
+        const int64_t settle_ms =
+            std::max<int64_t>(450, std::llround(600 * camera->Service()->GetWaitScale()));
+        auto settle = [settle_ms] { orv::ProcessClock().SleepMs(settle_ms); };
         const std::wstring paper =
             orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?");
         // A galvo stage: the paper confirmed, marked and measured, the wizard on its next stage.
@@ -190,7 +198,7 @@ void RunCcdShot(HostCore& window, HostShell& shell, orv::ui::HeadlessOperator* o
               .Do(settle)
               .Do(shot(next));
         };
-        say("the wizard switches the camera (about 8 s)")();
+        say("the wizard switches the camera (8 s of the camera's time)")();
         op->WaitUntil([&] { return wizard.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE; },
                       "the wizard has switched the camera", 60000)
             .Do(settle)

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
              [&front_end](void* hwnd, const std::wstring& path) {
                return front_end.SaveNativeScreenshot(hwnd, path);
              }});
-    windows->Core().Mgr().SetTimeFactor(time_factor);
+    windows->Core().SetTimeFactor(time_factor);
     windows->Core().SetAsMainWindow(true);
     windows->Show();
     roads.Start(windows->Core(), windows->Shell());

@@ -60,15 +60,19 @@ std::string NameFlipper::Damage() const {
 std::string WriteWhileNameFlips(const std::wstring& folder, const std::wstring& name,
                                 const std::wstring& foreign, const std::string& own_bytes,
                                 const std::function<void()>& write, double seconds,
-                                int max_runs) {
+                                int max_runs, const std::function<bool()>& enough) {
   NameFlipper flipper(folder, name, foreign, own_bytes, "notes of the operator\n");
-  const auto until = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(seconds));
+  const auto after = [](double s) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double>(s));
+  };
+  const auto until = after(seconds), latest = after(10 * seconds);
   int runs = 0;
   do {
     write();
-  } while (++runs < max_runs && std::chrono::steady_clock::now() < until);
+  } while (++runs < max_runs &&
+           std::chrono::steady_clock::now() < (enough && !enough() ? latest : until));
   flipper.Stop();
   const std::string damage = flipper.Damage();
   return damage.empty() ? damage
