@@ -338,7 +338,8 @@ void PaperLine(const std::vector<double>& v, int a, int b, double* c0, double* c
 // (a cloudy sheet slopes across it): first through the profile's two ends, then through all of
 // it beyond the arm's own extent, robustly. The centre is the centroid of the arm's extent
 // alone, the run of samples around the darkest that stand above a twentieth of it, so a fibre
-// or a speck beside the arm does not pull it; width and mass are those of the whole profile.
+// or a speck beside the arm does not pull it, each sample weighed by how far it stands above
+// that twentieth; width and mass are those of the whole profile.
 template <typename SumAt>
 Profile Centroid(int lo, int hi, SumAt sum_at) {
   constexpr double kExtent = 0.05;  // of the peak: where the arm's extent ends
@@ -356,13 +357,14 @@ Profile Centroid(int lo, int hi, SumAt sum_at) {
   double c0 = left / edge - c1 * xl;
   std::vector<double> d(v.size());
   int a = 0, b = last;
+  double floor = 0;
   for (int round = 0; round < 2; ++round) {
     int peak = 0;
     for (int k = 0; k <= last; ++k) {
       d[k] = v[k] - c0 - c1 * k;
       if (d[k] > d[peak]) peak = k;
     }
-    const double floor = kExtent * d[peak];
+    floor = kExtent * d[peak];
     a = b = peak;
     while (a > 0 && d[a - 1] >= floor) --a;
     while (b < last && d[b + 1] >= floor) ++b;
@@ -379,10 +381,11 @@ Profile Centroid(int lo, int hi, SumAt sum_at) {
   }
   if (p.mass <= 0) return p;
   p.width = std::sqrt(std::max(0.0, m2 / p.mass - (m1 / p.mass) * (m1 / p.mass)));
+  // The extent's edges, where the paper's fibres and cloud join the arm's tails, weigh nothing.
   double sw = 0, sx = 0;
   for (int k = a; k <= b; ++k) {
-    sw += d[k];
-    sx += d[k] * (lo + k);
+    sw += d[k] - floor;
+    sx += (d[k] - floor) * (lo + k);
   }
   p.centre = sw > 0 ? sx / sw : m1 / p.mass;
   return p;

@@ -306,7 +306,7 @@ TEST_F(VisionService, BrushedMetalsGrainIsNoHair) {
   source_ = source.get();
   service_ = std::make_unique<OpenCvVision>(std::move(source), folder_.path());
   InstallCalibration();
-  MarkGrid(9, 40, orv::sim::ScanHead(100.0, 2));
+  MarkGrid(9, 40, orv::sim::ScanHead(100.0, 3));
   std::vector<tagPOINTF> points;
   EXPECT_EQ(service_->CalibGalv(81, points, 40, 40), 1) << service_->LastError();
 }
