@@ -197,8 +197,8 @@ quit_host() {
   host=""
 }
 
-# `orvcali.exe info` on the saved file: usable, with a complete stack of POINTS x POINTS points in
-# use as the stack NAME.
+# `orvcali.exe info` on the saved file: usable, with the stack NAME in use and all its POINTS
+# points there.
 check_file() {
   local file=$1 name=$2 points=$3
   tool info "$file" >"$out/info.txt" || fail "orvcali.exe info refuses the saved file"
