@@ -45,10 +45,9 @@ const Sheet& TheSheet() {
     std::ofstream(s.folder / "vision.yml")
         << "%YAML:1.0\n---\ncalib_space: 5.\ncross_size: 2.5\nboard_cols: 22\nboard_rows: 19\n";
     const orv::sim::ScanHead head(120.0, 3);
-    // The crosses and their rings; the orientation glyph, whose corner on so dense a grid falls
-    // beside a mark (refused as doubled), is left off: what is timed is the measuring.
-    std::vector<std::vector<orv::sim::Point2>> figure = vt::CrossFigure(vt::Grid(17, 50), 100, 2.5);
-    figure.resize(figure.size() - 5);
+    // The crosses, their rings and the orientation glyph, whose corner falls beside mark 98.
+    const std::vector<std::vector<orv::sim::Point2>> figure =
+        vt::CrossFigure(vt::Grid(17, 50), 100, 2.5);
     std::vector<vt::OtherLine> ink;
     for (const orv::sim::InkLine& line : vt::Land(figure, head)) {
       vt::OtherLine on_board;

@@ -161,8 +161,13 @@ if(ORV_WINE)
            COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/windows_zip_test.sh ${CMAKE_BINARY_DIR}
                    ${CMAKE_CPACK_COMMAND} ${ORV_WINE} ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY}
                    $<TARGET_FILE:module_folder_probe>)
+  # Both run the tests of the Windows faults against their copy (cmake/windows_fault_tests.sh).
+  set(fault_tests_env "ORV_CLI_TEST=$<TARGET_FILE:orvcali_cli_test>"
+      "ORV_MODULE_HOST_TEST=$<TARGET_FILE:module_host_test>"
+      "ORV_CLI_FAULT_CASES=${ORV_CLI_FAULT_CASES}" "ORV_CLI_FAULT_CASES_ZH=${ORV_CLI_FAULT_CASES_ZH}")
   set_tests_properties(zip_install_test PROPERTIES TIMEOUT 300
                        ENVIRONMENT "WINEPREFIX=${ORV_WINEPREFIX};WINEDEBUG=-all")
+  set_property(TEST zip_install_test APPEND PROPERTY ENVIRONMENT ${fault_tests_env})
   # The installer: installed silently into Program Files, run, built against, uninstalled. It
   # changes the prefix's Program Files and registry, so no other test runs beside it.
   find_program(ORV_MAKENSIS makensis)
@@ -173,5 +178,6 @@ if(ORV_WINE)
                      ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-${CMAKE_SYSTEM_PROCESSOR}.cmake)
     set_tests_properties(installer_test PROPERTIES TIMEOUT 300 RUN_SERIAL ON
                          ENVIRONMENT "WINEPREFIX=${ORV_WINEPREFIX};WINEDEBUG=-all")
+    set_property(TEST installer_test APPEND PROPERTY ENVIRONMENT ${fault_tests_env})
   endif()
 endif()

@@ -2,7 +2,9 @@
 # The installer as a user runs it, under Wine: `cpack -G NSIS` in the build folder, a silent
 # install into Program Files, `orvcali.exe demo` from the installed folder, the examples built
 # with MinGW against the installed SDK (its CMake package) and run against its DLLs, then a
-# silent uninstall that leaves no file, no Start-menu entry and no uninstall entry behind.
+# silent uninstall that leaves no file, no Start-menu entry and no uninstall entry behind. Before
+# the uninstall, the tests of the Windows faults run against the installed bin/
+# (windows_fault_tests.sh), and nothing may write into the installed folder.
 #   windows_installer_test.sh SOURCE_DIR BUILD_DIR CPACK WINE TOOLCHAIN_FILE
 set -eu
 source=$1 build=$2 cpack=$3 wine=$4 toolchain=$5
@@ -81,6 +83,11 @@ for example in map_point map_point_c map_point_gcc; do
   [ -n "$got" ] || fail "$example printed nothing"
   [ "$got" = "$expected" ] || fail "$example printed '$got', orvcali map '$expected'"
 done
+
+sh "$(dirname "$0")/windows_fault_tests.sh" "$wine" "$inst/bin" ||
+  fail "the fault tests failed against the installed copy"
+[ "$(cd "$inst" && find . | sort)" = "$before" ] ||
+  fail "the fault tests wrote into the installed folder"
 
 uninstall || fail "the silent uninstall failed"
 [ ! -e "$inst" ] || fail "the uninstall left $(cd "$inst" && find . -type f | head -5)"

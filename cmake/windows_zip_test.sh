@@ -8,7 +8,8 @@
 # runs from there (Cairo's DLLs), with the camera commands `orvcali.exe sim ccd` (OpenCV's).
 # Then a host program in another folder
 # (module_folder_probe.exe), which finds the zip's DLLs on its PATH, loads the module: the module
-# must find its engine beside itself, not beside the program, and fit through it.
+# must find its engine beside itself, not beside the program, and fit through it. Last, the
+# tests of the Windows faults run against the zip's bin/ (windows_fault_tests.sh).
 #   zip_install_test.sh BUILD_DIR CPACK WINE OBJDUMP OBJCOPY PROBE_EXE
 set -eu
 build=$1 cpack=$2 wine=$3 objdump=$4 objcopy=$5 probe=$6
@@ -115,3 +116,5 @@ out=$(cd "$work/host" && WINEPATH=$(winpath "$bin") "$wine" ./module_folder_prob
   { echo "the module did not find its engine beside itself, or its fit failed: $out"; exit 1; }
 echo "$out"
 grep -q "^k0=" "$work/host/fit.cor" || { echo "the module's fit wrote no correction"; exit 1; }
+
+sh "$(dirname "$0")/windows_fault_tests.sh" "$wine" "$bin"

@@ -4,6 +4,7 @@
 // scripted operator closes each dialog once it is up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,11 @@ class ModuleHostTest : public testing::Test {
     frame_.SetMarkMgr(&mgr_);
     AfxSetMainWnd(&frame_);
     // As the host loads it: by name, then its entry that links the module into the host's chain.
-    module_ = orv::LoadLibrary(orv::FromUtf8(ORVCALI_MODULE_FILE));
+    // The build's library, or the copy ORVCALI_TEST_MODULE names (the unpacked zip's or the
+    // installed one).
+    const char* copy = std::getenv("ORVCALI_TEST_MODULE");
+    module_ = orv::LoadLibrary(
+        orv::FromUtf8(copy != nullptr && *copy != '\0' ? copy : ORVCALI_MODULE_FILE));
     ASSERT_NE(module_, nullptr) << orv::LastDynLibErrorText();
     using InitFunction = void (*)();
     auto init = reinterpret_cast<InitFunction>(orv::GetProcAddress(module_, "InitOrvCaliDLL"));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "pictures/colour_scale.h"
 #include "pictures/field_scale.h"
@@ -78,6 +80,62 @@ std::string Fit(cairo_t* cr, const std::string& given, double width) {
   }
   return "…";
 }
+
+// A piece a note may be broken before: a word, or one character of a word of Chinese (which has
+// no spaces); a path stays whole.
+struct Piece {
+  std::string text;
+  bool space_before;
+};
+
+std::vector<Piece> Pieces(const std::string& note) {
+  std::vector<Piece> pieces;
+  size_t at = 0;
+  while (at <= note.size()) {
+    size_t end = note.find(' ', at);
+    if (end == std::string::npos) end = note.size();
+    const std::string word = note.substr(at, end - at);
+    const bool path = word.find_first_of("/\\") != std::string::npos;
+    bool first = true;
+    size_t from = 0;
+    // Split before each character that is not ASCII and after each one that is not: ASCII runs
+    // stay together.
+    for (size_t i = 1; !path && i < word.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(word[i]);
+      if ((c & 0xc0) == 0x80) continue;  // inside a character
+      const bool wide = (c & 0x80) != 0, after_wide = (word[from] & 0x80) != 0;
+      if (!wide && !after_wide) continue;
+      pieces.push_back({word.substr(from, i - from), first});
+      first = false;
+      from = i;
+    }
+    pieces.push_back({word.substr(from), first});
+    at = end + 1;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapNote(cairo_t* cr, const std::string& note, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const Piece& piece : Pieces(note)) {
+    const std::string longer =
+        line.empty() ? piece.text : line + (piece.space_before ? " " : "") + piece.text;
+    if (!line.empty() && TextWidth(cr, Shown(longer)) > width) {
+      lines.push_back(line);
+      line = "  " + piece.text;
+    } else {
+      line = longer;
+    }
+  }
+  lines.push_back(line);
+  for (std::string& l : lines) l = Fit(cr, l, width);
+  return lines;
+}
+
+namespace {
 
 std::string Number(double v) {
   char buf[32];
@@ -429,10 +487,12 @@ void DrawFieldPicture(cairo_t* cr, const FieldPicture& picture, double width, do
   y = DrawLegend(cr, p, x, y, shortened) + 20;
   Font(cr, 13);
   SetColour(cr, kInk);
-  for (const std::string& line : p.notes) {
-    if (y > height - 8) break;
-    Text(cr, x, y, Fit(cr, line, room));
-    y += 19;
+  for (const std::string& note : p.notes) {
+    for (const std::string& line : WrapNote(cr, note, room)) {
+      if (y > height - 8) break;
+      Text(cr, x, y, line);
+      y += 19;
+    }
   }
   cairo_restore(cr);
 }

@@ -83,6 +83,11 @@ MapLayout LayoutOf(const FieldPicture& picture, double width, double height);
 bool DrawErrorVectors(cairo_t* cr, const std::vector<ErrorVector>& vectors, const MapLayout& m,
                       double magnification, double longest_mm, uint32_t fill_rgb = 0xffffff);
 
+// A note of the text block in lines that fit width in cr's font: broken at spaces, and between
+// the characters of Chinese (which has no spaces); a word wider than width (a file's path) cut in
+// its middle with "…". Lines after the first are indented by two spaces.
+std::vector<std::string> WrapNote(cairo_t* cr, const std::string& note, double width);
+
 // Draws the picture over the rectangle (0, 0, width, height) of cr's user space (pixels for an
 // image surface, points for SVG). Leaves cr's state as it found it.
 void DrawFieldPicture(cairo_t* cr, const FieldPicture& picture, double width, double height);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "pictures/colour_scale.h"
+#include "pictures/field_picture.h"
 #include "pictures/fit_picture.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_font.h"
@@ -306,6 +307,50 @@ TEST(PicturesTest, FailedWriteLeavesNothingBehind) {
   EXPECT_FALSE(Fs().FileExists(dir.File(L"new.png")));
   EXPECT_EQ(Fs().ListFiles(dir.path()).size(), 2u);  // ok.svg and old.png
   EXPECT_NE(error.find("nothing written"), std::string::npos);
+}
+
+// A note longer than the text block's room goes on in further lines, broken at a space or
+// between Chinese characters, never cut inside a word; only a path wider than the room is cut.
+TEST(PicturesTest, LongNotesWrapInsteadOfLosingTheirMiddle) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_font_face(cr, PictureFontFace("sans-serif", false));
+  cairo_set_font_size(cr, 13);
+  struct Case {
+    std::string note;
+    size_t min_lines;
+    bool cut;  // a path wider than the room
+  };
+  const Case cases[] = {
+      {"values taken as marked through the 9 x 9 correction (rounds: 2)", 2, false},
+      {"值按经 9 x 9 校正标刻后的结果取得，共两轮，请检查每一轮的测量值是否来自新纸", 2, false},
+      {"short", 1, false},
+      {"file: /a/very/long/folder/name/that/goes/on/and/on/and/on/field_correction.cor", 2, true},
+  };
+  const double room = 200;
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = WrapNote(cr, c.note, room);
+    EXPECT_GE(lines.size(), c.min_lines) << c.note;
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, lines[i].c_str(), &e);
+      EXPECT_LE(e.x_advance, room) << c.note << "\n" << lines[i];
+      EXPECT_TRUE(i == 0 || lines[i].rfind("  ", 0) == 0) << lines[i];  // the indent
+      joined += lines[i];
+    }
+    EXPECT_EQ(joined.find("…") != std::string::npos, c.cut) << joined;
+    // Nothing lost: the same characters, spaces aside.
+    auto bare = [](std::string s) {
+      s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+      return s;
+    };
+    if (!c.cut) {
+      EXPECT_EQ(bare(joined), bare(c.note));
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
 }
 
 // Every character of the pictures' words (each language table's and the English defaults) is

@@ -25,7 +25,10 @@ struct FaultArg;
 
 struct Fault {
   Fault() = default;  // no fault
-  explicit Fault(std::string code_key, std::vector<FaultArg> arguments = {});
+  // Two constructors rather than a default argument: FaultArg is not complete here, and a
+  // default argument of its vector is instantiated where it is declared by some compilers.
+  explicit Fault(std::string code_key);
+  explicit Fault(std::string code_key, std::vector<FaultArg> arguments);
 
   // The key of the language tables that words the fault; empty: no fault.
   std::string code;
@@ -44,6 +47,7 @@ struct FaultArg {
   std::shared_ptr<const Fault> fault;  // an argument that is itself a fault
 };
 
+inline Fault::Fault(std::string code_key) : code(std::move(code_key)) {}
 inline Fault::Fault(std::string code_key, std::vector<FaultArg> arguments)
     : code(std::move(code_key)), args(std::move(arguments)) {}
 

@@ -12,7 +12,9 @@
 
 #include "pictures/colour_scale.h"
 #include "pictures/field_picture.h"
+#include "pictures/field_scale.h"
 #include "pictures/picture_font.h"
+#include "platform/language.h"
 #include "simhost/clear_place.h"
 
 namespace orv::host {
@@ -87,7 +89,12 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   orv::pictures::FieldPicture p;
   p.field_mm = view.x1 - view.x0;
   for (const auto& [key, v] : thinned) p.vectors.push_back(v);
-  const double mag = orv::pictures::Magnification(p);
+  // The fit pictures' magnification (the longest arrow about one spacing of the marks), for a
+  // spacing of at most an eighth of the view: a run stopped after a few marks far apart would
+  // otherwise draw arrows across the field.
+  double mag = orv::pictures::Magnification(p);
+  const double spacing = orv::pictures::Spacing(p), widest = (view.x1 - view.x0) / 8;
+  if (spacing > widest) mag = orv::pictures::RoundDown125(mag * widest / spacing);
   // A layout whose X and Y are the window's pixels: any half size, scaled to px_per_mm.
   orv::pictures::MapLayout m;
   const double s = view.px_per_mm;
@@ -108,20 +115,32 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   while (arrow_um * 1e-3 * mag * s > width / 4.0 && arrow_um > 1e-3)
     arrow_um = orv::pictures::RoundDown125(arrow_um * 0.99);
   const double len = arrow_um * 1e-3 * mag * s;
-  // Bilingual as the host window's own texts are ("显示落点误差 (show landing errors)"), in the
-  // pictures' font, which has these Chinese characters on every system.
+  // In the host's language, in the pictures' font, which has these Chinese characters on every
+  // system. Line 1 the caption with the frame the errors are measured in, line 2 the key arrow
+  // with its length, in the board's frame line 3 where that frame lies.
   cairo_set_font_face(cr, orv::pictures::PictureFontFace("WenQuanYi Micro Hei", false));
   cairo_set_font_size(cr, 12);
-  // Line 1 the caption, line 2 the key arrow with its length.
-  const std::string text = "落点误差 (landing error)";
+  const bool english = orv::EnglishChosen();
+  std::string text = english ? "Landing errors against the galvo's axes" : "落点误差，对照振镜的轴";
+  std::string where;
+  if (view.board_frame) {
+    text = english ? "Landing errors in the board's frame" : "落点误差，在标定板坐标系中";
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  english ? "the board: %.3f, %.3f mm, %.2f mrad" : "标定板：%.3f, %.3f mm, %.2f mrad",
+                  view.board_dx_mm, view.board_dy_mm, view.board_turn_mrad);
+    where = line;
+  }
   const std::string figures = "×" + Number(mag) + ": " + Number(arrow_um) + " µm";
-  cairo_text_extents_t e, f;
+  cairo_text_extents_t e, f, w;
   cairo_text_extents(cr, text.c_str(), &e);
   cairo_text_extents(cr, figures.c_str(), &f);
-  // The legend's box (two lines) goes inside the field's outline where it covers the fewest
+  cairo_text_extents(cr, where.c_str(), &w);
+  // The legend's box (two or three lines) goes inside the field's outline where it covers the fewest
   // arrows and marks: the bottom right when nothing is in the way, else the first clear place
   // along the bottom, the top, the right and the left, else inside the field.
-  const double box_w = std::max(len + 12 + f.x_advance + 6, e.x_advance + 6) + 6, box_h = 34;
+  const double box_w = std::max({len + 12 + f.x_advance + 6, e.x_advance + 6, w.x_advance + 6}) + 6;
+  const double box_h = where.empty() ? 34 : 50;
   const double half = view.field_mm > 0 ? view.field_mm / 2 : 0;
   const double fx0 = half > 0 ? std::max(0.0, (-half - view.x0) * s) : 0.0;
   const double fy0 = half > 0 ? std::max(0.0, (view.y1 - half) * s) : 0.0;
@@ -137,9 +156,10 @@ void DrawOverlay(cairo_t* cr, const SurfaceView& view, const std::vector<Landing
   cairo_rectangle(cr, best.left, best.top, box_w, box_h);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
   cairo_fill(cr);
-  const double x = best.left + 6, y = best.top + box_h - 9;
+  const double x = best.left + 6, y = best.top + 25;
   Label(cr, x, y - 14, text);
   Label(cr, x + len + 12, y + 2, figures);
+  if (!where.empty()) Label(cr, x, y + 18, where);
   orv::pictures::MapLayout key = m;
   key.left = 0, key.top = 0, key.half_mm = 1.0, key.side = 2.0 * s;  // page units = mm * s
   orv::pictures::DrawErrorVectors(

@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 
+#include "calibration/rigid_motion.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -180,12 +181,36 @@ uint64_t WorkSurface::Version() const {
   return version_;
 }
 
+namespace {
+
+// The errors less the rotation and offset that fit them best (where a board lay), said in *view.
+void InBoardFrame(std::vector<LandingError>* errors, SurfaceView* view) {
+  std::vector<orv::PlanePoint> nominal, landed;
+  for (const LandingError& e : *errors) {
+    if (!std::isfinite(e.nominal.x + e.nominal.y + e.landed.x + e.landed.y)) continue;
+    nominal.push_back({e.nominal.x, e.nominal.y});
+    landed.push_back({e.landed.x, e.landed.y});
+  }
+  const orv::RigidMotion motion = orv::FitRigidMotion(nominal, landed);
+  for (LandingError& e : *errors) {
+    const orv::PlanePoint back = motion.Undo({e.landed.x, e.landed.y});
+    e.landed = {back.x, back.y};
+  }
+  view->board_dx_mm = motion.dx_mm;
+  view->board_dy_mm = motion.dy_mm;
+  view->board_turn_mrad = motion.turn_rad * 1000.0;
+}
+
+}  // namespace
+
 RgbaImage WorkSurface::Render(const SurfaceView& view) const {
   RgbaImage image;
   if (const SurfaceDrawing* drawing = LoadSurfaceDrawing()) {
     const std::vector<BurntLine> lines = Lines();
-    const std::vector<LandingError> errors = LastLandingErrors();
-    drawing->render(&lines, &errors, &view, &image);
+    std::vector<LandingError> errors = LastLandingErrors();
+    SurfaceView drawn = view;
+    if (view.error_overlay && view.board_frame) InBoardFrame(&errors, &drawn);
+    drawing->render(&lines, &errors, &drawn, &image);
   }
   return image;
 }

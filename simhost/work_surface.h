@@ -66,6 +66,11 @@ struct SurfaceView {
   bool error_overlay = false;  // the last run's landing errors, magnified, with their scale
   double field_mm = 0.0;       // side of the field centred on (0, 0), for the overlay's legend,
                                // which keeps inside it and clear of its outline; 0: the window
+  // The overlay in the frame a camera road's correction is made in: the errors less the rotation
+  // and offset that carry the nominal points best onto the landed ones, which Render finds and
+  // puts below for the legend. Else against the galvo's axes.
+  bool board_frame = false;
+  double board_dx_mm = 0.0, board_dy_mm = 0.0, board_turn_mrad = 0.0;
 };
 
 class ORVBASE_API WorkSurface {

@@ -151,6 +151,51 @@ TEST(WorkSurfaceTest, OverlayShowsTheLastRunsErrorsAndTheScaleBar) {
   EXPECT_TRUE(surface.LastLandingErrors().empty());
 }
 
+// The errors of a run stopped after two marks far apart: arrows of about an eighth of the view
+// at most, not of the distance between them. In the board's frame, errors that are all one
+// offset and turn leave no arrow, and the legend still shows.
+TEST(WorkSurfaceTest, OverlayArrowsStayShortAndTheBoardsFrameTakesOffThePlacement) {
+  WorkSurface surface;
+  SurfaceView plain{-50, -50, 50, 50, 4};
+  SurfaceView galvo = plain;
+  galvo.error_overlay = true;
+  const RgbaImage blank = surface.Render(plain);
+  auto changed_near = [&](const RgbaImage& b, double x_mm, double y_mm, int r) {
+    int n = 0;
+    const int cx = static_cast<int>((x_mm + 50) * 4), cy = static_cast<int>((50 - y_mm) * 4);
+    for (int y = cy - r; y <= cy + r; ++y) {
+      for (int x = cx - r; x <= cx + r; ++x) n += blank.Pixel(x, y) != b.Pixel(x, y);
+    }
+    return n;
+  };
+  surface.SetLandingErrors(1, {{{-40, -40}, {-39.98, -40.0}}, {{40, 40}, {40.02, 40.0}}});
+  const RgbaImage stopped = surface.Render(galvo);
+  EXPECT_GT(changed_near(stopped, -40 + 4, -40, 4), 5);  // the arrow is there
+  EXPECT_EQ(changed_near(stopped, -40 + 20, -40, 4), 0);  // and ends well before 20 mm
+
+  // Nine marks 0.3 mm off and 2 mrad turned, as a board laid askew leaves them.
+  std::vector<orv::host::LandingError> placed;
+  const double turn = 2e-3;
+  for (double x : {-30.0, 0.0, 30.0}) {
+    for (double y : {-30.0, 0.0, 30.0}) {
+      placed.push_back({{x, y},
+                        {std::cos(turn) * x - std::sin(turn) * y + 0.3,
+                         std::sin(turn) * x + std::cos(turn) * y - 0.2}});
+    }
+  }
+  surface.SetLandingErrors(2, placed);
+  SurfaceView board = galvo;
+  board.board_frame = true;
+  const RgbaImage against = surface.Render(galvo), in_board = surface.Render(board);
+  EXPECT_GT(changed_near(against, 0 + 3, 0 - 2, 6), 5);  // (0, 0)'s arrow: the offset
+  EXPECT_EQ(changed_near(in_board, 0 + 3, 0 - 2, 6), 0);
+  int legend = 0;  // the legend's box is drawn in both
+  for (int y = 0; y < in_board.height; ++y) {
+    for (int x = 0; x < in_board.width; ++x) legend += in_board.Pixel(x, y) != blank.Pixel(x, y);
+  }
+  EXPECT_GT(legend, 200);
+}
+
 // A mark's lines (a cross and the rings around it) give one error at its centre, the mean of its
 // vertices'; a figure wider than a mark (a square over the field) keeps one per vertex.
 TEST(WorkSurfaceTest, OneLandingErrorPerMark) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -40,6 +41,9 @@ constexpr size_t kMinCrossedMarks = 5;
 // spread order; given up when more than kTrialFailShare of them are refused.
 constexpr size_t kTrial = 16;
 constexpr double kTrialFailShare = 0.75;
+// mm from a line of the figure that is no mark (the glyph's strokes lie within 0.2 mm of it):
+// a second cross nearer is that line.
+constexpr double kNotMarkClear = 0.5;
 
 std::string MarkError(size_t index, const cv::Point2d& nominal, MarkFault fault) {
   char buf[160];
@@ -474,10 +478,25 @@ double Spread(const std::vector<double> (&halves)[2]) {
   return 0.5 * 1.4826 * MedianOf(dev);
 }
 
+// mm: how far p lies from the polyline.
+double DistanceTo(const std::vector<cv::Point2d>& line, cv::Point2d p) {
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k + 1 < line.size(); ++k) {
+    const cv::Point2d a = line[k], d = line[k + 1] - line[k];
+    const double len2 = d.dot(d);
+    const double t = len2 > 0 ? std::clamp((p - a).dot(d) / len2, 0.0, 1.0) : 0.0;
+    const cv::Point2d q = a + t * d;
+    best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+  }
+  if (line.size() == 1) best = std::hypot(p.x - line[0].x, p.y - line[0].y);
+  return best;
+}
+
 // One mark near its nominal place: found by its four half-arms, its centre from the arms' centre
-// lines.
+// lines. not_marks: lines of the figure that are no mark (CrossSearch::not_marks).
 Mark MeasureOne(const cv::Mat& gray, const BoardCalibration& cal, cv::Point2d nominal,
-                const Geometry& g, Workspace& p) {
+                const Geometry& g, const std::vector<std::vector<cv::Point2d>>& not_marks,
+                Workspace& p) {
   Mark mark;
   if (!p.Make(gray, cal, nominal, g)) {
     mark.fault = MarkFault::kOffPicture;
@@ -527,6 +546,14 @@ Mark MeasureOne(const cv::Mat& gray, const BoardCalibration& cal, cv::Point2d no
     }
     return false;
   };
+  // A line of the figure that is no mark, where it lies here: the mark's own offset from its
+  // nominal place (the head's distortion, alike over a few millimetres) moves it too.
+  auto on_not_mark = [&](int c, int r) {
+    const cv::Point2d at(nominal.x + (c - bc) * step, nominal.y - (r - br) * step);
+    for (const std::vector<cv::Point2d>& line : not_marks)
+      if (DistanceTo(line, at) <= kNotMarkClear) return true;
+    return false;
+  };
   for (int r = lo; r < lo + side; ++r) {
     for (int c = lo; c < lo + side; ++c) {
       const double s = score(c, r);
@@ -538,7 +565,7 @@ Mark MeasureOne(const cv::Mat& gray, const BoardCalibration& cal, cv::Point2d no
           if (rr >= lo && cc >= lo && rr < lo + side && cc < lo + side && score(cc, rr) > s)
             peak = false;
         }
-      if (peak && separate(c, r, s)) {
+      if (peak && separate(c, r, s) && !on_not_mark(c, r)) {
         mark.fault = MarkFault::kDoubled;
         return mark;
       }
@@ -674,6 +701,11 @@ const char* MarkFaultKey(MarkFault fault) {
   return "IDS_CLI_MARK_NOT_FOUND";
 }
 
+std::vector<cv::Point2d> OrientationGlyph(double area, double arm) {
+  const double q = area / 4;
+  return {{q, q + arm}, {q, q - arm}, {q + arm, q - arm}};
+}
+
 double MinMarkSpacing(const CrossSearch& search) {
   // The nearest ring of a neighbour s apart comes within s - cross_size - 0.1 mm, its ink
   // 0.1 mm nearer still; the search looks reach + cross_size / 2 - 0.1 mm out; 0.1 mm to spare.
@@ -705,7 +737,7 @@ CrossResult MeasureCrosses(const cv::Mat& gray, const BoardCalibration& cal,
     auto work = [&] {
       Workspace workspace;
       for (size_t k; (k = next.fetch_add(1)) < to;) {
-        marks[order[k]] = MeasureOne(gray, cal, nominal[order[k]], g, workspace);
+        marks[order[k]] = MeasureOne(gray, cal, nominal[order[k]], g, search.not_marks, workspace);
         if (search.progress) {
           std::lock_guard<std::mutex> lock(progress_mu);
           search.progress(++done, count);

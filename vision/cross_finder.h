@@ -36,7 +36,17 @@ struct CrossSearch {
   bool give_up = true;
   // Called as marks are done (done of total), from the measuring threads, one call at a time.
   std::function<void(size_t done, size_t total)> progress;
+  // Board mm, where they were meant to land: lines of the figure that are no mark (its
+  // orientation glyph, OrientationGlyph). A second cross seen on them is that line's corner or
+  // band beside a neighbour's arm, not a second mark.
+  std::vector<std::vector<cv::Point2d>> not_marks;
 };
+
+// The centre line of the L-shaped orientation glyph the camera figures carry beside their marks
+// (the figures of dialogs/common/figures.h): over an area of side `area`, the L's corner at
+// (area / 4, area / 4 - arm), its arms `arm` long, up and to the right. Its strokes lie within
+// 0.2 mm of this line. On the densest grids its corner falls beside a mark.
+ORVVISION_API std::vector<cv::Point2d> OrientationGlyph(double area, double arm);
 
 // Why a mark was refused.
 enum class MarkFault {

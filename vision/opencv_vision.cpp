@@ -464,6 +464,7 @@ void OpenCvVision::ReInitVision() {
 }
 
 bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
+                                 const std::vector<cv::Point2d>& glyph,
                                  std::vector<cv::Point2d>* centres, double* spread) {
   if (!cal_) {
     Fail("the camera is not calibrated", {L"IDS_VISION_NOT_CALIBRATED", {}});
@@ -480,6 +481,7 @@ bool OpenCvVision::MeasureLocked(const std::vector<cv::Point2d>& nominal,
   }
   CrossSearch search;
   search.cross_size = cross_size_;
+  search.not_marks = {glyph};
   const CrossResult r = MeasureCrosses(gray, *cal_, nominal, search);
   if (!r.ok) {
     Fail(r.error, MarksRefused(r, nominal.size()));
@@ -526,7 +528,9 @@ int OpenCvVision::CalibGalv(int nPoints, std::vector<tagPOINTF>& vPoints, int nH
       GridPoints(side, -nHalfX, nHalfY, 2.0 * nHalfX / (side - 1), 2.0 * nHalfY / (side - 1));
   std::vector<cv::Point2d> centres;
   double spread = 0;
-  if (!MeasureLocked(nominal, &centres, &spread)) return 0;
+  // The correction points' figure carries its glyph with arms of 2 M.
+  const std::vector<cv::Point2d> glyph = OrientationGlyph(2.0 * nHalfX, 2.0 * cross_size_);
+  if (!MeasureLocked(nominal, glyph, &centres, &spread)) return 0;
   spread_ = spread;
   vPoints.clear();
   for (const cv::Point2d& c : centres) {
@@ -545,7 +549,9 @@ int OpenCvVision::CalibNpoints(int a, int b, int c, int d, int e) {
   }
   const std::vector<cv::Point2d> nominal = GridPoints(3, a, b, c, d);
   std::vector<cv::Point2d> centres;
-  if (!MeasureLocked(nominal, &centres)) return 0;
+  // The nine-point figure's glyph has arms of M; its area is twice the marks' step.
+  const std::vector<cv::Point2d> glyph = OrientationGlyph(2.0 * c, cross_size_);
+  if (!MeasureLocked(nominal, glyph, &centres)) return 0;
   // Least squares: command = A (measured, 1).
   cv::Mat m(18, 6, CV_64F, 0.0), rhs(18, 1, CV_64F);
   for (int k = 0; k < 9; ++k) {

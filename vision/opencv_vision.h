@@ -102,9 +102,10 @@ class ORVVISION_API OpenCvVision : public RADUvevez {
   std::wstring PathOf(const std::wstring& name) const;
   // "the camera gives no picture (SOURCE why)": the source named, with why it failed.
   std::string NoPicture() const;
-  // spread (may be null): the cross finder's spread of the centres, mm.
-  bool MeasureLocked(const std::vector<cv::Point2d>& nominal, std::vector<cv::Point2d>* centres,
-                     double* spread = nullptr);
+  // glyph: the figure's orientation glyph (OrientationGlyph), no mark. spread (may be null): the
+  // cross finder's spread of the centres, mm.
+  bool MeasureLocked(const std::vector<cv::Point2d>& nominal, const std::vector<cv::Point2d>& glyph,
+                     std::vector<cv::Point2d>* centres, double* spread = nullptr);
 
   std::unique_ptr<FrameSource> source_;
   std::wstring folder_;

@@ -231,3 +231,49 @@ TEST(OtherCamera, MarksAreMeasuredOrRefusedNeverPassedOnWrong) {
 }
 
 }  // namespace
+
+namespace {
+
+// The densest 17 x 17 sheet in the whole view (2.5 mm crosses 6.25 mm apart over 100 mm) with
+// the figure's own orientation glyph, whose corner lies on a column of marks: measured.
+TEST(OtherCamera, DenseSheetWithItsGlyphIsMeasured) {
+  const vt::OtherCamera camera;
+  const vt::OtherBoard board = vt::OtherBoard::Flat(22, 19, 5.0, 0.3, -0.2, 0.002);
+  const BoardCalibration cal = camera.TrueCalibration(board);
+  const orv::sim::ScanHead head(120.0, 3);
+  const std::vector<orv::sim::Point2> grid = vt::Grid(17, 50);
+  const std::vector<std::vector<orv::sim::Point2>> figure = vt::CrossFigure(grid, 100, 2.5);
+  std::vector<vt::OtherLine> ink;
+  for (const orv::sim::InkLine& line : vt::Land(figure, head)) {
+    vt::OtherLine surface;
+    for (const orv::sim::Point2& p : line) surface.push_back(board.ToSurface({p.x, p.y}));
+    ink.push_back(surface);
+  }
+  const cv::Mat sheet = camera.Sheet(ink, {}, vt::OtherLook{});
+  std::vector<cv::Point2d> nominal;
+  for (const orv::sim::Point2& p : grid) nominal.push_back({p.x, p.y});
+  orv::vision::CrossSearch search;
+  search.cross_size = 2.5;
+  search.not_marks = {orv::vision::OrientationGlyph(100, 5.0)};
+  // The finder's glyph is the one the figure burns: its centre stroke, the first of the five
+  // that end the figure.
+  const std::vector<orv::sim::Point2>& burnt = figure[figure.size() - 5];
+  ASSERT_EQ(burnt.size(), search.not_marks[0].size());
+  for (size_t k = 0; k < burnt.size(); ++k) {
+    EXPECT_NEAR(burnt[k].x, search.not_marks[0][k].x, 1e-4) << k;
+    EXPECT_NEAR(burnt[k].y, search.not_marks[0][k].y, 1e-4) << k;
+  }
+  const orv::vision::CrossResult r = orv::vision::MeasureCrosses(sheet, cal, nominal, search);
+  ASSERT_TRUE(r.ok) << r.error;
+  double sum = 0;
+  for (size_t k = 0; k < grid.size(); ++k) {
+    const orv::sim::Point2 truth = head.Landed(grid[k].x, grid[k].y);
+    sum += std::pow(1000 * std::hypot(r.centres[k].x - truth.x, r.centres[k].y - truth.y), 2);
+  }
+  EXPECT_LE(std::sqrt(sum / grid.size()), 5.0);
+  // Without the glyph's place, its corner beside mark 98 reads as a second mark.
+  search.not_marks.clear();
+  EXPECT_FALSE(orv::vision::MeasureCrosses(sheet, cal, nominal, search).ok);
+}
+
+}  // namespace

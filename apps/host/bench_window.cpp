@@ -1,5 +1,7 @@
 #include "apps/host/bench_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,33 +20,33 @@ QString Q(const wchar_t* text) { return QString::fromWCharArray(text); }
 BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface, HostCamera* camera)
     : QWidget(nullptr, Qt::Window), state_(frame, surface, camera) {
   using namespace orv::host_app;
-  setWindowTitle(Q(kBenchTitle));
+  setWindowTitle(Q(Say(kBenchTitle)));
   setObjectName(QStringLiteral("bench"));
   // The bench goes with the main window: it alone never keeps the program running.
   setAttribute(Qt::WA_QuitOnClose, false);
   auto* column = new QVBoxLayout(this);
 
-  auto* lock_box = new QGroupBox(Q(kInterlockBox), this);
+  auto* lock_box = new QGroupBox(Q(Say(kInterlockBox)), this);
   auto* lock_layout = new QFormLayout(lock_box);
-  door_ = new QCheckBox(Q(kDoorClosed), lock_box);
-  ready_ = new QCheckBox(Q(kLaserReady), lock_box);
+  door_ = new QCheckBox(Q(Say(kDoorClosed)), lock_box);
+  ready_ = new QCheckBox(Q(Say(kLaserReady)), lock_box);
   reason_ = new QLineEdit(lock_box);
-  reason_->setPlaceholderText(Q(kWarmingUp));
+  reason_->setPlaceholderText(Q(Say(kWarmingUp)));
   lock_layout->addRow(door_);
   lock_layout->addRow(ready_);
-  lock_layout->addRow(Q(kReasonLabel), reason_);
+  lock_layout->addRow(Q(Say(kReasonLabel)), reason_);
   column->addWidget(lock_box);
 
-  auto* new_sheet = new QPushButton(Q(kNewSheet), this);
+  auto* new_sheet = new QPushButton(Q(Say(kNewSheet)), this);
   new_sheet->setObjectName(QStringLiteral("new_sheet"));
   column->addWidget(new_sheet);
   connect(new_sheet, &QPushButton::clicked, this, [this] { state_.NewSheet(); });
 
   if (state_.HasBoard()) {
-    auto* board_box = new QGroupBox(Q(kBoardBox), this);
+    auto* board_box = new QGroupBox(Q(Say(kBoardBox)), this);
     auto* board_layout = new QVBoxLayout(board_box);
-    auto* place = new QPushButton(Q(kPlaceBoard), board_box);
-    auto* remove = new QPushButton(Q(kRemoveBoard), board_box);
+    auto* place = new QPushButton(Q(Say(kPlaceBoard)), board_box);
+    auto* remove = new QPushButton(Q(Say(kRemoveBoard)), board_box);
     place->setObjectName(QStringLiteral("place_board"));
     remove->setObjectName(QStringLiteral("remove_board"));
     board_ = new QLabel(board_box);
@@ -66,6 +68,11 @@ BenchWindow::BenchWindow(CBaseFrame* frame, orv::host::WorkSurface* surface, Hos
     timer->start(250);
   }
   column->addStretch(1);
+  // Wide enough for its caption beside the window manager's buttons and for the reason's
+  // placeholder, in either language.
+  reason_->setMinimumWidth(reason_->fontMetrics().horizontalAdvance(reason_->placeholderText()) + 24);
+  setMinimumWidth(std::max(minimumSizeHint().width(),
+                           fontMetrics().horizontalAdvance(windowTitle()) + 130));
   ShowState();
 
   connect(door_, &QCheckBox::toggled, this, [this](bool closed) { state_.SetDoorClosed(closed); });

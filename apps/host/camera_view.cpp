@@ -5,11 +5,13 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "apps/host/core/host_texts.h"
+
 CameraView::CameraView(HostCamera* camera, std::function<void(double, double)> clicked,
                        QWidget* parent)
     : QWidget(parent), picture_(camera), clicked_(std::move(clicked)), timer_(new QTimer(this)) {
   setMinimumSize(320, 240);
-  setToolTip(QStringLiteral("单击标刻小十字 (click to mark a small cross there)"));
+  setToolTip(QString::fromWCharArray(orv::host_app::Say(orv::host_app::kCameraTip)));
   connect(timer_, &QTimer::timeout, this, [this] {
     if (picture_.Next()) update();
   });

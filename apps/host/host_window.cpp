@@ -26,9 +26,11 @@
 #include "apps/host/camera_view.h"
 #include "apps/host/surface_view.h"
 #include "framework/qt/qt_front_end.h"
+#include "platform/debug_sink.h"
 #include "simhost/sim_mark_mgr.h"
 
 using orv::host_app::HostCommand;
+using orv::host_app::Say;
 
 namespace {
 
@@ -37,7 +39,7 @@ QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 }  // namespace
 
 HostWindow::HostWindow() {
-  setWindowTitle(Q(orv::host_app::kMainTitle));
+  setWindowTitle(Q(Say(orv::host_app::kMainTitle)));
   core_ = std::make_unique<HostCore>(this);
 
   auto* splitter = new QSplitter(this);
@@ -47,7 +49,7 @@ HostWindow::HostWindow() {
   auto* side = new QWidget(splitter);
   auto* column = new QVBoxLayout(side);
 
-  auto* cards_box = new QGroupBox(Q(orv::host_app::kCardsBox), side);
+  auto* cards_box = new QGroupBox(Q(Say(orv::host_app::kCardsBox)), side);
   auto* cards_layout = new QVBoxLayout(cards_box);
   cards_ = new QListWidget(cards_box);
   cards_layout->addWidget(cards_);
@@ -56,13 +58,17 @@ HostWindow::HostWindow() {
   state_ = new QLabel(side);
   state_->setWordWrap(true);
   column->addWidget(state_);
-  auto* errors = new QCheckBox(Q(orv::host_app::kShowErrors), side);
+  auto* errors = new QCheckBox(Q(Say(orv::host_app::kShowErrors)), side);
   errors->setChecked(true);
-  errors->setToolTip(Q(orv::host_app::kShowErrorsTip));
+  errors->setToolTip(Q(Say(orv::host_app::kShowErrorsTip)));
   column->addWidget(errors);
+  // The frame a camera road's correction is made in: its board may lie off the galvo's axes.
+  auto* board = new QCheckBox(Q(Say(orv::host_app::kBoardFrame)), side);
+  board->setToolTip(Q(Say(orv::host_app::kBoardFrameTip)));
+  column->addWidget(board);
   auto* camera_box = new QGroupBox(Q(core_->CameraText()), side);
   auto* camera_layout = new QVBoxLayout(camera_box);
-  auto* tip = new QLabel(Q(orv::host_app::kCameraTip), camera_box);
+  auto* tip = new QLabel(Q(Say(orv::host_app::kCameraTip)), camera_box);
   tip->setWordWrap(true);
   camera_layout->addWidget(tip);
   column->addWidget(camera_box);
@@ -82,7 +88,16 @@ HostWindow::HostWindow() {
     core_->ChooseCard(row);
     view_->SetField(core_->ChosenFieldMm());
   });
-  connect(errors, &QCheckBox::toggled, this, [this](bool on) { view_->ShowErrors(on); });
+  connect(errors, &QCheckBox::toggled, this, [this, board](bool on) {
+    view_->ShowErrors(on);
+    board->setEnabled(on);
+  });
+  connect(board, &QCheckBox::toggled, this, [this](bool on) {
+    view_->InBoardFrame(on);
+    view_->repaint();
+    // On the debugger output, for what drives the host from outside (real_window_test.sh).
+    DebugTrace("view: landing errors %s\n", on ? "in the board's frame" : "against the galvo's axes");
+  });
   HostCamera* cam = core_->Camera();
   bench_ = std::make_unique<BenchWindow>(&core_->Frame(), &core_->Mgr().Surface(),
                                          cam != nullptr && cam->Simulated() ? cam : nullptr);
@@ -108,8 +123,8 @@ void HostWindow::ShowHelp(const std::wstring& path) {
   const QString file = Q(path);
   const QString suffix = QFileInfo(file).suffix().toLower();
   if (suffix != QLatin1String("html") && suffix != QLatin1String("htm")) {
-    QMessageBox::information(this, Q(orv::host_app::kHelpTitle),
-                             Q(orv::host_app::kNoHelpViewer) + file);
+    QMessageBox::information(this, Q(Say(orv::host_app::kHelpTitle)),
+                             Q(Say(orv::host_app::kNoHelpViewer)) + file);
     return;
   }
   if (!help_) {
@@ -117,10 +132,16 @@ void HostWindow::ShowHelp(const std::wstring& path) {
     help_->setAttribute(Qt::WA_QuitOnClose, false);
     help_->setOpenExternalLinks(true);
     help_->resize(820, 760);
+    // Escape closes the help window, as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), help_.get());
+    connect(escape, &QShortcut::activated, help_.get(), &QWidget::close);
   }
-  help_->setWindowTitle(Q(orv::host_app::kHelpTitle) + QStringLiteral(" — ") +
-                        QFileInfo(file).completeBaseName());
   help_->setSource(QUrl::fromLocalFile(file));
+  // The page's own title (its first heading, in the guide's language), no file name.
+  const QString title = help_->documentTitle();
+  help_->setWindowTitle(title.isEmpty() ? Q(Say(orv::host_app::kHelpTitle))
+                                        : Q(Say(orv::host_app::kHelpTitle)) +
+                                              QStringLiteral(" — ") + title);
   help_->show();
   help_->raise();
   help_->activateWindow();
@@ -138,14 +159,14 @@ void HostWindow::ShowCards() {
 
 void HostWindow::BuildMenus() {
   for (const orv::host_app::HostMenu& m : orv::host_app::HostMenus()) {
-    QMenu* menu = menuBar()->addMenu(Q(m.title));
+    QMenu* menu = menuBar()->addMenu(Q(Say(m.title)));
     if (m.calibration) calibration_ = menu;
     for (const orv::host_app::MenuItem& item : m.items) {
       if (item.command == HostCommand::kSeparator) {
         menu->addSeparator();
         continue;
       }
-      QAction* action = menu->addAction(Q(item.text));
+      QAction* action = menu->addAction(Q(Say(item.text)));
       if (*item.shortcut != '\0') action->setShortcut(QKeySequence(QString(item.shortcut)));
       const HostCommand command = item.command;
       connect(action, &QAction::triggered, this, [this, command] {
@@ -184,6 +205,10 @@ void HostWindow::ShowBench() {
   bench_->raise();
 }
 
+void HostWindow::ShowMessage(const std::wstring& text) {
+  QMessageBox::information(this, QStringLiteral("orvcali-host"), Q(text));
+}
+
 void HostWindow::ShowFrameState() { state_->setText(Q(core_->FrameStateText())); }
 
 void HostWindow::SetDialogOpen(bool open) { calibration_->setEnabled(!open); }
@@ -198,7 +223,7 @@ void HostWindow::Quit(int status) { QApplication::exit(status); }
 
 void HostWindow::closeEvent(QCloseEvent* event) {
   if (core_->DialogOpen()) {
-    ShowStatus(orv::host_app::kCloseDialogFirst, 5000);
+    ShowStatus(Say(orv::host_app::kCloseDialogFirst), 5000);
     event->ignore();
     return;
   }
@@ -206,7 +231,7 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 }
 
 void HostWindow::SaveSurfaceSvg() {
-  const QString path = QFileDialog::getSaveFileName(this, Q(orv::host_app::kSaveSvgTitle),
+  const QString path = QFileDialog::getSaveFileName(this, Q(Say(orv::host_app::kSaveSvgTitle)),
                                                     QString(), QStringLiteral("SVG (*.svg)"));
   if (path.isEmpty()) return;
   std::string error;

@@ -31,6 +31,7 @@ class HostWindow : public QMainWindow, public HostShell {
   void ShowCards() override;
   void ShowFrameState() override;
   void SetDialogOpen(bool open) override;
+  void ShowMessage(const std::wstring& text) override;
   void ShowHelp(const std::wstring& path) override;
   void RefreshSurface() override;
   bool SaveWindowShot(const std::wstring& path) override;

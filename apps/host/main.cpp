@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/host/core/host_language.h"
 #include "apps/host/core/host_options.h"
 #include "apps/host/core/shot_roads.h"
 #include "apps/host/host_window.h"
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (const QString& a : app.arguments()) args.push_back(a.toStdString());
   if (const int status = ParseHostOptions(args, &options); status >= 0) return status;
+  ShotRoads roads(options);
+  const double time_factor =
+      options.time_factor != 0.0 ? options.time_factor : roads.DefaultTimeFactor();
+  std::string error;
+  if (!roads.Prepare(&error)) return HostUsage(error);
+  // The language the operator chose from the menu, before any text is read.
+  UseKeptLanguage();
   // Qt's own texts (the standard buttons, the file dialogs) in the module's language, from
   // Debian's qt6-translations-l10n; English needs none.
   QTranslator qt_texts;
@@ -69,11 +77,6 @@ int main(int argc, char** argv) {
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     app.installTranslator(&qt_texts);
   }
-  ShotRoads roads(options);
-  const double time_factor =
-      options.time_factor != 0.0 ? options.time_factor : roads.DefaultTimeFactor();
-  std::string error;
-  if (!roads.Prepare(&error)) return HostUsage(error);
   WarnWhenDataFolderUnwritable();
   orv::ui::QtFrontEnd front_end(roads.Operator());
   orv::ui::SetFrontEnd(&front_end);

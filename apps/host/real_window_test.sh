@@ -370,6 +370,25 @@ road() {
   grep -Eq 'Cal9 +81 of +81 points +in use, complete' "$out/$lang/info_ccd.txt" ||
     fail "the camera road stored no complete 9 x 9 stack in use"
   shot done
+  # The landing errors of the last marks in the board's frame (Alt+O: the switch's key letter).
+  focus "$main"
+  xdotool key alt+o
+  next_line "^view: landing errors in the board's frame" 20 >/dev/null ||
+    fail "the board's frame switch did nothing"
+  shot board_frame
+
+  # The language menu keeps the other language for the next start, and its box says so.
+  local other w
+  other=$(pick en zh_CN)
+  menu l "$(pick e z)"
+  next_line "^host language: $other kept for the next start" 20 >/dev/null ||
+    fail "the language menu kept nothing"
+  w=$(window '^orvcali-host$') || fail "the language menu's box did not come up"
+  shot language
+  focus "$w"
+  xdotool key Return
+  gone "$w" 20 || fail "the language menu's box did not close"
+  grep -qx "LANGUAGE=$other" "$data/config/host.cfg" || fail "config/host.cfg does not keep $other"
   menu f q
   await 10 sh -c "! kill -0 $host 2>/dev/null" || fail "the host did not quit"
   wait "$host" || fail "the host ended with a failure"

@@ -24,13 +24,18 @@ void SurfaceView::ShowErrors(bool on) {
   update();
 }
 
+void SurfaceView::InBoardFrame(bool on) {
+  board_frame_ = on;
+  update();
+}
+
 void SurfaceView::Refresh() {
   if (surface_->Version() != drawn_version_) update();
 }
 
 void SurfaceView::paintEvent(QPaintEvent*) {
   const orv::host::RgbaImage image = orv::host_app::DrawFieldView(
-      *surface_, width(), height(), field_mm_, show_errors_, &drawn_version_);
+      *surface_, width(), height(), field_mm_, show_errors_, board_frame_, &drawn_version_);
   if (image.width <= 0) return;
   QPainter painter(this);
   painter.drawImage(0, 0,

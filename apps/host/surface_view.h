@@ -19,6 +19,9 @@ class SurfaceView : public QWidget {
   void Refresh();
   // Draws the last run's landing errors over the marks, or not.
   void ShowErrors(bool on);
+  // The errors in the board's frame (the rotation and offset that fit them best taken off), or
+  // against the galvo's axes.
+  void InBoardFrame(bool on);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,6 +30,7 @@ class SurfaceView : public QWidget {
   orv::host::WorkSurface* surface_;
   double field_mm_ = 100.0;
   bool show_errors_ = true;
+  bool board_frame_ = false;
   uint64_t drawn_version_ = ~uint64_t{0};
   QTimer* timer_;
 };

@@ -171,11 +171,11 @@ start_host() {
   rm -rf "$data" "$out"/*.png && mkdir -p "$data"
   case "$lang" in
     zh) export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; unset ORVCALI_LANG
-        lsm_name='振镜检定' ccd_name='CCD 校准' ;;
+        lsm_name='振镜检定' ccd_name='CCD 校准' bench_name='模拟工作台' ;;
     en) export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 ORVCALI_LANG=en
-        lsm_name='Galvo Verification' ccd_name='CCD Calibration' ;;
+        lsm_name='Galvo Verification' ccd_name='CCD Calibration' bench_name='Simulated bench' ;;
   esac
-  known="^(orvcali-host — .*|模拟工作台.*|$lsm_name|$ccd_name|Default IME)\$"
+  known="^(orvcali-host — .*|$bench_name|$lsm_name|$ccd_name|Default IME)\$"
   link_fonts
   ORVCALI_HOME=$(winpath "$data")
   export ORVCALI_HOME
@@ -185,7 +185,7 @@ start_host() {
   ORVCALI_DEBUG=1 "$wine" "$bin/orvcali-host.exe" --time-factor 1000 >"$log" 2>&1 &
   host=$!
   main=$(window '^orvcali-host — ' 60) || fail "no main window"
-  bench_window=$(window '^模拟工作台' 30) || fail "no bench window"
+  bench_window=$(window "^$bench_name\$" 30) || fail "no bench window"
   shot start
 }
 

@@ -384,16 +384,17 @@ TEST_F(CameraCli, AFlippingLinkNeverGetsAForeignFileReplaced) {
   for (const std::string& args : {calibrate + "-o " + (dir_ / "race" / "camera.yml").string(),
                                   calibrate + "--calibration " + (dir_ / "race").string()}) {
     int bad_status = 0;
+    std::string bad_err;
     const std::string damage = orv::testing::WriteWhileNameFlips(
         orv::FromUtf8((dir_ / "race").string()), L"camera.yml",
         orv::FromUtf8((dir_ / "notes.txt").string()), "%YAML:1.0\n---\nimage_width: 640\n",
         [&] {
           const Result r = Run(args + photos);
-          if (r.status != 0 && r.status != 2) bad_status = r.status;
+          if (r.status != 0 && r.status != 2) bad_status = r.status, bad_err = r.err;
         },
         3.0);
     EXPECT_EQ(damage, "") << args;
-    EXPECT_EQ(bad_status, 0) << args;
+    EXPECT_EQ(bad_status, 0) << args << "\n" << bad_err;
   }
 }
 

@@ -181,6 +181,8 @@ int CameraMarksRun(const CameraMarksOptions& o) {
 
   orv::vision::CrossSearch search;
   search.cross_size = vision.GetCCDCrossSize();
+  // The correction points' figure carries its orientation glyph with arms of 2 M.
+  search.not_marks = {orv::vision::OrientationGlyph(o.area, 2.0 * search.cross_size)};
   const int n = o.points;
   const double step = o.area / (n - 1);
   // The whole figure counts, its rings included: a neighbour's rings must stay off each mark's

@@ -12,12 +12,20 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 status=0
 
-# The console's text for a command line run in locale $1, without the terminal's escape
-# sequences, carriage returns and blanks (the console may draw a blank as a cursor move).
+# The console's text for a command run in locale $1, without the terminal's escape sequences,
+# carriage returns and blanks (the console may draw a blank as a cursor move). Its words are
+# quoted for script's shell (the tool's path may hold blanks), but for a redirection ('>FILE').
 console() {
   locale=$1
   shift
-  LANG=$locale LC_ALL='' script -qec "$*" /dev/null </dev/null |
+  line=
+  for word; do
+    case $word in
+      ">"*) line="$line $word" ;;
+      *) line="$line '$(printf '%s' "$word" | sed "s/'/'\\\\''/g")'" ;;
+    esac
+  done
+  LANG=$locale LC_ALL='' script -qec "$line" /dev/null </dev/null |
     sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r '
 }
 

@@ -81,6 +81,14 @@ bool InBuild(const std::string& args) {
 const char* const kDevice = orv::kWindowsBuild ? "NUL" : "/dev/null";
 const char* const kPlainUm = orv::kWindowsBuild ? "\xC2\xB5m" : "um";
 
+// The tool under test: the build's, or the copy ORVCALI_TEST_TOOL names (the unpacked zip's or the
+// installed one, which cmake/windows_fault_tests.sh runs these tests against). The shell lines
+// of the POSIX-only tests keep the build's.
+std::wstring ToolFile() {
+  const char* copy = std::getenv("ORVCALI_TEST_TOOL");
+  return orv::AbsolutePath(orv::FromUtf8(copy != nullptr && *copy != '\0' ? copy : ORVCALI_BIN));
+}
+
 class CliTest : public testing::Test {
  protected:
   // Runs the tool in the test's folder with standard input from input. env is how a shell would
@@ -90,7 +98,7 @@ class CliTest : public testing::Test {
              const std::string& env = "", const std::wstring& folder = L"") {
     Write("stdin.txt", input);
     orv::testing::ProgramRun run;
-    run.program = orv::AbsolutePath(orv::FromUtf8(ORVCALI_BIN));
+    run.program = ToolFile();
     run.args = Words(args);
     run.folder = dir.Path(folder);
     const std::vector<std::string> words = Words(env);
@@ -415,7 +423,7 @@ TEST_F(CliTest, UsageErrorsAreInOneLanguage) {
   EXPECT_NE(group.err.find("\n命令:\n"), std::string::npos) << group.err;
   // English help does not read the table for its headings: they must stay CLI11's own words.
   const std::string english =
-      orv::ToUtf8(orv::JoinPath(orv::FolderOf(orv::FromUtf8(ORVCALI_BIN)), L"lang/en.lng"));
+      orv::ToUtf8(orv::InstalledFile(orv::FolderOf(ToolFile()), L"lang/en.lng"));
   // As the build writes it: UTF-8, or UTF-16 on Windows.
   std::istringstream table(
       orv::ToUtf8(orv::TextOfFile(orv::testing::ReadBytes(orv::FromUtf8(english)))));

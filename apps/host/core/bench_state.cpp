@@ -21,7 +21,7 @@ void BenchState::SetReady(bool ready) {
   if (ready) {
     reason_.clear();
   } else if (reason_.empty()) {
-    reason_ = orv::host_app::kWarmingUp;
+    reason_ = orv::host_app::Say(orv::host_app::kWarmingUp);
   }
   Apply();
 }
@@ -51,8 +51,9 @@ void BenchState::RemoveBoard() {
 }
 
 std::wstring BenchState::BoardText() const {
-  return camera_ != nullptr && camera_->BoardPlaced() ? L"标定板在相机下 (board placed)"
-                                                      : L"无标定板 (no board)";
+  return orv::host_app::Say(camera_ != nullptr && camera_->BoardPlaced()
+                                ? orv::host_app::kBoardPlaced
+                                : orv::host_app::kNoBoard);
 }
 
 void BenchState::Apply() { frame_->SetInterlock(door_closed_, ready_, reason_.c_str()); }

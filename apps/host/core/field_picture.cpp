@@ -33,7 +33,8 @@ void Line(orv::host::RgbaImage& image, int x0, int y0, int length, bool horizont
 }  // namespace
 
 orv::host::RgbaImage DrawFieldView(const orv::host::WorkSurface& surface, int width, int height,
-                                   double field_mm, bool errors, uint64_t* version) {
+                                   double field_mm, bool errors, bool board_frame,
+                                   uint64_t* version) {
   orv::host::RgbaImage image;
   if (width <= 0 || height <= 0 || !(field_mm > 0.0)) return image;
   image.width = width;
@@ -48,6 +49,7 @@ orv::host::RgbaImage DrawFieldView(const orv::host::WorkSurface& surface, int wi
   orv::host::SurfaceView view{-half, -half, half, half, side / (2 * half)};
   view.scale_bar = true;
   view.error_overlay = errors;
+  view.board_frame = board_frame;
   view.field_mm = field_mm;
   if (version != nullptr) *version = surface.Version();
   const orv::host::RgbaImage sheet = surface.Render(view);

@@ -10,9 +10,11 @@
 
 namespace orv::host_app {
 
-// An image of exactly width x height (RGBA, rows from the top); *version (when given) gets the
-// surface's version that was drawn. Empty for a view of no pixels.
+// An image of exactly width x height (RGBA, rows from the top); the errors against the galvo's
+// axes, or in the board's frame (orv::host::SurfaceView::board_frame); *version (when given)
+// gets the surface's version that was drawn. Empty for a view of no pixels.
 orv::host::RgbaImage DrawFieldView(const orv::host::WorkSurface& surface, int width, int height,
-                                   double field_mm, bool errors, uint64_t* version = nullptr);
+                                   double field_mm, bool errors, bool board_frame,
+                                   uint64_t* version = nullptr);
 
 }  // namespace orv::host_app

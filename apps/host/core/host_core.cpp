@@ -12,6 +12,7 @@
 #include "dialogs/verification/dlg_cal_lsm.h"
 #include "framework/resources.h"
 #include "hostapi/set_rv_dialog.h"
+#include "platform/debug_sink.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -19,33 +20,45 @@
 #include "framework/wnd.h"
 #include "hostapi/lang.h"
 #include "hostapi/base_frame.h"
+#include "apps/host/core/host_language.h"
+#include "platform/language.h"
 #include "simhost/help_opener.h"
 #include "simhost/sim_mark_mgr.h"
 
 using orv::host_app::HostCommand;
+using orv::host_app::Say;
 
 namespace orv::host_app {
 
+const wchar_t* Say(const HostText& text) { return orv::EnglishChosen() ? text.en : text.zh; }
+
 const std::vector<HostMenu>& HostMenus() {
   static const std::vector<HostMenu> menus = {
-      {L"文件 (&File)",
+      {{L"文件(&F)", L"&File"},
        false,
-       {{HostCommand::kNewSheet, L"新纸 (&New sheet)", "Ctrl+N"},
-        {HostCommand::kSaveSvg, L"标记存为 SVG... (Save marks as S&VG...)", ""},
-        {HostCommand::kSeparator, L"", ""},
-        {HostCommand::kQuit, L"退出 (&Quit)", "Ctrl+Q"}}},
-      {L"校正 (&Calibration)",
+       {{HostCommand::kNewSheet, {L"新纸(&N)", L"&New sheet"}, "Ctrl+N"},
+        {HostCommand::kSaveSvg, {L"标记存为 SVG(&V)...", L"Save marks as S&VG..."}, ""},
+        {HostCommand::kSeparator, {L"", L""}, ""},
+        {HostCommand::kQuit, {L"退出(&Q)", L"&Quit"}, "Ctrl+Q"}}},
+      {{L"校正(&C)", L"&Calibration"},
        true,
-       {{HostCommand::kVerification, L"振镜检定... (&Galvo verification...)", ""},
-        {HostCommand::kCcd, L"CCD 校准... (C&CD calibration...)", ""},
-        {HostCommand::kManual, L"手工校正... (&Manual correction...)", ""},
-        {HostCommand::kSeparator, L"", ""},
-        {HostCommand::kScaleX, L"X 比例线参数... (&X scale lines...)", ""},
-        {HostCommand::kScaleY, L"Y 比例线参数... (&Y scale lines...)", ""},
-        {HostCommand::kSeparator, L"", ""},
-        {HostCommand::kMarkMax, L"标刻最大图形 (Mark the maximum &figure)", ""},
-        {HostCommand::kStopMark, L"停止标刻 (&Stop marking)", ""}}},
-      {L"窗口 (&Window)", false, {{HostCommand::kBench, L"模拟工作台 (Simulated &bench)", ""}}},
+       {{HostCommand::kVerification, {L"振镜检定(&G)...", L"&Galvo verification..."}, ""},
+        {HostCommand::kCcd, {L"CCD 校准(&C)...", L"C&CD calibration..."}, ""},
+        {HostCommand::kManual, {L"手工校正(&M)...", L"&Manual correction..."}, ""},
+        {HostCommand::kSeparator, {L"", L""}, ""},
+        {HostCommand::kScaleX, {L"X 比例线参数(&X)...", L"&X scale lines..."}, ""},
+        {HostCommand::kScaleY, {L"Y 比例线参数(&Y)...", L"&Y scale lines..."}, ""},
+        {HostCommand::kSeparator, {L"", L""}, ""},
+        {HostCommand::kMarkMax, {L"标刻最大图形(&F)", L"Mark the maximum &figure"}, ""},
+        {HostCommand::kStopMark, {L"停止标刻(&S)", L"&Stop marking"}, ""}}},
+      {{L"窗口(&W)", L"&Window"},
+       false,
+       {{HostCommand::kBench, {L"模拟工作台(&B)", L"Simulated &bench"}, ""}}},
+      // Each language by its own name, in either language.
+      {{L"语言(&L)", L"&Language"},
+       false,
+       {{HostCommand::kChinese, {L"中文(&Z)", L"中文 (&Z)"}, ""},
+        {HostCommand::kEnglish, {L"English(&E)", L"&English"}, ""}}},
   };
   return menus;
 }
@@ -129,7 +142,7 @@ void HostCore::UseConfiguredCorrection() {
   // why; the host goes on without the correction file it would name.
   if (!config.ReadError().empty()) {
     const std::wstring text =
-        L"config/KmtCAD.cfg: " + orv::FromUtf8(config.ReadError()) + L"; 未读取 (not read)";
+        L"config/KmtCAD.cfg: " + orv::FromUtf8(config.ReadError()) + Say({L"；未读取", L"; not read"});
     shell_->Post([shell = shell_, text] { shell->ShowStatus(text, 15000); });
   }
   const CString path = config.GetString(L"default", L"COR_FILENAME", L"");
@@ -154,7 +167,8 @@ void HostCore::TakeRecordedCorFile(const std::wstring& path) {
     card.strCorFile = path.c_str();
   }
   orv::ReadCorFile(mgr_->InstanceOfIni(path.c_str(), 1, 0), card.CalPar);
-  const std::wstring status = card.strName.str() + L" 使用校正文件 (marks through) " + path;
+  const std::wstring status =
+      card.strName.str() + Say({L" 使用校正文件 ", L" marks through "}) + path;
   shell_->Post([this, status] {
     shell_->ShowCards();
     shell_->ShowStatus(status, 10000);
@@ -186,17 +200,21 @@ double HostCore::ChosenFieldMm() const { return (*mgr_->m_pLmcPars)[ChosenCard()
 
 std::wstring HostCore::FrameStateText() const {
   const MarkInterlock lock = frame_->GetMarkInterlock();
-  std::wstring text = L"文档 (document): " + frame_->GetActiveDocName().str() + L"\n";
-  text += frame_->IsMarkIdle() ? L"空闲 (idle)" : L"标刻中 (marking)";
-  text += L"\n准备次数 (runs prepared): " + std::to_wstring(frame_->PreparedRuns());
-  text += L"\n运行 (last run): " + std::to_wstring(mgr_->LastRun());
-  if (!lock.bDoorClosed) text += L"\n安全门打开 (door open)";
+  std::wstring text = Say({L"文档：", L"Document: "}) + frame_->GetActiveDocName().str() + L"\n";
+  text += frame_->IsMarkIdle() ? Say({L"空闲", L"Idle"}) : Say({L"标刻中", L"Marking"});
+  text += Say({L"\n准备次数：", L"\nRuns prepared: "}) + std::to_wstring(frame_->PreparedRuns());
+  text += Say({L"\n最后一次运行：", L"\nLast run: "}) + std::to_wstring(mgr_->LastRun());
+  if (!lock.bDoorClosed) text += Say({L"\n安全门打开", L"\nThe door is open"});
   return text;
 }
 
 std::wstring HostCore::CameraText() const {
-  return L"相机 (camera): " +
-         (camera_ != nullptr ? orv::FromUtf8(camera_->Describe()) : std::wstring(L"无 (none)"));
+  std::wstring what = Say({L"无", L"none"});
+  if (camera_ != nullptr) {
+    what = camera_->Simulated() ? Say({L"模拟相机", L"simulated camera"})
+                                : orv::FromUtf8(camera_->Describe());
+  }
+  return Say({L"相机：", L"Camera: "}) + what;
 }
 
 bool HostCore::Do(HostCommand command) {
@@ -209,8 +227,24 @@ bool HostCore::Do(HostCommand command) {
     case HostCommand::kScaleY: OpenScaleLines(1); return true;
     case HostCommand::kMarkMax: MarkMaxFigure([](bool) {}); return true;
     case HostCommand::kStopMark: StopMarking(); return true;
+    case HostCommand::kChinese: KeepLanguageForNextStart("zh_CN"); return true;
+    case HostCommand::kEnglish: KeepLanguageForNextStart("en"); return true;
     default: return false;
   }
+}
+
+void HostCore::KeepLanguageForNextStart(const std::string& language) {
+  std::string error;
+  using namespace orv::host_app;
+  if (!KeepLanguage(language, &error)) {
+    shell_->ShowMessage(Say(kLanguageNotKept) + orv::FromUtf8(error));
+    return;
+  }
+  // On the debugger output, for what drives the host from outside (real_window_test.sh).
+  DebugTrace("host language: %s kept for the next start\n", language.c_str());
+  std::wstring text = Say(language == "en" ? kSpeaksEnglishNext : kSpeaksChineseNext);
+  if (LanguageSetOutside()) text += std::wstring(L"\n") + Say(kLanguageSetOutside);
+  shell_->ShowMessage(text);
 }
 
 void HostCore::StopMarking() {
@@ -222,9 +256,9 @@ void HostCore::StartRun(std::function<std::vector<tagPathData>(const tagLmcPar& 
                         int ctl_mode, std::function<void(bool)> done) {
   const MarkInterlock lock = frame_->GetMarkInterlock();
   if (!lock.bDoorClosed || !lock.bReady || mgr_->IsMarking()) {
-    shell_->ShowStatus(!lock.bDoorClosed ? std::wstring(L"安全门未关闭 (door open)")
+    shell_->ShowStatus(!lock.bDoorClosed ? std::wstring(Say({L"安全门未关闭", L"The door is open"}))
                        : !lock.bReady    ? std::wstring(lock.pszReason)
-                                         : std::wstring(L"标刻中 (marking)"),
+                                         : std::wstring(Say({L"标刻中", L"Marking"})),
                        5000);
     done(false);
     return;
@@ -262,7 +296,7 @@ void HostCore::MarkCrossAt(double x, double y) {
                                     Polyline({{fx, fy - 0.5f}, {fx, fy + 0.5f}})};
   };
   wchar_t text[96];
-  std::swprintf(text, 96, L"标刻十字 (cross) %.3f, %.3f mm", x, y);
+  std::swprintf(text, 96, Say({L"标刻十字 %.3f, %.3f mm", L"Cross at %.3f, %.3f mm"}), x, y);
   shell_->ShowStatus(text, 5000);
   StartRun(cross, 16, [](bool) {});
 }
@@ -310,7 +344,7 @@ void HostCore::OpenScaleLines(int axis) {
         (axis == 0 ? stack.XT : stack.YT) = (*lists)[0];
         (axis == 0 ? stack.XA : stack.YA) = (*lists)[1];
         (axis == 0 ? stack.XR : stack.YR) = (*lists)[2];
-        shell_->ShowStatus(L"比例线已更新 (scale lines updated)", 5000);
+        shell_->ShowStatus(Say({L"比例线已更新", L"Scale lines updated"}), 5000);
       },
       index);
 }

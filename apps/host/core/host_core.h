@@ -94,6 +94,8 @@ class HostCore {
 
  private:
   void UseConfiguredCorrection();
+  // The language menu: keeps the choice and says that it comes with the next start.
+  void KeepLanguageForNextStart(const std::string& language);
   void TakeRecordedCorFile(const std::wstring& path);  // on the recording thread
   void StartRun(std::function<std::vector<tagPathData>(const tagLmcPar& card)> figure, int ctl_mode,
                 std::function<void(bool)> done);

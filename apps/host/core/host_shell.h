@@ -23,6 +23,8 @@ class HostShell {
   virtual void ShowFrameState() = 0;
   // While a dialog is open the calibration menu is disabled.
   virtual void SetDialogOpen(bool open) = 0;
+  // A message box over the main window, with the host's name as its caption.
+  virtual void ShowMessage(const std::wstring& text) = 0;
   // A help file the system has no viewer for.
   virtual void ShowHelp(const std::wstring& path) = 0;
   // Draws the work surface now.

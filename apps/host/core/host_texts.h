@@ -1,35 +1,66 @@
-// The host's own texts and its menus, one table for both toolkits: the captions carry Chinese
-// and English together (the host is a stand-in for the operator's real host, not a product
-// screen), "&" marks a menu's or button's key letter.
+// The host's own texts and its menus, one table for both toolkits, each text in the host's two
+// languages: the host speaks one at a time, the module's (host_language.h), and Say picks it.
+// "&" marks a menu's or button's key letter.
 #pragma once
 
 #include <vector>
 
 namespace orv::host_app {
 
-inline constexpr const wchar_t* kMainTitle = L"orvcali-host — 模拟激光主机 (simulated laser host)";
-inline constexpr const wchar_t* kBenchTitle = L"模拟工作台 (simulated bench)";
-inline constexpr const wchar_t* kCardsBox = L"标刻卡 (cards)";
-inline constexpr const wchar_t* kShowErrors = L"显示落点误差 (show landing errors)";
-inline constexpr const wchar_t* kShowErrorsTip = L"the last run's landing errors, magnified, over the marks";
-inline constexpr const wchar_t* kCameraTip =
-    L"单击相机画面标刻小十字\n(click the camera picture to mark a small cross there)";
-inline constexpr const wchar_t* kCloseDialogFirst = L"请先关闭对话框 (close the dialog first)";
-inline constexpr const wchar_t* kSaveSvgTitle = L"标记存为 SVG";
-inline constexpr const wchar_t* kHelpTitle = L"帮助 (Help)";
-inline constexpr const wchar_t* kNoHelpViewer =
-    L"没有可打开此文件的程序 (no program on this system opens it):\n";
+struct HostText {
+  const wchar_t* zh;
+  const wchar_t* en;
+};
+
+// The text in the language the host speaks (orv::EnglishChosen: English, else Chinese).
+const wchar_t* Say(const HostText& text);
+
+inline constexpr HostText kMainTitle{L"orvcali-host — 模拟激光主机",
+                                     L"orvcali-host — simulated laser host"};
+inline constexpr HostText kBenchTitle{L"模拟工作台", L"Simulated bench"};
+inline constexpr HostText kCardsBox{L"标刻卡", L"Cards"};
+inline constexpr HostText kShowErrors{L"显示落点误差(&E)", L"Show landing &errors"};
+inline constexpr HostText kShowErrorsTip{
+    L"上一次运行的落点误差，放大后画在标记上",
+    L"The last run's landing errors, magnified, over the marks"};
+inline constexpr HostText kBoardFrame{L"在标定板坐标系中(&O)", L"In the b&oard's frame"};
+inline constexpr HostText kBoardFrameTip{
+    L"去掉最能拟合这些标记的转角和偏移后的误差：相机校正所用的坐标系",
+    L"The errors after the rotation and offset that fit the marks best are taken off: the frame "
+    L"a camera road's correction is made in"};
+inline constexpr HostText kCameraTip{L"单击相机画面，在那里标刻一个小十字",
+                                     L"Click the camera picture to mark a small cross there"};
+inline constexpr HostText kCloseDialogFirst{L"请先关闭对话框", L"Close the dialog first"};
+inline constexpr HostText kSaveSvgTitle{L"标记存为 SVG", L"Save the marks as SVG"};
+inline constexpr HostText kHelpTitle{L"帮助", L"Help"};
+inline constexpr HostText kNoHelpViewer{L"没有可打开此文件的程序：\n",
+                                        L"No program on this system opens this file:\n"};
+// The language menu's answers: the module reads its texts once per process, so a new language
+// comes with the next start.
+inline constexpr HostText kSpeaksChineseNext{
+    L"下次启动时，主机和对话框将使用中文。",
+    L"The host and the dialogs speak Chinese from the next start."};
+inline constexpr HostText kSpeaksEnglishNext{
+    L"下次启动时，主机和对话框将使用英文。",
+    L"The host and the dialogs speak English from the next start."};
+inline constexpr HostText kLanguageSetOutside{
+    L"但 ORVCALI_LANG 已设置：下次启动时仍以它为准。",
+    L"But ORVCALI_LANG is set: it decides the language at the next start."};
+inline constexpr HostText kLanguageNotKept{L"未能保存语言选择：",
+                                           L"The language choice was not kept: "};
 
 // The bench window.
-inline constexpr const wchar_t* kInterlockBox = L"联锁 (interlock)";
-inline constexpr const wchar_t* kDoorClosed = L"安全门已关闭 (&door closed)";
-inline constexpr const wchar_t* kLaserReady = L"激光器就绪 (laser r&eady)";
-inline constexpr const wchar_t* kReasonLabel = L"原因 (reason):";
-inline constexpr const wchar_t* kWarmingUp = L"激光器预热中 (laser warming up)";
-inline constexpr const wchar_t* kNewSheet = L"新纸 (new &sheet)";
-inline constexpr const wchar_t* kBoardBox = L"标定板 (calibration board)";
-inline constexpr const wchar_t* kPlaceBoard = L"放标定板 (&place board)";
-inline constexpr const wchar_t* kRemoveBoard = L"取走标定板 (&remove board)";
+inline constexpr HostText kInterlockBox{L"联锁", L"Interlock"};
+inline constexpr HostText kDoorClosed{L"安全门已关闭(&D)", L"&Door closed"};
+inline constexpr HostText kLaserReady{L"激光器就绪(&E)", L"Laser r&eady"};
+inline constexpr HostText kReasonLabel{L"原因：", L"Reason:"};
+inline constexpr HostText kWarmingUp{L"激光器预热中", L"laser warming up"};
+inline constexpr HostText kNewSheet{L"新纸(&S)", L"New &sheet"};
+inline constexpr HostText kBoardBox{L"标定板", L"Calibration board"};
+inline constexpr HostText kPlaceBoard{L"放标定板(&P)", L"&Place board"};
+inline constexpr HostText kRemoveBoard{L"取走标定板(&R)", L"&Remove board"};
+inline constexpr HostText kBoardPlaced{L"标定板在相机下", L"The board is under the camera"};
+inline constexpr HostText kNoBoard{L"无标定板", L"No board"};
 
 // What a menu entry does; HostCore::Do carries out all but the window's own (kSaveSvg, kQuit,
 // kBench), which need a file dialog or the window.
@@ -45,17 +76,19 @@ enum class HostCommand {
   kMarkMax,
   kStopMark,
   kBench,
+  kChinese,
+  kEnglish,
   kSeparator,
 };
 
 struct MenuItem {
   HostCommand command;
-  const wchar_t* text;
+  HostText text;
   const char* shortcut;  // "Ctrl+N", or "" for none
 };
 
 struct HostMenu {
-  const wchar_t* title;
+  HostText title;
   bool calibration;  // the menu a dialog's time disables
   std::vector<MenuItem> items;
 };

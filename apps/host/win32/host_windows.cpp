@@ -23,6 +23,7 @@ namespace orv::win32_host {
 namespace {
 
 using orv::host_app::HostCommand;
+using orv::host_app::Say;
 
 constexpr UINT kMsgPosted = WM_APP + 1;
 constexpr UINT_PTR kStatusTimer = 1;
@@ -32,6 +33,7 @@ enum : int {
   kCardsId = 100,
   kStateId,
   kErrorsId,
+  kBoardFrameId,
   kStatusId,
   kDoorId = 200,
   kReadyId,
@@ -185,6 +187,10 @@ class SurfaceWindow {
     errors_ = on;
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
+  void InBoardFrame(bool on) {
+    board_frame_ = on;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
   void RedrawNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
 
  private:
@@ -202,7 +208,8 @@ class SurfaceWindow {
         RECT r;
         GetClientRect(hwnd, &r);
         orv::host::RgbaImage image = orv::host_app::DrawFieldView(
-            *self->surface_, r.right, r.bottom, self->field_mm_, self->errors_, &self->drawn_);
+            *self->surface_, r.right, r.bottom, self->field_mm_, self->errors_, self->board_frame_,
+            &self->drawn_);
         // RGBA bytes to the system's BGRA.
         for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
           std::swap(image.pixels[i], image.pixels[i + 2]);
@@ -220,6 +227,7 @@ class SurfaceWindow {
   HWND hwnd_ = nullptr;
   double field_mm_ = 100.0;
   bool errors_ = true;
+  bool board_frame_ = false;
   uint64_t drawn_ = ~uint64_t{0};
 };
 
@@ -291,7 +299,7 @@ class BenchWindow {
     const int width = 300, height = state_.HasBoard() ? 14 * line + 70 : 8 * line + 50;
     RECT r{0, 0, width, height};
     AdjustWindowRectEx(&r, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, FALSE, 0);
-    hwnd_ = CreateWindowExW(0, L"OrvHostBench", kBenchTitle,
+    hwnd_ = CreateWindowExW(0, L"OrvHostBench", Say(kBenchTitle),
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
                             CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                             GetModuleHandleW(nullptr), this);
@@ -300,30 +308,30 @@ class BenchWindow {
       MoveWindow(w, x, y, w_px, h, FALSE);
       y += h + 4;
     };
-    HWND box = Child(hwnd_, L"BUTTON", kInterlockBox, BS_GROUPBOX, -1);
+    HWND box = Child(hwnd_, L"BUTTON", Say(kInterlockBox), BS_GROUPBOX, -1);
     const int box_top = y;
     y += line + 4;
-    door_ = Child(hwnd_, L"BUTTON", kDoorClosed, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kDoorId);
+    door_ = Child(hwnd_, L"BUTTON", Say(kDoorClosed), BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kDoorId);
     place(door_, 20, line + 6, width - 40);
-    ready_ = Child(hwnd_, L"BUTTON", kLaserReady, BS_AUTOCHECKBOX | WS_TABSTOP, kReadyId);
+    ready_ = Child(hwnd_, L"BUTTON", Say(kLaserReady), BS_AUTOCHECKBOX | WS_TABSTOP, kReadyId);
     place(ready_, 20, line + 6, width - 40);
-    HWND label = Child(hwnd_, L"STATIC", kReasonLabel, SS_LEFT, -1);
+    HWND label = Child(hwnd_, L"STATIC", Say(kReasonLabel), SS_LEFT, -1);
     place(label, 20, line, width - 40);
     reason_ = Child(hwnd_, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kReasonId);
-    SendMessageW(reason_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(kWarmingUp));
+    SendMessageW(reason_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(Say(kWarmingUp)));
     place(reason_, 20, line + 8, width - 40);
     MoveWindow(box, 8, box_top, width - 16, y - box_top + 4, FALSE);
     y += 10;
-    HWND sheet = Child(hwnd_, L"BUTTON", kNewSheet, BS_PUSHBUTTON | WS_TABSTOP, kNewSheetId);
+    HWND sheet = Child(hwnd_, L"BUTTON", Say(kNewSheet), BS_PUSHBUTTON | WS_TABSTOP, kNewSheetId);
     place(sheet, 8, line + 12, width - 16);
     if (state_.HasBoard()) {
       y += 6;
-      HWND board_box = Child(hwnd_, L"BUTTON", kBoardBox, BS_GROUPBOX, -1);
+      HWND board_box = Child(hwnd_, L"BUTTON", Say(kBoardBox), BS_GROUPBOX, -1);
       const int board_top = y;
       y += line + 4;
-      place(Child(hwnd_, L"BUTTON", kPlaceBoard, BS_PUSHBUTTON | WS_TABSTOP, kPlaceId), 20,
+      place(Child(hwnd_, L"BUTTON", Say(kPlaceBoard), BS_PUSHBUTTON | WS_TABSTOP, kPlaceId), 20,
             line + 12, width - 40);
-      place(Child(hwnd_, L"BUTTON", kRemoveBoard, BS_PUSHBUTTON | WS_TABSTOP, kRemoveId), 20,
+      place(Child(hwnd_, L"BUTTON", Say(kRemoveBoard), BS_PUSHBUTTON | WS_TABSTOP, kRemoveId), 20,
             line + 12, width - 40);
       board_ = Child(hwnd_, L"STATIC", L"", SS_LEFT, kBoardTextId);
       place(board_, 20, line, width - 40);
@@ -412,21 +420,24 @@ class MainWindow : public HostWindows, public HostShell {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     Register(L"OrvHostMain", &Proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    hwnd_ = CreateWindowExW(0, L"OrvHostMain", orv::host_app::kMainTitle,
+    hwnd_ = CreateWindowExW(0, L"OrvHostMain", orv::host_app::Say(orv::host_app::kMainTitle),
                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                             1000, 720, nullptr, BuildMenus(), GetModuleHandleW(nullptr), this);
     core_ = std::make_unique<HostCore>(this);
     using namespace orv::host_app;
-    cards_box_ = Child(hwnd_, L"BUTTON", kCardsBox, BS_GROUPBOX, -1);
+    cards_box_ = Child(hwnd_, L"BUTTON", Say(kCardsBox), BS_GROUPBOX, -1);
     cards_ = Child(hwnd_, L"LISTBOX", L"",
                    LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
                        WS_VSCROLL | WS_BORDER | WS_TABSTOP,
                    kCardsId);
     state_ = Child(hwnd_, L"STATIC", L"", SS_LEFT, kStateId);
-    errors_ = Child(hwnd_, L"BUTTON", kShowErrors, BS_AUTOCHECKBOX | WS_TABSTOP, kErrorsId);
+    errors_ = Child(hwnd_, L"BUTTON", Say(kShowErrors), BS_AUTOCHECKBOX | WS_TABSTOP, kErrorsId);
     SendMessageW(errors_, BM_SETCHECK, BST_CHECKED, 0);
+    // The frame a camera road's correction is made in: its board may lie off the galvo's axes.
+    board_frame_ =
+        Child(hwnd_, L"BUTTON", Say(kBoardFrame), BS_AUTOCHECKBOX | WS_TABSTOP, kBoardFrameId);
     camera_box_ = Child(hwnd_, L"BUTTON", core_->CameraText().c_str(), BS_GROUPBOX, -1);
-    camera_tip_ = Child(hwnd_, L"STATIC", Lines(kCameraTip).c_str(), SS_LEFT, -1);
+    camera_tip_ = Child(hwnd_, L"STATIC", Lines(Say(kCameraTip)).c_str(), SS_LEFT, -1);
     status_ = Child(hwnd_, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, kStatusId);
     surface_ = std::make_unique<SurfaceWindow>(hwnd_, &core_->Surface());
     camera_ = std::make_unique<CameraWindow>(hwnd_, core_.get());
@@ -523,8 +534,12 @@ class MainWindow : public HostWindows, public HostShell {
   }
 
   void ShowHelp(const std::wstring& path) override {
-    MessageBoxW(hwnd_, (orv::host_app::kNoHelpViewer + path).c_str(), orv::host_app::kHelpTitle,
-                MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(hwnd_, (Say(orv::host_app::kNoHelpViewer) + path).c_str(),
+                Say(orv::host_app::kHelpTitle), MB_OK | MB_ICONINFORMATION);
+  }
+
+  void ShowMessage(const std::wstring& text) override {
+    MessageBoxW(hwnd_, text.c_str(), L"orvcali-host", MB_OK | MB_ICONINFORMATION);
   }
 
   void RefreshSurface() override { surface_->RedrawNow(); }
@@ -554,7 +569,7 @@ class MainWindow : public HostWindows, public HostShell {
         }
         const WORD id = static_cast<WORD>(kMenuIdBase + commands_.size());
         commands_.push_back(item.command);
-        std::wstring text = item.text;
+        std::wstring text = Say(item.text);
         ACCEL accel;
         if (Accelerator(item.shortcut, id, &accel)) {
           accels.push_back(accel);
@@ -562,7 +577,7 @@ class MainWindow : public HostWindows, public HostShell {
         }
         AppendMenuW(menu, MF_STRING, id, text.c_str());
       }
-      AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), m.title);
+      AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), Say(m.title));
       if (m.calibration) calibration_menu_ = position;
       ++position;
     }
@@ -588,6 +603,8 @@ class MainWindow : public HostWindows, public HostShell {
     MoveWindow(state_, 10, y, side - 20, 5 * line, TRUE);
     y += 5 * line + 6;
     MoveWindow(errors_, 10, y, side - 20, line + 6, TRUE);
+    y += line + 8;
+    MoveWindow(board_frame_, 10, y, side - 20, line + 6, TRUE);
     y += line + 12;
     MoveWindow(camera_box_, 8, y, side - 16, 5 * line + 12, TRUE);
     MoveWindow(camera_tip_, 18, y + line + 6, side - 36, 4 * line, TRUE);
@@ -629,7 +646,7 @@ class MainWindow : public HostWindows, public HostShell {
     ofn.lpstrFilter = L"SVG (*.svg)\0*.svg\0";
     ofn.lpstrFile = path;
     ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrTitle = orv::host_app::kSaveSvgTitle;
+    ofn.lpstrTitle = Say(orv::host_app::kSaveSvgTitle);
     ofn.lpstrDefExt = L"svg";
     ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&ofn)) return;
@@ -698,7 +715,14 @@ class MainWindow : public HostWindows, public HostShell {
           return 0;
         }
         if (id == kErrorsId && code == BN_CLICKED) {
-          self->surface_->ShowErrors(SendMessageW(self->errors_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+          const bool on = SendMessageW(self->errors_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+          self->surface_->ShowErrors(on);
+          EnableWindow(self->board_frame_, on);
+          return 0;
+        }
+        if (id == kBoardFrameId && code == BN_CLICKED) {
+          self->surface_->InBoardFrame(SendMessageW(self->board_frame_, BM_GETCHECK, 0, 0) ==
+                                       BST_CHECKED);
           return 0;
         }
         if (id >= kMenuIdBase) self->Command(id);
@@ -707,7 +731,7 @@ class MainWindow : public HostWindows, public HostShell {
       case WM_CLOSE:
         // A dialog still open keeps the window open: its thread must end before the window goes.
         if (self->core_ != nullptr && self->core_->DialogOpen()) {
-          self->ShowStatus(orv::host_app::kCloseDialogFirst, 5000);
+          self->ShowStatus(Say(orv::host_app::kCloseDialogFirst), 5000);
           return 0;
         }
         DestroyWindow(hwnd);
@@ -721,6 +745,7 @@ class MainWindow : public HostWindows, public HostShell {
   HWND hwnd_ = nullptr;
   std::unique_ptr<HostCore> core_;
   HWND cards_box_ = nullptr, cards_ = nullptr, state_ = nullptr, errors_ = nullptr;
+  HWND board_frame_ = nullptr;
   HWND camera_box_ = nullptr, camera_tip_ = nullptr, status_ = nullptr;
   std::unique_ptr<SurfaceWindow> surface_;
   std::unique_ptr<CameraWindow> camera_;

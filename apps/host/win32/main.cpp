@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/host/core/host_core.h"
+#include "apps/host/core/host_language.h"
 #include "apps/host/core/host_options.h"
 #include "apps/host/core/shot_roads.h"
 #include "apps/host/win32/win32_host.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
       options.time_factor != 0.0 ? options.time_factor : roads.DefaultTimeFactor();
   std::string error;
   if (!roads.Prepare(&error)) return HostUsage(error);
+  // The language the operator chose from the menu, before any text is read.
+  UseKeptLanguage();
   WarnWhenDataFolderUnwritable();
   if (!orv::win32_host::LoadModule(&error)) {
     std::fprintf(stderr, "orvcali-host: %s\n", error.c_str());
