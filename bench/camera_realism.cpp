@@ -154,13 +154,18 @@ EffectRow MeasureEffect(const std::string& name, unsigned effects, int seeds,
   return row;
 }
 
-// The "9 x 9 through 3 x 3" line's area RMS (um) of a command's output; < 0: none.
-double AreaRms(const std::string& command, int column) {
+// The "9 x 9 through 3 x 3" line's area RMS (um) of a command's output; < 0: none, with *why
+// (if given) the tool's own words for the failure.
+double AreaRms(const std::string& command, int column, std::string* why = nullptr) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   char line[512];
   double value = -1;
   while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    if (why != nullptr && why->empty() && std::strncmp(line, "orvcali: ", 9) == 0) {
+      *why = line + 9;
+      while (!why->empty() && (why->back() == '\n' || why->back() == '\r')) why->pop_back();
+    }
     if (std::strncmp(line, "9 x 9 through 3 x 3", 19) != 0) continue;
     double v[6] = {};
     const int got =
@@ -250,17 +255,21 @@ int main(int argc, char** argv) {
         seeds);
     Stats ccd, ruler;
     int over = 0, failed = 0, worse_heads = 0;
+    std::vector<std::string> failures;  // each failed run and the tool's words
     for (int h = 1; h <= seeds; ++h) {
       const std::string seed = " --seed " + std::to_string(h);
       const double b = AreaRms(std::string(ORVCALI_BIN) + " demo -q" + seed + " 2>&1", 0);
       Stats head;
       int head_over = 0, head_failed = 0, worst_camera = 0;
       for (int c = 1; c <= seeds; ++c) {
+        std::string why;
         const double a = AreaRms(std::string(ORVCALI_BIN) + " sim ccd --realism all -q" + seed +
                                      " --camera-seed " + std::to_string(c) + " 2>&1",
-                                 2);
+                                 2, &why);
         if (a < 0) {
           ++head_failed;
+          failures.push_back("head " + std::to_string(h) + ", camera " + std::to_string(c) + ": " +
+                             (why.empty() ? "no result" : why));
           continue;
         }
         if (a > head.max) worst_camera = c;
@@ -281,6 +290,7 @@ int main(int argc, char** argv) {
         "worst %.1f um; the CCD road worse than the ruler (RMS over its cameras) on %d of %d "
         "heads; %d runs failed\n",
         ccd.n, ccd.Rms(), ccd.max, over, ruler.Rms(), ruler.max, worse_heads, seeds, failed);
+    for (const std::string& f : failures) std::printf("- %s\n", f.c_str());
     all_met = all_met && failed == 0 && over == 0;
   }
   std::printf("\n%s\n", all_met ? "targets met" : "targets missed");
