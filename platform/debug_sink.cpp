@@ -19,6 +19,9 @@ void DefaultSink(const std::string& text) {
   if (flag == nullptr || *flag == '\0') return;
   std::fputs(text.c_str(), stderr);
   if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+  // At once, each line: Windows' C runtime buffers a standard error that is a file, and a test
+  // that follows the output while the program runs (or a crash) would not see the last lines.
+  std::fflush(stderr);
 }
 
 }  // namespace

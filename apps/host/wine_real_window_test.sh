@@ -5,7 +5,7 @@
 # ruler: in Chinese and then in English, the verification dialog from the menu, reset, "abc"
 # refused, values typed, an import, save; then `orvcali.exe info` must call the file usable with
 # a complete 3 x 3 stack in use, and the configuration on disk must name it.
-# camera: in Chinese, the CCD wizard on the simulated camera, its four stages, the board placed
+# camera: in Chinese and then in English, the CCD wizard on the simulated camera, its four stages, the board placed
 # and taken away and fresh paper laid through the bench window; `orvcali.exe info` must call the
 # file usable with a complete 9 x 9 stack in use. Either way the host quits from its menu.
 # The test has an X server (Xvfb) and a Wine prefix of its own (OUT_DIR/wineprefix, made once,
@@ -13,7 +13,7 @@
 # and Wine's desktop lives on this X server. Its windows are unmanaged, as in scripts/windows.sh:
 # Wine draws their frames, 3 pixels a side and a 19-pixel caption. Every wait is for a window by
 # name or for the program's end, each with a deadline; no step relies on a fixed sleep.
-# OUT_DIR/zh, OUT_DIR/en (ruler) and OUT_DIR/ccd (camera) get the data folder, the host's output
+# OUT_DIR/zh, OUT_DIR/en (ruler) and OUT_DIR/ccd_zh, OUT_DIR/ccd_en (camera) get the data folder, the host's output
 # and a PNG of the screen after each step (tools/xwd_to_png.py on Xvfb's screen file).
 set -euo pipefail
 wine=$1
@@ -180,7 +180,9 @@ start_host() {
   ORVCALI_HOME=$(winpath "$data")
   export ORVCALI_HOME
   start=$SECONDS
-  "$wine" "$bin/orvcali-host.exe" --time-factor 1000 >"$out/host.log" 2>&1 &
+  log="$out/host.log"
+  seen=0
+  ORVCALI_DEBUG=1 "$wine" "$bin/orvcali-host.exe" --time-factor 1000 >"$log" 2>&1 &
   host=$!
   main=$(window '^orvcali-host — ' 60) || fail "no main window"
   bench_window=$(window "^$bench_name\$" 30) || fail "no bench window"
@@ -197,8 +199,8 @@ quit_host() {
   host=""
 }
 
-# `orvcali.exe info` on the saved file: usable, with a complete stack of POINTS x POINTS points in
-# use as the stack NAME.
+# `orvcali.exe info` on the saved file: usable, with the stack NAME in use and all its POINTS
+# points there.
 check_file() {
   local file=$1 name=$2 points=$3
   tool info "$file" >"$out/info.txt" || fail "orvcali.exe info refuses the saved file"
@@ -258,65 +260,82 @@ ruler_road() {
   echo "wine_real_window_test ($lang): the ruler road completed through the windows in $((SECONDS - start)) s"
 }
 
-# The tip the CCD wizard shows while the camera switches its picture format: a window without a
-# caption, so without a name (the screen-wide unnamed window is Wine's desktop).
-tip_shown() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    [ "$WIDTH" -lt 1600 ] && return 0
+# The host runs with ORVCALI_DEBUG: its output (host.log) has a line for each message box (its
+# text), each change of the bench and each stage and camera switch of the CCD wizard. The next
+# line after the last one taken that matches PATTERN, waited for up to SECONDS; without its line
+# end (the Windows program ends its lines with CR LF).
+next_line() {
+  local pattern=$1 seconds=${2:-30} line
+  for _ in $(seq $((seconds * 10))); do
+    line=$(tr -d '\r' <"$log" | grep -n "$pattern" | awk -F: -v s="$seen" '$1 > s' | head -1 || true)
+    if [ -n "$line" ]; then
+      seen=${line%%:*}
+      echo "${line#*:}"
+      return 0
+    fi
+    sleep 0.1
   done
   return 1
 }
-tip_gone() { ! tip_shown; }
-# The camera's switch: its tip waited for (it may already have come and gone), then its end.
-switched() {
-  until_true 5 tip_shown || true
-  until_true "$1" tip_gone || fail "the camera's switch did not end within $1 s"
+# The message box the last action raised: its text must match EXPECT (an extended regular
+# expression); answered with Enter (its default: OK or Yes).
+box() {
+  local expect=$1 seconds=${2:-30} text
+  text=$(next_line '^message box: ' "$seconds") || fail "no message box after ${seconds}s (wanted: $expect)"
+  text=${text#message box: }
+  grep -Eq "$expect" <<<"$text" || fail "message box \"$text\", wanted: $expect"
+  answer 20
+  next_line '^message box answered' 20 >/dev/null || fail "message box \"$text\" not answered"
 }
-# A button of the bench window pressed with its key letter, the bench made the active window.
+# A button of the bench window pressed with its key letter (the bench made the active window),
+# and the wait until the host has carried it out (its line WHAT): the bench's keys and the
+# wizard's clicks go to different threads.
 bench() {
   activate "$bench_window"
   xdotool key "$1"
+  next_line "^bench: $2" 30 >/dev/null || fail "the bench's $1 did nothing ($2)"
 }
 
-# The camera road in Chinese: the CCD wizard's four stages on the simulated camera.
+# The Chinese or the English text, by the road's language.
+pick() { if [ "$lang" = zh ]; then echo "$1"; else echo "$2"; fi; }
+
+# The camera road in LANGUAGE: the CCD wizard's four stages on the simulated camera.
 camera_road() {
-  start_host zh ccd
+  start_host "$1" "ccd_$1"
   local ccd C stage
   activate "$main"
   xdotool key alt+c
   xdotool key c
   ccd=$(window "^$ccd_name\$" 30) || fail "the CCD wizard did not open"
   C="$ccd 667 411"
-  bench alt+p # the board under the camera, while the wizard is open
-  # The camera's switch into the wizard's mode (8 s of the camera's time, which follows
-  # --time-factor) under its captionless tip.
-  switched 40
+  # The camera's switch into the wizard's mode, under its captionless tip.
+  next_line '^CCD wizard: the camera is switched, the buttons' 60 >/dev/null ||
+    fail "the camera's switch did not end"
+  bench alt+p 'board placed' # the board under the camera, while the wizard is open
   shot stage0
   activate "$ccd"
   click $C 133 385 72 25 # camera calibration
-  answer 90              # "board calibrated"
-  bench alt+r            # the board away, fresh paper
-  bench alt+s
+  box "$(pick '标定板标定成功' 'board calibration succeeded')" 90
+  next_line '^CCD wizard: stage 1' 30 >/dev/null || fail "the wizard did not go on to stage 1"
+  bench alt+r 'board removed' # the board away, fresh paper
+  bench alt+s 'new sheet'
   shot stage1
   for stage in 1 2 3; do
     activate "$ccd"
     click $C 133 385 72 25
     if [ "$stage" = 1 ]; then
-      answer # "clear the current correction file?" Yes
+      box "$(pick '是否清除当前的校正文件' 'Clear the current correction file')"
       # No correction file is configured yet: the wizard asks where to keep the one it makes.
       choose "$(winpath "$data/field.cor")"
     fi
-    answer                               # "paper under the galvo?" Yes
-    answer 120                           # "success"
+    box "$(pick '平放了标刻纸' 'sheet')"
+    if [ "$stage" = 3 ]; then box 'Npoints Calib success' 120; else box 'Calib Galv success' 120; fi
     shot "stage$((stage + 1))"
-    [ "$stage" = 3 ] || bench alt+s
+    [ "$stage" = 3 ] || bench alt+s 'new sheet'
   done
   until_true 60 window_gone "$ccd" || fail "the CCD wizard did not close after its last stage"
-  # The camera's switch back (8 to 16 s) under the tip, then the main window and the bench alone.
-  switched 40
+  next_line '^CCD wizard: the camera is switched back' 60 >/dev/null ||
+    fail "the camera's switch back did not end"
   shot done
   check_file "$data/field.cor" Cal9 81
   quit_host
@@ -325,6 +344,6 @@ camera_road() {
 
 case "$which_road" in
   ruler) ruler_road zh; ruler_road en ;;
-  camera) camera_road ;;
+  camera) camera_road zh; camera_road en ;;
   *) echo "wine_real_window_test: no road $which_road (ruler or camera)" >&2; exit 2 ;;
 esac

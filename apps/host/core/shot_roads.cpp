@@ -182,10 +182,10 @@ void RunCcdShot(HostCore& window, HostShell& shell, orv::ui::HeadlessOperator* o
           return [&form, s] { return form.m_nStep == s && !form.IsMarking(); };
         };
         // A few live-picture ticks, so that the picture shows what lies under the camera now:
-        // 600 ms of the camera's time, and never less than three ticks of the wizard's 150 ms
-        // picture timer, which runs in real time.
+        // 600 ms of the camera's time, and never less than two ticks of the wizard's 150 ms
+        // picture timer, which runs in real time (the second grabs after the change).
         const int64_t settle_ms =
-            std::max<int64_t>(450, std::llround(600 * camera->Service()->GetWaitScale()));
+            std::max<int64_t>(320, std::llround(600 * camera->Service()->GetWaitScale()));
         auto settle = [settle_ms] { orv::ProcessClock().SleepMs(settle_ms); };
         const std::wstring paper =
             orv::ui::LocalText(L"LIT_PAPER_PLACED", L"请确认振镜下面平放了标刻纸?");

@@ -122,8 +122,22 @@ int RunProgram(const ProgramRun& run) {
     si.hStdError = streams[2];
     PROCESS_INFORMATION pi{};
     const std::wstring folder = SystemPath(run.folder);
-    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                         env.data(), folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+    // Under Wine on a loaded machine a process start fails now and then with
+    // ERROR_INTERNAL_ERROR (1359) before the program runs a line; starting it again is safe, as
+    // nothing of it has run. Any other failure is said at once.
+    bool started = false;
+    DWORD error = 0;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+      started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_UNICODE_ENVIRONMENT, env.data(),
+                                 folder.empty() ? nullptr : folder.c_str(), &si, &pi) != 0;
+      error = started ? 0 : ::GetLastError();
+      if (error != ERROR_INTERNAL_ERROR) break;
+      std::fprintf(stderr, "RunProgram: %ls did not start (error 1359), attempt %d; again\n",
+                   line.c_str(), attempt);
+      ::Sleep(200 * attempt);
+    }
+    if (started) {
       ::WaitForSingleObject(pi.hProcess, INFINITE);
       DWORD code = 0;
       // An unhandled exception ends a process with its NTSTATUS (0xC0000005 and the like).
@@ -136,7 +150,7 @@ int RunProgram(const ProgramRun& run) {
       ::CloseHandle(pi.hProcess);
     } else {
       std::fprintf(stderr, "RunProgram: %ls did not start: error %lu\n", line.c_str(),
-                   ::GetLastError());
+                   static_cast<unsigned long>(error));
     }
   }
   for (HANDLE h : streams)
