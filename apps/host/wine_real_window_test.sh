@@ -5,7 +5,7 @@
 # ruler: in Chinese and then in English, the verification dialog from the menu, reset, "abc"
 # refused, values typed, an import, save; then `orvcali.exe info` must call the file usable with
 # a complete 3 x 3 stack in use, and the configuration on disk must name it.
-# camera: in Chinese, the CCD wizard on the simulated camera, its four stages, the board placed
+# camera: in Chinese and then in English, the CCD wizard on the simulated camera, its four stages, the board placed
 # and taken away and fresh paper laid through the bench window; `orvcali.exe info` must call the
 # file usable with a complete 9 x 9 stack in use. Either way the host quits from its menu.
 # The test has an X server (Xvfb) and a Wine prefix of its own (OUT_DIR/wineprefix, made once,
@@ -13,7 +13,7 @@
 # and Wine's desktop lives on this X server. Its windows are unmanaged, as in scripts/windows.sh:
 # Wine draws their frames, 3 pixels a side and a 19-pixel caption. Every wait is for a window by
 # name or for the program's end, each with a deadline; no step relies on a fixed sleep.
-# OUT_DIR/zh, OUT_DIR/en (ruler) and OUT_DIR/ccd (camera) get the data folder, the host's output
+# OUT_DIR/zh, OUT_DIR/en (ruler) and OUT_DIR/ccd_zh, OUT_DIR/ccd_en (camera) get the data folder, the host's output
 # and a PNG of the screen after each step (tools/xwd_to_png.py on Xvfb's screen file).
 set -euo pipefail
 wine=$1
@@ -296,9 +296,12 @@ bench() {
   next_line "^bench: $2" 30 >/dev/null || fail "the bench's $1 did nothing ($2)"
 }
 
-# The camera road in Chinese: the CCD wizard's four stages on the simulated camera.
+# The Chinese or the English text, by the road's language.
+pick() { if [ "$lang" = zh ]; then echo "$1"; else echo "$2"; fi; }
+
+# The camera road in LANGUAGE: the CCD wizard's four stages on the simulated camera.
 camera_road() {
-  start_host zh ccd
+  start_host "$1" "ccd_$1"
   local ccd C stage
   activate "$main"
   xdotool key alt+c
@@ -312,7 +315,7 @@ camera_road() {
   shot stage0
   activate "$ccd"
   click $C 133 385 72 25 # camera calibration
-  box '标定板标定成功' 90
+  box "$(pick '标定板标定成功' 'board calibration succeeded')" 90
   next_line '^CCD wizard: stage 1' 30 >/dev/null || fail "the wizard did not go on to stage 1"
   bench alt+r 'board removed' # the board away, fresh paper
   bench alt+s 'new sheet'
@@ -321,11 +324,11 @@ camera_road() {
     activate "$ccd"
     click $C 133 385 72 25
     if [ "$stage" = 1 ]; then
-      box '是否清除当前的校正文件'
+      box "$(pick '是否清除当前的校正文件' 'Clear the current correction file')"
       # No correction file is configured yet: the wizard asks where to keep the one it makes.
       choose "$(winpath "$data/field.cor")"
     fi
-    box '平放了标刻纸'
+    box "$(pick '平放了标刻纸' 'sheet')"
     if [ "$stage" = 3 ]; then box 'Npoints Calib success' 120; else box 'Calib Galv success' 120; fi
     shot "stage$((stage + 1))"
     [ "$stage" = 3 ] || bench alt+s 'new sheet'
@@ -341,6 +344,6 @@ camera_road() {
 
 case "$which_road" in
   ruler) ruler_road zh; ruler_road en ;;
-  camera) camera_road ;;
+  camera) camera_road zh; camera_road en ;;
   *) echo "wine_real_window_test: no road $which_road (ruler or camera)" >&2; exit 2 ;;
 esac
