@@ -1,11 +1,3 @@
-// orvcali-gallery: opens every dialog template of the module as an empty dialog in the Qt front
-// end and, with --screenshot DIR, writes DIR/<id>.png of each. The templates are those compiled
-// into the program with the host's scale-line dialog, or with --resources those of a folder
-// holding dialogs/ and images/ (a resources/ tree being edited). It checks that every control is
-// drawn inside its dialog's client area (controls marked "overhang" excepted) and that its text
-// fits it, and exits with 1 when one does not, with 2 on bad usage.
-//
-//   orvcali-gallery [--help] [--version] --screenshot DIR [--resources FOLDER]
 // orvcali-gallery: opens every dialog template of the module as an empty dialog in the front end
 // of its system (Qt on Linux, the native one on Windows) and, with --screenshot DIR, writes
 // DIR/<id>.png of each. The templates are those compiled into the program with the host's
@@ -30,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
+#include "platform/valued_options.h"
 #include "resources/module_resources.h"
 
 namespace {
@@ -40,13 +33,8 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
-// The gallery's options, one row each.
-struct GalleryOption {
-  const char* name;
-  const char* value;
-  const char* help;
-};
-const GalleryOption kOptions[] = {
+// The gallery's options, one row each, in the order of Arguments' fields.
+const std::vector<orv::ValuedOption> kOptions = {
     {"screenshot", "DIR", "write DIR/<id>.png of every dialog template (the folder is created)"},
     {"resources", "FOLDER",
      "read the dialog templates from FOLDER/dialogs (a resources/ tree being edited) instead of "
@@ -60,10 +48,7 @@ void PrintHelp() {
       "inside its dialog and that its text fits.\nExit status: 0 success, 1 a control outside its "
       "dialog, a text that does not fit or a screenshot not written, 2 bad usage.\n\nOptions:\n"
       "  -h, --help            show this help\n  -v, --version         show the version\n");
-  for (const GalleryOption& o : kOptions) {
-    const std::string left = std::string("--") + o.name + " <" + o.value + ">";
-    std::printf("  %-22s%s\n", left.c_str(), o.help);
-  }
+  orv::PrintValuedOptions(kOptions, 24);
 }
 
 struct Arguments {
@@ -74,9 +59,9 @@ struct Arguments {
 // Parses the arguments; -1 to go on, else the exit status (0 after --help or --version, 2 after
 // bad usage, with its message).
 int Parse(int argc, char** argv, Arguments* out) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    const orv::ProgramQuestion question = orv::QuestionOf(arg);
+  const std::vector<std::string> args = orv::CommandLineArguments(argc, argv);
+  for (size_t i = 1; i < args.size(); ++i) {
+    const orv::ProgramQuestion question = orv::QuestionOf(args[i]);
     if (question == orv::ProgramQuestion::kHelp) {
       PrintHelp();
       return 0;
@@ -85,27 +70,12 @@ int Parse(int argc, char** argv, Arguments* out) {
       std::printf("orvcali-gallery %s\n", ORVCALI_VERSION);
       return 0;
     }
-    std::string value;
-    bool has_value = false;
-    const size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      has_value = true;
-    }
-    std::string* target = arg == "--screenshot" ? &out->screenshot
-                          : arg == "--resources" ? &out->resources
-                                                 : nullptr;
-    if (!target) {
-      return Usage(arg.rfind("-", 0) == 0 ? "unknown option " + arg
-                                          : "unexpected argument " + arg);
-    }
-    if (!has_value) {
-      if (i + 1 >= argc) return Usage("missing value after " + arg);
-      value = argv[++i];
-    }
-    *target = value;
   }
+  std::vector<std::string> values;
+  const std::string problem = orv::ReadValuedOptions(args, kOptions, &values);
+  if (!problem.empty()) return Usage(problem);
+  out->screenshot = values[0];
+  out->resources = values[1];
   return -1;
 }
 

@@ -64,8 +64,6 @@ int main(int argc, char** argv) {
   for (const QString& a : app.arguments()) args.push_back(a.toStdString());
   if (const int status = ParseHostOptions(args, &options); status >= 0) return status;
   ShotRoads roads(options);
-  const double time_factor =
-      options.time_factor != 0.0 ? options.time_factor : roads.DefaultTimeFactor();
   std::string error;
   if (!roads.Prepare(&error)) return HostUsage(error);
   // The language the operator chose from the menu, before any text is read.
@@ -84,7 +82,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     HostWindow window;
-    window.Core().SetTimeFactor(time_factor);
+    window.Core().SetTimeFactor(roads.TimeFactor());
     window.Core().SetAsMainWindow(true);
     window.resize(1000, 720);
     front_end.SetMainWindow(&window);

@@ -8,17 +8,14 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
+#include "platform/valued_options.h"
 
 namespace orv::host_app {
 
 namespace {
 
-struct Option {
-  const char* name;
-  const char* value;
-  const char* help;
-};
-const Option kOptions[] = {
+// In the order of HostOptions' fields read from them (ParseHostOptions).
+const std::vector<orv::ValuedOption> kOptions = {
     {"time-factor", "F",
      "run the simulated laser and the simulated camera's waits F times faster than real time (F "
      "from 0.001 to 1000000)"},
@@ -44,10 +41,7 @@ void PrintHelp() {
       "Exit status: 0 success, 1 a screenshot road failed, 2 bad usage.\n\nOptions:\n"
       "  -h, --help                   show this help\n"
       "  -v, --version                show the version\n");
-  for (const Option& o : kOptions) {
-    const std::string left = std::string("--") + o.name + " <" + o.value + ">";
-    std::printf("  %-29s%s\n", left.c_str(), o.help);
-  }
+  orv::PrintValuedOptions(kOptions, 31);
   std::printf(
       "\nSettings: ORVCALI_HOME (the data folder), ORVCALI_LANG (zh_CN or en), ORVCALI_CAMERA "
       "(the camera: sim, a device number or a video file).\n");
@@ -94,34 +88,14 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions* out) {
       return 0;
     }
   }
-  std::string time_factor;
-  for (size_t i = 1; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string value;
-    bool has_value = false;
-    const size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      has_value = true;
-    }
-    std::string* target = arg == "--time-factor"         ? &time_factor
-                          : arg == "--shot"              ? &out->shot
-                          : arg == "--shot-verification" ? &out->shot_verification
-                          : arg == "--shot-manual"       ? &out->shot_manual
-                          : arg == "--shot-ccd"          ? &out->shot_ccd
-                                                         : nullptr;
-    if (target == nullptr) {
-      return HostUsage(arg.rfind("-", 0) == 0 ? "unknown option " + arg
-                                              : "unexpected argument " + arg);
-    }
-    if (!has_value) {
-      if (i + 1 >= args.size()) return HostUsage("missing value after " + arg);
-      value = args[++i];
-    }
-    if (value.empty()) return HostUsage(arg + " needs a value");
-    *target = value;
-  }
+  std::vector<std::string> values;
+  const std::string problem = orv::ReadValuedOptions(args, kOptions, &values);
+  if (!problem.empty()) return HostUsage(problem);
+  const std::string& time_factor = values[0];
+  out->shot = values[1];
+  out->shot_verification = values[2];
+  out->shot_manual = values[3];
+  out->shot_ccd = values[4];
   if (!time_factor.empty()) {
     char* end = nullptr;
     const double f = std::strtod(time_factor.c_str(), &end);

@@ -241,6 +241,7 @@ ShotRoads::ShotRoads(const orv::host_app::HostOptions& options) {
   auto output = [](const std::string& value) {
     return value.empty() ? std::wstring() : orv::AbsolutePath(orv::FromUtf8(value));
   };
+  time_factor_ = options.time_factor;
   window_shot_ = output(options.shot);
   verification_ = output(options.shot_verification);
   manual_ = output(options.shot_manual);
@@ -255,7 +256,8 @@ bool ShotRoads::Scripted() const {
   return !verification_.empty() || !manual_.empty() || !ccd_.empty();
 }
 
-double ShotRoads::DefaultTimeFactor() const {
+double ShotRoads::TimeFactor() const {
+  if (time_factor_ != 0.0) return time_factor_;
   return verification_.empty() && ccd_.empty() ? 1.0 : 1000.0;
 }
 

@@ -34,8 +34,9 @@ class ShotRoads {
   ShotRoads(const ShotRoads&) = delete;
   ShotRoads& operator=(const ShotRoads&) = delete;
 
-  // The simulated laser's speed when none is given: the dialog roads run 1000 times faster.
-  double DefaultTimeFactor() const;
+  // The simulated laser's speed: --time-factor's, else 1000 times real time for the dialog
+  // roads and real time for the window.
+  double TimeFactor() const;
   // Before the window is made: the temporary data folder (ORVCALI_HOME) of the roads that keep
   // files, the scripted operator's failure report, and the folder of --shot-ccd. False, with
   // *error, when one cannot be made.
@@ -48,6 +49,7 @@ class ShotRoads {
  private:
   bool Scripted() const;
 
+  double time_factor_ = 0.0;   // --time-factor, 0 when not given
   std::wstring window_shot_;   // --shot
   std::wstring verification_;  // --shot-verification
   std::wstring manual_;        // --shot-manual

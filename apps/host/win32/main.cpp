@@ -25,8 +25,6 @@ int main(int argc, char** argv) {
   HostOptions options;
   if (const int status = ParseHostOptions(args, &options); status >= 0) return status;
   ShotRoads roads(options);
-  const double time_factor =
-      options.time_factor != 0.0 ? options.time_factor : roads.DefaultTimeFactor();
   std::string error;
   if (!roads.Prepare(&error)) return HostUsage(error);
   // The language the operator chose from the menu, before any text is read.
@@ -47,7 +45,7 @@ int main(int argc, char** argv) {
              [&front_end](void* hwnd, const std::wstring& path) {
                return front_end.SaveNativeScreenshot(hwnd, path);
              }});
-    windows->Core().SetTimeFactor(time_factor);
+    windows->Core().SetTimeFactor(roads.TimeFactor());
     windows->Core().SetAsMainWindow(true);
     windows->Show();
     roads.Start(windows->Core(), windows->Shell());
