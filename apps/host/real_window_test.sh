@@ -149,6 +149,12 @@ choose() {
   xdotool key ctrl+a
   xdotool type --delay 2 "$1"
   xdotool key Return
+  # The name field's completer may show its list as the path is typed; the list then takes the
+  # first Enter, and the dialog stays. A second Enter, at the dialog, accepts the name.
+  if ! gone "$w" 5; then
+    focus "$w"
+    xdotool key Return
+  fi
   gone "$w" 20 || fail "the file dialog did not close"
 }
 
