@@ -105,7 +105,7 @@ TEST(CcdWizardTest, SwitchWaitsOnTheProcessClock) {
 }
 
 // A simulated camera whose world runs 1000 times faster waits 1/1000 of the switches' settles and
-// of the pause before a run's measurement; the Parts' times hold for a real camera (above).
+// of the pause before a run's measurement; the fixed times hold for a real camera (above).
 TEST(CcdWizardTest, ASimulatedCameraWaitsAsFastAsItsWorld) {
   CcdBench b;
   b.vision.SetWaitScale(0.001);
