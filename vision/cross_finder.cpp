@@ -483,7 +483,8 @@ double Spread(const std::vector<double> (&halves)[2]) {
 
 // mm: how far p lies from the polyline.
 double DistanceTo(const std::vector<cv::Point2d>& line, cv::Point2d p) {
-  double best = std::numeric_limits<double>::infinity();
+  double best = line.empty() ? std::numeric_limits<double>::infinity()
+                              : std::hypot(p.x - line[0].x, p.y - line[0].y);
   for (size_t k = 0; k + 1 < line.size(); ++k) {
     const cv::Point2d a = line[k], d = line[k + 1] - line[k];
     const double len2 = d.dot(d);
@@ -491,7 +492,6 @@ double DistanceTo(const std::vector<cv::Point2d>& line, cv::Point2d p) {
     const cv::Point2d q = a + t * d;
     best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
   }
-  if (line.size() == 1) best = std::hypot(p.x - line[0].x, p.y - line[0].y);
   return best;
 }
 

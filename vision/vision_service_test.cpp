@@ -72,6 +72,14 @@ class VisionService : public ::testing::Test {
     orv::testing::WriteBytes(folder_.File(L"camera.yml"), *calibration_);
     service_->ReInitVision();
   }
+  // The service again on realistic pictures (sim/realism.h), with the suite's calibration.
+  void MakeRealistic(unsigned effects) {
+    service_.reset();
+    auto source = std::make_unique<SimFrameSource>(&surface_, 1, effects);
+    source_ = source.get();
+    service_ = std::make_unique<OpenCvVision>(std::move(source), folder_.path());
+    InstallCalibration();
+  }
   // The marks land through the head; truth in the board's frame.
   void MarkGrid(int n, double half, const orv::sim::ScanHead& head) {
     Burn(&surface_, vt::Land(vt::CrossFigure(vt::Grid(n, half), 2 * half, 4), head));
@@ -235,11 +243,7 @@ TEST_F(VisionService, MeasuresMarksTheMarkingManagerBurnt) {
 // mark. The board calibration of the ideal pictures serves: the camera's geometry is the seed's
 // either way.
 TEST_F(VisionService, RealisticMarksAreMeasuredAndAMissingOrDoubledOneIsNamed) {
-  service_.reset();
-  auto source = std::make_unique<SimFrameSource>(&surface_, 1, orv::sim::kAllEffects);
-  source_ = source.get();
-  service_ = std::make_unique<OpenCvVision>(std::move(source), folder_.path());
-  InstallCalibration();
+  MakeRealistic(orv::sim::kAllEffects);
   const orv::sim::ScanHead head(100.0, 2);
   const std::vector<Point2> nominal = vt::Grid(5, 40);  // 25 marks: drawn sooner than 81
   const auto figure = vt::CrossFigure(nominal, 80, 4);  // per mark 6 lines and its rings
@@ -301,11 +305,7 @@ TEST_F(VisionService, RealisticMarksAreMeasuredAndAMissingOrDoubledOneIsNamed) {
 // A brushed plate's grain runs along one arm of every mark and troubles its halves far more than
 // the other arm's: each axis is judged against its own scatter, so the grain is no hair.
 TEST_F(VisionService, BrushedMetalsGrainIsNoHair) {
-  service_.reset();
-  auto source = std::make_unique<SimFrameSource>(&surface_, 1, orv::sim::kEffectMetal);
-  source_ = source.get();
-  service_ = std::make_unique<OpenCvVision>(std::move(source), folder_.path());
-  InstallCalibration();
+  MakeRealistic(orv::sim::kEffectMetal);
   MarkGrid(9, 40, orv::sim::ScanHead(100.0, 3));
   std::vector<tagPOINTF> points;
   EXPECT_EQ(service_->CalibGalv(81, points, 40, 40), 1) << service_->LastError();
