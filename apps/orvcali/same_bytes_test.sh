@@ -20,10 +20,10 @@ for points in 3 9; do
   same linux_old.cor windows_old.cor "$points x $points fit over an existing file (store form)"
   printf '0 0\n10.5 -20.25\n-40 40\n39.9 -39.9\n-12.345 7.5\n' > points.txt
   "$linux" map linux_new.cor < points.txt > linux_map.txt
-  win map windows_new.cor < points.txt > windows_map.txt
+  win_from points.txt map windows_new.cor > windows_map.txt
   same linux_map.txt windows_map.txt "$points x $points map, galvo units"
   "$linux" map --mm linux_old.cor < points.txt > linux_mm.txt
-  win map --mm windows_old.cor < points.txt > windows_mm.txt
+  win_from points.txt map --mm windows_old.cor > windows_mm.txt
   same linux_mm.txt windows_mm.txt "$points x $points map --mm"
 done
 exit $fail
