@@ -89,13 +89,20 @@ until_true() {
   done
   return 1
 }
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# xdotool's search fails now and then when a window goes while it looks (the camera's tip, a box):
+# that is no answer, so it is taken as "none yet" and the wait goes on (pipefail would end it).
+visible() { { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; } | head -1; }
 has_window() { [ -n "$(visible "$1")" ]; }
 no_window() { [ -z "$(visible "$1")" ]; }
 # The visible window whose name matches the regular expression NAME, waited for.
 window() {
-  until_true "${2:-30}" has_window "$1" || return 1
-  visible "$1"
+  local w i
+  for ((i = 0; i < ${2:-30} * 10; i++)); do
+    w=$(visible "$1")
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 exists() { xdotool getwindowname "$1" >/dev/null 2>&1 && [ -n "$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -x "$1")" ]; }
 window_gone() { ! exists "$1"; }
